@@ -1,0 +1,15 @@
+// A transit scene's behaviour: waits 1.2 s of real time, then loads "Main".
+#pragma once
+
+#include "platform/class_info.h"
+#include "platform/object.h"
+
+namespace skyramp {
+
+class TransitScript : public sky::Behaviour {
+ public:
+  void Start() override;
+  sky::Routine Play();
+};
+
+}  // namespace skyramp

@@ -1,0 +1,26 @@
+#include "game/startup/music_player.h"
+
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace skyramp {
+
+void KeepOrDropMusic(sky::World& world, const sky::Ref<sky::GameObject>& music, bool created) {
+  if (!music) {
+    sky::Log::Warn("splash: no music object is set");
+    return;
+  }
+  if (created)
+    world.Destroy(music.get());
+  else
+    world.DontDestroyOnLoad(music.get());
+}
+
+void SetMusicVolume(const sky::Ref<sky::GameObject>& music, float volume) {
+  if (sky::GameObject* m = music.get()) {
+    if (auto* source = m->GetComponent<sky::AudioSource>()) source->volume = volume;
+  }
+}
+
+}  // namespace skyramp

@@ -1,0 +1,50 @@
+// Application services: links, quitting, the local date and time, and HTML
+// colour texts. The host (desktop, headless) decides what a link opens.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace sky {
+
+class World;
+
+struct LocalDateTime {
+  int year = 1970, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class AppServices {
+ public:
+  explicit AppServices(World& world);
+
+  // Opens a link in the system browser, or (headless) only logs it.
+  // Only http and https links are opened; anything else is refused and logged.
+  void OpenUrl(std::string_view url);
+  const std::vector<std::string>& openedUrls() const { return opened_; }
+  // The desktop host sets this; headless leaves it empty.
+  std::function<bool(const std::string&)> urlOpener;
+
+  void Quit();
+  LocalDateTime Now() const;
+  // Tests pin the clock.
+  std::optional<LocalDateTime> fixedNow;
+
+  // "#RGB", "#RRGGBB", "#RRGGBBAA", or a colour name (red, cyan, blue,
+  // darkblue, lightblue, purple, yellow, lime, fuchsia, white, silver, grey,
+  // black, orange, brown, maroon, green, olive, navy, teal, aqua, magenta).
+  static std::optional<glm::vec4> ParseHtmlColor(std::string_view text);
+  // "#RRGGBB" (or "#RRGGBBAA" with alpha), upper-case.
+  static std::string ToHtmlColor(const glm::vec4& c, bool withAlpha = false);
+
+ private:
+  World& world_;
+  std::vector<std::string> opened_;
+};
+
+}  // namespace sky

@@ -1,0 +1,122 @@
+// The audio model: clips, audio sources and the global listener pause. The
+// mixer mixes every playing source into an output; with no sound device the
+// output is a buffer sink that tests can read.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/class_info.h"
+
+namespace sky {
+
+class AudioMixer;
+
+class AudioSource : public Component {
+ public:
+  AudioClip* clip = nullptr;
+  float volume = 1.0f;  // 0..1
+  float pitch = 1.0f;   // playback speed; 0 or less stands still
+  bool loop = false;
+  bool mute = false;  // silent, but the playhead keeps moving
+  bool playOnAwake = false;
+
+  AudioSource() = default;
+  // A copy takes the settings, not the playback state or the mixer slot.
+  AudioSource(const AudioSource& other);
+  ~AudioSource() override;
+
+  // Restarts the clip from the beginning. Only a source on an active object plays.
+  void Play();
+  // An overlapping voice at the source's volume times `volumeScale`; Stop() does not cut it.
+  void PlayOneShot(AudioClip* clip, float volumeScale = 1.0f);
+  void Stop();
+  bool isPlaying() const;
+  double playhead() const;  // seconds into the clip
+
+  static void Describe(ClassInfo<AudioSource>& c);
+
+ protected:
+  void OnActivated() override;
+  void OnDeactivated() override;
+  void OnDetach() override;
+
+ private:
+  friend class AudioMixer;
+  void Leave();
+  bool CanPlay(const AudioClip* c);  // logs the first time it cannot
+  AudioMixer* mixer_ = nullptr;      // set while the object is active
+  bool playing_ = false;
+  double position_ = 0.0;  // in samples of the clip
+  uint8_t warned_ = 0;     // why it could not play, one bit per reason already logged
+};
+
+// Where mixed sound goes: the SDL device, or a buffer.
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  virtual int sampleRate() const = 0;
+  // Interleaved stereo float frames.
+  virtual void Write(const float* frames, size_t frameCount) = 0;
+};
+
+// Keeps the last few seconds of mixed sound; tests read it.
+class BufferSink : public AudioOutput {
+ public:
+  explicit BufferSink(int sampleRate = 44100, size_t keepFrames = 44100 * 4);
+  int sampleRate() const override { return sampleRate_; }
+  void Write(const float* frames, size_t frameCount) override;
+  std::vector<float> Take();  // and clear
+  float Peak() const;         // the loudest sample kept
+  size_t framesWritten() const { return total_; }
+
+ private:
+  int sampleRate_;
+  size_t keep_;
+  std::vector<float> buffer_;
+  size_t total_ = 0;
+};
+
+class AudioMixer {
+ public:
+  AudioMixer();
+  ~AudioMixer();
+  // Global listener pause: paused sources keep their place.
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+  float masterVolume = 1.0f;
+
+  // Not owned; null puts the built-in buffer sink back.
+  void SetOutput(AudioOutput* out);
+  BufferSink& bufferSink() { return sink_; }
+  // Mixes `seconds` of sound from every playing source into the output. The
+  // fraction of a frame left over is carried into the next call.
+  void Mix(double seconds);
+  // Voices sounding now: playing sources and one-shots.
+  size_t playingCount() const;
+
+ private:
+  friend class AudioSource;
+  struct OneShot {
+    Ref<AudioSource> source;
+    AudioClip* clip;
+    float volume;
+    double position;
+  };
+  void Add(AudioSource* s);
+  void Remove(AudioSource* s);
+  void AddOneShot(AudioSource* s, AudioClip* clip, float volume);
+  void MixChunk(float* out, size_t frames, int rate);
+
+  bool paused_ = false;
+  BufferSink sink_;
+  AudioOutput* output_ = nullptr;
+  std::vector<AudioSource*> sources_;
+  std::vector<OneShot> oneShots_;
+  std::vector<float> scratch_;
+  double carry_ = 0.0;  // fractional frames not yet mixed
+};
+
+}  // namespace sky

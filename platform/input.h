@@ -1,0 +1,50 @@
+// The input model the game reads: touches, the pointer-movement axis, keys
+// and the tilt. Filled each frame by the device layer (or the harness).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace sky {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int id = 0;
+  glm::vec2 position{0.0f};
+  glm::vec2 deltaPosition{0.0f};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Left, Right, Up, Down, Boost, Back, Confirm, Count };
+
+class Input {
+ public:
+  // Clears this frame's key presses and deltas, drops touches that ended and
+  // marks the others stationary; the source then adds this frame's events.
+  void BeginFrame();
+
+  std::vector<Touch> touches;
+  int touchCount() const { return static_cast<int>(touches.size()); }
+  glm::vec2 mousePosition{0.0f};
+  glm::vec2 pointerDelta{0.0f};  // the pointer-movement axis, pixels this frame
+  bool mouseDown = false;
+  glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // device tilt, in g
+
+  bool GetKey(Key k) const { return keys_[static_cast<int>(k)]; }
+  bool GetKeyDown(Key k) const { return down_[static_cast<int>(k)]; }
+  void SetKey(Key k, bool held);
+
+  // Pointer-movement axis in the game's units ("Mouse X" / "Mouse Y").
+  float GetAxis(const std::string& name) const;
+
+ private:
+  std::array<bool, static_cast<int>(Key::Count)> keys_{};
+  std::array<bool, static_cast<int>(Key::Count)> down_{};
+  mutable std::vector<std::string> warnedAxes_;  // unknown axes are reported once each
+};
+
+}  // namespace sky

@@ -1,0 +1,45 @@
+// The engine log: one line per message, with a level. Lines go to stderr and
+// to a small ring buffer that the harness and the tests can search.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sky {
+
+enum class LogLevel { Info, Warn, Error };
+
+class Log {
+ public:
+  // Writes one line. Cheap enough for the rare diagnostic lines; not for a steady frame.
+  static void Write(LogLevel level, std::string_view text);
+
+  template <typename... Args>
+  static void Info(const Args&... args) { Write(LogLevel::Info, Join(args...)); }
+  template <typename... Args>
+  static void Warn(const Args&... args) { Write(LogLevel::Warn, Join(args...)); }
+  template <typename... Args>
+  static void Error(const Args&... args) { Write(LogLevel::Error, Join(args...)); }
+
+  // True if any kept line contains `text`.
+  static bool Contains(std::string_view text);
+  // The kept lines, oldest first (the last few thousand).
+  static std::vector<std::string> Recent();
+  static void ClearRecent();
+  // Lines below this level are not printed to stderr (they are still kept).
+  static void SetEchoLevel(LogLevel level);
+  static void SetEcho(bool on);
+
+  template <typename... Args>
+  static std::string Join(const Args&... args) {
+    std::ostringstream out;
+    (out << ... << args);
+    return out.str();
+  }
+};
+
+}  // namespace sky

@@ -1,0 +1,83 @@
+// The player's profile: a persistent map from text keys to 32-bit integers,
+// 32-bit floats and strings. Every write lands in memory at once, so a later
+// read in the same run sees it; the writes of one frame are committed to the
+// backing file in one transaction at the end of that frame (see World).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace sky {
+
+using ProfileValue = std::variant<int32_t, float, std::string>;
+
+// Where committed values go. The SQLite file is the real one; the null
+// backend keeps the profile in memory only (tests, --fresh, unwritable folders).
+class ProfileBackend {
+ public:
+  virtual ~ProfileBackend() = default;
+  // Writes `changes` in one atomic transaction. False (and a logged reason) on failure.
+  virtual bool Commit(const std::map<std::string, ProfileValue, std::less<>>& changes) = 0;
+  virtual std::string Describe() const = 0;
+};
+
+class ProfileStore {
+ public:
+  // An in-memory profile: empty, never written anywhere.
+  ProfileStore();
+  ~ProfileStore();
+  ProfileStore(const ProfileStore&) = delete;
+  ProfileStore& operator=(const ProfileStore&) = delete;
+
+  // Opens (or creates) the profile file at `path`. A file that is not a
+  // readable profile is moved aside as "<path>.damaged-<YYYYMMDD-HHMMSS>" and
+  // a fresh profile starts in its place; a folder that cannot be written
+  // leaves the store in memory. Both cases log a clear message and set
+  // `warning()`. Never returns null.
+  static std::unique_ptr<ProfileStore> Open(const std::string& path);
+
+  // The default profile path: the per-user data folder
+  // ($XDG_DATA_HOME or ~/.local/share)/skyramp/profile.db.
+  static std::string DefaultPath();
+
+  // Missing keys read as 0, 0.0f and "". A read under another type than the
+  // one stored converts: an integer read of a float rounds away from zero,
+  // a float read of an integer converts it, a numeric read of a string is 0,
+  // a string read of a number is "".
+  int32_t GetInt(std::string_view key) const;
+  float GetFloat(std::string_view key) const;
+  std::string GetString(std::string_view key) const;
+  bool HasKey(std::string_view key) const;
+
+  void SetInt(std::string_view key, int32_t value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+
+  // Commits the writes made since the last commit, in one transaction. Does
+  // nothing when nothing was written. Called at the end of every frame and on quit.
+  bool Commit();
+  bool HasPendingWrites() const { return !pending_.empty(); }
+
+  // All keys with their values, sorted by key (for `print keys` and tests).
+  const std::map<std::string, ProfileValue, std::less<>>& Values() const { return values_; }
+
+  // Empty when the profile opened cleanly; otherwise what the player should be told.
+  const std::string& warning() const { return warning_; }
+  bool persistent() const { return backend_ != nullptr; }
+  std::string Describe() const;
+
+ private:
+  void Set(std::string_view key, ProfileValue value);
+
+  std::map<std::string, ProfileValue, std::less<>> values_;
+  std::map<std::string, ProfileValue, std::less<>> pending_;
+  std::unique_ptr<ProfileBackend> backend_;
+  std::string warning_;
+  std::string readOnlySource_;  // the file loaded read-only, when it could not be written
+};
+
+}  // namespace sky

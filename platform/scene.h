@@ -1,0 +1,165 @@
+// Scenes: JSON files under assets/scenes/, listed in build order by
+// assets/build.json. A scene change replaces the running scene at the start
+// of the next frame; objects moved to the surviving scene stay.
+//
+// Scene file:
+//   { "name": "Main",
+//     "objects": [ { "id": "menu", "name": "MainBg", "tag": "", "active": true,
+//                    "transform": { "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1] },
+//                    "components": [ { "type": "Text", "text": "Play" } ],
+//                    "children": [ ... ] } ],
+//     "prefabs": [ "prefabs/car0.json" ] }
+// References are object ids ("#menu"); assets are paths relative to assets/.
+// A prefab file holds one object tree in the same form ("object": {...}).
+#pragma once
+
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/object.h"
+
+namespace sky {
+
+class World;
+class AssetCache;
+
+class Scene {
+ public:
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }  // -1 for scenes outside the build list
+  const std::string& path() const { return path_; }
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  bool persistent() const { return persistent_; }
+
+ private:
+  friend class World;
+  friend class Scenes;
+  friend class SceneLoader;
+  friend class Transform;
+  std::string name_;
+  std::string path_;
+  int buildIndex_ = -1;
+  bool persistent_ = false;
+  std::vector<GameObject*> roots_;
+};
+
+// While a file is turned into objects: ids, the file name for messages, and
+// the errors found so far.
+class LoadContext {
+ public:
+  LoadContext(World& world, std::string file) : world_(world), file_(std::move(file)) {}
+  World& world() { return world_; }
+  AssetCache& assets();
+  const std::string& file() const { return file_; }
+
+  GameObject* FindId(std::string_view id) const;
+  void AddId(std::string id, GameObject* o) { ids_[std::move(id)] = o; }
+  // The object whose fields are being read (for "#self").
+  GameObject* current = nullptr;
+
+  void Error(std::string message) { errors_.push_back(file_ + ": " + std::move(message)); }
+  const std::vector<std::string>& errors() const { return errors_; }
+
+ private:
+  World& world_;
+  std::string file_;
+  std::map<std::string, GameObject*, std::less<>> ids_;
+  std::vector<std::string> errors_;
+};
+
+// Builds objects from parsed JSON. All or nothing: on any error the objects
+// built so far are destroyed and the errors say file, object and key.
+class SceneLoader {
+ public:
+  // Builds the roots of `doc` into `scene`. Returns false (and logs) on error.
+  static bool Build(World& world, Scene& scene, const nlohmann::json& doc,
+                    const std::string& file, std::vector<std::string>* errors = nullptr);
+  // The same; `beforeActivate` runs once the objects are whole, before any
+  // Awake (a scene change unloads the old scene there).
+  static bool BuildWith(World& world, Scene& scene, const nlohmann::json& doc,
+                        const std::string& file, std::vector<std::string>* errors,
+                        const std::function<void()>& beforeActivate);
+  // Builds one object tree (a prefab) into `scene`, inactive until the caller activates it.
+  static GameObject* BuildTree(World& world, Scene& scene, const nlohmann::json& objectJson,
+                               const std::string& file, std::vector<std::string>* errors);
+  // Reads a JSON file; a parse error names the file, line and column.
+  static std::optional<nlohmann::json> ReadJson(const std::string& path, std::string& error);
+  // The object tree as JSON, in scene-file form (for `print tree` and tests).
+  static nlohmann::json Dump(const GameObject& o);
+
+ private:
+  struct Builder;
+};
+
+struct BuildEntry {
+  std::string name;
+  std::string path;  // relative to assets/
+};
+
+class Scenes {
+ public:
+  explicit Scenes(World& world);
+  ~Scenes();
+
+  // Reads assets/build.json. False (and logs) when it is missing or malformed.
+  bool LoadBuildList();
+  const std::vector<BuildEntry>& buildList() const { return build_; }
+  int BuildIndexOf(std::string_view name) const;
+
+  // Requests a scene change; it happens at the start of the next frame.
+  // Unknown names and positions log an error and change nothing.
+  void Load(std::string_view name);
+  void Load(int buildIndex);
+  // The same, reading and parsing the file on a background thread first.
+  void LoadAsync(std::string_view name);
+  void LoadAsync(int buildIndex);
+  // Replaces the running scene now (tests, tools, the harness `load`).
+  bool LoadNow(std::string_view name);
+  // Replaces the running scene with a file outside the build list (tests, tools).
+  bool LoadFileNow(const std::string& path, std::string_view name);
+  bool pendingChange() const { return pending_.has_value(); }
+
+  struct ParseResult {
+    std::shared_ptr<const nlohmann::json> doc;
+    std::string error;
+  };
+
+  Scene& active() { return *active_; }
+  const Scene& active() const { return *active_; }
+  const std::string& activeName() const { return active_->name(); }
+  Scene& persistent() { return *persistent_; }
+  // Every loaded scene: the active one, then the surviving one.
+  std::vector<Scene*> loaded() const;
+  // Times the scene file was read (a reload uses the parsed copy).
+  int fileReads() const { return fileReads_; }
+
+ private:
+  friend class World;
+  struct Pending {
+    int buildIndex;
+    std::shared_future<ParseResult> parsed;
+    bool async;
+  };
+  void Request(int buildIndex, bool async);
+  // Applies a pending change if its file is ready (always, in deterministic worlds).
+  void ApplyPending();
+  bool Replace(int buildIndex, const nlohmann::json& doc);
+
+  World& world_;
+  std::vector<BuildEntry> build_;
+  std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> persistent_;
+  std::optional<Pending> pending_;
+  std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> parsedCache_;
+  int fileReads_ = 0;
+};
+
+}  // namespace sky

@@ -1,0 +1,247 @@
+// The World: owns the loaded scenes, the objects that survive scene changes,
+// the clock, the scheduler and the services, and runs the frame.
+//
+// A frame, in order (this is the one place it is written down):
+//   1. apply the scene change requested in an earlier frame, then run Start
+//      of every behaviour waiting to start;
+//   2. read input (the input source, if any);
+//   3. fixed ticks of 1/120 s of scaled time; each tick runs the fixed-step
+//      systems (vehicle input, physics step, trigger delivery) and FixedUpdate.
+//      The frame time is clamped, so a stall never piles up ticks; at time
+//      scale 0 there are no ticks;
+//   4. Update of every active, enabled behaviour, in creation order;
+//   5. scheduled calls that are due, then timed routines that are due;
+//   6. LateUpdate;
+//   7. render with transforms interpolated between ticks (no renderer: skipped);
+//   8. end of frame: destroy what was destroyed, commit the profile store,
+//      mix audio into the output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/profile_store.h"
+#include "platform/routine.h"
+
+namespace sky {
+
+class AppServices;
+class AssetCache;
+class AudioMixer;
+class Input;
+class RenderSettings;
+class Scenes;
+class Scene;
+
+struct Time {
+  float deltaTime = 0.0f;          // scaled, clamped frame time
+  float unscaledDeltaTime = 0.0f;  // real frame time, clamped
+  float timeScale = 1.0f;          // 0 pauses physics, scheduled calls and scaled waits
+  float fixedDeltaTime = 1.0f / 120.0f;
+  float maximumDeltaTime = 0.1f;   // longer frames count as this long
+  double time = 0.0;               // scaled seconds since the world started
+  double realtimeSinceStartup = 0.0;
+  int64_t frameCount = 0;
+  float fixedAlpha = 0.0f;         // how far the frame is between two ticks (0..1)
+  int maxTicksPerFrame = 12;
+};
+
+// Something that runs once per fixed tick (the physics world, the vehicles).
+class FixedStepSystem {
+ public:
+  virtual ~FixedStepSystem() = default;
+  virtual void FixedStep(World& world, float dt) = 0;
+};
+
+// Draws a frame; the device layer provides one, headless runs have none.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void Render(World& world) = 0;
+};
+
+// Fills the Input model at the start of a frame (device events, or nothing).
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  virtual void Poll(World& world) = 0;
+};
+
+struct WorldOptions {
+  std::unique_ptr<ProfileStore> store;  // null: an in-memory profile
+  std::string assetDir;                 // empty: the built-in assets folder
+  uint32_t seed = 0;                    // 0: seeded from the clock
+  // Background scene loads finish before the next frame, so runs repeat
+  // frame for frame (headless runs and tests).
+  bool deterministic = true;
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Runs one frame that took `realSeconds` of real time.
+  void Frame(float realSeconds);
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  ProfileStore& store() { return *store_; }
+  Scenes& scenes() { return *scenes_; }
+  AssetCache& assets() { return *assets_; }
+  AudioMixer& audio() { return *audio_; }
+  RenderSettings& render() { return *render_; }
+  AppServices& app() { return *app_; }
+  Input& input() { return *input_; }
+  bool deterministic() const { return deterministic_; }
+
+  // Back ends (not owned).
+  void SetRenderer(Renderer* r) { renderer_ = r; }
+  void SetInputSource(InputSource* s) { inputSource_ = s; }
+  void AddFixedSystem(FixedStepSystem* s);
+  void RemoveFixedSystem(FixedStepSystem* s);
+
+  // --- objects ---------------------------------------------------------------
+  // A new, empty, active object at the root of `scene` (null: the active scene).
+  GameObject* CreateObject(std::string name, Scene* scene = nullptr);
+  // Marks the object (and its children) destroyed: it is deactivated now and
+  // freed at the end of the frame, after OnDestroy.
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  // Deep-copies `original` with its children and components; references that
+  // point inside the copy are remapped to the copy. With a parent, the pose
+  // is in world space.
+  GameObject* Instantiate(const GameObject& original, const glm::vec3& position,
+                          const glm::quat& rotation, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // Moves a root object into the scene that survives scene changes.
+  void DontDestroyOnLoad(GameObject* object);
+
+  // --- queries: active objects only -------------------------------------------
+  // By name, or by a "Root/Child" path when the text holds '/'.
+  GameObject* Find(std::string_view nameOrPath) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <typename T>
+  T* FindObjectOfType() const {
+    for (GameObject* o : objects_)
+      if (!o->destroyed() && o->activeInHierarchy())
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (GameObject* o : objects_)
+      if (!o->destroyed() && o->activeInHierarchy())
+        for (T* t : o->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+  // Every live object (any state), in creation order.
+  const std::vector<GameObject*>& objects() const { return objects_; }
+
+  // --- scheduling -------------------------------------------------------------
+  void Invoke(Behaviour& owner, void (Behaviour::*method)(), float seconds);
+  void CancelInvoke(const Behaviour& owner, void (Behaviour::*method)() = nullptr);
+  bool IsInvoking(const Behaviour& owner) const;
+  void StartRoutine(Behaviour& owner, Routine routine);
+  void StopRoutines(const Behaviour& owner);
+  size_t pendingInvokes() const { return invokes_.size(); }
+  size_t runningRoutines() const { return routines_.size(); }
+
+  // --- application ------------------------------------------------------------
+  // Seeded random integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+  int RandomRange(int minInclusive, int maxExclusive);
+  float RandomRange(float minInclusive, float maxInclusive);
+  uint32_t seed() const { return seed_; }
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  friend class GameObject;
+  friend class Behaviour;
+  friend class Scenes;
+  friend class SceneLoader;
+
+  GameObject* NewObject(std::string name, Scene* scene);
+  void Register(GameObject* o);
+  // Runs Awake / OnEnable for a freshly built tree (scene load, Instantiate).
+  void Activate(GameObject& root);
+  void OnBehaviourActivated(Behaviour& b);
+  void OnBehaviourDeactivated(Behaviour& b);
+  void DestroyImmediate(GameObject* root);  // scene unload and end of frame
+  void DestroyScene(Scene& scene);
+  void Compact();  // frees what DestroyImmediate detached
+  void RunStarts();
+  void RunFixedTicks();
+  void RunInvokes();
+  void RunRoutines();
+  void EndOfFrame();
+  void ResumeRoutine(size_t i);
+  void ScheduleWait(Routine::Handle h);
+
+  struct ScheduledCall {
+    Ref<Behaviour> owner;
+    void (Behaviour::*method)();
+    double due;
+    uint64_t order;
+  };
+  struct RunningRoutine {
+    Ref<Behaviour> owner;
+    Routine::Handle handle;
+    bool done = false;
+  };
+
+  Time time_;
+  bool deterministic_;
+  uint32_t seed_;
+  std::mt19937 rng_;
+  bool quitRequested_ = false;
+
+  std::unique_ptr<ProfileStore> store_;
+  std::unique_ptr<AssetCache> assets_;
+  std::unique_ptr<AudioMixer> audio_;
+  std::unique_ptr<RenderSettings> render_;
+  std::unique_ptr<AppServices> app_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Scenes> scenes_;
+
+  Renderer* renderer_ = nullptr;
+  InputSource* inputSource_ = nullptr;
+  std::vector<FixedStepSystem*> fixedSystems_;
+  double fixedAccumulator_ = 0.0;
+
+  std::vector<GameObject*> objects_;  // owned; freed in EndOfFrame / destructor
+  std::vector<Behaviour*> behaviours_;  // in creation order
+  std::vector<Behaviour*> startQueue_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<GameObject*> pendingFree_;
+  std::vector<ScheduledCall> invokes_;
+  std::vector<RunningRoutine> routines_;
+  uint64_t invokeOrder_ = 0;
+  bool inFrame_ = false;
+};
+
+// --- Behaviour helpers that need the World ------------------------------------
+inline void Behaviour::InvokeMember(void (Behaviour::*method)(), float seconds) {
+  world().Invoke(*this, method, seconds);
+}
+inline void Behaviour::CancelInvokeMember(void (Behaviour::*method)()) {
+  world().CancelInvoke(*this, method);
+}
+inline void Behaviour::CancelInvoke() { world().CancelInvoke(*this); }
+inline bool Behaviour::IsInvoking() const { return world().IsInvoking(*this); }
+inline void Behaviour::StartCoroutine(Routine routine) {
+  world().StartRoutine(*this, std::move(routine));
+}
+inline void Behaviour::StopAllCoroutines() { world().StopRoutines(*this); }
+
+}  // namespace sky

@@ -1,0 +1,90 @@
+#include "tests/test_support.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "game/register.h"
+#include "platform/engine_classes.h"
+#include "platform/scene.h"
+
+namespace skytest {
+
+void Recorder::Update() {
+  if (spawnInUpdate) {
+    spawnInUpdate = false;
+    sky::GameObject* o = world().CreateObject("spawned");
+    o->AddComponent<Recorder>();
+  }
+}
+
+sky::Routine Recorder::CountRealSeconds(float s) {
+  co_await sky::WaitForSecondsRealtime(s);
+  Note("RealDone");
+}
+
+sky::Routine Recorder::CountScaledSeconds(float s) {
+  co_await sky::WaitForSeconds(s);
+  Note("ScaledDone");
+}
+
+void Recorder::Describe(sky::ClassInfo<Recorder>& c) {
+  c.field("other", &Recorder::other)
+      .field("peer", &Recorder::peer)
+      .field("value", &Recorder::value)
+      .method("Poke", &Recorder::Poke)
+      .method("SetValue", &Recorder::SetValue);
+}
+
+void RegisterAll() {
+  sky::RegisterEngineClasses();
+  skyramp::RegisterGameClasses();
+  sky::ClassRegistry::Get().Add<Recorder>("TestRecorder");
+}
+
+std::unique_ptr<sky::World> MakeWorld(uint32_t seed) {
+  RegisterAll();
+  sky::WorldOptions options;
+  options.seed = seed;
+  auto world = std::make_unique<sky::World>(std::move(options));
+  world->scenes().LoadBuildList();
+  return world;
+}
+
+bool LoadScene(sky::World& world, const std::string& json, const std::string& name) {
+  const std::string path = WriteTempFile(name + ".json", json);
+  const bool ok = world.scenes().LoadFileNow(path, name);
+  EXPECT_TRUE(ok) << "scene did not build: " << json;
+  return ok;
+}
+
+void RunFor(sky::World& world, double seconds) {
+  const double end = world.time().realtimeSinceStartup + seconds - 1e-9;
+  while (world.time().realtimeSinceStartup < end) world.Frame(1.0f / 60.0f);
+}
+
+void RunFrames(sky::World& world, int frames) {
+  for (int i = 0; i < frames; ++i) world.Frame(1.0f / 60.0f);
+}
+
+std::string TempDir() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "misc";
+  for (char& ch : name)
+    if (ch == '/') ch = '_';
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("skyramp-tests-" + std::to_string(getpid())) / name;
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+std::string WriteTempFile(const std::string& name, const std::string& text) {
+  const std::string path = TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+}  // namespace skytest
