@@ -61,6 +61,18 @@ bool LoadScene(sky::World& world, const std::string& json, const std::string& na
   return ok;
 }
 
+sky::GameObject* FindAny(sky::World& world, const std::string& path) {
+  const size_t slash = path.find('/');
+  const std::string root = path.substr(0, slash);
+  for (sky::GameObject* o : world.objects()) {
+    if (o->destroyed() || o->name != root) continue;
+    if (slash == std::string::npos) return o;
+    if (o->transform().parent()) continue;
+    if (sky::Transform* t = o->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+  }
+  return nullptr;
+}
+
 void RunFor(sky::World& world, double seconds) {
   const double end = world.time().realtimeSinceStartup + seconds - 1e-9;
   while (world.time().realtimeSinceStartup < end) world.Frame(1.0f / 60.0f);

@@ -21,6 +21,9 @@ std::unique_ptr<sky::World> MakeWorld(uint32_t seed = 1);
 // Builds `json` (a scene document) as the running scene; fails the test on error.
 bool LoadScene(sky::World& world, const std::string& json, const std::string& name = "Test");
 
+// Finds an object by name or "Root/Child" path, active or not.
+sky::GameObject* FindAny(sky::World& world, const std::string& path);
+
 // Runs frames of 1/60 s for `seconds` of real time.
 void RunFor(sky::World& world, double seconds);
 void RunFrames(sky::World& world, int frames);

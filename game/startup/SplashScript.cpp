@@ -21,6 +21,7 @@ void SplashScript::Start() {
   }
   if (!prefs.HasKey("Music")) prefs.SetFloat("Music", 0.5f);
   KeepOrDropMusic(world(), music, created);
+  instanceMusic = created ? sky::Ref<sky::GameObject>() : music;
   SetMusicVolume(music, prefs.GetFloat("Music"));
   StartCoroutine(LoadMainDelayed());
   world().render().SetSleepTimeout(sky::RenderSettings::kNeverSleep);

@@ -15,8 +15,11 @@ class SplashScript : public sky::Behaviour {
   sky::Ref<sky::Image> slider;
   sky::Ref<sky::Text> ProgressText;
   sky::Ref<sky::GameObject> music;
-  // The running splash; the main menu reaches the music player through it.
+  // The running splash (null once its scene is gone).
   static inline sky::Ref<SplashScript> instance;
+  // The music player of the last splash that started. It outlives the splash
+  // scene, so the main menu reaches it here rather than through `instance`.
+  static inline sky::Ref<sky::GameObject> instanceMusic;
 
   void Start() override;
   void Update() override;
