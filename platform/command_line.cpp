@@ -1,0 +1,125 @@
+// Parsing of the skyramp command line.
+#include "platform/command_line.h"
+
+#include <charconv>
+
+namespace sky {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
+    "               [--realtime] [--scene NAME] [--help]\n"
+    "  --headless      run with no window (tests, automation)\n"
+    "  --profile PATH  use the profile file at PATH\n"
+    "  --fresh         start from an empty profile that is never saved\n"
+    "  --seed N        seed the game's random numbers (a whole number, 0 = from the clock)\n"
+    "  --script FILE   run a harness script; exit 0 when it passes, 1 when it fails\n"
+    "  --realtime      frames take wall time (about 60 per second) instead of 1/60 s each\n"
+    "  --scene NAME    start in scene NAME instead of the first scene of the build\n"
+    "  --help          show this text\n";
+
+bool ParseSeed(std::string_view text, uint32_t& out) {
+  if (text.empty() || text.front() == '+' || text.front() == '-') return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string_view CommandLineUsage() {
+  return kUsage;
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
+                                            std::string& error) {
+  CommandLine cl;
+  bool seenHeadless = false, seenRealtime = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;  // from "--seed=3"
+    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+
+    // The value of an option that takes one, from "--x=v" or the next argument.
+    auto value = [&](std::string_view what) -> std::optional<std::string_view> {
+      if (inlineValue) {
+        if (inlineValue->empty()) {
+          error = std::string(name) + " needs " + std::string(what);
+          return std::nullopt;
+        }
+        return inlineValue;
+      }
+      if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+        error = std::string(name) + " needs " + std::string(what);
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    auto once = [&](bool already) {
+      if (already) error = std::string(name) + " is given more than once";
+      return !already;
+    };
+    auto flag = [&](bool& seen, bool& target) {
+      if (inlineValue) {
+        error = std::string(name) + " takes no value";
+        return false;
+      }
+      if (!once(seen)) return false;
+      seen = target = true;
+      return true;
+    };
+
+    if (name == "--help" || name == "-h") {
+      cl.help = true;
+      return cl;
+    } else if (name == "--headless") {
+      if (!flag(seenHeadless, cl.headless)) return std::nullopt;
+    } else if (name == "--realtime") {
+      if (!flag(seenRealtime, cl.realtime)) return std::nullopt;
+    } else if (name == "--fresh") {
+      bool seen = cl.fresh;
+      if (!flag(seen, cl.fresh)) return std::nullopt;
+    } else if (name == "--profile") {
+      if (!once(cl.profilePath.has_value())) return std::nullopt;
+      auto v = value("a file path");
+      if (!v) return std::nullopt;
+      cl.profilePath = std::string(*v);
+    } else if (name == "--script") {
+      if (!once(cl.script.has_value())) return std::nullopt;
+      auto v = value("a script file");
+      if (!v) return std::nullopt;
+      cl.script = std::string(*v);
+    } else if (name == "--scene") {
+      if (!once(cl.scene.has_value())) return std::nullopt;
+      auto v = value("a scene name");
+      if (!v) return std::nullopt;
+      cl.scene = std::string(*v);
+    } else if (name == "--seed") {
+      if (!once(cl.seed.has_value())) return std::nullopt;
+      auto v = value("a number");
+      if (!v) return std::nullopt;
+      uint32_t seed = 0;
+      if (!ParseSeed(*v, seed)) {
+        error = "--seed needs a whole number from 0 to 4294967295, got '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+      cl.seed = seed;
+    } else if (arg.starts_with("-")) {
+      error = "unknown option '" + std::string(arg) + "'";
+      return std::nullopt;
+    } else {
+      error = "unexpected argument '" + std::string(arg) + "'";
+      return std::nullopt;
+    }
+  }
+  if (cl.fresh && cl.profilePath) {
+    error = "--fresh and --profile cannot be used together";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+}  // namespace sky

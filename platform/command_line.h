@@ -1,0 +1,33 @@
+// The skyramp command line, parsed into options. Kept apart from main() so
+// the tests can check every accepted and refused form without a process.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sky {
+
+struct CommandLine {
+  bool headless = false;
+  bool fresh = false;                      // an in-memory profile, never saved
+  std::optional<std::string> profilePath;  // unset: the default profile file
+  std::optional<uint32_t> seed;            // unset: seeded from the clock
+  std::optional<std::string> script;
+  bool realtime = false;             // frames take wall time instead of 1/60 s each
+  std::optional<std::string> scene;  // unset: the first scene of the build list
+  bool help = false;
+};
+
+// Parses the arguments after the program name. On a bad argument returns
+// nothing and sets `error` to a one-line message naming it. `--help`
+// anywhere wins over everything after it.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
+                                            std::string& error);
+
+// The usage text, ending in a newline.
+std::string_view CommandLineUsage();
+
+}  // namespace sky

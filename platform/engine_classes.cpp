@@ -1,0 +1,24 @@
+// The engine's component classes under the names scene files use.
+#include "platform/engine_classes.h"
+
+#include "platform/audio.h"
+#include "platform/class_info.h"
+#include "platform/ui.h"
+
+namespace sky {
+
+void RegisterEngineClasses() {
+  // Add keeps the first registration of a type, so a second call changes nothing.
+  ClassRegistry& r = ClassRegistry::Get();
+  r.Add<Rect>("Rect");
+  r.Add<Canvas>("Canvas");
+  r.Add<Text>("Text");
+  r.Add<Image>("Image");
+  r.Add<Button>("Button");
+  r.Add<Slider>("Slider");
+  r.Add<PointerEvents>("PointerEvents");
+  r.Add<Animator>("Animator");
+  r.Add<AudioSource>("AudioSource");
+}
+
+}  // namespace sky

@@ -1,0 +1,925 @@
+// The script runner and the frame driver (see harness.h for the commands).
+#include "platform/harness.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+#include <type_traits>
+
+#include "platform/class_info.h"
+#include "platform/log.h"
+#include "platform/profile_store.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace sky {
+
+// ---------------------------------------------------------------------------
+// Frame driver
+
+FrameDriver::FrameDriver(World& world, Clock clock) : world_(world), clock_(clock) {}
+
+void FrameDriver::Step() {
+  if (clock_ == Clock::Virtual) {
+    world_.Frame(kFrameSeconds);
+    realSeconds_ += kFrameSeconds;
+    return;
+  }
+  using namespace std::chrono;
+  const auto frame = duration_cast<steady_clock::duration>(duration<double>(kFrameSeconds));
+  auto now = steady_clock::now();
+  if (!started_) {
+    started_ = true;
+    last_ = next_ = now - frame;
+  }
+  next_ += frame;
+  if (next_ > now) {
+    std::this_thread::sleep_until(next_);
+  } else if (now - next_ > milliseconds(250)) {
+    next_ = now;  // after a stall, pace from here instead of racing to catch up
+  }
+  now = steady_clock::now();
+  double dt = duration<double>(now - last_).count();
+  last_ = now;
+  world_.Frame(static_cast<float>(dt));
+  realSeconds_ += dt;
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+namespace {
+
+enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
+
+bool ParseOp(std::string_view s, Op& op) {
+  static constexpr std::pair<std::string_view, Op> kOps[] = {
+      {"==", Op::Eq}, {"!=", Op::Ne}, {"<", Op::Lt}, {"<=", Op::Le}, {">", Op::Gt}, {">=", Op::Ge}};
+  for (auto [text, o] : kOps)
+    if (s == text) {
+      op = o;
+      return true;
+    }
+  return false;
+}
+
+const char* OpText(Op op) {
+  switch (op) {
+    case Op::Eq:
+      return "==";
+    case Op::Ne:
+      return "!=";
+    case Op::Lt:
+      return "<";
+    case Op::Le:
+      return "<=";
+    case Op::Gt:
+      return ">";
+    case Op::Ge:
+      return ">=";
+  }
+  return "?";
+}
+
+template <typename T>
+bool Compare(const T& a, Op op, const T& b) {
+  switch (op) {
+    case Op::Eq:
+      return a == b;
+    case Op::Ne:
+      return a != b;
+    case Op::Lt:
+      return a < b;
+    case Op::Le:
+      return a <= b;
+    case Op::Gt:
+      return a > b;
+    case Op::Ge:
+      return a >= b;
+  }
+  return false;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view s, T& out) {
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  if (ec != std::errc() || end != s.data() + s.size()) return false;
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
+  return true;
+}
+
+std::string FloatText(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
+std::string Quote(std::string_view s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  return q + '"';
+}
+
+std::string ValueText(const ProfileValue& v) {
+  if (auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i) + " (int)";
+  if (auto* f = std::get_if<float>(&v)) return FloatText(*f) + " (float)";
+  return Quote(std::get<std::string>(v)) + " (string)";
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::string Usage(std::string_view usage) {
+  return "malformed command; usage: " + std::string(usage);
+}
+
+bool MatchesNameOrPath(const GameObject& o, std::string_view q) {
+  size_t slash = q.rfind('/');
+  if (slash == std::string_view::npos) return o.name == q;
+  if (o.name != q.substr(slash + 1)) return false;
+  if (q.starts_with('/')) q.remove_prefix(1);
+  // A path matches from the scene root or as the tail of the full path.
+  std::string path = o.Path();
+  if (path == q) return true;
+  return path.size() > q.size() && std::string_view(path).ends_with(q) &&
+         path[path.size() - q.size() - 1] == '/';
+}
+
+// The object (itself or an ancestor) whose own flag hides `o`.
+const GameObject* HiddenBy(const GameObject& o) {
+  const GameObject* top = nullptr;
+  for (const Transform* t = &o.transform(); t; t = t->parent())
+    if (!t->gameObject().activeSelf()) top = &t->gameObject();
+  return top;
+}
+
+std::string InactiveText(const GameObject& o) {
+  std::string s = "it exists (" + o.Path() + ") but is inactive";
+  if (const GameObject* h = HiddenBy(o); h && h != &o) s += " because '" + h->Path() + "' is";
+  return s;
+}
+
+const MethodDesc* FindMethodIn(const ClassDesc* d, std::string_view name) {
+  for (; d; d = d->base)
+    for (const MethodDesc& m : d->methods)
+      if (m.name == name) return &m;
+  return nullptr;
+}
+
+std::string_view KindText(ArgKind k) {
+  switch (k) {
+    case ArgKind::None:
+      return "";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::String:
+      return "string";
+    case ArgKind::Object:
+      return "object";
+    case ArgKind::Bool:
+      return "bool";
+  }
+  return "?";
+}
+
+std::string MethodList(const ClassDesc* d) {
+  std::string s;
+  for (; d; d = d->base)
+    for (const MethodDesc& m : d->methods) {
+      if (!s.empty()) s += ", ";
+      s += m.name + "(" + std::string(KindText(m.arg)) + ")";
+    }
+  return s.empty() ? "none" : s;
+}
+
+std::string ComponentName(const Component& c) {
+  std::string n(c.className());
+  if (n.empty()) n = "?";
+  if (auto* b = dynamic_cast<const Behaviour*>(&c); b && !b->enabled()) n += "(disabled)";
+  if (auto* t = dynamic_cast<const Text*>(&c)) {
+    std::string_view text = t->text;
+    n += " " + Quote(text.substr(0, 40)) + (text.size() > 40 ? "..." : "");
+  }
+  return n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+struct Harness::Condition {
+  enum class Kind { Scene, Key, Active, Inactive, Text, TimeScale, Log };
+  Kind kind = Kind::Scene;
+  std::string subject;  // scene name, key, object path or log text
+  Op op = Op::Eq;
+  Token value;
+  float number = 0.0f;
+
+  std::string Describe() const {
+    switch (kind) {
+      case Kind::Scene:
+        return "scene " + subject;
+      case Kind::Key:
+        return "key " + subject + " " + OpText(op) + " " +
+               (value.quoted ? Quote(value.text) : value.text);
+      case Kind::Active:
+        return "'" + subject + "' active";
+      case Kind::Inactive:
+        return "'" + subject + "' inactive or missing";
+      case Kind::Text:
+        return "text of '" + subject + "' " + OpText(op) + " " + Quote(value.text);
+      case Kind::TimeScale:
+        return std::string("timescale ") + OpText(op) + " " + FloatText(number);
+      case Kind::Log:
+        return "a log line containing " + Quote(subject);
+    }
+    return "?";
+  }
+};
+
+struct Harness::Check {
+  bool holds = false;
+  std::string got;
+  std::string error;  // the condition cannot be checked at all
+};
+
+std::string Harness::ParseCondition(const std::vector<Token>& t, size_t& pos, Condition& c) const {
+  constexpr std::string_view kForms =
+      "scene NAME, key KEY OP VALUE, active PATH, inactive PATH, text PATH == \"...\", "
+      "timescale OP V, log \"...\"";
+  if (pos >= t.size()) return "missing condition; one of: " + std::string(kForms);
+  const std::string& kind = t[pos].text;
+  auto need = [&](size_t n, std::string_view form) -> std::string {
+    if (pos + 1 + n > t.size()) return "malformed condition; usage: " + std::string(form);
+    return {};
+  };
+  auto op = [&](const Token& tok) -> std::string {
+    if (!ParseOp(tok.text, c.op))
+      return "unknown comparison '" + tok.text + "' (use == != < <= > >=)";
+    return {};
+  };
+  std::string err;
+  if (kind == "scene" || kind == "active" || kind == "inactive" || kind == "log") {
+    if (!(err = need(1, kind + (kind == "log"     ? " \"...\""
+                                : kind == "scene" ? " NAME"
+                                                  : " PATH")))
+             .empty())
+      return err;
+    c.kind = kind == "scene"    ? Condition::Kind::Scene
+             : kind == "active" ? Condition::Kind::Active
+             : kind == "log"    ? Condition::Kind::Log
+                                : Condition::Kind::Inactive;
+    c.subject = t[pos + 1].text;
+    pos += 2;
+  } else if (kind == "key") {
+    if (!(err = need(3, "key KEY OP VALUE")).empty() || !(err = op(t[pos + 2])).empty()) return err;
+    c.kind = Condition::Kind::Key;
+    c.subject = t[pos + 1].text;
+    c.value = t[pos + 3];
+    pos += 4;
+  } else if (kind == "text") {
+    if (!(err = need(3, "text PATH == \"...\"")).empty() || !(err = op(t[pos + 2])).empty())
+      return err;
+    if (c.op != Op::Eq && c.op != Op::Ne) return "text compares with == or != only";
+    c.kind = Condition::Kind::Text;
+    c.subject = t[pos + 1].text;
+    c.value = t[pos + 3];
+    pos += 4;
+  } else if (kind == "timescale") {
+    if (!(err = need(2, "timescale OP V")).empty() || !(err = op(t[pos + 1])).empty()) return err;
+    if (!ParseNumber(t[pos + 2].text, c.number))
+      return "timescale needs a number, got '" + t[pos + 2].text + "'";
+    c.kind = Condition::Kind::TimeScale;
+    pos += 3;
+  } else {
+    return "unknown condition '" + kind + "'; one of: " + std::string(kForms);
+  }
+  return {};
+}
+
+Harness::Check Harness::Evaluate(const Condition& c) const {
+  Check r;
+  switch (c.kind) {
+    case Condition::Kind::Scene: {
+      const std::string& name = world_.scenes().activeName();
+      r.holds = name == c.subject;
+      r.got = "scene " + name;
+      break;
+    }
+    case Condition::Kind::Key: {
+      const auto& values = world_.store().Values();
+      auto it = values.find(c.subject);
+      if (it == values.end()) {
+        // A missing key reads as 0 or "", as the game sees it.
+        double n = 0.0;
+        if (!c.value.quoted && ParseNumber(c.value.text, n))
+          r.holds = Compare(0.0, c.op, n);
+        else
+          r.holds = Compare(std::string(), c.op, c.value.text);
+        r.got = c.subject + " missing";
+        break;
+      }
+      const ProfileValue& v = it->second;
+      r.got = c.subject + " = " + ValueText(v);
+      if (auto* s = std::get_if<std::string>(&v)) {
+        r.holds = Compare(*s, c.op, c.value.text);
+      } else if (auto* i = std::get_if<int32_t>(&v)) {
+        double n = 0.0;
+        if (!ParseNumber(c.value.text, n))
+          r.error = "key " + c.subject + " holds an int; '" + c.value.text + "' is not a number";
+        r.holds = Compare(static_cast<double>(*i), c.op, n);
+      } else {
+        float n = 0.0f;
+        if (!ParseNumber(c.value.text, n))
+          r.error = "key " + c.subject + " holds a float; '" + c.value.text + "' is not a number";
+        r.holds = Compare(std::get<float>(v), c.op, n);
+      }
+      break;
+    }
+    case Condition::Kind::Active:
+    case Condition::Kind::Inactive: {
+      GameObject* active = FindActive(c.subject);
+      if (active) {
+        r.got = "'" + c.subject + "' active (" + active->Path() + ")";
+      } else {
+        auto all = FindAll(c.subject);
+        r.got = all.empty() ? "no object named '" + c.subject + "'"
+                            : "'" + c.subject + "' inactive (" + all.front()->Path() + ")";
+      }
+      r.holds = (active != nullptr) == (c.kind == Condition::Kind::Active);
+      break;
+    }
+    case Condition::Kind::Text: {
+      auto all = FindAll(c.subject);
+      const Text* text = nullptr;
+      for (GameObject* o : all)
+        if ((text = o->GetComponent<Text>())) break;
+      if (!text) {
+        r.got = all.empty() ? "no object named '" + c.subject + "'"
+                            : "'" + all.front()->Path() + "' has no Text";
+        break;
+      }
+      r.holds = Compare(text->text, c.op, c.value.text);
+      r.got = Quote(text->text);
+      break;
+    }
+    case Condition::Kind::TimeScale:
+      r.holds = Compare(world_.time().timeScale, c.op, c.number);
+      r.got = "timescale " + FloatText(world_.time().timeScale);
+      break;
+    case Condition::Kind::Log:
+      r.holds = Log::Contains(c.subject);
+      r.got = "no such line";
+      break;
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Harness
+
+Harness::Harness(World& world, std::ostream& out)
+    : world_(world),
+      ownDriver_(std::make_unique<FrameDriver>(world)),
+      driver_(ownDriver_.get()),
+      out_(out) {}
+
+Harness::Harness(World& world) : Harness(world, std::cout) {}
+
+Harness::Harness(FrameDriver& driver, std::ostream& out)
+    : world_(driver.world()), driver_(&driver), out_(out) {}
+
+Harness::~Harness() = default;
+
+bool Harness::Tokenize(std::string_view line, std::vector<Token>& out, std::string& error) {
+  out.clear();
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) return true;
+    Token tok;
+    if (line[i] == '"') {
+      tok.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < line.size()) c = line[i++];
+        tok.text += c;
+      }
+      if (!closed) {
+        error = "unterminated quote";
+        return false;
+      }
+      if (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+        error = "expected a blank after the closing quote";
+        return false;
+      }
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+        tok.text += line[i++];
+    }
+    out.push_back(std::move(tok));
+  }
+}
+
+bool Harness::RunLine(std::string_view line, int lineNo) {
+  std::string_view s = Trim(line);
+  if (s.empty() || s.front() == '#') return true;
+  char stamp[48];
+  std::snprintf(stamp, sizeof stamp, "[t=%.2f] ", world_.time().time);
+  out_ << stamp << s << std::endl;
+  ++commands_;
+
+  std::vector<Token> tokens;
+  std::string error;
+  if (Tokenize(s, tokens, error)) error = Execute(tokens);
+  if (error.empty()) return true;
+  lastError_ = error;
+  out_ << "FAILED line " << lineNo << ": " << error << std::endl;
+  return false;
+}
+
+bool Harness::RunScript(std::istream& in) {
+  std::string line;
+  int lineNo = 0;
+  int before = commands_;
+  bool ok = true;
+  while (ok && std::getline(in, line)) {
+    ++lineNo;
+    if (driver_->stopRequested()) {
+      lastError_ = "interrupted";
+      out_ << "FAILED line " << lineNo << ": interrupted by a signal before this line" << std::endl;
+      ok = false;
+      break;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ok = RunLine(line, lineNo);
+  }
+  if (ok) out_ << "script passed: " << commands_ - before << " commands\n";
+  out_ << (ok ? "1 passed, 0 failed" : "0 passed, 1 failed") << std::endl;
+  return ok;
+}
+
+bool Harness::RunFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    lastError_ = "cannot open script '" + path + "'";
+    out_ << "FAILED: " << lastError_ << "\n0 passed, 1 failed" << std::endl;
+    return false;
+  }
+  return RunScript(in);
+}
+
+std::string Harness::Execute(const std::vector<Token>& t) {
+  using Fn = std::string (Harness::*)(const std::vector<Token>&);
+  static const std::pair<std::string_view, Fn> kCommands[] = {
+      {"wait", &Harness::Wait},         {"wait-real", &Harness::WaitReal},
+      {"frames", &Harness::Frames},     {"until", &Harness::Until},
+      {"load", &Harness::Load},         {"press", &Harness::Press},
+      {"call", &Harness::Call},         {"set-key", &Harness::SetKey},
+      {"expect", &Harness::Expect},     {"print", &Harness::Print},
+      {"input", &Harness::DriverInput}, {"boost", &Harness::Switch},
+      {"autopilot", &Harness::Switch},  {"screenshot", &Harness::Screenshot},
+  };
+  const std::string& name = t.front().text;
+  if (name == "down" || name == "up") return Pointer(t, name == "down");
+  if (!t.front().quoted)
+    for (auto [text, fn] : kCommands)
+      if (name == text) return (this->*fn)(t);
+  std::string known;
+  for (auto [text, fn] : kCommands)
+    known += std::string(text) + (text == "press" ? ", down, up, " : ", ");
+  known.resize(known.size() - 2);
+  return "unknown command '" + name + "' (commands: " + known + ")";
+}
+
+// --- running frames ---------------------------------------------------------
+
+std::string Harness::Wait(const std::vector<Token>& t) {
+  float seconds = 0.0f;
+  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f)
+    return Usage("wait SECONDS (game time, a number >= 0)");
+  const double start = world_.time().time;
+  const double target = start + seconds - 1e-6;
+  double lastGame = start;
+  double lastProgress = driver_->realSeconds();
+  while (world_.time().time < target) {
+    if (driver_->stopRequested()) return "interrupted by a signal";
+    driver_->Step();
+    if (world_.time().time > lastGame) {
+      lastGame = world_.time().time;
+      lastProgress = driver_->realSeconds();
+    } else if (driver_->realSeconds() - lastProgress >= kDefaultTimeout) {
+      char msg[200];
+      std::snprintf(msg, sizeof msg,
+                    "expected %.2f s of game time to pass, got %.2f s: game time stood still for "
+                    "%.0f s of real time (timescale %s)",
+                    seconds, lastGame - start, kDefaultTimeout,
+                    FloatText(world_.time().timeScale).c_str());
+      return msg;
+    }
+  }
+  return {};
+}
+
+std::string Harness::WaitReal(const std::vector<Token>& t) {
+  float seconds = 0.0f;
+  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f)
+    return Usage("wait-real SECONDS (real time, a number >= 0)");
+  const double target = driver_->realSeconds() + seconds - 1e-6;
+  while (driver_->realSeconds() < target) {
+    if (driver_->stopRequested()) return "interrupted by a signal";
+    driver_->Step();
+  }
+  return {};
+}
+
+std::string Harness::Frames(const std::vector<Token>& t) {
+  int n = 0;
+  if (t.size() != 2 || !ParseNumber(t[1].text, n) || n < 0)
+    return Usage("frames N (a whole number >= 0)");
+  for (int i = 0; i < n; ++i) {
+    if (driver_->stopRequested()) return "interrupted by a signal";
+    driver_->Step();
+  }
+  return {};
+}
+
+std::string Harness::Until(const std::vector<Token>& t) {
+  Condition c;
+  size_t pos = 1;
+  if (std::string err = ParseCondition(t, pos, c); !err.empty()) return err;
+  float timeout = static_cast<float>(kDefaultTimeout);
+  if (pos < t.size()) {
+    if (!ParseNumber(t[pos].text, timeout) || timeout <= 0.0f)
+      return "the timeout after the condition must be a number of seconds > 0, got '" +
+             t[pos].text + "'";
+    ++pos;
+  }
+  if (pos < t.size()) return "unexpected '" + t[pos].text + "' after the timeout";
+  const double start = driver_->realSeconds();
+  while (true) {
+    Check r = Evaluate(c);
+    if (!r.error.empty()) return r.error;
+    if (r.holds) return {};
+    if (driver_->realSeconds() - start >= timeout)
+      return "expected " + c.Describe() + " within " + FloatText(timeout) +
+             " s of real time, got " + r.got;
+    if (driver_->stopRequested()) return "interrupted by a signal";
+    driver_->Step();
+  }
+}
+
+std::string Harness::Load(const std::vector<Token>& t) {
+  if (t.size() != 2) return Usage("load SCENE");
+  Scenes& scenes = world_.scenes();
+  const std::string& name = t[1].text;
+  if (scenes.BuildIndexOf(name) < 0) {
+    std::string list;
+    for (const BuildEntry& e : scenes.buildList()) list += (list.empty() ? "" : ", ") + e.name;
+    return "no scene named '" + name +
+           "' in the build list (scenes: " + (list.empty() ? "none" : list) + ")";
+  }
+  // A successful load always replaces the Scene, so a failed reload of the
+  // running scene is caught too.
+  const Scene* before = &scenes.active();
+  scenes.Load(name);
+  const double start = driver_->realSeconds();
+  do {
+    if (driver_->stopRequested()) return "interrupted by a signal";
+    driver_->Step();
+  } while (scenes.pendingChange() && driver_->realSeconds() - start < kDefaultTimeout);
+  if (&scenes.active() == before || scenes.activeName() != name)
+    return "expected scene " + name + " to load, got scene " + scenes.activeName() +
+           " (the load failed; see the log)";
+  return {};
+}
+
+// --- acting -------------------------------------------------------------------
+
+std::string Harness::Press(const std::vector<Token>& t) {
+  if (t.size() != 2) return Usage("press NAME");
+  const std::string& name = t[1].text;
+  auto all = FindAll(name);
+  if (all.empty())
+    return "cannot press '" + name +
+           "': no object has that name or path (print buttons lists "
+           "what can be pressed)";
+  GameObject* blocked = nullptr;
+  for (GameObject* o : all) {
+    Button* b = o->GetComponent<Button>();
+    if (!b) continue;
+    if (o->activeInHierarchy() && b->interactable) {
+      if (!b->Click()) return "cannot press '" + name + "': the button did not take the click";
+      return {};
+    }
+    if (!blocked) blocked = o;
+  }
+  if (!blocked) return "cannot press '" + name + "': " + all.front()->Path() + " has no Button";
+  if (!blocked->activeInHierarchy())
+    return "cannot press '" + name + "': " + InactiveText(*blocked);
+  return "cannot press '" + name + "': it exists (" + blocked->Path() + ") but is not interactable";
+}
+
+std::string Harness::Pointer(const std::vector<Token>& t, bool down) {
+  if (t.size() != 2) return Usage(down ? "down NAME" : "up NAME");
+  const std::string& name = t[1].text;
+  auto all = FindAll(name);
+  if (all.empty()) return "no object named '" + name + "'";
+  GameObject* inactive = nullptr;
+  for (GameObject* o : all) {
+    PointerEvents* p = o->GetComponent<PointerEvents>();
+    if (!p) continue;
+    if (!o->activeInHierarchy()) {
+      if (!inactive) inactive = o;
+      continue;
+    }
+    if (down)
+      p->PointerDown();
+    else
+      p->PointerUp();
+    return {};
+  }
+  if (inactive) return "cannot touch '" + name + "': " + InactiveText(*inactive);
+  return "cannot touch '" + name + "': " + all.front()->Path() + " has no PointerEvents";
+}
+
+std::string Harness::Call(const std::vector<Token>& t) {
+  if (t.size() != 3 && t.size() != 4) return Usage("call TARGET METHOD [ARG]");
+  const std::string& target = t[1].text;
+  const std::string& method = t[2].text;
+  Component* component = nullptr;
+  const MethodDesc* m = nullptr;
+
+  if (target.starts_with('@') && !t[1].quoted) {
+    std::string_view className = std::string_view(target).substr(1);
+    const ClassDesc* cls = ClassRegistry::Get().Find(className);
+    if (!cls) return "no class named '" + std::string(className) + "'";
+    int inactive = 0;
+    for (GameObject* o : world_.objects()) {
+      if (o->destroyed()) continue;
+      for (const auto& c : o->components()) {
+        if (!c->desc() || !c->desc()->IsA(*cls)) continue;
+        if (!o->activeInHierarchy()) {
+          ++inactive;
+          continue;
+        }
+        component = c.get();
+        break;
+      }
+      if (component) break;
+    }
+    if (!component)
+      return "no active object has a " + cls->name + " component" +
+             (inactive ? " (" + std::to_string(inactive) + " inactive)" : "");
+    m = FindMethodIn(component->desc(), method);
+    if (!m)
+      return "class " + cls->name + " has no method '" + method +
+             "'; its methods: " + MethodList(component->desc());
+  } else {
+    auto all = FindAll(target);
+    if (all.empty()) return "no object named '" + target + "'";
+    GameObject* o = all.front();
+    std::string listed;
+    for (const auto& c : o->components()) {
+      if (!c->desc()) continue;
+      if ((m = FindMethodIn(c->desc(), method))) {
+        component = c.get();
+        break;
+      }
+      listed += (listed.empty() ? "" : "; ") + c->desc()->name + ": " + MethodList(c->desc());
+    }
+    if (!component)
+      return "'" + o->Path() + "' has no method '" + method +
+             "'; its methods: " + (listed.empty() ? "none" : listed);
+  }
+
+  MethodArg arg;
+  const Token* a = t.size() == 4 ? &t[3] : nullptr;
+  const std::string kindName =
+      (m->arg == ArgKind::Int ? "an " : "a ") + std::string(KindText(m->arg));
+  if (m->arg == ArgKind::None) {
+    if (a) return method + " takes no argument";
+  } else if (!a) {
+    return method + " needs " + kindName + " argument";
+  } else {
+    const std::string bad = method + " takes " + kindName + "; '" + a->text + "' is not one";
+    switch (m->arg) {
+      case ArgKind::None:
+        break;
+      case ArgKind::Int: {
+        int v = 0;
+        if (!ParseNumber(a->text, v)) return bad;
+        arg = v;
+        break;
+      }
+      case ArgKind::Float: {
+        float v = 0.0f;
+        if (!ParseNumber(a->text, v)) return bad;
+        arg = v;
+        break;
+      }
+      case ArgKind::Bool:
+        if (a->text == "true" || a->text == "1" || a->text == "on")
+          arg = true;
+        else if (a->text == "false" || a->text == "0" || a->text == "off")
+          arg = false;
+        else
+          return bad;
+        break;
+      case ArgKind::String:
+        arg = a->text;
+        break;
+      case ArgKind::Object: {
+        auto objs = FindAll(a->text);
+        if (objs.empty()) return "no object named '" + a->text + "' to pass to " + method;
+        arg = Ref<GameObject>(objs.front());
+        break;
+      }
+    }
+  }
+  m->call(*component, arg);
+  return {};
+}
+
+std::string Harness::SetKey(const std::vector<Token>& t) {
+  constexpr std::string_view kUsage = "set-key KEY int|float|string VALUE";
+  if (t.size() != 4) return Usage(kUsage);
+  const std::string& key = t[1].text;
+  const std::string& type = t[2].text;
+  const std::string& value = t[3].text;
+  ProfileStore& store = world_.store();
+  if (type == "int") {
+    int32_t v = 0;
+    if (!ParseNumber(value, v)) return "set-key " + key + ": '" + value + "' is not an int";
+    store.SetInt(key, v);
+  } else if (type == "float") {
+    float v = 0.0f;
+    if (!ParseNumber(value, v)) return "set-key " + key + ": '" + value + "' is not a float";
+    store.SetFloat(key, v);
+  } else if (type == "string") {
+    store.SetString(key, value);
+  } else {
+    return "unknown key type '" + type + "'; usage: " + std::string(kUsage);
+  }
+  return {};
+}
+
+std::string Harness::Expect(const std::vector<Token>& t) {
+  Condition c;
+  size_t pos = 1;
+  if (std::string err = ParseCondition(t, pos, c); !err.empty()) return err;
+  if (pos < t.size()) return "unexpected '" + t[pos].text + "' after the condition";
+  Check r = Evaluate(c);
+  if (!r.error.empty()) return r.error;
+  if (!r.holds) return "expected " + c.Describe() + ", got " + r.got;
+  return {};
+}
+
+// --- showing state ------------------------------------------------------------
+
+void Harness::PrintTree(const GameObject& o, int depth) {
+  out_ << std::string(2 * depth, ' ') << o.name;
+  if (!o.activeSelf()) out_ << " (inactive)";
+  if (!o.tag.empty()) out_ << " tag=" << o.tag;
+  if (!o.components().empty()) {
+    out_ << " [";
+    bool first = true;
+    for (const auto& c : o.components()) {
+      out_ << (first ? "" : ", ") << ComponentName(*c);
+      first = false;
+    }
+    out_ << "]";
+  }
+  out_ << '\n';
+  for (const Transform* child : o.transform().children())
+    if (!child->gameObject().destroyed()) PrintTree(child->gameObject(), depth + 1);
+}
+
+std::string Harness::Print(const std::vector<Token>& t) {
+  constexpr std::string_view kUsage = "print keys [PREFIX] | print tree [PATH] | print buttons";
+  if (t.size() < 2 || t.size() > 3) return Usage(kUsage);
+  const std::string& what = t[1].text;
+  if (what == "keys") {
+    std::string prefix = t.size() == 3 ? t[2].text : "";
+    int n = 0;
+    for (const auto& [key, value] : world_.store().Values())
+      if (key.starts_with(prefix)) {
+        out_ << "  " << key << " = " << ValueText(value) << '\n';
+        ++n;
+      }
+    if (n == 0) out_ << "  (no keys" << (prefix.empty() ? "" : " starting with " + prefix) << ")\n";
+  } else if (what == "tree") {
+    if (t.size() == 3) {
+      auto all = FindAll(t[2].text);
+      if (all.empty()) return "no object named '" + t[2].text + "'";
+      PrintTree(*all.front(), 1);
+    } else {
+      for (Scene* s : world_.scenes().loaded()) {
+        out_ << "scene " << s->name() << (s->persistent() ? " (kept across scene changes)" : "")
+             << '\n';
+        for (const GameObject* root : s->roots())
+          if (!root->destroyed()) PrintTree(*root, 1);
+      }
+    }
+  } else if (what == "buttons") {
+    if (t.size() != 2) return Usage(kUsage);
+    int n = 0;
+    for (GameObject* o : world_.objects()) {
+      if (o->destroyed() || !o->activeInHierarchy()) continue;
+      Button* b = o->GetComponent<Button>();
+      if (!b || !b->interactable) continue;
+      out_ << "  " << o->Path();
+      if (const Text* label = o->GetComponentInChildren<Text>()) out_ << "  " << Quote(label->text);
+      out_ << '\n';
+      ++n;
+    }
+    if (n == 0) out_ << "  (no pressable buttons)\n";
+  } else {
+    return Usage(kUsage);
+  }
+  out_.flush();
+  return {};
+}
+
+// --- hooks for later layers -----------------------------------------------------
+
+std::string Harness::DriverInput(const std::vector<Token>& t) {
+  constexpr std::string_view kUsage = "input throttle|brake|steer VALUE";
+  if (t.size() != 3) return Usage(kUsage);
+  const std::string& axis = t[1].text;
+  const std::function<std::string(float)>* hook = nullptr;
+  float lo = 0.0f;
+  if (axis == "throttle") {
+    hook = &driverHook_.throttle;
+  } else if (axis == "brake") {
+    hook = &driverHook_.brake;
+  } else if (axis == "steer") {
+    hook = &driverHook_.steer;
+    lo = -1.0f;
+  } else {
+    return "unknown input '" + axis + "'; usage: " + std::string(kUsage);
+  }
+  float v = 0.0f;
+  if (!ParseNumber(t[2].text, v) || v < lo || v > 1.0f)
+    return "input " + axis + " needs a number from " + FloatText(lo) + " to 1, got '" + t[2].text +
+           "'";
+  if (!*hook) return "no vehicle layer in this build";
+  return (*hook)(v);
+}
+
+std::string Harness::Switch(const std::vector<Token>& t) {
+  const std::string& name = t[0].text;
+  if (t.size() != 2 || (t[1].text != "on" && t[1].text != "off")) return Usage(name + " on|off");
+  const auto& hook = name == "boost" ? driverHook_.boost : driverHook_.autopilot;
+  if (!hook) return "no vehicle layer in this build";
+  return hook(t[1].text == "on");
+}
+
+std::string Harness::Screenshot(const std::vector<Token>& t) {
+  if (t.size() != 2) return Usage("screenshot FILE");
+  if (!screenshotHook_)
+    return "no offscreen renderer in this build (screenshots need the device layer)";
+  return screenshotHook_(t[1].text);
+}
+
+// --- finding objects ------------------------------------------------------------
+
+std::vector<GameObject*> Harness::FindAll(std::string_view nameOrPath) const {
+  std::vector<GameObject*> active, inactive;
+  for (GameObject* o : world_.objects()) {
+    if (o->destroyed() || !MatchesNameOrPath(*o, nameOrPath)) continue;
+    (o->activeInHierarchy() ? active : inactive).push_back(o);
+  }
+  active.insert(active.end(), inactive.begin(), inactive.end());
+  return active;
+}
+
+GameObject* Harness::FindActive(std::string_view nameOrPath) const {
+  for (GameObject* o : world_.objects())
+    if (!o->destroyed() && o->activeInHierarchy() && MatchesNameOrPath(*o, nameOrPath)) return o;
+  return nullptr;
+}
+
+}  // namespace sky

@@ -1,0 +1,149 @@
+// The headless harness: runs scripts that drive a World as a player would
+// (press buttons, call scene methods, wait, check profile keys and objects),
+// and the frame driver that both the scripts and main()'s loop step with.
+//
+// Script lines, one command each ('#' starts a comment line):
+//   wait S | wait-real S | frames N | until COND [TIMEOUT] | load SCENE
+//   press NAME | down NAME | up NAME | call TARGET METHOD [ARG]
+//   set-key KEY int|float|string VALUE | expect COND
+//   print keys [PREFIX] | print tree [PATH] | print buttons
+//   input throttle|brake|steer V | boost on|off | autopilot on|off | screenshot FILE
+// COND: scene NAME | key KEY OP VALUE | active PATH | inactive PATH
+//       | text PATH ==|!= "..." | timescale OP V | log "substring"
+// Commands that act (press, call, set-key, ...) run no frame; the next wait,
+// frames or until lets the game react.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sky {
+
+class World;
+class GameObject;
+
+// Steps the world one frame at a time. With the virtual clock every frame is
+// 1/60 s of real time, so long waits cost nothing; with the real-time clock a
+// frame takes the wall time since the last one, paced to about 60 per second.
+class FrameDriver {
+ public:
+  enum class Clock { Virtual, Realtime };
+  static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+  explicit FrameDriver(World& world, Clock clock = Clock::Virtual);
+
+  void Step();
+  World& world() { return world_; }
+  Clock clock() const { return clock_; }
+  // Real seconds handed to the world so far (virtual or measured).
+  double realSeconds() const { return realSeconds_; }
+
+  // A flag set from a signal handler; loops stop at the next frame when it is set.
+  void SetStopFlag(const std::atomic<bool>* flag) { stop_ = flag; }
+  bool stopRequested() const { return stop_ && stop_->load(); }
+
+ private:
+  World& world_;
+  Clock clock_;
+  double realSeconds_ = 0.0;
+  const std::atomic<bool>* stop_ = nullptr;
+  bool started_ = false;
+  std::chrono::steady_clock::time_point last_;
+  std::chrono::steady_clock::time_point next_;
+};
+
+// What the vehicle layer installs so scripts can drive. Each returns an empty
+// string on success or says why it could not (no car in the scene, ...).
+struct DriverHook {
+  std::function<std::string(float)> throttle;  // 0..1
+  std::function<std::string(float)> brake;     // 0..1
+  std::function<std::string(float)> steer;     // -1 (left) .. 1 (right)
+  std::function<std::string(bool)> boost;
+  std::function<std::string(bool)> autopilot;
+};
+// Renders the current frame offscreen into a PNG; empty string on success.
+using ScreenshotHook = std::function<std::string(const std::string& path)>;
+
+class Harness {
+ public:
+  // Seconds of real time a check or a stalled wait may take before it fails.
+  static constexpr double kDefaultTimeout = 60.0;
+
+  // With its own virtual-clock driver.
+  explicit Harness(World& world, std::ostream& out);
+  explicit Harness(World& world);  // prints to std::cout
+  // With a driver shared with the caller (main()'s clock choice and stop flag).
+  Harness(FrameDriver& driver, std::ostream& out);
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // Runs one script line. Blank and comment lines do nothing. A command is
+  // echoed as "[t=1.23] command"; a failure prints "FAILED line N: ..." and
+  // returns false.
+  bool RunLine(std::string_view line, int lineNo);
+  // Runs every line until the first failure, then prints a summary line and
+  // "1 passed, 0 failed" (or "0 passed, 1 failed").
+  bool RunScript(std::istream& in);
+  bool RunFile(const std::string& path);
+
+  int commandsRun() const { return commands_; }
+  // The last failure, without the "FAILED line N: " prefix.
+  const std::string& lastError() const { return lastError_; }
+
+  void SetDriverHook(DriverHook hook) { driverHook_ = std::move(hook); }
+  void SetScreenshotHook(ScreenshotHook hook) { screenshotHook_ = std::move(hook); }
+  FrameDriver& driver() { return *driver_; }
+
+  struct Token {
+    std::string text;
+    bool quoted = false;
+  };
+  // Splits a line on blanks; "..." is one token with \" and \\ escapes.
+  static bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& error);
+
+ private:
+  struct Condition;
+  struct Check;
+
+  std::string Execute(const std::vector<Token>& t);
+  std::string Wait(const std::vector<Token>& t);
+  std::string WaitReal(const std::vector<Token>& t);
+  std::string Frames(const std::vector<Token>& t);
+  std::string Until(const std::vector<Token>& t);
+  std::string Load(const std::vector<Token>& t);
+  std::string Press(const std::vector<Token>& t);
+  std::string Pointer(const std::vector<Token>& t, bool down);
+  std::string Call(const std::vector<Token>& t);
+  std::string SetKey(const std::vector<Token>& t);
+  std::string Expect(const std::vector<Token>& t);
+  std::string Print(const std::vector<Token>& t);
+  std::string DriverInput(const std::vector<Token>& t);
+  std::string Switch(const std::vector<Token>& t);
+  std::string Screenshot(const std::vector<Token>& t);
+
+  std::string ParseCondition(const std::vector<Token>& t, size_t& pos, Condition& c) const;
+  Check Evaluate(const Condition& c) const;
+
+  // Active matches first (in creation order), then inactive ones.
+  std::vector<GameObject*> FindAll(std::string_view nameOrPath) const;
+  GameObject* FindActive(std::string_view nameOrPath) const;
+  void PrintTree(const GameObject& o, int depth);
+
+  World& world_;
+  std::unique_ptr<FrameDriver> ownDriver_;
+  FrameDriver* driver_;
+  std::ostream& out_;
+  DriverHook driverHook_;
+  ScreenshotHook screenshotHook_;
+  int commands_ = 0;
+  std::string lastError_;
+};
+
+}  // namespace sky

@@ -1,0 +1,575 @@
+#include "platform/sqlite_profile_backend.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace sky {
+namespace {
+
+using OpenStatus = SqliteProfileBackend::OpenStatus;
+using OpenResult = SqliteProfileBackend::OpenResult;
+
+// Long enough to ride out another connection's commit, short enough that a
+// stuck lock costs one hitch rather than a frozen game.
+constexpr int kBusyTimeoutMs = 200;
+
+// The `type` column holds the ProfileValue alternative index.
+constexpr int kTypeInt = 0;
+constexpr int kTypeFloat = 1;
+constexpr int kTypeString = 2;
+
+// A float row keeps its value in `fval` for anyone reading the file, and its
+// exact bits in `ival`: REAL loses -0.0 and NaN (SQLite stores NaN as NULL).
+constexpr const char* kCreateSchema =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE profile("
+    "key TEXT PRIMARY KEY NOT NULL,"
+    "type INTEGER NOT NULL,"
+    "ival INTEGER,"
+    "fval REAL,"
+    "sval TEXT) WITHOUT ROWID;"
+    "PRAGMA application_id=1397446994;"  // kApplicationId
+    "PRAGMA user_version=1;"             // kFormatVersion
+    "COMMIT;";
+static_assert(SqliteProfileBackend::kApplicationId == 1397446994);
+static_assert(SqliteProfileBackend::kFormatVersion == 1);
+
+struct Column {
+  const char* name;
+  const char* type;
+  int notNull;
+  int pk;
+};
+constexpr Column kColumns[] = {
+    {"key", "TEXT", 1, 1},
+    {"type", "INTEGER", 1, 0},
+    {"ival", "INTEGER", 0, 0},
+    {"fval", "REAL", 0, 0},
+    {"sval", "TEXT", 0, 0},
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt** out() { return &stmt_; }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Closes the connection unless it was handed on.
+class Connection {
+ public:
+  ~Connection() { sqlite3_close_v2(db_); }
+  sqlite3** out() { return &db_; }
+  sqlite3* get() const { return db_; }
+  sqlite3* release() { return std::exchange(db_, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Corruption and "not a database" mean the file is not a profile; anything
+// else (I/O, permissions, locks, memory) says nothing about its contents.
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+bool Fail(OpenResult& r, OpenStatus status, std::string reason) {
+  r.status = status;
+  r.reason = std::move(reason);
+  return false;
+}
+
+bool FailSql(OpenResult& r, sqlite3* db, int rc, const char* what) {
+  return Fail(r, IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unwritable,
+              std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+bool QueryInt(sqlite3* db, const char* sql, int64_t& value, OpenResult& r) {
+  Statement stmt;
+  int rc = sqlite3_prepare_v2(db, sql, -1, stmt.out(), nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return FailSql(r, db, rc, "cannot open the profile");
+  value = sqlite3_column_int64(stmt.get(), 0);
+  return true;
+}
+
+bool QuickCheck(sqlite3* db, OpenResult& r) {
+  Statement stmt;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, stmt.out(), nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return FailSql(r, db, rc, "cannot open the profile");
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+  std::string result = text ? text : "";
+  if (result == "ok") return true;
+  // The report is several lines; the log wants one.
+  if (result.size() > 200) result = result.substr(0, 200) + "...";
+  for (char& c : result) c = c == '\n' ? ' ' : c;
+  return Fail(r, OpenStatus::Damaged, "the file is corrupt (" + result + ")");
+}
+
+bool CheckColumns(sqlite3* db, OpenResult& r) {
+  Statement stmt;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA table_info(profile)", -1, stmt.out(), nullptr);
+  if (rc != SQLITE_OK) return FailSql(r, db, rc, "cannot open the profile");
+  size_t count = 0;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    if (count == std::size(kColumns)) return Fail(r, OpenStatus::Damaged, "the profile table has extra columns");
+    const Column& want = kColumns[count++];
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2));
+    if (!name || !type || std::strcmp(name, want.name) != 0 || sqlite3_stricmp(type, want.type) != 0 ||
+        sqlite3_column_int(stmt.get(), 3) != want.notNull || sqlite3_column_int(stmt.get(), 5) != want.pk) {
+      return Fail(r, OpenStatus::Damaged,
+                  std::string("the profile table has an unexpected column (") + (name ? name : "?") + ")");
+    }
+  }
+  if (rc != SQLITE_DONE) return FailSql(r, db, rc, "cannot open the profile");
+  if (count == 0) return Fail(r, OpenStatus::Damaged, "it has no profile table");
+  if (count != std::size(kColumns)) return Fail(r, OpenStatus::Damaged, "the profile table is missing columns");
+  return true;
+}
+
+// Checks the file is a profile of a format we read. `fresh` is set for a file
+// with nothing in it at all (new, or zero bytes), which becomes a new profile.
+bool CheckFormat(sqlite3* db, OpenResult& r, bool& fresh) {
+  int64_t appId = 0, version = 0, objects = 0;
+  if (!QueryInt(db, "PRAGMA application_id", appId, r) || !QueryInt(db, "PRAGMA user_version", version, r) ||
+      !QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects, r)) {
+    return false;
+  }
+  fresh = appId == 0 && version == 0 && objects == 0;
+  if (fresh) return true;
+  if (appId != SqliteProfileBackend::kApplicationId)
+    return Fail(r, OpenStatus::Damaged, "it is a SQLite database but not a Skyramp profile");
+  if (version > SqliteProfileBackend::kFormatVersion) {
+    return Fail(r, OpenStatus::Damaged,
+                "it was written by a newer version of Skyramp (format " + std::to_string(version) +
+                    ", this build reads format " + std::to_string(SqliteProfileBackend::kFormatVersion) + ")");
+  }
+  if (version < 1) return Fail(r, OpenStatus::Damaged, "unknown profile format " + std::to_string(version));
+  return CheckColumns(db, r);
+}
+
+std::string ColumnString(sqlite3_stmt* stmt, int col) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
+}
+
+// Reads a float row; false when its columns cannot hold a 32-bit float.
+bool ReadFloat(sqlite3_stmt* stmt, float& out) {
+  bool haveBits = false;
+  float fromBits = 0.0f;
+  if (sqlite3_column_type(stmt, 2) == SQLITE_INTEGER) {
+    const int64_t bits = sqlite3_column_int64(stmt, 2);
+    if (bits < 0 || bits > std::numeric_limits<uint32_t>::max()) return false;
+    fromBits = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    haveBits = true;
+  } else if (sqlite3_column_type(stmt, 2) != SQLITE_NULL) {
+    return false;
+  }
+  switch (sqlite3_column_type(stmt, 3)) {
+    case SQLITE_NULL:  // NaN
+      if (!haveBits || !std::isnan(fromBits)) return false;
+      out = fromBits;
+      return true;
+    case SQLITE_FLOAT: {
+      const double value = sqlite3_column_double(stmt, 3);
+      if (std::isfinite(value) && std::fabs(value) > FLT_MAX) return false;
+      const float f = static_cast<float>(value);
+      // The bits win when they agree with the value (they keep -0.0); a value
+      // edited by hand without the bits still counts.
+      out = haveBits && fromBits == f ? fromBits : f;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool LoadRows(sqlite3* db, ProfileValues& values, OpenResult& r) {
+  Statement stmt;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, type, ival, fval, sval FROM profile", -1, stmt.out(), nullptr);
+  if (rc != SQLITE_OK) return FailSql(r, db, rc, "cannot read the profile");
+  sqlite3_stmt* s = stmt.get();
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return Fail(r, OpenStatus::Damaged, "a key is not text");
+    std::string key = ColumnString(s, 0);
+    const auto bad = [&](const char* what) {
+      return Fail(r, OpenStatus::Damaged, "key \"" + key + "\" " + what);
+    };
+    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return bad("has no type");
+    switch (sqlite3_column_int64(s, 1)) {
+      case kTypeInt: {
+        const int64_t v = sqlite3_column_int64(s, 2);
+        if (sqlite3_column_type(s, 2) != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
+            v > std::numeric_limits<int32_t>::max()) {
+          return bad("does not hold a 32-bit integer");
+        }
+        values.emplace(std::move(key), static_cast<int32_t>(v));
+        break;
+      }
+      case kTypeFloat: {
+        float f = 0.0f;
+        if (!ReadFloat(s, f)) return bad("does not hold a 32-bit float");
+        values.emplace(std::move(key), f);
+        break;
+      }
+      case kTypeString:
+        if (sqlite3_column_type(s, 4) != SQLITE_TEXT) return bad("does not hold a string");
+        values.emplace(std::move(key), ColumnString(s, 4));
+        break;
+      default:
+        return bad("has an unknown type");
+    }
+  }
+  if (rc != SQLITE_DONE) return FailSql(r, db, rc, "cannot read the profile");
+  return true;
+}
+
+// Everything short of writing: integrity, format, rows.
+bool ReadProfile(sqlite3* db, OpenResult& r, bool& fresh) {
+  return QuickCheck(db, r) && CheckFormat(db, r, fresh) && (fresh || LoadRows(db, r.values, r));
+}
+
+bool Exec(sqlite3* db, const char* sql, OpenResult& r, const char* what) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  FailSql(r, db, rc, what);
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+bool UseWal(sqlite3* db, const std::string& path, OpenResult& r) {
+  Statement stmt;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, stmt.out(), nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return FailSql(r, db, rc, "cannot switch the file to WAL");
+  const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+  // Some file systems cannot share memory between processes; the rollback
+  // journal is slower but just as safe.
+  if (!mode || sqlite3_stricmp(mode, "wal") != 0)
+    Log::Warn("profile: ", path, " cannot use WAL here (journal mode is ", mode ? mode : "?", ")");
+  return true;
+}
+
+std::string FileUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool NonEmpty(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+// SQLite deletes the WAL of an empty or missing database on open. We never
+// leave one like that (WAL mode is set only once page 1 is written), so such
+// a WAL may be the only copy of a profile whose main file was lost. (A
+// -journal beside an empty file holds no pages and is rightly discarded: that
+// is what a crash during the very first open leaves.)
+bool HasLeftoverWal(const std::string& path) { return NonEmpty(path + "-wal"); }
+
+// Looks at the first bytes before SQLite does: SQLite treats side files next
+// to anything it opens as its own and may replay or delete them, which must
+// not happen to files that turn out not to be a database at all.
+enum class Header { MissingOrEmpty, Sqlite, NotSqlite, Unreadable };
+Header ReadHeader(const std::string& path, std::string& error) {
+  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    if (errno == ENOENT) return Header::MissingOrEmpty;
+    error = std::strerror(errno);
+    return Header::Unreadable;
+  }
+  char head[sizeof kMagic] = {};
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    error = "read error";
+    return Header::Unreadable;
+  }
+  if (got == 0) return Header::MissingOrEmpty;
+  return got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0 ? Header::Sqlite : Header::NotSqlite;
+}
+
+// While a file is not yet known to be a profile, closing must not checkpoint
+// its WAL into it or delete the WAL.
+void KeepWalOnClose(sqlite3* db, bool keep) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keep ? 1 : 0, nullptr);
+}
+
+// rename() that refuses to replace `to` instead of silently clobbering it.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // The file system cannot do it atomically; the caller checked `to` is free.
+  if (Exists(to)) return EEXIST;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+SqliteProfileBackend::SqliteProfileBackend(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+
+SqliteProfileBackend::~SqliteProfileBackend() {
+  for (sqlite3_stmt* stmt : {begin_, upsert_, commit_, rollback_}) sqlite3_finalize(stmt);
+  sqlite3_close_v2(db_);
+}
+
+OpenResult SqliteProfileBackend::Open(const std::string& path) {
+  OpenResult r;
+  std::string headerError;
+  switch (ReadHeader(path, headerError)) {
+    case Header::NotSqlite:
+      Fail(r, OpenStatus::Damaged, "it is not a SQLite database");
+      return r;
+    case Header::Unreadable:
+      Fail(r, OpenStatus::Unwritable, "cannot read it: " + headerError);
+      return r;
+    case Header::MissingOrEmpty:
+      if (HasLeftoverWal(path)) {
+        Fail(r, OpenStatus::Damaged, "it is empty or missing but its -wal file is not");
+        return r;
+      }
+      break;
+    case Header::Sqlite:
+      break;
+  }
+  Connection db;
+  int rc = sqlite3_open_v2(path.c_str(), db.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    // The open itself never reads the contents, so this is about access.
+    Fail(r, OpenStatus::Unwritable, std::string("cannot open it: ") + sqlite3_errstr(rc));
+    return r;
+  }
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  KeepWalOnClose(db.get(), true);
+  if (sqlite3_db_readonly(db.get(), "main") == 1) {
+    Fail(r, OpenStatus::Unwritable, "the file is read-only");
+    return r;
+  }
+  bool fresh = false;
+  if (!ReadProfile(db.get(), r, fresh)) return r;
+  // Only now, knowing the file is ours, do we write to it.
+  if (!UseWal(db.get(), path, r) || !Exec(db.get(), "PRAGMA synchronous=FULL", r, "cannot set up the file"))
+    return r;
+  if (fresh && !Exec(db.get(), kCreateSchema, r, "cannot create the profile")) return r;
+  KeepWalOnClose(db.get(), false);  // ours: fold the WAL back in on close
+
+  std::unique_ptr<SqliteProfileBackend> backend(new SqliteProfileBackend(path, db.release()));
+  if (!backend->Prepare()) {
+    Fail(r, OpenStatus::Unwritable, std::string("cannot prepare writes: ") + sqlite3_errmsg(backend->db_));
+    r.values.clear();
+    return r;
+  }
+  r.backend = std::move(backend);
+  r.status = OpenStatus::Ok;
+  r.reason.clear();
+  return r;
+}
+
+OpenResult SqliteProfileBackend::LoadReadOnly(const std::string& path) {
+  OpenResult r;
+  std::string headerError;
+  switch (ReadHeader(path, headerError)) {
+    case Header::NotSqlite:
+      Fail(r, OpenStatus::Damaged, "it is not a SQLite database");
+      return r;
+    case Header::Unreadable:
+      Fail(r, OpenStatus::Unwritable, "cannot read it: " + headerError);
+      return r;
+    case Header::MissingOrEmpty:
+      r.status = OpenStatus::Ok;
+      return r;
+    case Header::Sqlite:
+      break;
+  }
+  // A WAL file needs its -shm; when that cannot be created, read the main
+  // file alone (what was last checkpointed) rather than nothing.
+  for (const bool immutable : {false, true}) {
+    r = OpenResult{};
+    Connection db;
+    const std::string name = immutable ? FileUri(path) + "?immutable=1" : path;
+    const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+    int rc = sqlite3_open_v2(name.c_str(), db.out(), flags, nullptr);
+    if (rc != SQLITE_OK) {
+      FailSql(r, nullptr, rc, "cannot open it");
+      continue;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    KeepWalOnClose(db.get(), true);
+    bool fresh = false;
+    if (ReadProfile(db.get(), r, fresh)) {
+      r.status = OpenStatus::Ok;
+      return r;
+    }
+    if (r.status == OpenStatus::Damaged) return r;
+  }
+  return r;
+}
+
+bool SqliteProfileBackend::Prepare() {
+  const auto prep = [&](const char* sql, sqlite3_stmt** stmt) {
+    return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
+  };
+  return prep("BEGIN IMMEDIATE", &begin_) &&
+         prep("INSERT INTO profile(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ival = excluded.ival, "
+              "fval = excluded.fval, sval = excluded.sval",
+              &upsert_) &&
+         prep("COMMIT", &commit_) && prep("ROLLBACK", &rollback_);
+}
+
+bool SqliteProfileBackend::Commit(const ProfileValues& changes) {
+  if (changes.empty()) return true;
+  std::string failure;
+  const auto step = [&](sqlite3_stmt* stmt, const char* what) {
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) failure = std::string(what) + ": " + sqlite3_errmsg(db_);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
+  };
+
+  bool ok = step(begin_, "cannot start the transaction");
+  for (auto it = changes.begin(); ok && it != changes.end(); ++it) {
+    const std::string& key = it->first;
+    const ProfileValue& value = it->second;
+    sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
+    if (const auto* i = std::get_if<int32_t>(&value)) {
+      sqlite3_bind_int(upsert_, 3, *i);
+      sqlite3_bind_null(upsert_, 4);
+      sqlite3_bind_null(upsert_, 5);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+      sqlite3_bind_int64(upsert_, 3, std::bit_cast<uint32_t>(*f));
+      sqlite3_bind_double(upsert_, 4, *f);  // NaN binds as NULL
+      sqlite3_bind_null(upsert_, 5);
+    } else {
+      const std::string& s = std::get<std::string>(value);
+      sqlite3_bind_null(upsert_, 3);
+      sqlite3_bind_null(upsert_, 4);
+      sqlite3_bind_text64(upsert_, 5, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    ok = step(upsert_, "cannot write a key");
+  }
+  sqlite3_clear_bindings(upsert_);  // the bound text belongs to `changes`
+  if (ok) ok = step(commit_, "cannot commit");
+  if (!ok) {
+    if (!sqlite3_get_autocommit(db_)) step(rollback_, "cannot roll back");
+    ReportFailure(changes.size(), failure);
+    return false;
+  }
+  if (failedCommits_ > 0) {
+    Log::Info("profile: saved to ", path_, " again after ", failedCommits_, " failed attempt(s)");
+    failedCommits_ = 0;
+    lastFailure_.clear();
+  }
+  return true;
+}
+
+void SqliteProfileBackend::ReportFailure(size_t changeCount, const std::string& what) {
+  ++failedCommits_;
+  if (what == lastFailure_) return;
+  lastFailure_ = what;
+  Log::Error("profile: could not save ", changeCount, " change(s) to ", path_, " (", what,
+             "); they are kept and will be retried");
+}
+
+std::string SqliteProfileBackend::Describe() const { return path_ + " (sqlite)"; }
+
+MoveAsideResult MoveDamagedProfile(const std::string& path) {
+  MoveAsideResult result;
+  char stamp[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path + ".damaged-" + stamp;
+
+  // The main file may be missing when only a leftover -wal or -journal is left.
+  std::vector<std::string> suffixes;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    if (Exists(path + suffix)) suffixes.emplace_back(suffix);
+  if (suffixes.empty()) {
+    result.error = path + " is gone";
+    return result;
+  }
+
+  for (int n = 0; n < 1000; ++n) {
+    const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
+    bool taken = Exists(target);
+    for (const char* side : kSideFiles) taken = taken || Exists(target + side);
+    if (taken) continue;
+    // The set moves together: a stale -wal or -journal left beside a fresh
+    // profile would be replayed into it. On any failure, put back what moved.
+    std::vector<std::string> moved;
+    int err = 0;
+    for (const std::string& suffix : suffixes) {
+      err = RenameNoReplace(path + suffix, target + suffix);
+      if (err != 0) {
+        result.error = "cannot move " + path + suffix + " to " + target + suffix + ": " + std::strerror(err);
+        break;
+      }
+      moved.push_back(suffix);
+    }
+    if (err != 0) {
+      bool restored = true;
+      for (auto undo = moved.rbegin(); undo != moved.rend(); ++undo) {
+        if (RenameNoReplace(target + *undo, path + *undo) == 0) continue;
+        restored = false;
+        result.error += "; and cannot move " + target + *undo + " back to " + path + *undo;
+      }
+      if (err == EEXIST && restored) continue;  // the name was taken meanwhile
+      return result;
+    }
+    result.ok = true;
+    result.movedTo = target;
+    result.error.clear();
+    return result;
+  }
+  result.error = "no free name next to " + base;
+  return result;
+}
+
+}  // namespace sky

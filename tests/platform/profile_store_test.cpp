@@ -1,0 +1,565 @@
+#include "platform/profile_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = testing::TempDir() + "skyramp-profile-XXXXXX";
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void ExecSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// Files in `folder` whose names start with `prefix`.
+std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// "profile.db.damaged-YYYYMMDD-HHMMSS"
+bool IsDamagedName(const std::string& name) {
+  const std::string prefix = "profile.db.damaged-";
+  const std::string pattern = "########-######";
+  if (name.size() != prefix.size() + pattern.size() || !name.starts_with(prefix)) return false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = name[prefix.size() + i];
+    if (pattern[i] == '#' ? !std::isdigit(static_cast<unsigned char>(c)) : c != pattern[i]) return false;
+  }
+  return true;
+}
+
+// Equal, with floats compared bit for bit (so -0.0 and NaN payloads count).
+bool SameValue(const ProfileValue& a, const ProfileValue& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* f = std::get_if<float>(&a))
+    return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+  return a == b;
+}
+
+void ExpectSameValues(const ProfileStore& store, const std::map<std::string, ProfileValue, std::less<>>& want) {
+  ASSERT_EQ(store.Values().size(), want.size());
+  for (const auto& [key, value] : want) {
+    const auto it = store.Values().find(key);
+    ASSERT_NE(it, store.Values().end()) << "missing key \"" << key << "\"";
+    EXPECT_TRUE(SameValue(it->second, value)) << "key \"" << key << "\" changed";
+  }
+}
+
+void Store(ProfileStore& store, const std::string& key, const ProfileValue& value) {
+  if (const auto* i = std::get_if<int32_t>(&value)) store.SetInt(key, *i);
+  if (const auto* f = std::get_if<float>(&value)) store.SetFloat(key, *f);
+  if (const auto* s = std::get_if<std::string>(&value)) store.SetString(key, *s);
+}
+
+TEST(ProfileStoreTest, InMemoryBasics) {
+  ProfileStore store;
+  EXPECT_FALSE(store.persistent());
+  EXPECT_EQ(store.Describe(), "profile in memory");
+  EXPECT_TRUE(store.warning().empty());
+
+  EXPECT_FALSE(store.HasKey("coins"));
+  EXPECT_EQ(store.GetInt("coins"), 0);
+  EXPECT_EQ(store.GetFloat("coins"), 0.0f);
+  EXPECT_EQ(store.GetString("coins"), "");
+
+  store.SetInt("Coins", 40);
+  EXPECT_TRUE(store.HasKey("Coins"));
+  EXPECT_FALSE(store.HasKey("coins"));  // keys are case-sensitive
+  EXPECT_EQ(store.GetInt("Coins"), 40);
+  EXPECT_TRUE(store.HasPendingWrites());
+
+  // A write under another type replaces the value and its type.
+  store.SetString("Coins", "many");
+  EXPECT_EQ(store.GetString("Coins"), "many");
+  EXPECT_EQ(store.GetInt("Coins"), 0);
+  store.SetString("empty", "");
+  EXPECT_TRUE(store.HasKey("empty"));
+
+  EXPECT_TRUE(store.Commit());
+  EXPECT_FALSE(store.HasPendingWrites());
+  ASSERT_EQ(store.Values().size(), 2u);
+  EXPECT_EQ(store.Values().begin()->first, "Coins");
+}
+
+struct CrossTypeCase {
+  ProfileValue stored;
+  int32_t asInt;
+  float asFloat;
+  std::string asString;
+};
+
+TEST(ProfileStoreTest, CrossTypeReadsInMemoryAndAfterReopen) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<CrossTypeCase> cases = {
+      {int32_t{7}, 7, 7.0f, ""},
+      {int32_t{-3}, -3, -3.0f, ""},
+      {kMax, kMax, 2147483648.0f, ""},
+      {kMin, kMin, -2147483648.0f, ""},
+      {0.5f, 1, 0.5f, ""},
+      {0.2f, 1, 0.2f, ""},
+      {-0.2f, -1, -0.2f, ""},
+      {0.0f, 0, 0.0f, ""},
+      {-0.0f, 0, -0.0f, ""},
+      {1.0f, 1, 1.0f, ""},
+      {-1.5f, -2, -1.5f, ""},
+      {2147483520.0f, 2147483520, 2147483520.0f, ""},  // the largest float below 2^31
+      {2147483648.0f, kMax, 2147483648.0f, ""},
+      {-2147483904.0f, kMin, -2147483904.0f, ""},
+      {3e9f, kMax, 3e9f, ""},
+      {-3e9f, kMin, -3e9f, ""},
+      {inf, kMax, inf, ""},
+      {-inf, kMin, -inf, ""},
+      {nan, 0, nan, ""},
+      {std::string("12"), 0, 0.0f, "12"},
+      {std::string(""), 0, 0.0f, ""},
+  };
+
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  {
+    auto written = ProfileStore::Open(path);
+    for (size_t i = 0; i < cases.size(); ++i) Store(*written, "k" + std::to_string(i), cases[i].stored);
+  }
+  ProfileStore memory;
+  for (size_t i = 0; i < cases.size(); ++i) Store(memory, "k" + std::to_string(i), cases[i].stored);
+  auto reopened = ProfileStore::Open(path);
+  ASSERT_TRUE(reopened->warning().empty()) << reopened->warning();
+
+  for (const ProfileStore* store : {&memory, reopened.get()}) {
+    SCOPED_TRACE(store->Describe());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const std::string key = "k" + std::to_string(i);
+      SCOPED_TRACE("case " + std::to_string(i));
+      EXPECT_EQ(store->GetInt(key), cases[i].asInt);
+      EXPECT_EQ(std::bit_cast<uint32_t>(store->GetFloat(key)), std::bit_cast<uint32_t>(cases[i].asFloat))
+          << store->GetFloat(key) << " != " << cases[i].asFloat;
+      EXPECT_EQ(store->GetString(key), cases[i].asString);
+    }
+  }
+}
+
+TEST(ProfileStoreTest, PersistsExactlyAcrossReopen) {
+  TempFolder dir;
+  const std::string path = dir / "nested/folders/profile.db";  // created on open
+  std::map<std::string, ProfileValue, std::less<>> want = {
+      {"int.max", std::numeric_limits<int32_t>::max()},
+      {"int.min", std::numeric_limits<int32_t>::min()},
+      {"float.negzero", -0.0f},
+      {"float.nan", std::bit_cast<float>(uint32_t{0x7fc01234})},
+      {"float.negnan", std::bit_cast<float>(uint32_t{0xffc00000})},
+      {"float.denormal", std::numeric_limits<float>::denorm_min()},
+      {"float.max", FLT_MAX},
+      {"float.neginf", -std::numeric_limits<float>::infinity()},
+      {"float.tenth", 0.1f},
+      {"str.empty", std::string()},
+      {"str.nul", std::string("a\0b", 3)},
+      {"str.utf8", std::string("r\xC3\xA9sum\xC3\xA9 \xF0\x9F\x9A\x97")},
+      {"str.long", std::string(100000, 'x')},
+      {"'; DROP TABLE profile; --", int32_t{1}},
+      {"Key", int32_t{1}},
+      {"key", int32_t{2}},
+      {"", int32_t{3}},
+      {std::string("nul\0key", 7), int32_t{4}},
+  };
+  {
+    auto store = ProfileStore::Open(path);
+    ASSERT_TRUE(store->persistent());
+    EXPECT_TRUE(store->warning().empty());
+    EXPECT_EQ(store->Describe(), "profile " + path + " (sqlite)");
+    for (const auto& [key, value] : want) Store(*store, key, value);
+    EXPECT_TRUE(store->Commit());
+  }
+  {
+    auto store = ProfileStore::Open(path);
+    EXPECT_TRUE(store->warning().empty());
+    ExpectSameValues(*store, want);
+
+    // Change types both ways and overwrite in place.
+    want["int.max"] = std::string("now text");
+    want["str.empty"] = 2.5f;
+    want["float.nan"] = int32_t{-9};
+    want["key"] = int32_t{20};
+    for (const char* key : {"int.max", "str.empty", "float.nan", "key"}) Store(*store, key, want[key]);
+    EXPECT_TRUE(store->Commit());
+  }
+  auto store = ProfileStore::Open(path);
+  EXPECT_TRUE(store->warning().empty());
+  ExpectSameValues(*store, want);
+}
+
+TEST(ProfileStoreTest, DestructorCommitsPendingWrites) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  ProfileStore::Open(path)->SetInt("laps", 3);
+  EXPECT_EQ(ProfileStore::Open(path)->GetInt("laps"), 3);
+}
+
+// Another connection holding the write lock makes every real commit fail.
+class WriteLock {
+ public:
+  explicit WriteLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~WriteLock() { sqlite3_close(db_); }
+  void Release() { EXPECT_EQ(sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK); }
+  // What the file holds for `key` as seen from outside the store.
+  std::optional<int64_t> CommittedInt(const std::string& key) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT ival FROM profile WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    std::optional<int64_t> value;
+    if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST(ProfileStoreTest, CommitBatchesAndKeepsChangesWhenItFails) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  auto store = ProfileStore::Open(path);
+  store->SetInt("a", 1);
+  store->SetInt("b", 1);
+  store->SetInt("a", 2);  // the later write of a frame wins
+  EXPECT_TRUE(store->HasPendingWrites());
+  EXPECT_TRUE(store->Commit());
+  EXPECT_FALSE(store->HasPendingWrites());
+
+  WriteLock lock(path);
+  EXPECT_EQ(lock.CommittedInt("a"), 2);
+  // Nothing pending: no SQLite work at all, so the held lock cannot fail it.
+  EXPECT_TRUE(store->Commit());
+
+  Log::ClearRecent();
+  store->SetInt("a", 3);
+  store->SetInt("c", 3);
+  EXPECT_FALSE(store->Commit());
+  EXPECT_TRUE(store->HasPendingWrites());
+  EXPECT_EQ(store->GetInt("a"), 3);  // reads still see the write
+  EXPECT_TRUE(Log::Contains("could not save 2 change(s) to " + path)) << "no clear error logged";
+  EXPECT_EQ(lock.CommittedInt("a"), 2);
+  EXPECT_EQ(lock.CommittedInt("c"), std::nullopt);
+
+  store->SetInt("b", 3);  // joins the retried batch
+  lock.Release();
+  EXPECT_TRUE(store->Commit());
+  EXPECT_FALSE(store->HasPendingWrites());
+  EXPECT_EQ(lock.CommittedInt("a"), 3);
+  EXPECT_EQ(lock.CommittedInt("b"), 3);
+  EXPECT_EQ(lock.CommittedInt("c"), 3);
+}
+
+std::string Garbage(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t x = 12345;
+  for (char& c : bytes) c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+  return bytes;
+}
+
+// A real profile with a few keys, closed (so fully checkpointed into the main file).
+void MakeProfile(const std::string& path) {
+  auto store = ProfileStore::Open(path);
+  for (int i = 0; i < 200; ++i) store->SetString("key" + std::to_string(i), std::string(50, 'v'));
+}
+
+struct DamageCase {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+const DamageCase kDamageCases[] = {
+    {"garbage bytes",
+     [](const std::string& p) {
+       WriteBytes(p, Garbage(5000));
+       WriteBytes(p + "-wal", Garbage(700));
+     }},
+    {"empty file with a leftover WAL",
+     [](const std::string& p) {
+       WriteBytes(p, "");
+       WriteBytes(p + "-wal", Garbage(900));
+     }},
+    {"foreign sqlite schema",
+     [](const std::string& p) { ExecSql(p, "CREATE TABLE notes(id INTEGER, body TEXT); INSERT INTO notes VALUES(1, 'hi');"); }},
+    {"marked as ours but wrong columns",
+     [](const std::string& p) {
+       ExecSql(p, "CREATE TABLE profile(key TEXT PRIMARY KEY, value BLOB); PRAGMA application_id=1397446994;"
+                  "PRAGMA user_version=1;");
+     }},
+    {"format from a newer version",
+     [](const std::string& p) {
+       MakeProfile(p);
+       ExecSql(p, "PRAGMA user_version=2;");
+     }},
+    {"unknown row type",
+     [](const std::string& p) {
+       MakeProfile(p);
+       ExecSql(p, "INSERT INTO profile VALUES('odd', 9, NULL, NULL, NULL);");
+     }},
+    {"integer out of range",
+     [](const std::string& p) {
+       MakeProfile(p);
+       ExecSql(p, "INSERT INTO profile VALUES('big', 0, 5000000000, NULL, NULL);");
+     }},
+    {"text where a float belongs",
+     [](const std::string& p) {
+       MakeProfile(p);
+       ExecSql(p, "INSERT INTO profile VALUES('f', 1, NULL, 'abc', NULL);");
+     }},
+    {"corrupt page",
+     [](const std::string& p) {
+       MakeProfile(p);
+       std::string bytes = ReadBytes(p);
+       ASSERT_GT(bytes.size(), 8192u);
+       std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\xff');
+       WriteBytes(p, bytes);
+       WriteBytes(p + "-wal", Garbage(900));  // as left by a crash
+     }},
+};
+
+TEST(ProfileStoreTest, DamagedFilesAreMovedAsideIntact) {
+  for (const DamageCase& c : kDamageCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string path = dir / "profile.db";
+    c.make(path);
+    const std::string original = ReadBytes(path);
+    const bool hadWal = fs::exists(path + "-wal");
+    const std::string originalWal = hadWal ? ReadBytes(path + "-wal") : "";
+    Log::ClearRecent();
+
+    auto store = ProfileStore::Open(path);
+
+    const auto moved = FilesStartingWith(dir.path(), "profile.db.damaged-");
+    ASSERT_GE(moved.size(), 1u);
+    EXPECT_TRUE(IsDamagedName(moved[0])) << moved[0];
+    const std::string movedPath = dir / moved[0];
+    EXPECT_EQ(ReadBytes(movedPath), original) << "the damaged file was changed";
+    if (hadWal) {
+      EXPECT_EQ(ReadBytes(movedPath + "-wal"), originalWal);
+    }
+    EXPECT_NE(store->warning().find("damaged"), std::string::npos) << store->warning();
+    EXPECT_NE(store->warning().find(movedPath), std::string::npos) << store->warning();
+    EXPECT_TRUE(Log::Contains(path + " is not a readable profile")) << "no warning naming the old path";
+    EXPECT_TRUE(Log::Contains("moved it to " + movedPath)) << "no warning naming the new path";
+
+    // A fresh, working profile in its place.
+    ASSERT_TRUE(store->persistent());
+    EXPECT_TRUE(store->Values().empty());
+    store->SetInt("fresh", 1);
+    store.reset();
+    auto reopened = ProfileStore::Open(path);
+    EXPECT_TRUE(reopened->warning().empty()) << reopened->warning();
+    EXPECT_EQ(reopened->GetInt("fresh"), 1);
+  }
+}
+
+TEST(ProfileStoreTest, DamagedFileNeverReplacesAnEarlierOne) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  // Take the plain name for every second the open might run in.
+  std::vector<std::string> taken;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now; t < now + 3; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    taken.push_back(path + ".damaged-" + stamp);
+    WriteBytes(taken.back(), "earlier");
+  }
+  WriteBytes(path, Garbage(3000));
+
+  auto store = ProfileStore::Open(path);
+
+  for (const std::string& earlier : taken) EXPECT_EQ(ReadBytes(earlier), "earlier");
+  std::vector<std::string> suffixed;
+  for (const std::string& name : FilesStartingWith(dir.path(), "profile.db.damaged-"))
+    if (name.ends_with("-1")) suffixed.push_back(name);
+  ASSERT_EQ(suffixed.size(), 1u);
+  EXPECT_EQ(ReadBytes(dir / suffixed[0]), Garbage(3000));
+  EXPECT_TRUE(store->persistent());
+}
+
+TEST(ProfileStoreTest, ZeroLengthFileIsAFreshProfile) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  WriteBytes(path, "");
+  {
+    auto store = ProfileStore::Open(path);
+    EXPECT_TRUE(store->warning().empty()) << store->warning();
+    EXPECT_TRUE(store->persistent());
+    store->SetFloat("speed", 1.25f);
+  }
+  EXPECT_TRUE(FilesStartingWith(dir.path(), "profile.db.damaged-").empty());
+  EXPECT_EQ(ProfileStore::Open(path)->GetFloat("speed"), 1.25f);
+}
+
+TEST(ProfileStoreTest, FolderThatCannotBeCreatedKeepsProfileInMemory) {
+  TempFolder dir;
+  WriteBytes(dir / "blocker", "not a folder");  // fails even for root
+  const std::string path = dir / "blocker/profile.db";
+  Log::ClearRecent();
+
+  auto store = ProfileStore::Open(path);
+
+  EXPECT_FALSE(store->persistent());
+  EXPECT_EQ(store->Describe(), "profile in memory");
+  EXPECT_NE(store->warning().find("will not be saved"), std::string::npos) << store->warning();
+  EXPECT_TRUE(Log::Contains("cannot create the folder " + dir / "blocker"));
+  store->SetInt("coins", 5);
+  EXPECT_EQ(store->GetInt("coins"), 5);
+  EXPECT_TRUE(store->Commit());
+  EXPECT_EQ(ReadBytes(dir / "blocker"), "not a folder");
+}
+
+// File or folder permissions that forbid writing: the saved profile is still
+// played with, and nothing on disk changes.
+TEST(ProfileStoreTest, ReadOnlyProfileIsLoadedButNotWritten) {
+  struct Case {
+    const char* name;
+    fs::perms file;
+    fs::perms folder;
+  };
+  const Case cases[] = {
+      {"read-only file", fs::perms::owner_read, fs::perms::owner_all},
+      {"read-only folder", fs::perms::owner_read | fs::perms::owner_write,
+       fs::perms::owner_read | fs::perms::owner_exec},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string path = dir / "profile.db";
+    {
+      auto store = ProfileStore::Open(path);
+      store->SetInt("coins", 250);
+      store->SetString("car", "falcon");
+    }
+    const std::string before = ReadBytes(path);
+    fs::permissions(path, c.file);
+    fs::permissions(dir.path(), c.folder);
+    if (access(path.c_str(), W_OK) == 0 && access(dir.path().c_str(), W_OK) == 0)
+      GTEST_SKIP() << "permissions do not stop writes for this user (root)";
+
+    auto store = ProfileStore::Open(path);
+
+    EXPECT_FALSE(store->persistent());
+    EXPECT_NE(store->warning().find("will not be saved"), std::string::npos) << store->warning();
+    EXPECT_EQ(store->GetInt("coins"), 250);
+    EXPECT_EQ(store->GetString("car"), "falcon");
+    EXPECT_NE(store->Describe().find("read from " + path), std::string::npos) << store->Describe();
+    store->SetInt("coins", 1);
+    EXPECT_TRUE(store->Commit());
+    store.reset();
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(FilesStartingWith(dir.path(), "profile.db.").empty());
+  }
+}
+
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) saved_ = v;
+  }
+  ~EnvGuard() { Set(saved_); }
+  void Set(const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name_, value->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(ProfileStoreTest, DefaultPathFollowsXdgThenHome) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"/data", "/home/p", "/data/skyramp/profile.db"},
+      {std::nullopt, "/home/p", "/home/p/.local/share/skyramp/profile.db"},
+      {"", "/home/p", "/home/p/.local/share/skyramp/profile.db"},
+      {"relative/data", "/home/p", "/home/p/.local/share/skyramp/profile.db"},
+      {std::nullopt, std::nullopt, "./profile.db"},
+      {std::nullopt, "", "./profile.db"},
+  };
+  EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
+  for (const Case& c : cases) {
+    xdg.Set(c.xdg);
+    home.Set(c.home);
+    EXPECT_EQ(ProfileStore::DefaultPath(), c.want) << "XDG_DATA_HOME=" << c.xdg.value_or("(unset)")
+                                                   << " HOME=" << c.home.value_or("(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace sky
