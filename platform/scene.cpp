@@ -127,7 +127,8 @@ struct SceneLoader::Builder {
         return nullptr;
       }
     } else {
-      o = world.NewObject(j.value("name", std::string("GameObject")), &scene);
+      const bool named = j.contains("name") && j["name"].is_string();
+      o = world.NewObject(named ? j["name"].get<std::string>() : std::string("GameObject"), &scene);
       created.push_back(o);
     }
     if (parent)
