@@ -1,9 +1,9 @@
 // skyramp: reads the command line, opens the profile, builds the World and
-// runs it: a harness script, plain headless frames, or (until the window
-// layer exists) the start-up shown headless in real time.
+// runs it: a harness script, plain headless frames, or the game in its window.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "device/device.h"
 #include "game/register.h"
+#include "game/tracks/DriverHook.h"
 #include "platform/command_line.h"
 #include "platform/engine_classes.h"
 #include "platform/harness.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
 #include "platform/world.h"
@@ -59,34 +62,59 @@ class SceneWatch {
   std::string last_;
 };
 
-// Until the window layer exists: run the start-up until "Main" has been up a
-// few seconds, so a plain `skyramp` shows the game coming up.
-int RunStartupPreview(sky::World& world, sky::FrameDriver& driver) {
-  constexpr double kShowMainSeconds = 3.0;
-  constexpr double kGiveUpSeconds = 60.0;
-  SceneWatch watch(world);
-  double mainSince = -1.0;
-  while (!driver.stopRequested() && !world.quitRequested()) {
-    driver.Step();
-    watch.Check();
-    if (mainSince < 0.0 && world.scenes().activeName() == "Main") mainSince = driver.realSeconds();
-    if (mainSince >= 0.0 && driver.realSeconds() - mainSince >= kShowMainSeconds) break;
-    if (mainSince < 0.0 && driver.realSeconds() >= kGiveUpSeconds) {
-      std::cerr << "skyramp: the Main scene was not reached within " << kGiveUpSeconds
-                << " s; stopping\n";
-      return 1;
+// The frames asked for with --screenshot-at, saved as the run reaches their times.
+class ScreenshotSchedule {
+ public:
+  using Shoot = std::function<std::string(const std::string& path)>;
+  ScreenshotSchedule(std::vector<sky::ScreenshotAt> shots, Shoot shoot)
+      : shots_(std::move(shots)), shoot_(std::move(shoot)) {}
+  // Saves every shot due by `seconds` of the run.
+  void Take(double seconds) {
+    for (; next_ < shots_.size() && shots_[next_].seconds <= seconds + 1e-9; ++next_) {
+      const std::string why = shoot_(shots_[next_].path);
+      if (why.empty()) {
+        std::cout << "screenshot " << shots_[next_].path << std::endl;
+      } else {
+        std::cerr << "skyramp: --screenshot-at: " << why << std::endl;
+        failed_ = true;
+      }
     }
   }
-  return 0;
-}
+  bool any() const { return !shots_.empty(); }
+  bool done() const { return next_ >= shots_.size(); }
+  bool failed() const { return failed_; }
 
-int RunHeadless(sky::World& world, sky::FrameDriver& driver) {
+ private:
+  std::vector<sky::ScreenshotAt> shots_;
+  Shoot shoot_;
+  size_t next_ = 0;
+  bool failed_ = false;
+};
+
+// Headless: runs until stopped, or until the last screenshot asked for is saved.
+int RunHeadless(sky::World& world, sky::FrameDriver& driver, ScreenshotSchedule& shots) {
   SceneWatch watch(world);
-  while (!driver.stopRequested() && !world.quitRequested()) {
+  shots.Take(0.0);
+  while (!driver.stopRequested() && !world.quitRequested() && !(shots.any() && shots.done())) {
     driver.Step();
     watch.Check();
+    shots.Take(driver.realSeconds());
   }
-  return 0;
+  return shots.failed() ? 1 : 0;
+}
+
+// In the window: frames take wall time, paced by vsync or the frame cap.
+int RunWindow(sky::World& world, sky::device::Device& device, ScreenshotSchedule& shots) {
+  SceneWatch watch(world);
+  double seconds = 0.0;
+  while (!stopRequested.load() && !world.quitRequested()) {
+    const float dt = device.Pace();
+    world.Frame(dt);
+    seconds += dt;
+    watch.Check();
+    shots.Take(seconds);
+  }
+  return shots.failed() ? 1 : 0;
 }
 
 std::string SceneList(const sky::Scenes& scenes) {
@@ -113,10 +141,6 @@ int main(int argc, char** argv) {
 
   const bool window = !cl.headless;
   const bool realtime = cl.realtime || window;
-  if (window)
-    std::cout << "skyramp: the game window is not available yet; running the start-up headless "
-                 "in real time"
-              << std::endl;
 
   std::unique_ptr<sky::ProfileStore> store;
   if (cl.fresh) {
@@ -140,6 +164,24 @@ int main(int argc, char** argv) {
   options.deterministic = !realtime;
   sky::World world(std::move(options));
 
+  // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
+  std::unique_ptr<sky::device::Device> device;
+  if (window) {
+    sky::device::DeviceOptions dev;
+    dev.window.fullscreen = cl.fullscreen;
+    dev.window.vsync = cl.vsync;
+    dev.fpsCap = cl.fpsCap;
+    device = sky::device::Device::Open(world, dev);
+  }
+  // Without a window, screenshots are drawn offscreen (GL starts with the first one).
+  sky::device::OffscreenCapture offscreen(world);
+  // Moving bodies are drawn where the physics interpolates them between ticks.
+  if (device) device->SetPoseInterpolator(&world.physics());
+  offscreen.SetPoseInterpolator(&world.physics());
+  auto screenshot = [&](const std::string& path) {
+    return device ? device->Screenshot(path) : offscreen.Screenshot(path);
+  };
+
   sky::Scenes& scenes = world.scenes();
   if (!scenes.LoadBuildList() || scenes.buildList().empty()) {
     std::cerr << "skyramp: cannot start: no usable build list (assets/build.json; see the log)\n";
@@ -162,14 +204,20 @@ int main(int argc, char** argv) {
       world, realtime ? sky::FrameDriver::Clock::Realtime : sky::FrameDriver::Clock::Virtual);
   driver.SetStopFlag(&stopRequested);
 
+  ScreenshotSchedule shots(cl.screenshots, screenshot);
   int code = 0;
   if (cl.script) {
+    if (shots.any())
+      std::cerr << "skyramp: --screenshot-at is ignored with --script; use the script's "
+                   "screenshot command\n";
     sky::Harness harness(driver, std::cout);
+    harness.SetScreenshotHook(screenshot);
+    harness.SetDriverHook(skyramp::MakeDriverHook(world));
     code = harness.RunFile(*cl.script) ? 0 : 1;
-  } else if (window) {
-    code = RunStartupPreview(world, driver);
+  } else if (device) {
+    code = RunWindow(world, *device, shots);
   } else {
-    code = RunHeadless(world, driver);
+    code = RunHeadless(world, driver, shots);
   }
   if (stopRequested) sky::Log::Info("stopped by a signal; saving the profile");
   world.store().Commit();

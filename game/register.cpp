@@ -1,11 +1,46 @@
 #include "game/register.h"
 
+#include "game/cars/CarBody.h"
+#include "game/garage/BackCameraView.h"
+#include "game/garage/CameraMove.h"
+#include "game/garage/MainMenu.h"
+#include "game/garage/PanelSwitch.h"
+#include "game/garage/VehicalSelection.h"
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/FreeCash1.h"
+#include "game/monetisation/FreeCash2.h"
+#include "game/monetisation/FreeCash3.h"
+#include "game/monetisation/FreeCash4.h"
+#include "game/monetisation/RewardManager.h"
+#include "game/presentation/SceneCameraRotator.h"
+#include "game/selection/GridScroller.h"
+#include "game/selection/levelselection.h"
+#include "game/selection/modeselection.h"
+#include "game/services/GPGManager.h"
+#include "game/session/Booster.h"
+#include "game/session/Carcontroller.h"
+#include "game/session/DrawGizmosScript.h"
+#include "game/session/GamePlay.h"
+#include "game/session/HurdleMover.h"
+#include "game/session/LightBehaviorAuto.h"
+#include "game/session/NosRotator.h"
+#include "game/session/Rotator.h"
+#include "game/session/Runner.h"
+#include "game/session/ScrollTexture.h"
+#include "game/session/SpeedBracker.h"
+#include "game/session/StuntEnabler.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
 #include "game/startup/Splaash.h"
 #include "game/startup/SplashScript.h"
 #include "game/startup/TransitScript.h"
+#include "game/tracks/Autopilot.h"
+#include "game/tracks/TestTrackRecorder.h"
+#include "game/tracks/TestTrackSession.h"
+#include "game/tracks/TrackBuilder.h"
+#include "game/upgrades/UpgardePrefrenceSetter.h"
+#include "game/upgrades/UpgradeLevelInc.h"
+#include "game/upgrades/Upgrader.h"
 #include "platform/class_info.h"
 
 namespace skyramp {
@@ -18,6 +53,45 @@ void RegisterGameClasses() {
   r.Add<TransitScript>("TransitScript");
   r.Add<LoadingScript>("LoadingScript");
   r.Add<Loading_Garage>("Loading_Garage");
+  // Menus, garage, selection and upgrades.
+  r.Add<MainMenu>("MainMenu");
+  r.Add<CameraMove>("CameraMove");
+  r.Add<BackCameraView>("BackCameraView");
+  r.Add<PanelSwitch>("PanelSwitch");
+  r.Add<VehicalSelection>("VehicalSelection");
+  r.Add<modeselection>("modeselection");
+  r.Add<levelselection>("levelselection");
+  r.Add<GridScroller>("GridScroller");
+  r.Add<UpgradeLevelInc>("UpgradeLevelInc");
+  r.Add<Upgrader>("Upgrader");
+  r.Add<UpgardePrefrenceSetter>("UpgardePrefrenceSetter");
+  r.Add<GPGManager>("GPGManager");
+  r.Add<RewardManager>("RewardManager");
+  r.Add<FreeCash1>("FreeCash1");
+  r.Add<FreeCash2>("FreeCash2");
+  r.Add<FreeCash3>("FreeCash3");
+  r.Add<FreeCash4>("FreeCash4");
+  // Tracks, cars and the autopilot.
+  r.Add<TrackBuilder>("TrackBuilder");
+  r.Add<CoinSpinner>("CoinSpinner");
+  r.Add<Autopilot>("Autopilot");
+  r.Add<CarBody>("CarBody");
+  r.Add<TestTrackSession>("TestTrackSession");
+  r.Add<TestTrackRecorder>("TestTrackRecorder");
+  // The driving session: level controller, car, nitro, props and the level intro.
+  r.Add<GamePlay>("GamePlay");
+  r.Add<Carcontroller>("Carcontroller");
+  r.Add<Booster>("Booster");
+  r.Add<SceneCameraRotator>("SceneCameraRotator");
+  r.Add<Rotator>("Rotator");
+  r.Add<HurdleMover>("HurdleMover");
+  r.Add<NosRotator>("NosRotator");
+  r.Add<Runner>("Runner");
+  r.Add<ScrollTexture>("ScrollTexture");
+  r.Add<LightBehaviorAuto>("LightBehaviorAuto");
+  r.Add<StuntEnabler>("StuntEnabler");
+  r.Add<SpeedBracker>("SpeedBracker");
+  r.Add<DrawGizmosScript>("DrawGizmosScript");
 }
 
 }  // namespace skyramp

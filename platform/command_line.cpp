@@ -1,6 +1,7 @@
 // Parsing of the skyramp command line.
 #include "platform/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace sky {
@@ -8,7 +9,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
-    "               [--realtime] [--scene NAME] [--help]\n"
+    "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
+    "               [--screenshot-at SECONDS:FILE]... [--help]\n"
     "  --headless      run with no window (tests, automation)\n"
     "  --profile PATH  use the profile file at PATH\n"
     "  --fresh         start from an empty profile that is never saved\n"
@@ -16,12 +18,32 @@ constexpr std::string_view kUsage =
     "  --script FILE   run a harness script; exit 0 when it passes, 1 when it fails\n"
     "  --realtime      frames take wall time (about 60 per second) instead of 1/60 s each\n"
     "  --scene NAME    start in scene NAME instead of the first scene of the build\n"
+    "  --fullscreen    start in fullscreen (F11 or Alt+Enter switches while playing)\n"
+    "  --fps-cap N     draw at most N frames per second (0 = the display's rate)\n"
+    "  --no-vsync      do not wait for the display between frames\n"
+    "  --screenshot-at SECONDS:FILE\n"
+    "                  save the frame shown after SECONDS as a PNG (may be repeated;\n"
+    "                  with --headless the run ends after the last one)\n"
     "  --help          show this text\n";
 
 bool ParseSeed(std::string_view text, uint32_t& out) {
   if (text.empty() || text.front() == '+' || text.front() == '-') return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseScreenshot(std::string_view text, ScreenshotAt& out) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= text.size()) return false;
+  const std::string_view number = text.substr(0, colon);
+  double seconds = 0.0;
+  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+  if (ec != std::errc() || end != number.data() + number.size() || !(seconds >= 0.0) ||
+      seconds > 1e7)
+    return false;
+  out.seconds = seconds;
+  out.path = std::string(text.substr(colon + 1));
+  return true;
 }
 
 }  // namespace
@@ -33,7 +55,8 @@ std::string_view CommandLineUsage() {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
                                             std::string& error) {
   CommandLine cl;
-  bool seenHeadless = false, seenRealtime = false;
+  bool seenHeadless = false, seenRealtime = false, seenFullscreen = false, seenNoVsync = false;
+  bool seenFpsCap = false, noVsync = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     std::string_view name = arg;
@@ -107,6 +130,32 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
         return std::nullopt;
       }
       cl.seed = seed;
+    } else if (name == "--fullscreen") {
+      if (!flag(seenFullscreen, cl.fullscreen)) return std::nullopt;
+    } else if (name == "--no-vsync") {
+      if (!flag(seenNoVsync, noVsync)) return std::nullopt;
+      cl.vsync = false;
+    } else if (name == "--fps-cap") {
+      if (!once(seenFpsCap)) return std::nullopt;
+      seenFpsCap = true;
+      auto v = value("a number of frames per second");
+      if (!v) return std::nullopt;
+      uint32_t cap = 0;
+      if (!ParseSeed(*v, cap) || cap > 1000) {
+        error = "--fps-cap needs a whole number from 0 to 1000, got '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+      cl.fpsCap = static_cast<int>(cap);
+    } else if (name == "--screenshot-at") {
+      auto v = value("SECONDS:FILE");
+      if (!v) return std::nullopt;
+      ScreenshotAt shot;
+      if (!ParseScreenshot(*v, shot)) {
+        error = "--screenshot-at needs SECONDS:FILE (like 2.5:splash.png), got '" +
+                std::string(*v) + "'";
+        return std::nullopt;
+      }
+      cl.screenshots.push_back(std::move(shot));
     } else if (arg.starts_with("-")) {
       error = "unknown option '" + std::string(arg) + "'";
       return std::nullopt;
@@ -119,6 +168,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
     error = "--fresh and --profile cannot be used together";
     return std::nullopt;
   }
+  if (cl.headless && (seenFullscreen || seenNoVsync || seenFpsCap)) {
+    error = std::string(seenFullscreen ? "--fullscreen" : seenNoVsync ? "--no-vsync" : "--fps-cap") +
+            " needs the window; it cannot be used with --headless";
+    return std::nullopt;
+  }
+  std::stable_sort(cl.screenshots.begin(), cl.screenshots.end(),
+                   [](const ScreenshotAt& a, const ScreenshotAt& b) { return a.seconds < b.seconds; });
   return cl;
 }
 

@@ -10,6 +10,12 @@
 
 namespace sky {
 
+// A frame to save as a PNG once the run has gone on this many seconds.
+struct ScreenshotAt {
+  double seconds = 0.0;
+  std::string path;
+};
+
 struct CommandLine {
   bool headless = false;
   bool fresh = false;                      // an in-memory profile, never saved
@@ -18,6 +24,10 @@ struct CommandLine {
   std::optional<std::string> script;
   bool realtime = false;             // frames take wall time instead of 1/60 s each
   std::optional<std::string> scene;  // unset: the first scene of the build list
+  bool fullscreen = false;
+  bool vsync = true;
+  int fpsCap = 0;                        // frames per second at most; 0: the display's rate
+  std::vector<ScreenshotAt> screenshots;  // in time order
   bool help = false;
 };
 

@@ -3,6 +3,8 @@
 
 #include "platform/audio.h"
 #include "platform/class_info.h"
+#include "platform/physics.h"
+#include "platform/render_model.h"
 #include "platform/ui.h"
 
 namespace sky {
@@ -19,6 +21,10 @@ void RegisterEngineClasses() {
   r.Add<PointerEvents>("PointerEvents");
   r.Add<Animator>("Animator");
   r.Add<AudioSource>("AudioSource");
+  RegisterPhysicsClasses();
+  r.Add<MeshRenderer>("MeshRenderer");
+  r.Add<Camera>("Camera");
+  r.Add<Light>("Light");
 }
 
 }  // namespace sky

@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/class_info.h"
 #include "platform/input.h"
+#include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
@@ -29,6 +30,8 @@ World::World(WorldOptions options)
       app_(std::make_unique<AppServices>(*this)),
       input_(std::make_unique<Input>()) {
   scenes_ = std::make_unique<Scenes>(*this);
+  physics_ = std::make_unique<PhysicsWorld>(*this);
+  AddFixedSystem(physics_.get());
   invokes_.reserve(64);
   routines_.reserve(64);
 }
@@ -379,6 +382,10 @@ void World::Compact() {
   std::erase_if(objects_, [](GameObject* o) { return o->freed_; });
   std::erase_if(behaviours_, [](Behaviour* b) { return !b || b->owner_->freed_; });
   std::erase_if(startQueue_, [](Behaviour* b) { return !b || b->owner_->freed_; });
+  // A scene change can free objects that were destroyed earlier in the frame;
+  // the end of the frame must not reach them again.
+  std::erase_if(destroyQueue_, [](GameObject* o) { return o->freed_; });
+  std::erase_if(componentDestroyQueue_, [](Component* c) { return c->owner_->freed_; });
   for (GameObject* o : pendingFree_) delete o;
   pendingFree_.clear();
 }
@@ -463,23 +470,17 @@ GameObject* CloneTree(World& world, const GameObject& src, Scene* scene, RemapTa
 }  // namespace
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
-  Scene* scene = parent ? parent->gameObject().scene() : &scenes_->active();
-  RemapTable remap;
-  std::vector<std::pair<Component*, const Component*>> pairs;
-  GameObject* root = CloneTree(
-      *this, original, scene, remap, pairs,
-      [](World& w, std::string n, Scene* s) { return w.NewObject(std::move(n), s); });
-  scene->roots_.push_back(root);
-  if (parent) root->transform().SetParent(parent, false);
-  for (auto& [copy, from] : pairs)
-    for (const FieldDesc* f : copy->desc()->AllFields())
-      if (f->remap) f->remap(*copy, remap);
-  Activate(*root);
-  return root;
+  return InstantiateTree(original, parent, nullptr);
 }
 
 GameObject* World::Instantiate(const GameObject& original, const glm::vec3& position,
                                const glm::quat& rotation, Transform* parent) {
+  const std::pair<glm::vec3, glm::quat> pose{position, rotation};
+  return InstantiateTree(original, parent, &pose);
+}
+
+GameObject* World::InstantiateTree(const GameObject& original, Transform* parent,
+                                   const std::pair<glm::vec3, glm::quat>* worldPose) {
   Scene* scene = parent ? parent->gameObject().scene() : &scenes_->active();
   RemapTable remap;
   std::vector<std::pair<Component*, const Component*>> pairs;
@@ -488,7 +489,7 @@ GameObject* World::Instantiate(const GameObject& original, const glm::vec3& posi
       [](World& w, std::string n, Scene* s) { return w.NewObject(std::move(n), s); });
   scene->roots_.push_back(root);
   if (parent) root->transform().SetParent(parent, false);
-  root->transform().SetPositionAndRotation(position, rotation);
+  if (worldPose) root->transform().SetPositionAndRotation(worldPose->first, worldPose->second);
   for (auto& [copy, from] : pairs)
     for (const FieldDesc* f : copy->desc()->AllFields())
       if (f->remap) f->remap(*copy, remap);

@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/object.h"
@@ -34,6 +35,7 @@ class AppServices;
 class AssetCache;
 class AudioMixer;
 class Input;
+class PhysicsWorld;
 class RenderSettings;
 class Scenes;
 class Scene;
@@ -100,6 +102,8 @@ class World {
   RenderSettings& render() { return *render_; }
   AppServices& app() { return *app_; }
   Input& input() { return *input_; }
+  // Rigid bodies, triggers and vehicles; stepped as a fixed system.
+  PhysicsWorld& physics() { return *physics_; }
   bool deterministic() const { return deterministic_; }
 
   // Back ends (not owned).
@@ -171,6 +175,8 @@ class World {
   friend class SceneLoader;
 
   GameObject* NewObject(std::string name, Scene* scene);
+  GameObject* InstantiateTree(const GameObject& original, Transform* parent,
+                              const std::pair<glm::vec3, glm::quat>* worldPose);
   void Register(GameObject* o);
   // Runs Awake / OnEnable for a freshly built tree (scene load, Instantiate).
   void Activate(GameObject& root);
@@ -211,6 +217,7 @@ class World {
   std::unique_ptr<RenderSettings> render_;
   std::unique_ptr<AppServices> app_;
   std::unique_ptr<Input> input_;
+  std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Scenes> scenes_;
 
   Renderer* renderer_ = nullptr;

@@ -1,0 +1,187 @@
+// What the device layer costs: frames of "Main" and of a driving level drawn
+// offscreen at 1280x720 (game step + render, to the GPU's finish), and, from
+// the built game, the time to the first frame shown and the resident memory
+// while driving.
+//   LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+//     bench_render_bench --benchmark_counters_tabular=true
+// Counters: fps_median (from the median frame), render_ms (draw only),
+// triangles and draw_calls per frame, first_frame_ms, rss_mb.
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/gl_renderer.h"
+#include "device/gl_surface.h"
+#include "game/register.h"
+#include "platform/engine_classes.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render_settings.h"
+#include "platform/scene.h"
+#include "platform/world.h"
+
+namespace {
+
+// The game binary sits next to this benchmark in the build folder.
+std::string GameBinary() {
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string("./x");
+  return dir.substr(0, dir.rfind('/')) + "/skyramp";
+}
+
+using Clock = std::chrono::steady_clock;
+
+sky::device::GlSurface* Surface() {
+  static std::unique_ptr<sky::device::GlSurface> surface = [] {
+    std::string why;
+    auto s = sky::device::OpenOffscreenSurface(why);
+    if (!s) std::fprintf(stderr, "render_bench: no GL context: %s\n", why.c_str());
+    return s;
+  }();
+  return surface.get();
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Runs the scene as the player sees it and times each frame: the world's
+// step, then the draw, finished on the GPU.
+void RenderScene(benchmark::State& state, const char* scene, double settleSeconds, bool drive) {
+  sky::device::GlSurface* surface = Surface();
+  if (!surface) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  sky::Log::SetEchoLevel(sky::LogLevel::Warn);
+  sky::RegisterEngineClasses();
+  skyramp::RegisterGameClasses();
+  sky::World world;
+  if (!world.scenes().LoadBuildList() || !world.scenes().LoadNow(scene)) {
+    state.SkipWithError("the scene does not load");
+    return;
+  }
+  surface->MakeCurrent();
+  sky::device::GlRenderer renderer(*surface, world.assets().dir());
+  const glm::ivec2 size{1280, 720};
+  auto step = [&] {
+    if (drive) world.input().SetKey(sky::Key::Up, true);  // held throttle
+    world.Frame(1.0f / 60.0f);
+  };
+  for (double t = 0; t < settleSeconds; t += 1.0 / 60.0) step();
+  renderer.DrawFrame(world, size);  // shaders compile on first use
+  glFinish();
+
+  std::vector<double> frames, draws;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    step();
+    const auto t1 = Clock::now();
+    renderer.DrawFrame(world, size);
+    glFinish();
+    const auto t2 = Clock::now();
+    frames.push_back(std::chrono::duration<double>(t2 - t0).count());
+    draws.push_back(std::chrono::duration<double>(t2 - t1).count());
+  }
+  state.counters["fps_median"] = 1.0 / Median(frames);
+  state.counters["render_ms"] = Median(draws) * 1000.0;
+  state.counters["triangles"] = double(renderer.stats().triangles);
+  state.counters["draw_calls"] = renderer.stats().drawCalls;
+  state.counters["quality"] = world.render().qualityLevel();
+}
+
+void BM_MainMenu(benchmark::State& state) { RenderScene(state, "Main", 1.0, false); }
+void BM_DrivingLevel(benchmark::State& state) { RenderScene(state, "TestTrack", 3.0, true); }
+BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DrivingLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// --- the built game ----------------------------------------------------------
+
+std::string WriteScript(const std::string& name, const std::string& text) {
+  const std::string path = "/tmp/skyramp-render-bench-" + std::to_string(getpid()) + "-" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+// Starts the game in its window (on SDL's offscreen driver) and calls
+// `watch(pid)` until it ends. Returns what it printed.
+std::string RunGame(const std::string& args, const std::function<void(pid_t)>& watch) {
+  const std::string log = WriteScript("log", "");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string cmd = GameBinary() + " --fresh --seed 1 " + args +
+                            " >" + log + " 2>&1 </dev/null";
+    execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    watch(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream in(log);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::remove(log.c_str());
+  return s.str();
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+  const std::string script = WriteScript("first.skr", "frames 2\n");
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const std::string out = RunGame("--script " + script, [](pid_t) {});
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("first frame shown ([0-9]+) ms after start"))) {
+      state.SkipWithError(("no first frame in the game's log: " + out).c_str());
+      break;
+    }
+    ms.push_back(std::stod(m[1]));
+    state.SetIterationTime(ms.back() / 1000.0);
+  }
+  std::remove(script.c_str());
+  state.counters["first_frame_ms"] = Median(ms);
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_DrivingResidentMemory(benchmark::State& state) {
+  const std::string script =
+      WriteScript("drive.skr", "frames 10\ninput throttle 1\nwait-real 6\n");
+  double peakKb = 0.0;
+  for (auto _ : state) {
+    const std::string out = RunGame("--scene TestTrack --script " + script, [&](pid_t pid) {
+      std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) peakKb = std::max(peakKb, std::stod(line.substr(6)));
+    });
+    if (out.find("script passed") == std::string::npos) {
+      state.SkipWithError(("the driving script failed: " + out).c_str());
+      break;
+    }
+  }
+  std::remove(script.c_str());
+  state.counters["rss_mb"] = peakKb / 1024.0;
+}
+BENCHMARK(BM_DrivingResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

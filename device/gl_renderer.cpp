@@ -1,0 +1,106 @@
+// Frame assembly: 3D pass, resolve and scale, UI pass, present or read back.
+#include "device/gl_renderer.h"
+
+#include <cmath>
+
+#include "device/fonts.h"
+#include "device/gl_surface.h"
+#include "device/image_io.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render_settings.h"
+
+namespace sky::device {
+
+GlRenderer::GlRenderer(GlSurface& surface, const std::string& assetDir)
+    : surface_(surface), textures_(assetDir) {
+  const std::string font = FindFontFile(assetDir);
+  if (font.empty()) {
+    std::string list;
+    for (const std::string& p : FontCandidates(assetDir)) list += (list.empty() ? "" : ", ") + p;
+    Log::Error("text: no font found (looked for ", list,
+               "; install fonts-dejavu-core or set SKYRAMP_FONT); texts are not drawn");
+  } else {
+    text_.Open(font);
+  }
+  scene_ = std::make_unique<SceneRenderer>(meshes_, textures_);
+  ui_ = std::make_unique<UiRenderer>(textures_, text_);
+  ok_ = scene_->ok() && ui_->ok();
+  if (!ok_) Log::Error("render: the shaders do not build; nothing will be drawn");
+  CheckGl("renderer set-up");
+}
+
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
+  stats_ = RenderStats{};
+  if (!ok_) return;
+  size = glm::max(size, glm::ivec2(1));
+  if (!final_.Ensure(size, 0, true)) return;
+  const Quality q = Quality::ForLevel(world.render().qualityLevel());
+  // Moving bodies are drawn where the world's physics puts them between ticks.
+  const PoseInterpolator* poses = poses_ ? poses_ : &world.physics();
+  if (scene_->Collect(world, poses)) {
+    const glm::ivec2 size3d = glm::max(
+        glm::ivec2(glm::round(glm::vec2(size) * q.renderScale)), glm::ivec2(1));
+    if (q.samples <= 1 && size3d == size) {
+      scene_->Draw(world, final_.fbo(), size, q, stats_);
+    } else if (scene3d_.Ensure(size3d, q.samples, true)) {
+      scene_->Draw(world, scene3d_.fbo(), size3d, q, stats_);
+      if (q.samples > 1 && size3d != size && resolve_.Ensure(size3d, 0, false)) {
+        scene3d_.BlitTo(resolve_.fbo(), size3d);
+        resolve_.BlitTo(final_.fbo(), size);
+      } else {
+        scene3d_.BlitTo(final_.fbo(), size);
+      }
+    }
+  } else {
+    const glm::vec4 c = world.render().fogColor;
+    glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo());
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(c.r, c.g, c.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo());
+  ui_->Draw(world, size, router_, stats_);
+  ++frames_;
+}
+
+void GlRenderer::Render(World& world) {
+  if (surface_.offscreen()) {
+    DrawFrame(world, final_.fbo() ? final_.size() : glm::ivec2(1280, 720));
+    return;
+  }
+  const glm::ivec2 size = surface_.drawableSize();
+  if (size.x <= 0 || size.y <= 0) return;  // minimised
+  DrawFrame(world, size);
+  if (!final_.fbo()) return;
+  final_.BlitTo(0, size);
+  surface_.Present();
+  if (frames_ == 1 && onFirstFrame_) onFirstFrame_();
+}
+
+void GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const {
+  size = final_.fbo() ? final_.size() : glm::ivec2(0);
+  if (!final_.fbo()) {
+    rgba.clear();
+    return;
+  }
+  final_.ReadPixels(rgba);
+}
+
+std::string GlRenderer::Screenshot(World& world, const std::string& path, glm::ivec2 size) {
+  if (!ok_) return "the renderer did not start (see the log)";
+  DrawFrame(world, size);
+  std::vector<uint8_t> rgba;
+  glm::ivec2 got;
+  ReadPixels(rgba, got);
+  std::string why;
+  if (!WritePng(path, rgba, got, why)) return why;
+  // The window shows what it showed before.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return {};
+}
+
+}  // namespace sky::device

@@ -1,0 +1,75 @@
+// Where GL draws: a desktop window, or an offscreen context (SDL's offscreen
+// video driver, or EGL with no surface at all) whose frames live in FBOs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+struct SDL_Window;
+
+namespace sky::device {
+
+struct WindowOptions {
+  std::string title = "Skyramp";
+  glm::ivec2 size{1280, 720};  // in window points
+  bool fullscreen = false;
+  bool vsync = true;
+};
+
+class GlSurface {
+ public:
+  virtual ~GlSurface() = default;
+  // The window's drawable size in pixels; (0, 0) offscreen, where the caller sizes frames.
+  virtual glm::ivec2 drawableSize() const = 0;
+  // The window's size in points (mouse coordinates); equals drawableSize without high DPI.
+  virtual glm::ivec2 windowSize() const = 0;
+  virtual bool offscreen() const = 0;
+  // Shows the default framebuffer (a window's back buffer); nothing offscreen.
+  virtual void Present() {}
+  // Makes this surface's context the current one (a process may hold several).
+  virtual bool MakeCurrent() = 0;
+  virtual SDL_Window* sdlWindow() const { return nullptr; }
+  // The GL version, renderer and kind of surface, for the log.
+  const std::string& description() const { return description_; }
+
+ protected:
+  void Describe(const char* kind);
+  std::string description_;
+};
+
+// A desktop window with its own GL context.
+class WindowSurface : public GlSurface {
+ public:
+  // Null (and `why` says what failed) when there is no display or no GL ES 3.
+  static std::unique_ptr<WindowSurface> Open(const WindowOptions& options, std::string& why);
+  ~WindowSurface() override;
+
+  glm::ivec2 drawableSize() const override;
+  glm::ivec2 windowSize() const override;
+  bool offscreen() const override { return false; }
+  void Present() override;
+  bool MakeCurrent() override;
+  SDL_Window* sdlWindow() const override { return window_; }
+
+  void SetFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  bool vsync() const { return vsync_; }
+  bool focused() const;
+
+ private:
+  WindowSurface() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  bool fullscreen_ = false;
+  bool vsync_ = false;
+};
+
+// An offscreen context: SDL's offscreen video driver first, then EGL's
+// surfaceless platform. Null (and `why`) when neither works.
+std::unique_ptr<GlSurface> OpenOffscreenSurface(std::string& why);
+// EGL's surfaceless platform alone (the fallback; tests open it directly).
+std::unique_ptr<GlSurface> OpenSurfacelessEgl(std::string& why);
+
+}  // namespace sky::device

@@ -1,0 +1,135 @@
+// Draws the 3D world for every enabled camera: flat-shaded meshes with their
+// materials, one directional light plus ambient, the gradient sky, distance
+// fog and shadows (none, blobs under moving bodies, or a shadow map), with
+// moving bodies drawn where the physics interpolates them.
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "device/gl.h"
+#include "device/mesh_cache.h"
+
+namespace sky {
+class Camera;
+class GameObject;
+class Material;
+class MeshRenderer;
+class PoseInterpolator;
+class World;
+}  // namespace sky
+
+namespace sky::device {
+
+class TextureCache;
+
+enum class ShadowMode { None, Blob, Map };
+
+// What a quality level costs: the engine levels 0..5 (the game uses 1, 3, 5).
+struct Quality {
+  float renderScale = 1.0f;  // the 3D image's size against the screen
+  ShadowMode shadows = ShadowMode::Blob;
+  int samples = 0;           // multisampling of the 3D image; 0 for none
+  int shadowMapSize = 0;
+  static Quality ForLevel(int level);
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer(MeshCache& meshes, TextureCache& textures);
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+  ~SceneRenderer();
+  // False once the shaders have failed to build (they build on the first 3D frame).
+  bool ok() const { return !failed_; }
+
+  // Finds this frame's cameras, meshes and light. False when no camera is
+  // enabled, so there is nothing to draw.
+  bool Collect(World& world, const PoseInterpolator* poses);
+  // Draws every camera into `fbo` (of `size` pixels), depth first cleared.
+  void Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& quality,
+            RenderStats& stats);
+
+ private:
+  struct Item {
+    const GpuMesh* gpu;
+    const Mesh* mesh;
+    const MeshRenderer* renderer;
+    glm::mat4 model;
+    glm::vec3 center;  // bounding sphere, world space
+    float radius;
+    bool moving;       // posed by the physics
+    const GameObject* body;  // the moving body it belongs to
+    float sortKey;
+    int kind;          // which mesh shader draws it
+  };
+  enum MeshKind { kTexturedMesh = 1, kShadowedMesh = 2 };
+  struct MeshProgram {
+    GLuint id = 0;
+    bool failed = false;
+    GLint model, viewProj, normalMat, eye, lightDir, lightColor, ambient, color, texXform, tex,
+        fog, fogColor, unlit, shadowVP, shadow;
+  };
+  struct CameraItem {
+    const Camera* camera;
+    glm::mat4 world;
+  };
+  struct Blob {
+    const GameObject* body;
+    glm::vec3 lo, hi;  // world bounds of the body's meshes
+  };
+  struct Lighting {
+    glm::vec3 dir{-0.35f, -0.85f, 0.4f};
+    glm::vec3 color{1.0f};
+  };
+
+  bool Prepare();
+  const MeshProgram& Program(int kind);
+  int KindOf(const Item& it) const;
+  void DrawCamera(World& world, const CameraItem& cam, glm::ivec2 size, const Quality& q,
+                  RenderStats& stats);
+  void DrawSky(World& world, const glm::mat4& proj, const glm::mat4& view, RenderStats& stats);
+  void DrawItems(World& world, const glm::mat4& viewProj, const glm::vec3& eye, bool transparent,
+                 RenderStats& stats);
+  void DrawBlobs(const glm::mat4& viewProj, RenderStats& stats);
+  void RenderShadowMap(const glm::vec3& focus, int size, RenderStats& stats);
+  bool GroundBelow(const glm::vec3& from, const GameObject* self, glm::vec3& point,
+                   glm::vec3& normal) const;
+  glm::mat4 WorldMatrix(const GameObject& o, bool& moving) const;
+
+  MeshCache& meshes_;
+  TextureCache& textures_;
+  const PoseInterpolator* poses_ = nullptr;
+  float alpha_ = 0.0f;
+  Lighting light_;
+
+  bool prepared_ = false, failed_ = false;
+  MeshProgram meshPrograms_[4];
+  GLuint skyProgram_ = 0, blobProgram_ = 0, depthProgram_ = 0;
+  struct {
+    GLint invViewProj, top, horizon, ground, sunDir, sunColor;
+  } sky_{};
+  struct {
+    GLint viewProj, color;
+  } blob_{};
+  struct {
+    GLint model, viewProj;
+  } depth_{};
+  GlBuffers skyGrid_;
+  GLsizei skyIndexCount_ = 0;
+  GlBuffers blobBuffers_;
+
+  GLuint shadowTex_ = 0, shadowFbo_ = 0;
+  int shadowSize_ = 0;
+  glm::mat4 shadowVP_{1.0f};
+  bool shadowReady_ = false;
+
+  std::vector<Item> items_;
+  std::vector<CameraItem> cameras_;
+  std::vector<Blob> blobs_;
+  std::vector<float> blobVerts_;
+  std::vector<Item*> order_;
+};
+
+}  // namespace sky::device

@@ -1,0 +1,427 @@
+// The UI pass: one shader draws every shape as a signed-distance rounded
+// box (with fills, strokes and soft shadows) or a textured glyph or sprite.
+#include "device/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include <glm/gtc/constants.hpp>
+
+#include "device/textures.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace sky::device {
+namespace {
+
+// The game's palette for the looks the engine draws itself.
+constexpr glm::vec4 kNavy{0.106f, 0.227f, 0.420f, 1.0f};   // #1B3A6B
+constexpr glm::vec4 kGold{1.0f, 0.784f, 0.239f, 1.0f};     // #FFC83D
+constexpr glm::vec4 kCream{1.0f, 0.886f, 0.478f, 1.0f};    // #FFE27A
+constexpr glm::vec4 kWhite{1.0f};
+
+constexpr const char* kVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec2 aHalf;
+layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aParams;
+uniform vec2 uScreen;
+out vec4 vColor;
+#if defined(TEXTURED) || defined(GLYPH)
+out vec2 vUv;
+#endif
+#if defined(SHAPE) || defined(RADIAL)
+out vec2 vLocal;
+flat out vec2 vHalf;
+flat out vec4 vParams;
+#endif
+void main() {
+  vColor = aColor;
+#if defined(TEXTURED) || defined(GLYPH)
+  vUv = aUv;
+#endif
+#if defined(SHAPE) || defined(RADIAL)
+  vLocal = aLocal;
+  vHalf = aHalf;
+  vParams = aParams;
+#endif
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Built per kind of shape (the defines): the software rasteriser pays for every
+// line of a shader, and every varying, on every pixel, branches or not.
+constexpr const char* kFragment = R"(
+in vec4 vColor;
+#if defined(TEXTURED) || defined(GLYPH)
+in vec2 vUv;
+uniform sampler2D uTex;
+#endif
+#if defined(SHAPE) || defined(RADIAL)
+in vec2 vLocal;
+flat in vec2 vHalf;
+flat in vec4 vParams;
+#endif
+out vec4 frag;
+void main() {
+  vec4 c = vColor;
+#ifdef TEXTURED
+  c *= texture(uTex, vUv);
+#endif
+#ifdef GLYPH
+  c.a *= texture(uTex, vUv).r;
+#endif
+#ifdef SHAPE
+  // Signed distance to the rounded box, in pixels.
+  float radius = vParams.x;
+  float stroke = vParams.z;
+  vec2 q = abs(vLocal) - vHalf + radius;
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+  if (stroke > 0.0) d = abs(d + stroke * 0.5) - stroke * 0.5;
+  c.a *= clamp(0.5 - d / vParams.w, 0.0, 1.0);
+#endif
+#ifdef RADIAL
+  // Clockwise from the top; screen y points down.
+  float a = atan(vLocal.x, -vLocal.y);
+  if (a < 0.0) a += 6.28318531;
+  c.a *= a <= vParams.y * 6.28318531 ? 1.0 : 0.0;
+#endif
+  frag = c;
+}
+)";
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+uint8_t FillMethodOf(const Image& img) {
+  const std::string_view m = img.fillMethod;
+  if (m == "horizontal") return 1;
+  if (m == "vertical") return 2;
+  if (m == "radial") return 3;
+  return 0;
+}
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+float EaseOutBack(float k) {
+  const float c1 = 1.70158f, c3 = c1 + 1.0f;
+  const float x = k - 1.0f;
+  return 1.0f + c3 * x * x * x + c1 * x * x;
+}
+
+float EaseOutCubic(float k) {
+  const float x = 1.0f - k;
+  return 1.0f - x * x * x;
+}
+
+}  // namespace
+
+const UiRenderer::Program& UiRenderer::ProgramFor(uint8_t kind) {
+  Program& p = programs_[kind];
+  if (p.id || p.failed) return p;
+  std::string defines;
+  if (kind & kTextured) defines += "#define TEXTURED\n";
+  if (kind & kGlyph) defines += "#define GLYPH\n";
+  if (kind & kShape) defines += "#define SHAPE\n";
+  if (kind & kRadial) defines += "#define RADIAL\n";
+  p.id = BuildProgram("UI", kVertex, kFragment, defines);
+  p.failed = p.id == 0;
+  if (p.id) {
+    p.screen = glGetUniformLocation(p.id, "uScreen");
+    p.tex = glGetUniformLocation(p.id, "uTex");
+  }
+  return p;
+}
+
+UiRenderer::UiRenderer(TextureCache& textures, TextRenderer& text)
+    : textures_(textures), text_(text) {
+  if (!ProgramFor(0).id) return;
+  ok_ = true;
+  buffers_.Create(true);
+  glBindVertexArray(buffers_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers_.vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_.ibo);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  auto attr = [&](GLuint i, GLint n, GLenum type, GLboolean norm, size_t offset) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, n, type, norm, stride, reinterpret_cast<void*>(offset));
+  };
+  attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
+  attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
+  attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx));
+  attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hx));
+  attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
+  attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
+  glBindVertexArray(0);
+  vertices_.reserve(4 * 1024);
+  glyphs_.reserve(1024);
+}
+
+UiRenderer::~UiRenderer() {
+  buffers_.Destroy();
+  for (const Program& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
+}
+
+const UiRenderer::Effect& UiRenderer::EffectOf(int i, const UiPointerRouter* router) {
+  Effect& e = effects_[static_cast<size_t>(i)];
+  if (e.done) return e;
+  const UiNode& n = layout_.nodes()[static_cast<size_t>(i)];
+  Effect parent;
+  if (n.parent >= 0) parent = EffectOf(n.parent, router);
+  Effect own;
+  if (const Button* b = n.button) {
+    if (!b->interactable)
+      own.tint = b->disabledTint;
+    else if (router && router->Pressed(*b))
+      own.tint = b->pressedTint;
+  }
+  // A disabled animator holds its pose; one that never played shows the widget at rest.
+  if (const Animator* a = n.animator; a && (a->isActiveAndEnabled() || a->time > 0.0f)) {
+    const std::string_view name = a->animation;
+    const float t = a->time;
+    const float s = n.scale;
+    if (name == "pop") {
+      const float k = Clamp01((a->loop ? std::fmod(t, 0.6f) : t) / 0.35f);
+      own.scale = 0.6f + 0.4f * EaseOutBack(k);
+      own.alpha = Clamp01(t / 0.12f);
+    } else if (name == "slide") {
+      const float k = Clamp01(t / 0.4f);
+      own.offset.y = (1.0f - EaseOutCubic(k)) * 80.0f * s;
+      own.alpha = Clamp01(k * 2.0f);
+    } else if (name == "fade") {
+      own.alpha = Clamp01(t / 0.3f);
+    } else if (name == "pulse") {
+      own.scale = 1.0f + 0.05f * std::sin(t * glm::two_pi<float>() / 1.1f);
+    } else if (name == "shake") {
+      own.offset.x = std::sin(t * 40.0f) * 8.0f * s * (1.0f - Clamp01(t / 0.5f));
+    }
+    // Scale about the widget's centre.
+    own.offset += n.rect.center() * (1.0f - own.scale);
+  }
+  e.scale = parent.scale * own.scale;
+  e.offset = parent.scale * own.offset + parent.offset;
+  e.alpha = parent.alpha * own.alpha;
+  e.tint = parent.tint * own.tint;
+  e.done = true;
+  return e;
+}
+
+void UiRenderer::Add(const Shape& shape, const Effect& e) {
+  Shape s = shape;
+  // Bar fills shrink the shape rather than cut it, so a rounded bar keeps a rounded end.
+  if (s.fillMethod == 1 || s.fillMethod == 2) {
+    const float f = Clamp01(s.fill);
+    if (f <= 0.0f) return;
+    if (s.fillMethod == 1) {
+      s.rect.max.x = s.rect.min.x + s.rect.size().x * f;
+      s.uv1.x = s.uv0.x + (s.uv1.x - s.uv0.x) * f;
+    } else {
+      s.rect.min.y = s.rect.max.y - s.rect.size().y * f;
+      s.uv0.y = s.uv1.y - (s.uv1.y - s.uv0.y) * f;
+    }
+    s.fillMethod = 0;
+  }
+  glm::vec4 c = s.color * e.tint;
+  c.a *= e.alpha;
+  if (c.a <= 0.0f) return;
+  if (s.fillMethod == 3 && s.fill <= 0.0f) return;
+  const glm::vec2 lo = s.rect.min * e.scale + e.offset;
+  const glm::vec2 hi = s.rect.max * e.scale + e.offset;
+  const glm::vec2 half = (hi - lo) * 0.5f;
+  if (!(half.x > 0.0f && half.y > 0.0f)) return;
+  const float radius = std::min(s.radius * e.scale, std::min(half.x, half.y));
+  uint8_t kind = 0;
+  if (s.mode == kTexturedMode) kind |= kTextured;
+  if (s.mode == kGlyphMode) kind |= kGlyph;
+  if (radius > 0.0f || s.stroke > 0.0f || s.soft * e.scale > 1.0f) kind |= kShape;
+  if (s.fillMethod == 3 && s.fill < 1.0f) kind |= kRadial;
+  // Solid plain quads that hide what is under them skip blending (a splash backdrop).
+  if (kind == 0 && c.a >= 0.999f) kind = kOpaque;
+  if (kind & (kTextured | kGlyph)) {
+    if (!s.texture) return;
+  }
+  // Quads of one kind and texture go in one draw; order is kept.
+  const bool textured = (kind & (kTextured | kGlyph)) != 0;
+  if (!vertices_.empty() &&
+      (kind != batchKind_ || (textured && s.texture != batchTexture_)))
+    Flush(*stats_);
+  batchKind_ = kind;
+  if (textured) batchTexture_ = s.texture;
+  Vertex v{};
+  v.hx = half.x;
+  v.hy = half.y;
+  v.color[0] = Byte(c.r);
+  v.color[1] = Byte(c.g);
+  v.color[2] = Byte(c.b);
+  v.color[3] = Byte(c.a);
+  v.radius = std::max(radius, 0.0f);
+  v.fill = s.fill;
+  v.stroke = s.stroke * e.scale;
+  v.soft = std::max(s.soft * e.scale, 1.0f);
+  const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+  const glm::vec2 uvs[4] = {s.uv0, {s.uv1.x, s.uv0.y}, s.uv1, {s.uv0.x, s.uv1.y}};
+  for (int k = 0; k < 4; ++k) {
+    v.x = corners[k].x;
+    v.y = corners[k].y;
+    v.u = uvs[k].x;
+    v.v = uvs[k].y;
+    v.lx = corners[k].x - (lo.x + half.x);
+    v.ly = corners[k].y - (lo.y + half.y);
+    vertices_.push_back(v);
+  }
+}
+
+void UiRenderer::DrawSlider(const UiNode& n, const Effect& e) {
+  const Slider& sl = *n.slider;
+  const ScreenRect r = n.rect;
+  const float h = r.size().y, w = r.size().x;
+  if (!(h > 0.0f && w > 0.0f)) return;
+  const float range = sl.maxValue - sl.minValue;
+  const float t = range != 0.0f ? Clamp01((sl.value() - sl.minValue) / range) : 0.0f;
+  Effect look = e;
+  if (!sl.interactable) look.alpha *= 0.6f;
+  const float trackH = std::max(6.0f * n.scale, h * 0.36f);
+  const float cy = r.center().y;
+  Shape track;
+  track.rect = {{r.min.x, cy - trackH * 0.5f}, {r.max.x, cy + trackH * 0.5f}};
+  track.radius = trackH * 0.5f;
+  track.color = kNavy;
+  Add(track, look);
+  Shape fill = track;
+  fill.color = kGold;
+  fill.fillMethod = 1;
+  fill.fill = t;
+  Add(fill, look);
+  const float knob = std::max(h * 0.9f, trackH * 1.5f);
+  const glm::vec2 at{r.min.x + t * w, cy};
+  Shape k;
+  k.rect = {at - knob * 0.5f, at + knob * 0.5f};
+  k.radius = knob * 0.5f;
+  k.color = kWhite;
+  Add(k, look);
+  Shape ring = k;
+  ring.color = kNavy;
+  ring.stroke = std::max(2.0f, 3.0f * n.scale);
+  Add(ring, look);
+}
+
+void UiRenderer::Flush(RenderStats& stats) {
+  if (vertices_.empty()) return;
+  const size_t quads = vertices_.size() / 4;
+  glBindVertexArray(buffers_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers_.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+               vertices_.data(), GL_STREAM_DRAW);
+  if (quads > indexCapacity_) {
+    indexCapacity_ = std::max<size_t>(quads, indexCapacity_ * 2);
+    std::vector<uint32_t> idx;
+    idx.reserve(indexCapacity_ * 6);
+    for (uint32_t q = 0; q < indexCapacity_; ++q)
+      idx.insert(idx.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                 idx.data(), GL_STATIC_DRAW);
+  }
+  const Program& p = ProgramFor(static_cast<uint8_t>(batchKind_ & ~kOpaque));
+  if (batchKind_ & kOpaque)
+    glDisable(GL_BLEND);
+  else
+    glEnable(GL_BLEND);
+  if (p.id) {
+    glUseProgram(p.id);
+    glUniform2f(p.screen, float(screen_.x), float(screen_.y));
+    glUniform1i(p.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+  }
+  stats.Add(static_cast<long long>(quads * 2));
+  vertices_.clear();
+  batchTexture_ = 0;
+}
+
+void UiRenderer::Draw(World& world, glm::ivec2 size, const UiPointerRouter* router,
+                      RenderStats& stats) {
+  if (!ok_) return;
+  stats_ = &stats;
+  screen_ = size;
+  layout_.Build(world, glm::vec2(size));
+  const std::vector<UiNode>& nodes = layout_.nodes();
+  if (nodes.empty()) return;
+  effects_.assign(nodes.size(), Effect{});
+  text_.BeginFrame();
+
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  // The frame's alpha stays opaque: screenshots read it back as it is shown.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const UiNode& n = nodes[i];
+    const Effect& e = EffectOf(static_cast<int>(i), router);
+    if (e.alpha <= 0.0f) continue;
+    if (const Image* img = n.image) {
+      Shape s;
+      s.rect = n.rect;
+      s.color = img->color;
+      s.radius = img->cornerRadius * n.scale;
+      s.fillMethod = FillMethodOf(*img);
+      s.fill = img->fillAmount();
+      if (!img->sprite.empty()) {
+        s.texture = textures_.Get(img->sprite);
+        s.mode = s.texture ? kTexturedMode : kSolidMode;
+      }
+      // Buttons stand off the page a little.
+      if (n.button && img->color.a > 0.9f && s.fillMethod == 0) {
+        Shape shadow = s;
+        shadow.mode = kSolidMode;
+        shadow.color = {0.0f, 0.05f, 0.15f, 0.28f};
+        shadow.rect.min += glm::vec2(0.0f, 4.0f * n.scale);
+        shadow.rect.max += glm::vec2(0.0f, 5.0f * n.scale);
+        shadow.soft = 6.0f * n.scale;
+        Add(shadow, e);
+      }
+      Add(s, e);
+    }
+    if (n.slider && n.object->transform().childCount() == 0) DrawSlider(n, e);
+    if (n.text && !n.text->text.empty()) {
+      glyphs_.clear();
+      text_.Layout(*n.text, n.rect, n.scale, glm::vec4(1.0f), glyphs_);
+      for (const GlyphQuad& g : glyphs_) {
+        Shape s;
+        s.rect = {g.min, g.max};
+        s.color = g.color;
+        s.mode = kGlyphMode;
+        s.texture = text_.atlas();
+        s.uv0 = g.uv0;
+        s.uv1 = g.uv1;
+        Add(s, e);
+      }
+    }
+  }
+  if (router) {
+    if (const Button* b = router->focused(layout_)) {
+      const int i = layout_.Find(&b->gameObject());
+      if (i >= 0) {
+        const UiNode& n = nodes[static_cast<size_t>(i)];
+        const float pad = 6.0f * n.scale;
+        Shape ring;
+        ring.rect = {n.rect.min - pad, n.rect.max + pad};
+        ring.radius = (n.image ? n.image->cornerRadius * n.scale : 0.0f) + pad;
+        ring.stroke = std::max(3.0f, 4.0f * n.scale);
+        ring.color = kCream;
+        Add(ring, EffectOf(i, router));
+      }
+    }
+  }
+  Flush(stats);
+  glBindVertexArray(0);
+  stats_ = nullptr;
+}
+
+}  // namespace sky::device

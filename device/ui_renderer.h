@@ -1,0 +1,96 @@
+// Draws the UI: every canvas laid out by platform/ui_layout, images (colour,
+// sprite, rounded corners, fills), texts, buttons' looks, sliders, the
+// focus ring and the entry animations, batched into as few draws as the
+// textures allow.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "device/gl.h"
+#include "device/text.h"
+#include "platform/ui_layout.h"
+
+namespace sky {
+class World;
+}
+
+namespace sky::device {
+
+class TextureCache;
+
+class UiRenderer {
+ public:
+  UiRenderer(TextureCache& textures, TextRenderer& text);
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+  ~UiRenderer();
+  bool ok() const { return ok_; }
+
+  // Draws the world's UI over the bound framebuffer of `size` pixels.
+  // `router` (may be null) gives the pressed looks and the focus.
+  void Draw(World& world, glm::ivec2 size, const UiPointerRouter* router, RenderStats& stats);
+  const UiLayout& layout() const { return layout_; }
+
+ private:
+  struct Vertex {
+    float x, y;
+    float u, v;
+    float lx, ly;  // from the shape's centre, pixels
+    float hx, hy;  // the shape's half size, pixels
+    uint8_t color[4];
+    float radius, fill, stroke, soft;
+  };
+  enum Mode : uint8_t { kSolidMode, kTexturedMode, kGlyphMode };
+  // What a shape's shader does, one bit each; one program per combination used.
+  enum Kind : uint8_t { kTextured = 1, kGlyph = 2, kShape = 4, kRadial = 8, kOpaque = 16 };
+  struct Program {
+    GLuint id = 0;
+    GLint screen = -1, tex = -1;
+    bool failed = false;
+  };
+  struct Shape {
+    ScreenRect rect;
+    glm::vec4 color{1.0f};
+    float radius = 0.0f;
+    float stroke = 0.0f;
+    float soft = 1.0f;
+    uint8_t fillMethod = 0;
+    float fill = 1.0f;
+    Mode mode = kSolidMode;
+    GLuint texture = 0;
+    glm::vec2 uv0{0.0f}, uv1{1.0f};
+  };
+  // How an animation or a button's state changes a subtree.
+  struct Effect {
+    float scale = 1.0f;
+    glm::vec2 offset{0.0f};  // applied after the scale: p' = p * scale + offset
+    float alpha = 1.0f;
+    glm::vec4 tint{1.0f};
+    bool done = false;
+  };
+  const Program& ProgramFor(uint8_t kind);
+  const Effect& EffectOf(int node, const UiPointerRouter* router);
+  void Add(const Shape& s, const Effect& e);
+  void DrawSlider(const UiNode& n, const Effect& e);
+  void Flush(RenderStats& stats);
+
+  TextureCache& textures_;
+  TextRenderer& text_;
+  Program programs_[16];
+  bool ok_ = false;
+  glm::ivec2 screen_{1};
+  GlBuffers buffers_;
+  size_t indexCapacity_ = 0;
+  UiLayout layout_;
+  std::vector<Effect> effects_;
+  std::vector<Vertex> vertices_;
+  std::vector<GlyphQuad> glyphs_;
+  GLuint batchTexture_ = 0;
+  uint8_t batchKind_ = 0;
+  RenderStats* stats_ = nullptr;
+};
+
+}  // namespace sky::device

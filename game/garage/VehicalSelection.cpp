@@ -1,0 +1,197 @@
+#include "game/garage/VehicalSelection.h"
+
+#include "game/garage/menu_util.h"
+#include "platform/audio.h"
+#include "platform/profile_store.h"
+#include "platform/scene.h"
+#include "platform/world.h"
+
+namespace skyramp {
+
+namespace {
+// This screen knows the lock keys of cars 1 to 9.
+constexpr int kLockedCars = 9;
+std::string UnlockKey(int n) {
+  return "UnlockVehical" + std::to_string(n);
+}
+}  // namespace
+
+void VehicalSelection::Start() {
+  world().time().timeScale = 1.0f;
+  sky::ProfileStore& prefs = world().store();
+  if (!prefs.HasKey("vehical")) prefs.SetInt("vehical", 0);
+  totalCoins->text = std::to_string(prefs.GetInt("earn"));
+  preferenceSet();
+  for (const auto& car : vehicalList)
+    if (car) MakeDisplayModel(*car.get());
+  SetShown(Pick(vehicalList, 0, "vehicalList", *this), true);
+  SetShown(Pick(properties, 0, "properties", *this), true);
+  SetShown(leftArrow, false);
+  // "Music" is stored as a float; only a full volume reads as 1 here.
+  if (prefs.GetInt("Music") == 1)
+    if (auto* source = GetComponent<sky::AudioSource>()) source->Play();
+}
+
+void VehicalSelection::preferenceSet() {
+  sky::ProfileStore& prefs = world().store();
+  for (int n = 1; n <= kLockedCars; ++n)
+    if (!prefs.HasKey(UnlockKey(n))) prefs.SetInt(UnlockKey(n), 0);
+}
+
+bool VehicalSelection::Owned(int n) {
+  return n >= 1 && n <= kLockedCars && world().store().GetInt(UnlockKey(n)) == 1;
+}
+
+void VehicalSelection::ShowLockFor(int n) {
+  priceText->text = Pick(price, n, "price", *this)->text;
+  // The caption beside the price is only ever hidden on this screen.
+  if (n == 0 || Owned(n)) {
+    SetShown(_lock, false);
+    SetShown(priceText, false);
+    SetShown(priceLabel, false);
+  } else if (n <= kLockedCars) {
+    SetShown(_lock, true);
+    SetShown(priceText, true);
+  }
+}
+
+void VehicalSelection::ShowOnly(int n) {
+  for (const auto& car : vehicalList) SetShown(car, false);
+  for (const auto& p : properties) SetShown(p, false);
+  SetShown(Pick(vehicalList, n, "vehicalList", *this), true);
+  SetShown(Pick(properties, n, "properties", *this), true);
+}
+
+void VehicalSelection::right() {
+  if (count >= lastCar()) {
+    sky::Log::Warn("vehicle selection: no car after ", count);
+    return;
+  }
+  btnClickSound();
+  ++count;
+  SetShown(leftArrow, true);
+  ShowLockFor(count);
+  if (count == lastCar()) SetShown(rightArow, false);
+  ShowOnly(count);
+}
+
+void VehicalSelection::left() {
+  if (count <= 0 || count > lastCar()) {
+    sky::Log::Warn("vehicle selection: no car before ", count);
+    return;
+  }
+  btnClickSound();
+  SetShown(rightArow, true);
+  --count;
+  ShowLockFor(count);
+  if (count == 0) SetShown(leftArrow, false);
+  ShowOnly(count);
+}
+
+void VehicalSelection::BuyVehical() {
+  sky::ProfileStore& prefs = world().store();
+  const int n = count;
+  if (n == 0) {
+    prefs.SetInt("vehical", 0);
+    MainMenuCar_Setting();
+    world().scenes().Load(2);
+    return;
+  }
+  earn = prefs.GetInt("earn");
+  if (Owned(n)) {
+    if (n == 1) sky::Log::Info("Count value =:", n);
+    prefs.SetInt("vehical", n);
+    MainMenuCar_Setting();
+    world().scenes().Load(2);
+    return;
+  }
+  if (n > kLockedCars) {
+    sky::Log::Error("vehicle selection: car ", n, " has no lock key; it cannot be bought");
+    return;
+  }
+  const std::string& text = Pick(price, n, "price", *this)->text;
+  const std::optional<int32_t> parsed = ParsePrice(text);
+  if (!parsed) {
+    sky::Log::Error("vehicle selection: the price of car ", n, " is not a decimal integer (\"",
+                    text, "\"); it cannot be bought");
+    return;
+  }
+  const int32_t p = *parsed;
+  SetShown(earn < p ? lockPanel : UnlockPanel, true);
+  if (earn < p || !isbool) return;
+  prefs.SetInt(UnlockKey(n), 1);
+  earn -= p;
+  prefs.SetInt("earn", earn);
+  SetShown(_lock, false);
+  SetShown(priceText, false);
+  SetShown(priceLabel, false);
+  isbool = false;
+}
+
+void VehicalSelection::UnlockYes() {
+  btnClickSound();
+  isbool = true;
+  BuyVehical();
+  isbool = false;  // as in the garage: a confirmation covers one attempt only
+  totalCoins->text = std::to_string(world().store().GetInt("earn"));
+  SetShown(UnlockPanel, false);
+}
+
+void VehicalSelection::UnlockNo() {
+  btnClickSound();
+  SetShown(UnlockPanel, false);
+}
+
+void VehicalSelection::LockOk() {
+  btnClickSound();
+  SetShown(lockPanel, false);
+}
+
+void VehicalSelection::MainMenuCar_Setting() {
+  world().store().SetInt("MainMenu_Vehical", world().store().GetInt("vehical"));
+}
+
+void VehicalSelection::Back() {
+  btnClickSound();
+  world().scenes().Load(0);
+}
+
+void VehicalSelection::Next() {
+  btnClickSound();
+  world().scenes().Load(2);
+}
+
+void VehicalSelection::btnClickSound() {
+  if (world().store().GetInt("Sound") != 1) return;
+  if (sky::GameObject* o = SoundPlay.get()) {
+    if (auto* source = o->GetComponent<sky::AudioSource>()) {
+      source->mute = false;
+      source->Play();
+    }
+  }
+}
+
+void VehicalSelection::Describe(sky::ClassInfo<VehicalSelection>& c) {
+  c.field("vehicalList", &VehicalSelection::vehicalList)
+      .field("properties", &VehicalSelection::properties)
+      .field("price", &VehicalSelection::price)
+      .field("priceText", &VehicalSelection::priceText)
+      .field("totalCoins", &VehicalSelection::totalCoins)
+      .field("_lock", &VehicalSelection::_lock)
+      .field("UnlockPanel", &VehicalSelection::UnlockPanel)
+      .field("lockPanel", &VehicalSelection::lockPanel)
+      .field("leftArrow", &VehicalSelection::leftArrow)
+      .field("rightArow", &VehicalSelection::rightArow)
+      .field("SoundPlay", &VehicalSelection::SoundPlay)
+      .field("priceLabel", &VehicalSelection::priceLabel)
+      .method("right", &VehicalSelection::right)
+      .method("left", &VehicalSelection::left)
+      .method("BuyVehical", &VehicalSelection::BuyVehical)
+      .method("UnlockYes", &VehicalSelection::UnlockYes)
+      .method("UnlockNo", &VehicalSelection::UnlockNo)
+      .method("LockOk", &VehicalSelection::LockOk)
+      .method("Back", &VehicalSelection::Back)
+      .method("Next", &VehicalSelection::Next);
+}
+
+}  // namespace skyramp

@@ -1,0 +1,58 @@
+#include "game/garage/menu_util.h"
+
+#include <charconv>
+
+#include "game/monetisation/AdManager.h"
+#include "platform/physics.h"
+#include "platform/profile_store.h"
+#include "platform/vehicle.h"
+#include "platform/world.h"
+
+namespace skyramp {
+
+int ClampIndex(int value, int count, std::string_view what) {
+  if (count <= 0) {
+    sky::Log::Error(what, " ", value, " picks from an empty list; using 0");
+    return 0;
+  }
+  if (value >= 0 && value < count) return value;
+  const int clamped = value < 0 ? 0 : count - 1;
+  sky::Log::Error(what, " ", value, " is outside 0..", count - 1, "; using ", clamped);
+  return clamped;
+}
+
+std::optional<int32_t> ParsePrice(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (char ch : text)
+    if (ch < '0' || ch > '9') return std::nullopt;
+  int32_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+void SetShown(const sky::Ref<sky::GameObject>& object, bool shown) {
+  if (sky::GameObject* o = object.get()) o->SetActive(shown);
+}
+
+void MakeDisplayModel(sky::GameObject& car) {
+  std::vector<sky::GameObject*> stack{&car};
+  while (!stack.empty()) {
+    sky::GameObject* o = stack.back();
+    stack.pop_back();
+    for (sky::Rigidbody* body : o->GetComponents<sky::Rigidbody>()) body->SetKinematic(true);
+    for (sky::VehicleController* v : o->GetComponents<sky::VehicleController>())
+      v->SetEnabled(false);
+    for (sky::Transform* child : o->transform().children()) stack.push_back(&child->gameObject());
+  }
+}
+
+void MenuEntryBanners(sky::World& world) {
+  if (world.store().GetInt("ADD") != 1) return;
+  sky::Ref<AdManager> ads = AdManager::Instance(world);
+  ads->HideBanner02();
+  ads->HideAdmobBannerRectangle();
+  if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+}
+
+}  // namespace skyramp

@@ -1,0 +1,151 @@
+#include "game/selection/levelselection.h"
+
+#include <algorithm>
+
+#include "game/garage/menu_util.h"
+#include "platform/profile_store.h"
+#include "platform/render_settings.h"
+#include "platform/scene.h"
+#include "platform/world.h"
+
+namespace skyramp {
+
+namespace {
+constexpr float kDefaultContainerPos = 3045.511f;
+}
+
+void levelselection::Start() {
+  MenuEntryBanners(world());
+  LevelActive = world().scenes().activeName();
+  world().render().SetSleepTimeout(sky::RenderSettings::kNeverSleep);
+
+  // Three independent first-run groups: one present marker never hides another's defaults.
+  sky::ProfileStore& prefs = world().store();
+  if (!prefs.HasKey("SelectedLevel")) {
+    prefs.SetInt("Unlock", 0);
+    prefs.SetInt("SelectedLevel", 0);
+    prefs.SetInt("Unlock1", 0);
+    prefs.SetInt("SelectedLevel1", 0);
+  }
+  if (!prefs.HasKey("ContainerPos")) {
+    prefs.SetFloat("ContainerPos", kDefaultContainerPos);
+    prefs.SetFloat("ContainerPos1", kDefaultContainerPos);
+  }
+  if (!prefs.HasKey("LevelStar1")) {
+    for (int n = 1; n <= kLevels; ++n) {
+      prefs.SetInt("LevelStar" + std::to_string(n), 0);
+      prefs.SetInt("LevelIMP" + std::to_string(n), 0);
+    }
+  }
+
+  // The stars are shown on entry, once the set is known.
+  if (impossible()) {
+    StuntRacing();
+    level_IMP();
+  } else {
+    GTRacing();
+    level_GT();
+  }
+  Invoke(&levelselection::Tutstats, 0.5f);
+}
+
+void levelselection::GTRacing() {
+  world().store().SetInt("SelectedLevel", selectedLevel);
+  container->anchoredPosition = {world().store().GetFloat("ContainerPos"), 0.0f};
+  unloackLevel();
+}
+
+void levelselection::StuntRacing() {
+  world().store().SetInt("SelectedLevel1", selectedLevel);
+  container->anchoredPosition = {world().store().GetFloat("ContainerPos1"), 0.0f};
+  unloackLevel1();
+}
+
+void levelselection::unloackLevel() {
+  ShowLocks(world().store().GetInt("Unlock"));
+}
+void levelselection::unloackLevel1() {
+  ShowLocks(world().store().GetInt("Unlock1"));
+}
+
+void levelselection::ShowLocks(int unlocked) {
+  for (int k = 0; k < kLevels; ++k) {
+    const bool open = k <= unlocked;
+    SetShown(Pick(locked, k, "locked", *this), !open);
+    if (sky::GameObject* button = Pick(levels, k, "levels", *this).get())
+      if (auto* b = button->GetComponent<sky::Button>()) b->interactable = open;
+  }
+}
+
+void levelselection::level_GT() {
+  ShowStars("LevelStar");
+}
+void levelselection::level_IMP() {
+  ShowStars("LevelIMP");
+}
+
+void levelselection::ShowStars(const char* keyPrefix) {
+  for (int n = 1; n <= kLevels; ++n) {
+    const Stars::List& images = *_levelStar.ForLevel(n);
+    const int stored = world().store().GetInt(keyPrefix + std::to_string(n));
+    int shown = stored;
+    if (stored < 0 || static_cast<size_t>(stored) > images.size()) {
+      shown = std::clamp(stored, 0, static_cast<int>(images.size()));
+      sky::Log::Error(gameObject().Path(), ": ", keyPrefix, n, " = ", stored, " but level ", n,
+                      " has ", images.size(), " star images; showing ", shown);
+    }
+    for (int i = 0; i < shown; ++i) SetShown(images[static_cast<size_t>(i)], true);
+  }
+}
+
+void levelselection::levelClick(int number) {
+  if (number < 0 || number >= kLevels) {
+    sky::Log::Error(gameObject().Path(), ": levelClick(", number, ") names no level; ignored");
+    return;
+  }
+  sky::ProfileStore& prefs = world().store();
+  if (prefs.GetInt("TutStates") == 6) SetShown(Tutstates, false);
+  SetShown(loading, true);
+  if (impossible()) {
+    prefs.SetInt("SelectedLevel1", number);
+    Invoke(&levelselection::ImpossobleScene, 3.0f);
+  } else {
+    prefs.SetInt("SelectedLevel", number);
+    Invoke(&levelselection::SceneLaod, 0.5f);
+  }
+}
+
+void levelselection::ImpossobleScene() {
+  world().scenes().LoadAsync("ImpossibleStunts");
+}
+void levelselection::SceneLaod() {
+  world().scenes().LoadAsync("LevelsScene");
+}
+
+void levelselection::Tutstats() {
+  sky::ProfileStore& prefs = world().store();
+  if (prefs.GetInt("TutStates") != 5) return;
+  SetShown(Tutstates, true);
+  prefs.SetInt("TutStates", 6);
+}
+
+void levelselection::backBtn() {
+  world().scenes().Load("Main");
+}
+
+void levelselection::Describe(sky::ClassInfo<levelselection>& c) {
+  c.field("_levelStar", &levelselection::_levelStar)
+      .field("levels", &levelselection::levels)
+      .field("locked", &levelselection::locked)
+      .field("loading", &levelselection::loading)
+      .field("container", &levelselection::container)
+      .field("Tutstates", &levelselection::Tutstates)
+      .method("GTRacing", &levelselection::GTRacing)
+      .method("StuntRacing", &levelselection::StuntRacing)
+      .method("level_GT", &levelselection::level_GT)
+      .method("level_IMP", &levelselection::level_IMP)
+      .method("levelClick", &levelselection::levelClick)
+      .method("backBtn", &levelselection::backBtn);
+}
+
+}  // namespace skyramp

@@ -1,0 +1,53 @@
+// The two level grids ("LevelSelction" for the GT set, "LevelSelctionImpossibe"
+// for the impossible-stunts set): fifteen level buttons with locks and stars,
+// restored to the stored scroll position; a click stores the level and loads
+// the set's level scene. The active scene's name picks the set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/selection/Stars.h"
+#include "platform/class_info.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace skyramp {
+
+class levelselection : public sky::Behaviour {
+ public:
+  static constexpr int kLevels = 15;
+
+  Stars _levelStar;
+  std::vector<sky::Ref<sky::GameObject>> levels;  // level buttons, level 1 first
+  std::vector<sky::Ref<sky::GameObject>> locked;  // their lock overlays
+  sky::Ref<sky::GameObject> loading;
+  sky::Ref<sky::Rect> container;  // the grid; its anchored x is the scroll position
+  std::string LevelActive;        // the scene this grid runs in, recorded at start
+  sky::Ref<sky::Image> Tutstates;
+  // Shared by both sets for the whole run; a level's "Next" sets it.
+  static inline int selectedLevel = 0;
+
+  void Start() override;
+
+  void GTRacing();
+  void StuntRacing();
+  void unloackLevel();
+  void unloackLevel1();
+  void level_GT();
+  void level_IMP();
+  void levelClick(int number);
+  void ImpossobleScene();
+  void SceneLaod();
+  void Tutstats();
+  void backBtn();
+
+  static void Describe(sky::ClassInfo<levelselection>& c);
+
+ private:
+  bool impossible() const { return LevelActive == "LevelSelctionImpossibe"; }
+  void ShowLocks(int unlocked);
+  void ShowStars(const char* keyPrefix);
+};
+
+}  // namespace skyramp

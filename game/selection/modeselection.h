@@ -1,0 +1,35 @@
+// The mode selection screen ("ModeSelection"): shows coins and score, moves the
+// guided first run on by one step, and leads to a level set's grid (after four
+// seconds of real time behind the loading panel), to free roam, or back to "Main".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/class_info.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace skyramp {
+
+class modeselection : public sky::Behaviour {
+ public:
+  std::vector<sky::Ref<sky::Text>> upperlayerText;  // 0: coins, 1: score
+  sky::Ref<sky::GameObject> loading;
+  sky::Ref<sky::Image> Tutstates;  // this screen's tutorial hint
+
+  void Start() override;
+
+  void Tutstats();
+  void SceneLoad(const std::string& sceneStatus);
+  void levelselectionMode();
+  void FreeMode();
+  void back();
+
+  static void Describe(sky::ClassInfo<modeselection>& c);
+
+ private:
+  sky::Routine LoadAfterRealSeconds(std::string scene, float seconds);
+};
+
+}  // namespace skyramp

@@ -1,0 +1,661 @@
+#include "game/session/GamePlay.h"
+
+#include "game/monetisation/AdManager.h"
+#include "game/monetisation/RewardManager.h"
+#include "game/selection/levelselection.h"
+#include "game/services/GPGManager.h"
+#include "game/session/Carcontroller.h"
+#include "game/session/session_util.h"
+#include "game/startup/LoadingScript.h"
+#include "platform/app_services.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/profile_store.h"
+#include "platform/render_settings.h"
+#include "platform/scene.h"
+#include "platform/vehicle.h"
+#include "platform/world.h"
+
+namespace skyramp {
+
+using session::Show;
+
+namespace {
+
+// The level-grid scroll position the level selection returns to, by level index.
+constexpr float kContainerPos[15] = {3045.501f,  3045.501f,  2729.205f,  2209.54f,   1690.393f,
+                                     1184.285f,  646.5438f,  117.8408f,  -392.7869f, -889.858f,
+                                     -1391.448f, -1915.632f, -2439.792f, -3045.526f, -3045.526f};
+
+struct RewardRow {
+  int base;
+  float factor;
+  int step;  // coins the counter advances per frame
+  int points;
+};
+// Level 14 pays on a base of 7000, less than level 13: that is the game's table.
+constexpr RewardRow kRewards[15] = {
+    {2000, 1.7f, 10, 100},   {2000, 1.7f, 10, 200},   {3000, 1.4f, 18, 300},
+    {4000, 1.1f, 20, 400},   {5000, 1.0f, 25, 500},   {6000, 0.9f, 30, 600},
+    {7000, 0.8f, 35, 700},   {8000, 0.8f, 40, 800},   {9000, 0.8f, 45, 900},
+    {10000, 0.8f, 50, 1000}, {11000, 0.75f, 50, 1100}, {12000, 0.7f, 50, 1200},
+    {13000, 0.68f, 50, 1300}, {14000, 0.67f, 50, 1400}, {7000, 0.66f, 50, 1500}};
+
+// The run-wide services; null when no scene placed them (a level loaded on its own).
+AdManager* Ads(sky::World& w) { return AdManager::Instance(w).get(); }
+GPGManager* Services(sky::World& w) { return GPGManager::Instance(w).get(); }
+
+bool InTable(int number) { return number >= 0 && number < 15; }
+
+// Coins for `stars` on a row, worked in 32-bit float as the table was made.
+int RewardCoins(const RewardRow& row, int stars) {
+  const float base = static_cast<float>(stars * row.base / 8);
+  const float coins = base * row.factor;
+  return static_cast<int>(coins);
+}
+
+}  // namespace
+
+int GamePlay::StarsForTime(float t) {
+  if (t < 10.0f) return 0;
+  if (t < 50.0f) return 3;
+  if (t < 90.0f) return 2;
+  return 1;
+}
+
+bool GamePlay::gtScene() const { return world().scenes().activeName() == "LevelsScene"; }
+
+// --- level start ----------------------------------------------------------------
+
+void GamePlay::Start() {
+  sky::World& w = world();
+  sky::ProfileStore& prefs = w.store();
+  w.audio().SetPaused(false);
+  instance = this;
+
+  if (AdManager* ads = Ads(w); ads && prefs.GetInt("ADD") == 1) {
+    ads->HideBanner02();
+    ads->HideAdmobBannerRectangle();
+    if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+  }
+  w.render().SetSleepTimeout(sky::RenderSettings::kNeverSleep);
+
+  if (gtScene())
+    levelsScene();
+  else
+    StuntLevel();
+
+  sky::GameObject* spawn = w.Find("SpawnPoint");
+  if (!spawn)
+    sky::Log::Error(gameObject().Path(), ": level ", level + 1,
+                    " has no active SpawnPoint; the car starts at the origin");
+  if (vehicals.empty()) {
+    sky::Log::Error(gameObject().Path(), ": no car templates; nothing to drive");
+  } else {
+    const int v = session::CheckedIndex(prefs.GetInt("vehical"), vehicals.size(), "car index", *this);
+    vehical = vehicals[static_cast<size_t>(v)];
+    if (sky::GameObject* tmpl = vehical.get()) {
+      const glm::vec3 at = spawn ? spawn->transform().position() : glm::vec3(0.0f);
+      const glm::quat rot = spawn ? spawn->transform().rotation() : glm::quat(1, 0, 0, 0);
+      sky::GameObject* copy = w.Instantiate(*tmpl, at, rot);
+      car = copy;
+      if (auto* rb = copy->GetComponent<sky::Rigidbody>()) rb->SetKinematic(false);
+      copy->SetActive(true);
+      Show(drivingCamera, true);
+      if (auto* vc = copy->GetComponent<sky::VehicleController>()) vc->SetEnabled(true);
+    }
+  }
+
+  if (!prefs.HasKey("CarControl")) {
+    prefs.SetInt("CarControl", 0);
+    prefs.SetInt("CivicUnlock", 0);
+  }
+  if (!prefs.HasKey("Rateus")) prefs.SetInt("Rateus", 0);
+  if (!prefs.HasKey("LikePanel")) prefs.SetInt("LikePanel", 1);
+  if (!prefs.HasKey("Next")) prefs.SetInt("Next", 1);
+
+  levelSelectionContainerPos(prefs.GetInt(gtScene() ? "SelectedLevel" : "SelectedLevel1"));
+  carControl();
+  ChangeSkyboxes();
+  istimerRuning = true;
+}
+
+void GamePlay::levelsScene() {
+  const int stored = world().store().GetInt("SelectedLevel");
+  if (levels.empty()) {
+    sky::Log::Error(gameObject().Path(), ": no level objects in this scene");
+    return;
+  }
+  const int i = session::CheckedIndex(stored, levels.size(), "level index", *this);
+  Show(levels[static_cast<size_t>(i)], true);
+  level = i;
+  if (sky::Text* t = levelNumber.get()) t->text = "Level : " + std::to_string(i + 1);
+}
+
+void GamePlay::StuntLevel() {
+  const int stored = world().store().GetInt("SelectedLevel1");
+  if (levels.empty()) {
+    sky::Log::Error(gameObject().Path(), ": no level objects in this scene");
+    return;
+  }
+  const int i = session::CheckedIndex(stored, levels.size(), "level index", *this);
+  Show(levels[static_cast<size_t>(i)], true);
+  level = i;
+  if (sky::Text* t = levelNumber.get()) t->text = "Level : " + std::to_string(i + 1);
+}
+
+void GamePlay::levelSelectionContainerPos(int number) {
+  if (!InTable(number)) return;
+  world().store().SetFloat(gtScene() ? "ContainerPos" : "ContainerPos1", kContainerPos[number]);
+}
+
+void GamePlay::carControl() {
+  sky::SteeringSettings& steer = world().physics().steering();
+  switch (world().store().GetInt("CarControl")) {
+    case 0:
+      Show(tildaybtn, true);
+      Show(LRbtn, false);
+      steer.useAccelerometer = false;
+      steer.useSteeringWheel = false;
+      break;
+    case 1:
+      Show(tildaybtn, false);
+      Show(LRbtn, true);
+      steer.useAccelerometer = true;
+      steer.useSteeringWheel = false;
+      world().audio().SetPaused(false);
+      break;
+    case 2:
+      Show(tildaybtn, false);
+      Show(steeringbtn, false);
+      Show(LRbtn, true);
+      steer.useAccelerometer = true;
+      steer.useSteeringWheel = false;
+      break;
+    default:
+      // The steering-wheel mode (3) is not re-applied: buttons and flags stay as they are.
+      break;
+  }
+}
+
+void GamePlay::ChangeSkyboxes() {
+  if (skyboxes.empty()) return;
+  // The last sky of a longer list is never drawn: the game's range excludes it.
+  const int i = world().RandomRange(0, static_cast<int>(skyboxes.size()) - 1);
+  world().render().skybox = skyboxes[static_cast<size_t>(i)];
+}
+
+void GamePlay::btnClickSound() {
+  if (world().store().GetInt("Sound") != 1) return;
+  if (sky::GameObject* o = soundPlay.get())
+    if (auto* src = o->GetComponent<sky::AudioSource>()) {
+      src->mute = false;
+      src->Play();
+    }
+}
+
+void GamePlay::FirstThrottle(float throttle) {
+  if (throttle < 0.1f) return;
+  sky::ProfileStore& prefs = world().store();
+  if (prefs.GetInt("TutStates") != 6) return;
+  ShowTutorial(0, false);
+  prefs.SetInt("TutStates", 7);
+  world().time().timeScale = 1.0f;
+}
+
+// --- frame ------------------------------------------------------------------------
+
+void GamePlay::Update() {
+  if (istimerRuning) {
+    timer += world().time().deltaTime;
+    if (sky::Text* t = clockText.get()) {
+      const int second = static_cast<int>(timer);
+      if (second != shownClockSecond_) {
+        shownClockSecond_ = second;
+        t->text = session::ClockText(second);
+      }
+    }
+  }
+  CountUp();
+}
+
+void GamePlay::CountUp() {
+  if (isScoreRound) {
+    scoreCounter += 10;
+    if (scoreCounter > score) {
+      isScoreRound = false;
+    } else if (sky::Text* t = scoreText.get()) {
+      t->text = std::to_string(scoreCounter);
+    }
+  }
+  if (isCoinsRound) {
+    if (addder <= 0) {
+      // No reward row applied in this scene: nothing to count, so show the
+      // final value at once instead of counting forever.
+      isCoinsRound = false;
+      coinsCounter = coins;
+      if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
+      if (sky::Text* t = totalCoinsShow.get())
+        t->text = std::to_string(world().store().GetInt("earn"));
+      return;
+    }
+    coinsCounter += addder;
+    // "earn" already holds the reward: the total counts up from the balance
+    // before it and ends on the balance itself, never above it.
+    const int earn = world().store().GetInt("earn");
+    if (coinsCounter > coins) {
+      isCoinsRound = false;
+      if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn);
+    } else {
+      PlayOnce(scoreCountSound);
+      if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
+      if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
+    }
+  }
+}
+
+// --- buttons ----------------------------------------------------------------------
+
+void GamePlay::PanelButtonClick(sky::GameObject* button) {
+  if (!button) return;
+  sky::World& w = world();
+  sky::ProfileStore& prefs = w.store();
+  sky::SteeringSettings& steer = w.physics().steering();
+  const std::string& name = button->name;
+
+  if (name == "Paus") {
+    LoadingScript::Loading_Index = 2;
+    Show(loading, true);
+    Invoke(&GamePlay::PauseDelay, 3.0f);
+  } else if (name == "Resume") {
+    LoadingScript::Loading_Index = 0;
+    if (AdManager* ads = Ads(w); ads && prefs.GetInt("ADD") == 1 && ads->ShowAdsForTimeCheck())
+      ads->ShowBanner();
+    btnClickSound();
+    w.audio().SetPaused(false);
+    Show(upperBar, false);
+    w.time().timeScale = 1.0f;
+    Show(pausPanel, false);
+  } else if (name == "Restart") {
+    LoadingScript::Loading_Index = 0;
+    w.time().timeScale = 1.0f;
+    Show(upperBar, false);
+    w.scenes().Load(w.scenes().active().buildIndex());
+    w.audio().SetPaused(false);
+  } else if (name == "Home") {
+    LoadingScript::Loading_Index = 0;
+    w.scenes().Load("Main");
+    btnClickSound();
+    if (AdManager* ads = Ads(w); ads && prefs.GetInt("ADD") == 1) ads->ShowSequence(3);
+    w.audio().SetPaused(false);
+    Show(upperBar, false);
+    w.time().timeScale = 1.0f;
+  } else if (name == "Next") {
+    Next();
+  } else if (name == "Claim") {
+    HideCliamPanel();
+    if (prefs.GetInt("TutStates") == 8) {
+      ShowTutorial(2, false);
+      prefs.SetInt("TutStates", 9);
+      w.time().timeScale = 1.0f;
+    }
+  } else if (name == "Claim*2") {
+    w.time().timeScale = 1.0f;
+    if (RewardManager* rewards = RewardManager::Instance(w).get()) rewards->RewardType = 5;
+    if (AdManager* ads = Ads(w)) ads->ShowSequence(4);  // asked for by the player: no "ADD" test
+    Claim2();
+  } else if (name == "Revive") {
+    w.time().timeScale = 1.0f;
+    if (RewardManager* rewards = RewardManager::Instance(w).get()) rewards->RewardType = 5;
+  } else if (name == "Tilday") {
+    prefs.SetInt("CarControl", 1);
+    Show(tildaybtn, false);
+    Show(steeringbtn, false);
+    Show(LRbtn, true);
+    steer.useAccelerometer = true;
+    steer.useSteeringWheel = false;
+  } else if (name == "LRbtn") {
+    prefs.SetInt("CarControl", 0);
+    Show(tildaybtn, true);
+    Show(LRbtn, false);
+    steer.useAccelerometer = false;
+    steer.useSteeringWheel = false;
+  } else if (name == "Steering") {
+    prefs.SetInt("CarControl", 3);
+    Show(tildaybtn, true);
+    w.audio().SetPaused(false);
+    Show(steeringbtn, false);
+    Show(LRbtn, false);
+    steer.useAccelerometer = false;
+    steer.useSteeringWheel = true;
+  } else if (name == "Yes") {
+    Show(rateusPanel, false);
+    prefs.SetInt("Rateus", 0);
+    if (!storeLink.empty()) w.app().OpenUrl(storeLink);
+  } else if (name == "No") {
+    Show(rateusPanel, false);
+    prefs.SetInt("Rateus", 1);
+  } else if (name == "LikeYes") {
+    Show(likePanel, false);
+    prefs.SetInt("LikePanel", 0);
+    Show(rateusPanel, true);
+  } else if (name == "LikeNo") {
+    Show(likePanel, false);
+    prefs.SetInt("LikePanel", 0);
+    prefs.SetInt("Rateus", 1);
+  } else if (name == "CivicYes") {
+    LoadingScript::Loading_Index = 0;
+    AdvanceSelectedLevel();
+    w.scenes().Load("Main");
+  } else if (name == "CivicNo") {
+    prefs.SetInt("CivicUnlock", 1);
+    Show(CivicUnlockPanel, false);
+  }
+}
+
+void GamePlay::AdvanceSelectedLevel() {
+  sky::ProfileStore& prefs = world().store();
+  const std::string& scene = world().scenes().activeName();
+  const char* key = scene == "ImpossibleStunts" ? "SelectedLevel1"
+                    : scene == "LevelsScene"    ? "SelectedLevel"
+                                                : nullptr;
+  if (!key) return;
+  const int next = prefs.GetInt(key) + 1;
+  prefs.SetInt(key, next);
+  levelselection::selectedLevel = next;
+}
+
+void GamePlay::Next() {
+  sky::World& w = world();
+  sky::ProfileStore& prefs = w.store();
+  LoadingScript::Loading_Index = 0;
+  w.time().timeScale = 1.0f;
+  if (prefs.GetInt("TutStates") == 9) {
+    ShowTutorial(3, true);
+    if (GPGManager* gpg = Services(w)) gpg->UnlockAchievment01();
+    prefs.SetInt("TutStates", 16);
+  }
+  Show(upperBar, false);
+  AdvanceSelectedLevel();
+
+  const std::string& scene = w.scenes().activeName();
+  // Both steps test the GT key in either scene, as the game always has.
+  if (prefs.GetInt("SelectedLevel") == 1 && prefs.GetInt("earn") >= 500 && prefs.GetInt("Next") == 1) {
+    prefs.SetInt("Next", 0);
+    w.scenes().Load("LevelSelction");
+  } else if (prefs.GetInt("SelectedLevel") == 15 || prefs.GetInt("SelectedLevel1") == 15) {
+    if (scene == "ImpossibleStunts") prefs.SetInt("SelectedLevel", 14);
+    if (scene == "LevelsScene") prefs.SetInt("SelectedLevel1", 14);
+    w.scenes().Load("Main");
+  } else if (scene == "ImpossibleStunts") {
+    w.scenes().Load("LevelSelctionImpossibe");
+  } else if (scene == "LevelsScene") {
+    w.scenes().Load("LevelSelction");
+  }
+  w.audio().SetPaused(false);
+}
+
+// --- completion ---------------------------------------------------------------------
+
+void GamePlay::Complete() {
+  if (!islevelComplete) return;
+  islevelComplete = false;
+  claimed_ = false;
+  if (sky::GameObject* music = bg.get())
+    if (auto* src = music->GetComponent<sky::AudioSource>()) src->Stop();
+  PlayOnce(completesound);
+  istimerRuning = false;
+  Invoke(&GamePlay::ShowClaimPanel, 2.0f);
+}
+
+void GamePlay::ShowClaimPanel() {
+  sky::World& w = world();
+  sky::ProfileStore& prefs = w.store();
+  if (sky::Text* t = timetext.get()) t->text = session::ClockText(timer);
+  Show(completePanel, true);
+  if (const int s = StarsForTime(timer); s > 0) CoinsStar = s;
+  if (prefs.GetInt("TutStates") == 8) {
+    ShowTutorial(2, true);
+    w.time().timeScale = 0.3f;
+  }
+  Show(loading, false);
+  TotalCoinsAssign(prefs.GetInt("SelectedLevel"));
+  if (sky::Text* t = session::At(cliamText, 0).get()) t->text = std::to_string(coins);
+  if (sky::Text* t = session::At(cliamText, 1).get()) t->text = std::to_string(2 * coins);
+  PanelAdverts();
+}
+
+// The claim, pause and fail panels' adverts: the banners beside the panel go,
+// and only after the guided first run an interstitial and the main banner come.
+void GamePlay::PanelAdverts() {
+  sky::World& w = world();
+  AdManager* ads = Ads(w);
+  if (!ads || w.store().GetInt("ADD") != 1) return;
+  ads->HideBanner02();
+  ads->HideAdmobBannerRectangle();
+  if (w.store().GetInt("TutStates") >= 16) {
+    ads->ShowSequence(2);
+    if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+  }
+}
+
+void GamePlay::Starscheck() {
+  if (const int s = StarsForTime(timer); s > 0) CoinsStar = s;
+}
+
+void GamePlay::TotalCoinsAssign(int number) {
+  if (!InTable(number)) return;
+  coins = RewardCoins(kRewards[number], CoinsStar);
+  addder = kRewards[number].step;
+}
+
+void GamePlay::TotalScoreAssign(int number) {
+  if (!InTable(number)) return;
+  score = star * kRewards[number].points / 5;
+  sky::ProfileStore& prefs = world().store();
+  prefs.SetInt("Score", prefs.GetInt("Score") + score);
+}
+
+void GamePlay::GT_Star(int num) {
+  if (num >= 1 && num <= 15) world().store().SetInt("LevelStar" + std::to_string(num), levelStar);
+}
+
+void GamePlay::IMP_Star(int num) {
+  if (num >= 1 && num <= 15) world().store().SetInt("LevelIMP" + std::to_string(num), levelStar);
+}
+
+void GamePlay::upperBarEnabler() {
+  const sky::ProfileStore& prefs = world().store();
+  Show(upperBar, true);
+  if (sky::Text* t = totalScorShow.get()) t->text = std::to_string(prefs.GetInt("Score"));
+  if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(prefs.GetInt("earn"));
+  if (sky::Text* t = StarText.get()) t->text = std::to_string(prefs.GetInt("TotalStars"));
+}
+
+void GamePlay::HideCliamPanel() {
+  if (claimed_) return;
+  claimed_ = true;
+  Invoke(&GamePlay::CompletePanelDelay, 1.0f);
+}
+
+void GamePlay::Claim2() {
+  // Only the first claim of a completion pays: the rewarded advert's own
+  // Claim2, arriving after the button doubled, must not double again.
+  if (claimed_) return;
+  coins = 2 * coins;
+  HideCliamPanel();
+}
+
+void GamePlay::CompletePanelDelay() {
+  sky::ProfileStore& prefs = world().store();
+  const bool gt = gtScene();
+  const char* unlockKey = gt ? "Unlock" : "Unlock1";
+  const int k = prefs.GetInt(gt ? "SelectedLevel" : "SelectedLevel1");
+  const int u = prefs.GetInt(unlockKey);
+  if (k == u && u <= 13) prefs.SetInt(unlockKey, u + 1);
+
+  Show(car, false);
+  isScoreRound = true;
+  isCoinsRound = true;
+  prefs.SetInt("earn", prefs.GetInt("earn") + coins);
+
+  if (GPGManager* gpg = Services(world())) {
+    if (prefs.GetInt("SelectedLevel") == 1)
+      gpg->UnlockAchievment02();
+    else if (prefs.GetInt("SelectedLevel1") == 1)
+      gpg->UnlockAchievment03();
+    else if (prefs.GetInt("SelectedLevel") == 9)
+      gpg->UnlockAchievment04();
+    else if (prefs.GetInt("SelectedLevel1") == 9)
+      gpg->UnlockAchievment05();
+    gpg->postScore(prefs.GetInt("Score"));  // the total before this level's score
+  }
+
+  Show(hideClaimButton, false);
+  Show(onClaimActiveButtons, true);
+
+  const int selected = prefs.GetInt("SelectedLevel");
+  if (prefs.GetInt("LikePanel") == 1 && (selected == 1 || selected == 7)) Show(likePanel, true);
+  if (prefs.GetInt("Rateus") == 1 && selected == 7) Show(rateusPanel, true);
+  if (selected >= 2 && prefs.GetInt("earn") >= 3500 && prefs.GetInt("CivicUnlock") == 0)
+    Show(CivicUnlockPanel, true);
+
+  if (sky::GameObject* panel = completePanel.get())
+    if (auto* anim = panel->GetComponent<sky::Animator>()) anim->SetEnabled(false);
+
+  const int stars = StarsForTime(timer);
+  switch (stars) {
+    case 3:
+      Invoke(&GamePlay::showStarSprite_1, 0.3f);
+      Invoke(&GamePlay::showStarSprite_2, 1.5f);
+      Invoke(&GamePlay::showStarSprite_3, 2.3f);
+      break;
+    case 2:
+      Invoke(&GamePlay::showStarSprite_1, 0.2f);
+      Invoke(&GamePlay::showStarSprite_2, 1.5f);
+      break;
+    case 1:
+      Invoke(&GamePlay::showStarSprite_1, 0.3f);
+      break;
+    default:
+      break;
+  }
+  if (stars > 0) {
+    star = levelStar = stars;
+    prefs.SetInt("TotalStars", prefs.GetInt("TotalStars") + stars);
+  }
+
+  if (gt)
+    GT_Star(prefs.GetInt("SelectedLevel") + 1);
+  else
+    IMP_Star(prefs.GetInt("SelectedLevel1") + 1);
+  TotalScoreAssign(prefs.GetInt("SelectedLevel"));
+  upperBarEnabler();
+  if (prefs.GetInt("TutStates") == 9) ShowTutorial(3, true);
+}
+
+void GamePlay::showStarSprite_1() {
+  PlayOnce(onClaimSound);
+  Show(session::At(starsprite, 0), true);
+}
+void GamePlay::showStarSprite_2() {
+  PlayOnce(onClaimSound);
+  Show(session::At(starsprite, 1), true);
+}
+void GamePlay::showStarSprite_3() {
+  PlayOnce(onClaimSound);
+  Show(session::At(starsprite, 2), true);
+}
+
+// --- pause, fail, revive ---------------------------------------------------------------
+
+void GamePlay::PauseDelay() {
+  Show(loading, false);
+  btnClickSound();
+  world().audio().SetPaused(true);
+  Show(pausPanel, true);
+  upperBarEnabler();
+  world().time().timeScale = 0.0f;
+  PanelAdverts();
+}
+
+void GamePlay::Fail() { Invoke(&GamePlay::FailDelay, 3.0f); }
+
+void GamePlay::FailDelay() {
+  Show(loading, false);
+  if (isWin) return;  // the finish came during the overlay
+  world().audio().SetPaused(true);
+  Show(failPanel, true);
+  upperBarEnabler();
+  Show(RevivePanel, false);
+  world().time().timeScale = 0.0f;
+  PanelAdverts();
+}
+
+void GamePlay::ReviveReward() {
+  world().audio().SetPaused(false);
+  Show(RevivePanel, false);
+  if (Carcontroller* cc = Carcontroller::instance.get()) cc->Revive();
+}
+
+// --- helpers ---------------------------------------------------------------------------
+
+void GamePlay::ShowTutorial(int i, bool shown) { Show(session::At(tutStates, i), shown); }
+
+void GamePlay::PlayOnce(sky::AudioClip* clip) {
+  if (!clip) return;
+  if (auto* src = GetComponent<sky::AudioSource>()) src->PlayOneShot(clip);
+}
+
+void GamePlay::Describe(sky::ClassInfo<GamePlay>& c) {
+  c.field("vehicals", &GamePlay::vehicals)
+      .field("levels", &GamePlay::levels)
+      .field("skyboxes", &GamePlay::skyboxes)
+      .field("completePanel", &GamePlay::completePanel)
+      .field("onClaimActiveButtons", &GamePlay::onClaimActiveButtons)
+      .field("hideClaimButton", &GamePlay::hideClaimButton)
+      .field("failPanel", &GamePlay::failPanel)
+      .field("pausPanel", &GamePlay::pausPanel)
+      .field("RevivePanel", &GamePlay::RevivePanel)
+      .field("rateusPanel", &GamePlay::rateusPanel)
+      .field("likePanel", &GamePlay::likePanel)
+      .field("CivicUnlockPanel", &GamePlay::CivicUnlockPanel)
+      .field("coinsText", &GamePlay::coinsText)
+      .field("scoreText", &GamePlay::scoreText)
+      .field("StarText", &GamePlay::StarText)
+      .field("levelNumber", &GamePlay::levelNumber)
+      .field("levelCoins", &GamePlay::levelCoins)
+      .field("starsprite", &GamePlay::starsprite)
+      .field("cliamText", &GamePlay::cliamText)
+      .field("tutStates", &GamePlay::tutStates)
+      .field("tildaybtn", &GamePlay::tildaybtn)
+      .field("steeringbtn", &GamePlay::steeringbtn)
+      .field("LRbtn", &GamePlay::LRbtn)
+      .field("completesound", &GamePlay::completesound)
+      .field("onClaimSound", &GamePlay::onClaimSound)
+      .field("scoreCountSound", &GamePlay::scoreCountSound)
+      .field("drivingCamera", &GamePlay::drivingCamera)
+      .field("FinishCamera", &GamePlay::FinishCamera)
+      .field("soundPlay", &GamePlay::soundPlay)
+      .field("bg", &GamePlay::bg)
+      .field("upperBar", &GamePlay::upperBar)
+      .field("timetext", &GamePlay::timetext)
+      .field("totalScorShow", &GamePlay::totalScorShow)
+      .field("totalCoinsShow", &GamePlay::totalCoinsShow)
+      .field("loading", &GamePlay::loading)
+      .field("clockText", &GamePlay::clockText)
+      .field("storeLink", &GamePlay::storeLink)
+      // Session state, readable in `print tree` and settable by tests.
+      .field("timer", &GamePlay::timer)
+      .field("isWin", &GamePlay::isWin)
+      .field("level", &GamePlay::level)
+      .method("PanelButtonClick", &GamePlay::PanelButtonClick)
+      .method("ReviveReward", &GamePlay::ReviveReward)
+      .method("Claim2", &GamePlay::Claim2)
+      .method("Starscheck", &GamePlay::Starscheck)
+      .method("upperBarEnabler", &GamePlay::upperBarEnabler)
+      .method("btnClickSound", &GamePlay::btnClickSound);
+}
+
+}  // namespace skyramp

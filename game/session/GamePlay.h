@@ -1,0 +1,126 @@
+// The level session controller of "LevelsScene" and "ImpossibleStunts": starts
+// the chosen level with the chosen car, runs the clock, rates the finish and
+// pays the reward, pauses and fails the level, and dispatches the level's
+// buttons by their object names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/class_info.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace skyramp {
+
+class GamePlay : public sky::Behaviour {
+ public:
+  // --- scene content ------------------------------------------------------------
+  std::vector<sky::Ref<sky::GameObject>> vehicals;  // car templates by car index
+  std::vector<sky::Ref<sky::GameObject>> levels;    // the 15 levels of this set
+  std::vector<sky::Material*> skyboxes;
+  sky::Ref<sky::GameObject> completePanel, onClaimActiveButtons, hideClaimButton;
+  sky::Ref<sky::GameObject> failPanel, pausPanel, RevivePanel;
+  sky::Ref<sky::GameObject> rateusPanel, likePanel, CivicUnlockPanel;
+  sky::Ref<sky::Text> coinsText, scoreText, StarText;
+  sky::Ref<sky::Text> levelNumber;
+  sky::Ref<sky::Text> levelCoins;
+  std::vector<sky::Ref<sky::Image>> starsprite;  // the three stars of the complete panel
+  std::vector<sky::Ref<sky::Text>> cliamText;    // [0] plain reward, [1] doubled
+  std::vector<sky::Ref<sky::Image>> tutStates;   // level tutorial panels 0..3
+  sky::Ref<sky::GameObject> tildaybtn, steeringbtn, LRbtn;
+  sky::AudioClip* completesound = nullptr;
+  sky::AudioClip* onClaimSound = nullptr;
+  sky::AudioClip* scoreCountSound = nullptr;
+  sky::Ref<sky::GameObject> drivingCamera;
+  sky::Ref<sky::GameObject> FinishCamera;
+  sky::Ref<sky::GameObject> soundPlay;  // carries the click sound
+  sky::Ref<sky::GameObject> bg;         // carries the level music
+  sky::Ref<sky::GameObject> upperBar;
+  sky::Ref<sky::Text> timetext, totalScorShow, totalCoinsShow;
+  sky::Ref<sky::GameObject> loading;
+  // The running clock on the HUD (optional); rewritten only when its second changes.
+  sky::Ref<sky::Text> clockText;
+  // Opened by the rate prompt's "Yes".
+  std::string storeLink;
+
+  // --- set by the session -------------------------------------------------------
+  int score = 0;
+  int star = 0;
+  int levelStar = 0;
+  static inline int coins = 0;          // kept from one level scene to the next
+  static inline int coinCollector = 0;  // coin pick-ups of this level
+  bool isWin = false;
+  sky::Ref<sky::GameObject> vehical;  // the template of the car in play
+  bool isScoreRound = false, isCoinsRound = false;
+  bool istimerRuning = false;
+  int scoreCounter = 0, coinsCounter = 0;
+  bool islevelComplete = true;
+  int level = 0;
+  int addder = 0;
+  sky::Ref<sky::GameObject> car;
+  float timer = 0.0f;
+  int CoinsStar = 0;
+  static inline sky::Ref<GamePlay> instance;
+
+  void Start() override;
+  void Update() override;
+
+  // --- level start (Part of the start step) -------------------------------------
+  void levelsScene();
+  void StuntLevel();
+  void levelSelectionContainerPos(int number);
+  void carControl();
+  void ChangeSkyboxes();
+  void btnClickSound();
+  // The guided first run's throttle step: called each frame with the car's throttle.
+  void FirstThrottle(float throttle);
+
+  // --- buttons --------------------------------------------------------------------
+  void PanelButtonClick(sky::GameObject* button);
+
+  // --- completion -------------------------------------------------------------------
+  void Complete();
+  void ShowClaimPanel();
+  void CompletePanelDelay();
+  void showStarSprite_1();
+  void showStarSprite_2();
+  void showStarSprite_3();
+  void Starscheck();
+  void TotalCoinsAssign(int number);
+  void TotalScoreAssign(int number);
+  void GT_Star(int num);
+  void IMP_Star(int num);
+  void upperBarEnabler();
+  void HideCliamPanel();
+  void Claim2();
+
+  // --- pause, fail, revive ----------------------------------------------------------
+  void PauseDelay();
+  void Fail();
+  void FailDelay();
+  void ReviveReward();
+
+  // Stars for a finish time, by the rating bands (0 below 10 s).
+  static int StarsForTime(float seconds);
+
+  static void Describe(sky::ClassInfo<GamePlay>& c);
+
+ private:
+  bool gtScene() const;
+  void Next();
+  void AdvanceSelectedLevel();
+  void ShowTutorial(int i, bool shown);
+  void PanelAdverts();
+  void PlayOnce(sky::AudioClip* clip);
+  void CountUp();
+
+  // One claim per completion: the first "Claim" or "Claim*2" schedules the
+  // results; a later one (the rewarded advert paying after the button already
+  // doubled) changes nothing.
+  bool claimed_ = false;
+  int shownClockSecond_ = -1;
+};
+
+}  // namespace skyramp

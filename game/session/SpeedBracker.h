@@ -1,0 +1,13 @@
+// Level prop: a speed bump that only notes the car crossing it.
+#pragma once
+
+#include "platform/object.h"
+
+namespace skyramp {
+
+class SpeedBracker : public sky::Behaviour {
+ public:
+  void OnTriggerEnter(sky::Collider& other) override;
+};
+
+}  // namespace skyramp

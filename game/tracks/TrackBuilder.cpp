@@ -1,0 +1,310 @@
+// Turning track geometry into level objects.
+#include "game/tracks/TrackBuilder.h"
+
+#include <cmath>
+#include <map>
+
+#include "game/session/HurdleMover.h"
+#include "game/session/Rotator.h"
+#include "game/tracks/LowPoly.h"
+#include "platform/assets.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render_model.h"
+#include "platform/world.h"
+
+namespace skyramp {
+
+using lowpoly::Hex;
+using lowpoly::Shade;
+
+namespace {
+
+const glm::vec3 kUp(0, 1, 0);
+
+glm::quat LookRotation(const glm::vec3& forward) {
+  const glm::vec3 f = glm::normalize(forward);
+  glm::vec3 r = glm::cross(kUp, f);
+  r = glm::dot(r, r) < 1e-8f ? glm::vec3(1, 0, 0) : glm::normalize(r);
+  return glm::quat_cast(glm::mat3(r, glm::cross(f, r), f));
+}
+
+std::shared_ptr<sky::Mesh> CoinMesh() {
+  auto m = std::make_shared<sky::Mesh>();
+  const glm::vec4 gold = Hex("#FFC83D");
+  lowpoly::Cylinder(*m, glm::vec3(0.0f), 2, 0.55f, 0.14f, 10, Shade(gold, 0.8f), gold);
+  return m;
+}
+
+std::shared_ptr<sky::Mesh> CanisterMesh() {
+  auto m = std::make_shared<sky::Mesh>();
+  const glm::vec4 blue = Hex("#1E88E5"), white = Hex("#FFFFFF");
+  lowpoly::Cylinder(*m, glm::vec3(0.0f), 1, 0.35f, 1.0f, 8, blue, white);
+  lowpoly::Cylinder(*m, glm::vec3(0, 0.62f, 0), 1, 0.14f, 0.24f, 6, white, white);
+  return m;
+}
+
+// Two posts and a banner across a road of `width`; the finish banner is chequered.
+std::shared_ptr<sky::Mesh> GateMesh(float width, bool chequered) {
+  auto m = std::make_shared<sky::Mesh>();
+  const float x = width * 0.5f + 0.35f;
+  const glm::vec4 post = chequered ? Hex("#FFFFFF") : Hex("#00D1B2");
+  lowpoly::Box(*m, {-x, 2.6f, 0}, {0.4f, 5.2f, 0.4f}, post);
+  lowpoly::Box(*m, {x, 2.6f, 0}, {0.4f, 5.2f, 0.4f}, post);
+  const float span = 2.0f * x + 0.4f;
+  if (!chequered) {
+    lowpoly::Box(*m, {0, 5.4f, 0}, {span, 0.6f, 0.2f}, Hex("#00D1B2"));
+    return m;
+  }
+  const int cells = std::max(4, int(std::round(span / 0.6f)));
+  const float cw = span / float(cells);
+  for (int row = 0; row < 2; ++row) {
+    for (int c = 0; c < cells; ++c) {
+      const glm::vec4 col = (row + c) % 2 ? Hex("#1B1B1B") : Hex("#FFFFFF");
+      const float x0 = -span * 0.5f + cw * float(c), x1 = x0 + cw;
+      const float y0 = 5.1f + 0.35f * float(row), y1 = y0 + 0.35f;
+      for (float z : {0.1f, -0.1f})
+        lowpoly::Face(*m, {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, {0, 0, z}, col);
+    }
+  }
+  lowpoly::Box(*m, {0, 5.8f, 0}, {span, 0.06f, 0.2f}, Hex("#1B1B1B"));
+  return m;
+}
+
+std::shared_ptr<sky::Mesh> StripeMesh(float width, const glm::vec4& color) {
+  auto m = std::make_shared<sky::Mesh>();
+  lowpoly::Box(*m, {0, 0.03f, 0}, {width, 0.04f, 2.5f}, color);
+  return m;
+}
+
+// Meshes shared by the pick-ups of one build.
+struct MeshSet {
+  std::shared_ptr<sky::Mesh> coin = CoinMesh();
+  std::shared_ptr<sky::Mesh> canister = CanisterMesh();
+  std::map<std::pair<int, int>, std::shared_ptr<sky::Mesh>> byWidth;  // (kind, width in cm)
+
+  std::shared_ptr<sky::Mesh> Sized(PickupKind kind, float width) {
+    auto& slot = byWidth[{int(kind), int(std::lround(width * 100.0f))}];
+    if (!slot) {
+      switch (kind) {
+        case PickupKind::Finish: slot = GateMesh(width, true); break;
+        case PickupKind::SpeedEnter: slot = StripeMesh(width, Hex("#43D17A")); break;
+        case PickupKind::SpeedExit: slot = StripeMesh(width, Hex("#FF4D4D")); break;
+        default: slot = GateMesh(width, false); break;
+      }
+    }
+    return slot;
+  }
+};
+
+constexpr float kHubHeight = 1.0f;  // a blade ring's axis above the road
+
+// One solid part of a moving prop, in the prop's space.
+struct PropPart {
+  glm::vec3 center, size;
+  float roll;  // degrees about the prop's forward axis
+  glm::vec4 color;
+};
+
+// HurdleMover: a striped bar across a post, at the height of a car's body,
+// turning about the post. Rotator: blades from a clear hub out to `size`,
+// spinning about the hub.
+std::vector<PropPart> PropParts(const ObstacleSlot& s) {
+  std::vector<PropPart> parts;
+  const glm::vec4 red = Hex("#E63946"), white = Hex("#F1FAEE"), steel = Hex("#5C677D");
+  if (s.prop == "HurdleMover") {
+    parts.push_back({{0.0f, 0.8f, 0.0f}, {0.5f, 1.6f, 0.5f}, 0.0f, steel});
+    const int stripes = std::max(2, int(std::round(s.size / 0.8f)));
+    const float w = s.size / float(stripes);
+    for (int i = 0; i < stripes; ++i)
+      parts.push_back({{-s.size * 0.5f + w * (float(i) + 0.5f), 0.75f, 0.0f}, {w, 0.4f, 0.4f}, 0.0f,
+                       i % 2 ? white : red});
+    return parts;
+  }
+  constexpr float kHub = 2.4f;  // clear radius: a car on the centre line passes inside it
+  constexpr int kBlades = 6;
+  const float length = s.size - kHub;
+  for (int i = 0; i < kBlades; ++i) {
+    const float roll = 360.0f * float(i) / float(kBlades);
+    const float a = glm::radians(roll);
+    const float r = kHub + length * 0.5f;
+    parts.push_back({{-std::sin(a) * r, std::cos(a) * r, 0.0f}, {0.45f, length, 0.45f}, roll,
+                     i % 2 ? white : red});
+  }
+  return parts;
+}
+
+// The prop on an obstacle slot: a kinematic body (so the car is pushed, not
+// passed through) turned every frame by the game's own prop behaviour.
+void BuildProp(sky::World& world, sky::GameObject& slot, const ObstacleSlot& s) {
+  sky::GameObject* prop = world.CreateObject("Prop", slot.scene());
+  prop->transform().SetParent(&slot.transform(), false);
+  if (s.prop == "Rotator") prop->transform().localPosition = {0.0f, kHubHeight, 0.0f};
+  auto* body = prop->AddComponent<sky::Rigidbody>();
+  body->useGravity = false;
+  body->SetKinematic(true);
+  auto mesh = std::make_shared<sky::Mesh>();
+  int n = 0;
+  for (const PropPart& part : PropParts(s)) {
+    const glm::quat roll = glm::angleAxis(glm::radians(part.roll), glm::vec3(0, 0, 1));
+    lowpoly::Box(*mesh, part.center, part.size, part.color, roll);
+    sky::GameObject* o = world.CreateObject("Part" + std::to_string(n++), slot.scene());
+    o->transform().SetParent(&prop->transform(), false);
+    o->transform().localPosition = part.center;
+    o->transform().localRotation = roll;
+    o->AddComponent<sky::BoxCollider>()->size = part.size;
+  }
+  prop->AddComponent<sky::MeshRenderer>()->mesh = std::move(mesh);
+  if (s.prop == "HurdleMover") {
+    prop->AddComponent<HurdleMover>()->speed = s.speed;
+  } else {
+    auto* r = prop->AddComponent<Rotator>();
+    r->direction = glm::vec3(0, 0, 1);
+    r->speed = s.speed;
+  }
+}
+
+}  // namespace
+
+const std::vector<CentrePoint>& TrackBuilder::centreLine() const {
+  static const std::vector<CentrePoint> kNone;
+  return geometry_ ? geometry_->centreLine : kNone;
+}
+
+void TrackBuilder::Describe(sky::ClassInfo<TrackBuilder>& c) { c.field("track", &TrackBuilder::track); }
+
+void TrackBuilder::Awake() {
+  // A copy of a built level brings the old pieces along; build afresh.
+  if (sky::Transform* old = transform().Find("Built")) world().Destroy(&old->gameObject());
+  if (track.empty()) {
+    sky::Log::Error("TrackBuilder on '", gameObject().Path(), "': no track file is set");
+    return;
+  }
+  TrackDescription d;
+  std::string error;
+  if (!LoadTrackFile(world().assets().FullPath(track), track, d, error)) {
+    sky::Log::Error(error);
+    return;
+  }
+  auto g = std::make_shared<TrackGeometry>();
+  if (!BuildTrackGeometry(d, *g, error)) {
+    sky::Log::Error(error);
+    return;
+  }
+  Build(world(), transform(), *g);
+  geometry_ = std::move(g);
+}
+
+void TrackBuilder::Build(sky::World& world, sky::Transform& parent, const TrackGeometry& g) {
+  sky::Scene* scene = parent.gameObject().scene();
+  auto make = [&](const std::string& name, sky::Transform& under, const glm::vec3& pos,
+                  const glm::quat& rot) {
+    sky::GameObject* o = world.CreateObject(name, scene);
+    o->transform().SetParent(&under, false);
+    o->transform().localPosition = pos;
+    o->transform().localRotation = rot;
+    return o;
+  };
+  auto trigger = [](sky::GameObject* o, const glm::vec3& size, const glm::vec3& center) {
+    auto* box = o->AddComponent<sky::BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    box->center = center;
+  };
+  auto renderer = [](sky::GameObject* o, std::shared_ptr<const sky::Mesh> mesh) {
+    o->AddComponent<sky::MeshRenderer>()->mesh = std::move(mesh);
+  };
+  const glm::quat none(1, 0, 0, 0);
+  sky::GameObject* root = make("Built", parent, glm::vec3(0.0f), none);
+  sky::GameObject* road = make("Road", root->transform(), glm::vec3(0.0f), none);
+  for (const RoadPiece& p : g.roads) {
+    sky::GameObject* o = make("Piece" + std::to_string(p.piece), road->transform(), glm::vec3(0.0f), none);
+    renderer(o, p.visual);
+    o->AddComponent<sky::MeshCollider>()->mesh = p.solid;
+  }
+
+  MeshSet meshes;
+  int checkpoints = 0;
+  for (const Pickup& k : g.pickups) {
+    const glm::vec3 pos = k.frame.position;
+    const glm::quat rot = k.frame.rotation();
+    // Volumes reach well above the road: wheels are rays, only the chassis meets them.
+    const glm::vec3 across(k.width + 1.0f, 6.0f, 3.0f), acrossCenter(0.0f, 2.5f, 0.0f);
+    switch (k.kind) {
+      case PickupKind::Coin: {
+        sky::GameObject* o = make("Coin", root->transform(), pos, rot);
+        o->tag = "Coins";
+        trigger(o, {1.8f, 3.0f, 1.8f}, {0.0f, 1.5f, 0.0f});
+        sky::GameObject* look = make("CoinMesh", o->transform(), {0.0f, 1.1f, 0.0f}, none);
+        renderer(look, meshes.coin);
+        look->AddComponent<CoinSpinner>();
+        break;
+      }
+      case PickupKind::Nos: {
+        sky::GameObject* o = make("NosCanister", root->transform(), pos, rot);
+        o->tag = "NOS";
+        trigger(o, {2.0f, 3.0f, 2.0f}, {0.0f, 1.5f, 0.0f});
+        sky::GameObject* look = make("Canister", o->transform(), {0.0f, 1.0f, 0.0f}, none);
+        renderer(look, meshes.canister);
+        look->AddComponent<CoinSpinner>()->speed = 90.0f;
+        break;
+      }
+      case PickupKind::Checkpoint: {
+        sky::GameObject* o = make("Checkpoint" + std::to_string(++checkpoints), root->transform(), pos, rot);
+        o->tag = "checkpoint";
+        trigger(o, across, acrossCenter);
+        renderer(make("Gate", o->transform(), glm::vec3(0.0f), none), meshes.Sized(k.kind, k.width));
+        break;
+      }
+      case PickupKind::Finish: {
+        sky::GameObject* o = make("Finish", root->transform(), pos, rot);
+        o->tag = "Finish";
+        trigger(o, {k.width + 1.0f, 6.0f, 4.0f}, acrossCenter);
+        renderer(make("Gate", o->transform(), glm::vec3(0.0f), none), meshes.Sized(k.kind, k.width));
+        // Where the finish camera looks from: ahead and off to the side, looking back at the gate.
+        const glm::vec3 cam = pos + k.frame.forward() * 14.0f +
+                              k.frame.right() * (k.width * 0.5f + 6.0f) + kUp * 5.0f;
+        sky::GameObject* c = make("FinishCameraPos", root->transform(), cam,
+                                  LookRotation(pos + kUp * 2.0f - cam));
+        c->tag = "FinishCameraPos";
+        break;
+      }
+      case PickupKind::SpeedEnter:
+      case PickupKind::SpeedExit: {
+        sky::GameObject* o = make(k.kind == PickupKind::SpeedEnter ? "TriggerEnter" : "TriggerExit",
+                                  root->transform(), pos, rot);
+        trigger(o, across, acrossCenter);
+        renderer(make("Stripe", o->transform(), glm::vec3(0.0f), none), meshes.Sized(k.kind, k.width));
+        break;
+      }
+      case PickupKind::Enabler: {
+        sky::GameObject* o = make("Enabler", root->transform(), pos, rot);
+        o->tag = "Enabler";
+        trigger(o, across, acrossCenter);
+        break;
+      }
+      case PickupKind::Obstacle: {
+        sky::GameObject* o = make(k.name, root->transform(), pos, rot);
+        if (!k.slot.prop.empty()) BuildProp(world, *o, k.slot);
+        break;
+      }
+    }
+  }
+
+  make("SpawnPoint", root->transform(), g.spawn.position,
+       glm::angleAxis(g.spawn.heading, kUp));
+
+  // One fall zone under everything, well clear of the lowest road.
+  const glm::vec3 mid = (g.boundsMin + g.boundsMax) * 0.5f;
+  const glm::vec3 ext = g.boundsMax - g.boundsMin;
+  sky::GameObject* fall = make("GameOverZone", root->transform(),
+                               {mid.x, g.boundsMin.y - 25.0f, mid.z}, none);
+  fall->tag = "gameover";
+  trigger(fall, {ext.x + 400.0f, 10.0f, ext.z + 400.0f}, glm::vec3(0.0f));
+}
+
+void CoinSpinner::Update() { transform().Rotate({0.0f, speed * world().time().deltaTime, 0.0f}); }
+
+void CoinSpinner::Describe(sky::ClassInfo<CoinSpinner>& c) { c.field("speed", &CoinSpinner::speed); }
+
+}  // namespace skyramp

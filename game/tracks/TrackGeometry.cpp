@@ -1,0 +1,379 @@
+// Track geometry: piece shapes, road meshes, pick-up places and the centre
+// line with target speeds.
+#include "game/tracks/TrackGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "game/tracks/LowPoly.h"
+
+namespace skyramp {
+
+using lowpoly::Face;
+using lowpoly::Hex;
+using lowpoly::Shade;
+using lowpoly::SolidFace;
+
+glm::vec3 TrackFrame::forward() const {
+  return {std::sin(heading) * std::cos(slope), std::sin(slope), std::cos(heading) * std::cos(slope)};
+}
+
+glm::vec3 TrackFrame::right() const { return {std::cos(heading), 0.0f, -std::sin(heading)}; }
+
+glm::quat TrackFrame::rotation() const {
+  return glm::angleAxis(heading, glm::vec3(0, 1, 0)) * glm::angleAxis(-slope, glm::vec3(1, 0, 0));
+}
+
+float JumpSpeed(float slope, float gap, float drop) {
+  constexpr float kGravity = 9.81f;
+  const float x = gap + 3.0f;  // the whole car clears the far edge
+  const float c = std::cos(slope);
+  const float denom = 2.0f * c * c * (x * std::tan(slope) + drop);
+  if (!(denom > 0.0f)) return 0.0f;
+  return std::sqrt(kGravity * x * x / denom);
+}
+
+namespace {
+
+constexpr float kStripe = 0.45f;      // coloured edge of the road
+constexpr float kThickness = 0.6f;    // of the road slab
+constexpr float kRailHeight = 0.9f;
+constexpr float kRailWidth = 0.3f;
+constexpr float kTurnGrip = 6.5f;     // m/s^2 of cornering the autopilot plans for
+constexpr float kPlanBrake = 4.5f;    // m/s^2 of braking it plans for
+constexpr float kJumpMargin = 1.25f;  // over the least speed that clears a gap
+constexpr float kBeamSpeed = 70.0f;   // km/h on narrow beams
+constexpr float kCentreStep = 2.0f;   // metres between centre points
+
+const glm::vec3 kUp(0, 1, 0);
+
+bool IsTurn(PieceType t) { return t == PieceType::TurnLeft || t == PieceType::TurnRight; }
+
+float PieceWidth(const TrackPiece& p, float trackWidth) {
+  if (p.width > 0.0f) return p.width;
+  return p.type == PieceType::Beam ? 3.0f : trackWidth;
+}
+
+// One piece laid from its start frame; At(s) for s metres along it.
+struct Laid {
+  const TrackPiece* p;
+  TrackFrame start;
+  float width;
+
+  TrackFrame At(float s) const {
+    if (s <= 0.0f) return start;
+    const float L = p->length, H = p->height;
+    s = std::min(s, L);
+    const float t = s / L;
+    const float h0 = start.heading;
+    const glm::vec3 dir(std::sin(h0), 0.0f, std::cos(h0));
+    TrackFrame f = start;
+    f.slope = 0.0f;
+    float y = 0.0f, dy = 0.0f;
+    switch (p->type) {
+      case PieceType::Straight:
+      case PieceType::Beam: break;
+      case PieceType::Gap:
+        y = -p->drop * t;
+        dy = -p->drop / L;
+        break;
+      case PieceType::RampUp:
+        y = H * t * t;
+        dy = 2.0f * H * t / L;
+        break;
+      case PieceType::RampDown:
+        y = -H + H * (1.0f - t) * (1.0f - t);
+        dy = -2.0f * H * (1.0f - t) / L;
+        break;
+      case PieceType::Rise:
+      case PieceType::Fall: {
+        const float sign = p->type == PieceType::Rise ? 1.0f : -1.0f;
+        y = sign * H * (3.0f * t * t - 2.0f * t * t * t);
+        dy = sign * 6.0f * H * t * (1.0f - t) / L;
+        break;
+      }
+      case PieceType::TurnLeft:
+      case PieceType::TurnRight: {
+        const float phi = s / p->radius;
+        const float side = p->type == PieceType::TurnLeft ? -1.0f : 1.0f;
+        const glm::vec3 center = start.position + start.right() * (side * p->radius);
+        f.heading = h0 + side * phi;
+        f.position = center - f.right() * (side * p->radius);
+        return f;
+      }
+    }
+    f.position = start.position + dir * s + kUp * y;
+    f.slope = std::atan(dy);
+    return f;
+  }
+};
+
+int Segments(const TrackPiece& p) {
+  switch (p.type) {
+    case PieceType::Straight:
+    case PieceType::Beam: return std::max(1, int(std::ceil(p.length / 25.0f)));
+    case PieceType::RampUp:
+    case PieceType::RampDown: return std::max(6, int(std::ceil(p.length / 3.0f)));
+    case PieceType::Rise:
+    case PieceType::Fall: return std::max(8, int(std::ceil(p.length / 4.0f)));
+    case PieceType::TurnLeft:
+    case PieceType::TurnRight: return std::max(2, int(std::ceil(p.angle / 7.5f)));
+    case PieceType::Gap: return 0;
+  }
+  return 1;
+}
+
+struct Palette {
+  glm::vec4 top, edge, side;
+};
+
+Palette PaletteFor(PieceType t, int ordinal) {
+  static const char* const kAccents[] = {"#FF5A5F", "#2EC4F1"};
+  if (t == PieceType::RampUp || t == PieceType::RampDown) {
+    const glm::vec4 orange = Hex("#FF9F1C");
+    return {orange, Hex("#FFFFFF"), Shade(orange, 0.72f)};
+  }
+  if (t == PieceType::Beam) {
+    const glm::vec4 yellow = Hex("#FFD23F");
+    return {Hex("#9AA1AA"), yellow, Shade(yellow, 0.7f)};
+  }
+  const glm::vec4 accent = Hex(kAccents[ordinal % 2]);
+  return {Hex("#8C929B"), accent, Shade(accent, 0.7f)};
+}
+
+// The cross-section of the road at a frame.
+struct Ring {
+  glm::vec3 l0, l1, r1, r0, lb, rb, right;
+  Ring(const TrackFrame& f, float half) {
+    right = f.right();
+    const glm::vec3& p = f.position;
+    l0 = p - right * half;
+    l1 = p - right * (half - kStripe);
+    r1 = p + right * (half - kStripe);
+    r0 = p + right * half;
+    lb = l0 - kUp * kThickness;
+    rb = r0 - kUp * kThickness;
+  }
+};
+
+void Segment(sky::Mesh& vis, sky::Mesh& solid, const Ring& a, const Ring& b, const Palette& c,
+             bool barriers) {
+  const glm::vec4 bottom = Hex("#4B5059");
+  const glm::vec3 out = (a.right + b.right) * 0.5f;
+  Face(vis, {a.l0, b.l0, b.l1, a.l1}, kUp, c.edge);
+  Face(vis, {a.l1, b.l1, b.r1, a.r1}, kUp, c.top);
+  Face(vis, {a.r1, b.r1, b.r0, a.r0}, kUp, c.edge);
+  Face(vis, {a.lb, b.lb, b.rb, a.rb}, -kUp, bottom);
+  SolidFace(solid, {a.l0, b.l0, b.r0, a.r0}, kUp);
+  SolidFace(solid, {a.l0, b.l0, b.lb, a.lb}, -out);
+  SolidFace(solid, {a.r0, b.r0, b.rb, a.rb}, out);
+  if (!barriers) {
+    Face(vis, {a.l0, b.l0, b.lb, a.lb}, -out, c.side);
+    Face(vis, {a.r0, b.r0, b.rb, a.rb}, out, c.side);
+    return;
+  }
+  const glm::vec3 h = kUp * kRailHeight;
+  const glm::vec4 rail = c.edge, railTop = Shade(c.edge, 1.0f), railOut = c.side;
+  for (int s = -1; s <= 1; s += 2) {
+    const glm::vec3 ea = s < 0 ? a.l0 : a.r0, eb = s < 0 ? b.l0 : b.r0;
+    const glm::vec3 ba = s < 0 ? a.lb : a.rb, bb = s < 0 ? b.lb : b.rb;
+    const glm::vec3 oa = (s < 0 ? -a.right : a.right) * kRailWidth;
+    const glm::vec3 ob = (s < 0 ? -b.right : b.right) * kRailWidth;
+    const glm::vec3 side = out * float(s);
+    Face(vis, {ea, eb, eb + h, ea + h}, -side, rail);
+    Face(vis, {ea + h, eb + h, eb + ob + h, ea + oa + h}, kUp, railTop);
+    Face(vis, {ea + oa + h, eb + ob + h, bb + ob, ba + oa}, side, railOut);
+    Face(vis, {ba, bb, bb + ob, ba + oa}, -kUp, bottom);
+    SolidFace(solid, {ea, eb, eb + h, ea + h}, -side);
+    SolidFace(solid, {ea + h, eb + h, eb + ob + h, ea + oa + h}, kUp);
+  }
+}
+
+void Cap(sky::Mesh& vis, sky::Mesh& solid, const Ring& r, const glm::vec3& outward, const Palette& c) {
+  Face(vis, {r.l0, r.r0, r.rb, r.lb}, outward, c.side);
+  SolidFace(solid, {r.l0, r.r0, r.rb, r.lb}, outward);
+}
+
+std::string Where(const TrackDescription& d, size_t i) {
+  return d.file + ": piece " + std::to_string(i) + " (" + PieceTypeName(d.pieces[i].type) + ")";
+}
+
+}  // namespace
+
+bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::string& error) {
+  TrackGeometry g;
+  const size_t n = d.pieces.size();
+  std::vector<Laid> laid;
+  laid.reserve(n);
+  TrackFrame frame;
+  frame.position = d.start;
+  frame.heading = glm::radians(d.heading);
+  for (size_t i = 0; i < n; ++i) {
+    const TrackPiece& p = d.pieces[i];
+    laid.push_back({&p, frame, PieceWidth(p, d.width)});
+    frame = laid.back().At(p.length);
+  }
+
+  // Jump speeds (m/s) for each gap.
+  std::vector<float> jump(n, 0.0f);
+  for (size_t i = 1; i + 1 < n; ++i) {
+    if (d.pieces[i].type != PieceType::Gap) continue;
+    const float takeoff = laid[i - 1].At(d.pieces[i - 1].length).slope;
+    const float v = JumpSpeed(takeoff, d.pieces[i].length, d.pieces[i].drop);
+    if (v <= 0.0f || v * kJumpMargin * 3.6f > 250.0f) {
+      std::ostringstream s;
+      s << Where(d, i) << ", field 'length': a " << d.pieces[i].length
+        << " m gap cannot be jumped from this ramp (it would need more than 250 km/h)";
+      error = s.str();
+      return false;
+    }
+    jump[i] = v * kJumpMargin;
+  }
+
+  // Road meshes.
+  int ordinal = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const TrackPiece& p = d.pieces[i];
+    if (p.type == PieceType::Gap) continue;
+    const Laid& l = laid[i];
+    RoadPiece road;
+    road.piece = int(i);
+    road.type = p.type;
+    road.visual = std::make_shared<sky::Mesh>();
+    road.solid = std::make_shared<sky::Mesh>();
+    const Palette colors = PaletteFor(p.type, ordinal++);
+    const int segs = Segments(p);
+    const float half = l.width * 0.5f;
+    Ring prev(l.start, half);
+    const bool openStart = i == 0 || d.pieces[i - 1].type == PieceType::Gap;
+    const bool openEnd = i + 1 == n || d.pieces[i + 1].type == PieceType::Gap;
+    if (openStart) Cap(*road.visual, *road.solid, prev, -l.start.forward(), colors);
+    for (int k = 1; k <= segs; ++k) {
+      const TrackFrame f = l.At(p.length * float(k) / float(segs));
+      Ring next(f, half);
+      Segment(*road.visual, *road.solid, prev, next, colors, p.barriers);
+      prev = next;
+      if (k == segs && openEnd) Cap(*road.visual, *road.solid, next, f.forward(), colors);
+    }
+    g.roads.push_back(std::move(road));
+  }
+
+  // Pick-ups and volumes.
+  for (size_t i = 0; i < n; ++i) {
+    const TrackPiece& p = d.pieces[i];
+    const Laid& l = laid[i];
+    const float half = l.width * 0.5f;
+    auto place = [&](PickupKind kind, float at, float lane, std::string name = {}) {
+      Pickup k;
+      k.kind = kind;
+      k.piece = int(i);
+      k.frame = l.At(at * p.length);
+      k.frame.position += k.frame.right() * (lane * std::max(0.0f, half - 1.0f));
+      k.width = l.width;
+      k.name = std::move(name);
+      g.pickups.push_back(std::move(k));
+    };
+    for (const CoinRow& row : p.coins) {
+      for (int c = 0; c < row.count; ++c) {
+        const float t = row.count == 1 ? (row.from + row.to) * 0.5f
+                                       : row.from + (row.to - row.from) * float(c) / float(row.count - 1);
+        place(PickupKind::Coin, t, row.lane);
+      }
+    }
+    for (float at : p.nos) place(PickupKind::Nos, at, 0.0f);
+    if (p.checkpoint) place(PickupKind::Checkpoint, *p.checkpoint, 0.0f);
+    if (p.finish) place(PickupKind::Finish, *p.finish, 0.0f);
+    if (p.speedEnter) place(PickupKind::SpeedEnter, *p.speedEnter, 0.0f);
+    if (p.speedExit) place(PickupKind::SpeedExit, *p.speedExit, 0.0f);
+    if (p.enabler) place(PickupKind::Enabler, *p.enabler, 0.0f);
+    for (const ObstacleSlot& o : p.obstacles) {
+      place(PickupKind::Obstacle, o.at, o.lane, o.name);
+      g.pickups.back().slot = o;
+    }
+  }
+
+  // The spawn point, a few metres into the first piece.
+  g.spawn = laid[0].At(std::min(5.0f, d.pieces[0].length * 0.3f));
+  g.spawn.position.y += 0.4f;
+
+  // Centre line with target speeds.
+  float distance = 0.0f;
+  glm::vec3 last = laid[0].start.position;
+  auto addPoint = [&](const TrackFrame& f, size_t piece, float target) {
+    distance += glm::length(f.position - last);
+    last = f.position;
+    CentrePoint c;
+    c.position = f.position;
+    c.forward = f.forward();
+    c.distance = distance;
+    c.targetSpeed = target;
+    c.halfWidth = laid[piece].width * 0.5f;
+    c.piece = int(piece);
+    c.onRoad = d.pieces[piece].type != PieceType::Gap;
+    g.centreLine.push_back(c);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const TrackPiece& p = d.pieces[i];
+    float base = d.cruise;
+    if (IsTurn(p.type)) base = std::min(base, std::sqrt(kTurnGrip * p.radius) * 3.6f);
+    if (p.type == PieceType::Beam) base = std::min(base, kBeamSpeed);
+    if (p.type == PieceType::Rise || p.type == PieceType::Fall) {
+      // Over the crest the road falls away faster than gravity pulls a fast car down.
+      const float curvature = 6.0f * p.height / (p.length * p.length);
+      base = std::min(base, 0.9f * std::sqrt(9.81f / curvature) * 3.6f);
+    }
+    if (p.speed > 0.0f) base = std::min(base, p.speed);
+    const bool kicker = i + 1 < n && jump[i + 1] > 0.0f;
+    const bool landing = i > 0 && jump[i - 1] > 0.0f;
+    const int steps = std::max(1, int(std::ceil(p.length / kCentreStep)));
+    for (int k = 0; k < steps; ++k) {
+      const float t = float(k) / float(steps);
+      float target = base;
+      if (kicker) target = jump[i + 1] * 3.6f;
+      if (p.type == PieceType::Gap) target = jump[i] * 3.6f;
+      if (landing && t < 0.4f) target = std::min(base, jump[i - 1] * 3.6f);
+      addPoint(laid[i].At(t * p.length), i, target);
+    }
+  }
+  addPoint(frame, n - 1, 0.0f);  // the road ends: come to a stop
+  g.length = distance;
+  // Slow down in time for what comes: v^2 = v_next^2 + 2 a d.
+  for (size_t k = g.centreLine.size() - 1; k-- > 0;) {
+    CentrePoint& c = g.centreLine[k];
+    const CentrePoint& next = g.centreLine[k + 1];
+    const float vn = next.targetSpeed / 3.6f;
+    const float reach = std::sqrt(vn * vn + 2.0f * kPlanBrake * (next.distance - c.distance)) * 3.6f;
+    c.targetSpeed = std::min(c.targetSpeed, reach);
+  }
+
+  g.boundsMin = g.boundsMax = g.centreLine.front().position;
+  for (const CentrePoint& c : g.centreLine) {
+    g.boundsMin = glm::min(g.boundsMin, c.position - glm::vec3(c.halfWidth + 1.0f, 0, c.halfWidth + 1.0f));
+    g.boundsMax = glm::max(g.boundsMax, c.position + glm::vec3(c.halfWidth + 1.0f, 0, c.halfWidth + 1.0f));
+  }
+  out = std::move(g);
+  return true;
+}
+
+int NearestCentrePoint(const std::vector<CentrePoint>& line, const glm::vec3& position, int hint) {
+  if (line.empty()) return -1;
+  int lo = 0, hi = int(line.size()) - 1;
+  if (hint >= 0) {
+    lo = std::max(0, hint - 8);
+    hi = std::min(hi, hint + 40);
+  }
+  int best = lo;
+  float bestD = 1e30f;
+  for (int i = lo; i <= hi; ++i) {
+    const glm::vec3 d = line[size_t(i)].position - position;
+    const float d2 = glm::dot(d, d);
+    if (d2 < bestD) {
+      bestD = d2;
+      best = i;
+    }
+  }
+  return best;
+}
+
+}  // namespace skyramp

@@ -1,0 +1,320 @@
+// UI layout (rects from anchors), hit testing and the pointer / focus router.
+#include "platform/ui_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace sky {
+
+float CanvasScale(glm::vec2 reference, glm::vec2 screen) {
+  if (!(reference.x > 0.0f && reference.y > 0.0f && screen.x > 0.0f && screen.y > 0.0f))
+    return 1.0f;
+  return std::sqrt((screen.x / reference.x) * (screen.y / reference.y));
+}
+
+ScreenRect ChildRect(const ScreenRect& parent, const Rect& r, float scale) {
+  // Worked in y-up pixels from the parent's bottom edge, as anchors are given.
+  const glm::vec2 psize = parent.size();
+  const glm::vec2 pmin{parent.min.x, 0.0f};
+  const glm::vec2 amin = pmin + r.anchorMin * psize;
+  const glm::vec2 amax = pmin + r.anchorMax * psize;
+  const glm::vec2 size = glm::max(amax - amin + r.sizeDelta * scale, glm::vec2(0.0f));
+  const glm::vec2 pivotAt = amin + (amax - amin) * r.pivot + r.anchoredPosition * scale;
+  const glm::vec2 lo = pivotAt - size * r.pivot;
+  const glm::vec2 hi = lo + size;
+  // Back to y-down screen pixels.
+  return ScreenRect{{lo.x, parent.max.y - hi.y}, {hi.x, parent.max.y - lo.y}};
+}
+
+bool UiNode::hitTarget() const {
+  return (image && image->raycastTarget) || button || slider || events;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void UiLayout::Build(const World& world, glm::vec2 screenSize) {
+  screen_ = screenSize;
+  nodes_.clear();
+  groups_.clear();
+  nodeGroup_.clear();
+  const ScreenRect screen{{0.0f, 0.0f}, screenSize};
+  for (GameObject* o : world.objects())
+    if (!o->destroyed() && o->transform().parent() == nullptr) Visit(*o, -1, screen, 1.0f, -1);
+
+  // Canvases by sort order, each nested canvas a layer of its own, then tree order.
+  const size_t n = nodes_.size();
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i) order_[i] = static_cast<int>(i);
+  std::sort(order_.begin(), order_.end(), [this](int a, int b) {
+    const Group& ga = groups_[static_cast<size_t>(nodeGroup_[static_cast<size_t>(a)])];
+    const Group& gb = groups_[static_cast<size_t>(nodeGroup_[static_cast<size_t>(b)])];
+    if (ga.sortOrder != gb.sortOrder) return ga.sortOrder < gb.sortOrder;
+    if (ga.seq != gb.seq) return ga.seq < gb.seq;
+    return a < b;
+  });
+  remap_.resize(n);
+  for (size_t i = 0; i < n; ++i) remap_[static_cast<size_t>(order_[i])] = static_cast<int>(i);
+  scratch_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    UiNode node = nodes_[static_cast<size_t>(order_[i])];
+    if (node.parent >= 0) node.parent = remap_[static_cast<size_t>(node.parent)];
+    scratch_.push_back(node);
+  }
+  nodes_.swap(scratch_);
+}
+
+void UiLayout::Visit(GameObject& o, int parent, const ScreenRect& parentRect, float scale,
+                     int group) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  const Canvas* canvas = o.GetComponent<Canvas>();
+  const bool inside = group >= 0;
+  if (!inside && !canvas) {
+    // Not UI; a canvas may still sit further down (a car's own display).
+    for (Transform* c : o.transform().children()) Visit(c->gameObject(), -1, parentRect, scale, -1);
+    return;
+  }
+  ScreenRect rect = parentRect;
+  if (canvas && !inside) {
+    scale = CanvasScale(canvas->referenceResolution, screen_);
+    rect = ScreenRect{{0.0f, 0.0f}, screen_};
+  } else if (const Rect* r = o.GetComponent<Rect>()) {
+    rect = ChildRect(parentRect, *r, scale);
+  }
+  if (canvas) {
+    groups_.push_back(Group{canvas->sortOrder, static_cast<int>(groups_.size())});
+    group = static_cast<int>(groups_.size()) - 1;
+  }
+  UiNode node;
+  node.object = &o;
+  node.rect = rect;
+  node.parent = parent;
+  node.sortOrder = groups_[static_cast<size_t>(group)].sortOrder;
+  node.scale = scale;
+  node.image = o.GetComponent<Image>();
+  node.text = o.GetComponent<Text>();
+  node.button = o.GetComponent<Button>();
+  node.slider = o.GetComponent<Slider>();
+  node.events = o.GetComponent<PointerEvents>();
+  node.animator = o.GetComponent<Animator>();
+  nodes_.push_back(node);
+  nodeGroup_.push_back(group);
+  const int self = static_cast<int>(nodes_.size()) - 1;
+  for (Transform* c : o.transform().children()) Visit(c->gameObject(), self, rect, scale, group);
+}
+
+int UiLayout::HitTest(glm::vec2 point) const {
+  for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    const UiNode& n = nodes_[static_cast<size_t>(i)];
+    if (n.hitTarget() && n.rect.Contains(point)) return i;
+  }
+  return -1;
+}
+
+int UiLayout::NearestButton(int i) const {
+  for (; i >= 0; i = nodes_[static_cast<size_t>(i)].parent)
+    if (nodes_[static_cast<size_t>(i)].button) return i;
+  return -1;
+}
+
+int UiLayout::NearestSlider(int i) const {
+  for (; i >= 0; i = nodes_[static_cast<size_t>(i)].parent)
+    if (nodes_[static_cast<size_t>(i)].slider) return i;
+  return -1;
+}
+
+int UiLayout::NearestEvents(int i) const {
+  for (; i >= 0; i = nodes_[static_cast<size_t>(i)].parent)
+    if (nodes_[static_cast<size_t>(i)].events) return i;
+  return -1;
+}
+
+int UiLayout::Find(const GameObject* object) const {
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].object == object) return static_cast<int>(i);
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Pointers
+
+namespace {
+
+bool SliderUsable(const Slider& s) {
+  return s.interactable && s.attached() && s.gameObject().activeInHierarchy();
+}
+
+void DragSlider(Slider& s, const ScreenRect& r, glm::vec2 point) {
+  const float w = r.size().x;
+  if (!(w > 0.0f)) return;
+  const float t = std::clamp((point.x - r.min.x) / w, 0.0f, 1.0f);
+  s.SetValue(s.minValue + t * (s.maxValue - s.minValue));
+}
+
+}  // namespace
+
+UiPointerRouter::Held* UiPointerRouter::FindHeld(int pointer) {
+  for (Held& h : held_)
+    if (h.pointer == pointer) return &h;
+  return nullptr;
+}
+
+void UiPointerRouter::Down(const UiLayout& layout, int pointer, glm::vec2 point) {
+  if (FindHeld(pointer)) Up(layout, pointer, glm::vec2(-1e9f));  // a lost release: let go, no click
+  focusShown_ = false;
+  const int hit = layout.HitTest(point);
+  if (hit < 0) return;
+  const std::vector<UiNode>& nodes = layout.nodes();
+  Held h;
+  h.pointer = pointer;
+  if (const int b = layout.NearestButton(hit); b >= 0 && nodes[size_t(b)].button->pressable()) {
+    h.button = nodes[size_t(b)].button;
+    h.over = true;
+  }
+  if (const int s = layout.NearestSlider(hit); s >= 0 && SliderUsable(*nodes[size_t(s)].slider)) {
+    h.slider = nodes[size_t(s)].slider;
+    h.sliderRect = nodes[size_t(s)].rect;
+  }
+  if (const int e = layout.NearestEvents(hit); e >= 0) h.events = nodes[size_t(e)].events;
+  if (!h.button && !h.slider && !h.events) return;
+  held_.push_back(h);
+  // Listeners run last: they may change the UI under us.
+  const Ref<Slider> slider = h.slider;
+  const Ref<PointerEvents> events = h.events;
+  if (Slider* s = slider.get()) DragSlider(*s, h.sliderRect, point);
+  if (PointerEvents* e = events.get()) e->PointerDown();
+}
+
+void UiPointerRouter::Move(const UiLayout& layout, int pointer, glm::vec2 point) {
+  Held* h = FindHeld(pointer);
+  if (!h) return;
+  if (Button* b = h->button.get()) {
+    const int hit = layout.HitTest(point);
+    const int nb = hit >= 0 ? layout.NearestButton(hit) : -1;
+    h->over = nb >= 0 && layout.nodes()[size_t(nb)].button == b;
+  }
+  if (Slider* s = h->slider.get(); s && SliderUsable(*s)) DragSlider(*s, h->sliderRect, point);
+}
+
+void UiPointerRouter::Up(const UiLayout& layout, int pointer, glm::vec2 point) {
+  auto it = std::find_if(held_.begin(), held_.end(),
+                         [pointer](const Held& h) { return h.pointer == pointer; });
+  if (it == held_.end()) return;
+  const Held h = *it;
+  held_.erase(it);
+  if (Button* b = h.button.get()) {
+    const int hit = layout.HitTest(point);
+    const int nb = hit >= 0 ? layout.NearestButton(hit) : -1;
+    if (nb >= 0 && layout.nodes()[size_t(nb)].button == b) b->Click();
+  }
+  if (PointerEvents* e = h.events.get()) e->PointerUp();
+}
+
+void UiPointerRouter::CancelAll() {
+  std::vector<Held> held;
+  held.swap(held_);
+  for (const Held& h : held)
+    if (PointerEvents* e = h.events.get()) e->PointerUp();
+}
+
+bool UiPointerRouter::Pressed(const Button& button) const {
+  for (const Held& h : held_)
+    if (h.over && h.button.get() == &button) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+void UiPointerRouter::Reachable(const UiLayout& layout, std::vector<int>& out) const {
+  out.clear();
+  const std::vector<UiNode>& nodes = layout.nodes();
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].button || !nodes[i].button->pressable()) continue;
+    const int hit = layout.HitTest(nodes[i].rect.center());
+    if (hit >= 0 && layout.NearestButton(hit) == static_cast<int>(i))
+      out.push_back(static_cast<int>(i));
+  }
+}
+
+Button* UiPointerRouter::focused(const UiLayout& layout) const {
+  Button* b = focus_.get();
+  if (!focusShown_ || !b) return nullptr;
+  Reachable(layout, reachable_);
+  for (int i : reachable_)
+    if (layout.nodes()[size_t(i)].button == b) return b;
+  return nullptr;
+}
+
+bool UiPointerRouter::MoveFocus(const UiLayout& layout, Direction d) {
+  Reachable(layout, reachable_);
+  if (reachable_.empty()) {
+    focusShown_ = false;
+    return false;
+  }
+  const std::vector<UiNode>& nodes = layout.nodes();
+  int current = -1;
+  for (size_t k = 0; k < reachable_.size(); ++k)
+    if (nodes[size_t(reachable_[k])].button == focus_.get()) current = static_cast<int>(k);
+  if (current < 0 || !focusShown_) {
+    // The first key press shows the focus where it was, or on the first button.
+    focus_ = nodes[size_t(reachable_[size_t(current < 0 ? 0 : current)])].button;
+    focusShown_ = true;
+    return true;
+  }
+  const int count = static_cast<int>(reachable_.size());
+  if (d == Direction::Next || d == Direction::Previous) {
+    const int next = (current + (d == Direction::Next ? 1 : count - 1)) % count;
+    focus_ = nodes[size_t(reachable_[size_t(next)])].button;
+    return true;
+  }
+  glm::vec2 dir{0.0f};
+  switch (d) {
+    case Direction::Left: dir = {-1.0f, 0.0f}; break;
+    case Direction::Right: dir = {1.0f, 0.0f}; break;
+    case Direction::Up: dir = {0.0f, -1.0f}; break;  // screen y points down
+    default: dir = {0.0f, 1.0f}; break;
+  }
+  const glm::vec2 from = nodes[size_t(reachable_[size_t(current)])].rect.center();
+  float best = std::numeric_limits<float>::max();
+  int pick = -1;
+  for (int k = 0; k < count; ++k) {
+    if (k == current) continue;
+    const glm::vec2 delta = nodes[size_t(reachable_[size_t(k)])].rect.center() - from;
+    const float along = glm::dot(delta, dir);
+    if (along < 1.0f) continue;
+    // Straight ahead beats nearer but off to the side.
+    const float across = std::fabs(delta.x * dir.y - delta.y * dir.x);
+    const float score = along + 2.0f * across;
+    if (score < best) {
+      best = score;
+      pick = k;
+    }
+  }
+  if (pick >= 0) focus_ = nodes[size_t(reachable_[size_t(pick)])].button;
+  return true;
+}
+
+bool UiPointerRouter::ActivateFocus(const UiLayout& layout) {
+  if (Button* b = focused(layout)) return b->Click();
+  MoveFocus(layout, Direction::Next);
+  return false;
+}
+
+bool UiPointerRouter::IsMenuScreen(const UiLayout& layout) {
+  const glm::vec2 screen = layout.screenSize();
+  const glm::vec2 centre = screen * 0.5f;
+  const float half = 0.5f * screen.x * screen.y;
+  for (const UiNode& n : layout.nodes()) {
+    if (!n.image || !n.image->raycastTarget || n.image->color.a < 0.3f) continue;
+    const glm::vec2 s = n.rect.size();
+    if (s.x * s.y >= half && n.rect.Contains(centre)) return true;
+  }
+  return false;
+}
+
+}  // namespace sky

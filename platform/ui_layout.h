@@ -1,0 +1,154 @@
+// Where every UI widget lands on screen, which widget a pointer hits, and how
+// pointers and keyboard or gamepad focus turn into clicks, drags and pointer
+// events. Plain maths over the UI model, so the renderer, the input and the
+// headless tests all share one layout.
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/object.h"
+
+namespace sky {
+
+class Animator;
+class Button;
+class Canvas;
+class Image;
+class PointerEvents;
+class Rect;
+class Slider;
+class Text;
+class World;
+
+// A rectangle in screen pixels: origin at the top left, y pointing down, as
+// window and mouse coordinates are.
+struct ScreenRect {
+  glm::vec2 min{0.0f};
+  glm::vec2 max{0.0f};
+  glm::vec2 size() const { return max - min; }
+  glm::vec2 center() const { return (min + max) * 0.5f; }
+  // The left and top edges are inside, the right and bottom edges are not,
+  // so two widgets that share an edge never both take a point.
+  bool Contains(glm::vec2 p) const {
+    return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y;
+  }
+};
+
+// Pixels per canvas unit for a screen: the geometric mean of the width and
+// height ratios to the reference resolution, so the UI keeps its proportions
+// on wide and tall screens alike.
+float CanvasScale(glm::vec2 referenceResolution, glm::vec2 screenSize);
+
+// A child's rect inside its parent's rect (both in pixels, y down), from the
+// child's anchors, pivot, size and anchored position (canvas units, y up).
+ScreenRect ChildRect(const ScreenRect& parent, const Rect& rect, float scale);
+
+struct UiNode {
+  GameObject* object = nullptr;
+  ScreenRect rect;
+  int parent = -1;       // index of the parent node; -1 for a canvas root
+  int sortOrder = 0;     // of the nearest canvas
+  float scale = 1.0f;    // pixels per canvas unit
+  // The widget components of the object, looked up once per layout.
+  Image* image = nullptr;
+  Text* text = nullptr;
+  Button* button = nullptr;
+  Slider* slider = nullptr;
+  PointerEvents* events = nullptr;
+  Animator* animator = nullptr;
+  // Takes pointer hits: a raycast-target image or an interactive widget.
+  bool hitTarget() const;
+};
+
+// The UI of a world laid out for one screen size. Valid until objects are
+// destroyed (the end of the frame); rebuild it each time it is used.
+class UiLayout {
+ public:
+  // Lays out every active object under every active canvas of the loaded
+  // scenes. Nodes come in draw order, back to front: canvases by sort order
+  // (a nested canvas is a layer of its own), then tree order.
+  void Build(const World& world, glm::vec2 screenSize);
+  const std::vector<UiNode>& nodes() const { return nodes_; }
+  glm::vec2 screenSize() const { return screen_; }
+
+  // The topmost node under `point` that takes hits; -1 when there is none.
+  int HitTest(glm::vec2 point) const;
+  // The node itself or its nearest ancestor that has the widget; -1 if none.
+  int NearestButton(int node) const;
+  int NearestSlider(int node) const;
+  int NearestEvents(int node) const;
+  // The node of an object; -1 when it is not laid out.
+  int Find(const GameObject* object) const;
+
+ private:
+  void Visit(GameObject& o, int parent, const ScreenRect& parentRect, float scale, int group);
+
+  struct Group {
+    int sortOrder;
+    int seq;
+  };
+  glm::vec2 screen_{0.0f};
+  std::vector<UiNode> nodes_;
+  std::vector<Group> groups_;
+  std::vector<int> nodeGroup_;
+  std::vector<int> order_;
+  std::vector<int> remap_;
+  std::vector<UiNode> scratch_;
+};
+
+// Turns pointers (the mouse, each finger) and focus keys into widget events
+// the way a player's finger works them: a button clicks when released over
+// the button it was pressed on; a slider follows the pointer that grabbed it;
+// pointer events see down, then up (wherever the pointer is let go).
+class UiPointerRouter {
+ public:
+  void Down(const UiLayout& layout, int pointer, glm::vec2 point);
+  void Move(const UiLayout& layout, int pointer, glm::vec2 point);
+  void Up(const UiLayout& layout, int pointer, glm::vec2 point);
+  // Lets go of every pointer without clicking (focus lost, touches cancelled).
+  void CancelAll();
+  // A pointer holds this button and is over it now (its pressed look).
+  bool Pressed(const Button& button) const;
+  bool anyHeld() const { return !held_.empty(); }
+
+  enum class Direction { Left, Right, Up, Down, Next, Previous };
+  // Moves the keyboard / gamepad focus among the buttons a pointer could
+  // reach now. With nothing focused, the first reachable button takes it.
+  // False when no button can take the focus.
+  bool MoveFocus(const UiLayout& layout, Direction direction);
+  // Clicks the focused button; with nothing focused, focuses the first
+  // reachable button instead. True when a button was clicked.
+  bool ActivateFocus(const UiLayout& layout);
+  // The focused button while the focus is shown; null otherwise (and once the
+  // button can no longer be reached).
+  Button* focused(const UiLayout& layout) const;
+  bool focusShown() const { return focusShown_; }
+  void HideFocus() { focusShown_ = false; }
+
+  // True when a hit-taking widget that covers most of the screen lies under
+  // its centre: a menu or a modal panel, where arrow keys move the focus
+  // instead of steering.
+  static bool IsMenuScreen(const UiLayout& layout);
+
+ private:
+  struct Held {
+    int pointer = 0;
+    Ref<Button> button;
+    bool over = false;
+    Ref<Slider> slider;
+    ScreenRect sliderRect;
+    Ref<PointerEvents> events;
+  };
+  Held* FindHeld(int pointer);
+  // Buttons a pointer could click now: pressable and not covered by another widget.
+  void Reachable(const UiLayout& layout, std::vector<int>& out) const;
+
+  std::vector<Held> held_;
+  Ref<Button> focus_;
+  bool focusShown_ = false;
+  mutable std::vector<int> reachable_;
+};
+
+}  // namespace sky

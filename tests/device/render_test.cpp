@@ -1,0 +1,462 @@
+// Render checks: real and fixture scenes drawn offscreen into an FBO, read
+// back and checked for what a player would see there — colours in regions,
+// text drawn, the sky, fog, light, shadows, cameras, UI shapes and order.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "device/gl_renderer.h"
+#include "device/gl_surface.h"
+#include "device/image_io.h"
+#include "platform/input.h"
+#include "platform/render_model.h"
+#include "platform/render_settings.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "platform/ui_layout.h"
+#include "platform/world.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using sky::device::GlRenderer;
+using sky::device::GlSurface;
+
+glm::ivec3 Hex(unsigned rgb) { return {int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255}; }
+
+// A frame read back, with the few questions the checks ask of it.
+struct Frame {
+  glm::ivec2 size{0};
+  std::vector<uint8_t> rgba;
+  glm::ivec3 At(int x, int y) const {
+    const uint8_t* p = &rgba[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  int Count(glm::ivec2 lo, glm::ivec2 hi, const std::function<bool(glm::ivec3)>& match) const {
+    int n = 0;
+    for (int y = std::max(lo.y, 0); y < std::min(hi.y, size.y); ++y)
+      for (int x = std::max(lo.x, 0); x < std::min(hi.x, size.x); ++x) n += match(At(x, y));
+    return n;
+  }
+  // Distinct colours, rounded to 16 levels a channel.
+  size_t Colours() const {
+    std::set<int> seen;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+      seen.insert((rgba[i] >> 4) << 8 | (rgba[i + 1] >> 4) << 4 | (rgba[i + 2] >> 4));
+    return seen.size();
+  }
+  // Share of pixels that differ by more than a little from `other`.
+  double DifferentFrom(const Frame& other) const {
+    size_t n = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(rgba[i + size_t(c)]) - int(other.rgba[i + size_t(c)])) > 24) {
+          ++n;
+          break;
+        }
+    return double(n) / double(rgba.size() / 4);
+  }
+  // The box around every pixel that matches, inside lo..hi.
+  bool Ink(glm::ivec2 lo, glm::ivec2 hi, const std::function<bool(glm::ivec3)>& match,
+           glm::ivec2& inkLo, glm::ivec2& inkHi) const {
+    inkLo = hi;
+    inkHi = lo - 1;
+    for (int y = lo.y; y < hi.y; ++y)
+      for (int x = lo.x; x < hi.x; ++x)
+        if (match(At(x, y))) {
+          inkLo = glm::min(inkLo, glm::ivec2(x, y));
+          inkHi = glm::max(inkHi, glm::ivec2(x, y));
+        }
+    return inkHi.x >= inkLo.x;
+  }
+};
+
+std::function<bool(glm::ivec3)> Near(glm::ivec3 want, int tolerance = 24) {
+  return [=](glm::ivec3 c) {
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+           std::abs(c.b - want.b) <= tolerance;
+  };
+}
+
+testing::AssertionResult IsNear(glm::ivec3 got, glm::ivec3 want, int tolerance = 24) {
+  if (Near(want, tolerance)(got)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "colour (" << got.r << "," << got.g << "," << got.b
+                                     << ") is not near (" << want.r << "," << want.g << ","
+                                     << want.b << ")";
+}
+
+// Objects of the fixture worlds, from the scene JSON's point of view.
+std::string Object(const std::string& name, const std::string& transform,
+                   const std::string& components) {
+  return R"({"name": ")" + name + R"(", "transform": {)" + transform + R"(}, "components": [)" +
+         components + "]}";
+}
+std::string Shape(const std::string& shape, const std::string& color) {
+  return R"({"type": "MeshRenderer", "shape": ")" + shape + R"(", "color": ")" + color + R"("})";
+}
+
+// A world a player might look at: ground, a red box ahead, a yellow one to
+// the right, a white post near and a navy block far off in the fog.
+const std::string kWorld =
+    Object("Camera", R"("position": [0, 4, -2], "rotation": [15, 0, 0])",
+           R"({"type": "Camera", "fieldOfView": 60, "farClip": 1000})") + "," +
+    Object("Sun", R"("rotation": [50, -30, 0])", R"({"type": "Light"})") + "," +
+    Object("Ground", R"("position": [0, 0, 500], "scale": [400, 1, 1200])",
+           Shape("plane", "#5BC85B")) + "," +
+    Object("Red", R"("position": [0, 1, 10], "scale": [2, 2, 2])", Shape("box", "#E84A3C")) + "," +
+    Object("Yellow", R"("position": [6, 1, 12], "scale": [2, 2, 2])", Shape("box", "#FFC83D")) +
+    "," +
+    Object("Post", R"("position": [-5, 1.5, 14], "scale": [1, 3, 1])", Shape("box", "#FFFFFF")) +
+    "," +
+    Object("Far", R"("position": [-60, 20, 560], "scale": [40, 40, 40])", Shape("box", "#1B3A6B"));
+
+// Moves the objects named "Car" (and what hangs under them) as if physics drove them.
+class StillPoses : public sky::PoseInterpolator {
+ public:
+  bool InterpolatedPose(const sky::GameObject& o, float, glm::vec3& p, glm::quat& q) const override {
+    for (const sky::Transform* t = &o.transform(); t; t = t->parent())
+      if (t->gameObject().name == "Car") {
+        p = o.transform().position();
+        q = o.transform().rotation();
+        return true;
+      }
+    return false;
+  }
+};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { surface_ = sky::device::OpenOffscreenSurface(why_); }
+  static void TearDownTestSuite() { surface_.reset(); }
+
+  void SetUp() override {
+    if (!surface_) GTEST_SKIP() << "no GL context can be made here: " << why_;
+    surface_->MakeCurrent();
+    world = skytest::MakeWorld();
+    renderer = std::make_unique<GlRenderer>(*surface_, world->assets().dir());
+    ASSERT_TRUE(renderer->ok());
+  }
+  void TearDown() override {
+    renderer.reset();
+    world.reset();
+  }
+
+  void LoadObjects(const std::string& objects) {
+    ASSERT_TRUE(skytest::LoadScene(*world, R"({"name": "Fixture", "objects": [)" + objects + "]}"));
+  }
+  // Draws the world as it is now; the frame is also saved under the test's
+  // temp folder to look at when a check fails.
+  Frame Draw(const std::string& name, glm::ivec2 size = {1280, 720}) {
+    Frame f;
+    renderer->DrawFrame(*world, size);
+    renderer->ReadPixels(f.rgba, f.size);
+    EXPECT_EQ(f.size, size);
+    EXPECT_TRUE(sky::device::CheckGl(name.c_str()));
+    std::string why;
+    const std::string path = skytest::TempDir() + "/" + name + ".png";
+    sky::device::WritePng(path, f.rgba, f.size, why);
+    RecordProperty(name, path);
+    return f;
+  }
+  void SetAllTexts(const std::string& text) {
+    for (sky::GameObject* o : world->objects())
+      if (auto* t = o->GetComponent<sky::Text>()) t->text = text;
+  }
+
+  static inline std::unique_ptr<GlSurface> surface_;
+  static inline std::string why_;
+  std::unique_ptr<sky::World> world;
+  std::unique_ptr<GlRenderer> renderer;
+};
+
+TEST_F(RenderTest, SplashShowsBackgroundTitleTaglineAndProgress) {
+  ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+  skytest::RunFor(*world, 1.0);
+  const Frame f = Draw("splash");
+  const glm::ivec3 blue = Hex(0x2E8BDA), navy = Hex(0x1B3A6B), gold = Hex(0xFFC83D);
+  for (glm::ivec2 p : {glm::ivec2(5, 5), {1274, 5}, {5, 714}, {1274, 714}})
+    EXPECT_TRUE(IsNear(f.At(p.x, p.y), blue, 4)) << p.x << "," << p.y;
+  // The title: big white letters with a navy outline, in the band at 62 % height.
+  const auto white = Near(Hex(0xFFFFFF), 16);
+  EXPECT_GT(f.Count({190, 194}, {1090, 354}, white), 15000);
+  EXPECT_GT(f.Count({190, 194}, {1090, 354}, Near(navy, 30)), 2000);
+  EXPECT_EQ(f.Count({0, 0}, {1280, 150}, white), 0);
+  EXPECT_GT(f.Count({190, 355}, {1090, 410}, Near(Hex(0xFFE27A), 30)), 1500);
+  // The progress bar: a navy track with the gold fill growing from the left.
+  EXPECT_TRUE(IsNear(f.At(940, 590), navy, 8));
+  EXPECT_TRUE(IsNear(f.At(335, 590), gold, 8));
+  EXPECT_GT(f.Count({560, 620}, {720, 660}, white), 200);  // "10%"
+}
+
+TEST_F(RenderTest, MainMenuDrawsItsGarageAndItsTexts) {
+  ASSERT_TRUE(world->scenes().LoadNow("Main"));
+  skytest::RunFor(*world, 1.0);
+  const Frame withText = Draw("main");
+  EXPECT_GT(withText.Colours(), 40u);
+  SetAllTexts("");
+  const Frame noText = Draw("main_no_text");
+  EXPECT_GT(withText.DifferentFrom(noText), 0.02) << "the menu's texts draw nothing";
+  for (sky::GameObject* o : world->objects())
+    if (o->GetComponent<sky::Canvas>()) o->SetActive(false);
+  const Frame noUi = Draw("main_no_ui");
+  EXPECT_GT(noUi.Colours(), 10u) << "the 3D garage draws nothing";
+}
+
+TEST_F(RenderTest, DrivingLevelShowsTheTrackUnderTheSkyAndTheCarsShadow) {
+  ASSERT_TRUE(world->scenes().LoadNow("TestTrack"));
+  for (int i = 0; i < 180; ++i) {  // three seconds on the throttle
+    world->input().SetKey(sky::Key::Up, true);
+    world->Frame(1.0f / 60.0f);
+  }
+  world->render().SetQualityLevel(3);
+  const Frame f = Draw("driving");
+  EXPECT_GT(f.Colours(), 30u);
+  EXPECT_GT(renderer->stats().drawCalls, 20);
+  EXPECT_GT(renderer->stats().triangles, 1000);
+  const glm::ivec3 top = f.At(640, 4);
+  EXPECT_GT(top.b, top.r + 40) << "no sky above the track";
+  // The car's blob shadow darkens the road round it; level 1 draws none.
+  world->render().SetQualityLevel(1);
+  const Frame flat = Draw("driving_no_shadow");
+  int darker = 0;
+  for (int y = 360; y < 720; y += 2)
+    for (int x = 320; x < 960; x += 2) {
+      const glm::ivec3 a = f.At(x, y), b = flat.At(x, y);
+      darker += a.r + a.g + a.b < b.r + b.g + b.b - 30;
+    }
+  EXPECT_GT(darker, 200);
+}
+
+TEST_F(RenderTest, WorldIsLitFoggedAndUnderAGradientSky) {
+  LoadObjects(kWorld);
+  const Frame f = Draw("world");
+  // Sky: deeper blue at the top than at the horizon, which meets the fog colour.
+  const glm::ivec3 top = f.At(640, 2), low = f.At(640, 180);
+  EXPECT_LT(top.r, low.r - 40);
+  EXPECT_GT(top.b, top.r + 60);
+  // The red box sits in the middle; +X (the yellow box) is on the right.
+  EXPECT_GT(f.Count({600, 300}, {680, 360}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; }),
+            3000);
+  const auto yellow = [](glm::ivec3 c) { return c.r > 150 && c.g > 120 && c.b < 90; };
+  EXPECT_GT(f.Count({640, 200}, {1280, 500}, yellow), 1000);
+  EXPECT_EQ(f.Count({0, 200}, {640, 500}, yellow), 0);
+  // Faces turned to the sun are brighter than faces turned away.
+  glm::ivec2 lo, hi;
+  ASSERT_TRUE(f.Ink({560, 200}, {720, 420}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; },
+                    lo, hi));
+  const glm::ivec3 topFace = f.At((lo.x + hi.x) / 2, lo.y + 3);
+  const glm::ivec3 frontFace = f.At((lo.x + hi.x) / 2, hi.y - 3);
+  EXPECT_NE(topFace, frontFace);
+  // The far navy block has all but faded into the fog; the near white post has not.
+  const glm::vec3 fog = glm::vec3(world->render().fogColor) * 255.0f;
+  const glm::ivec2 far{568, 175};
+  EXPECT_LT(glm::length(glm::vec3(f.At(far.x, far.y)) - fog), 40.0f);
+  EXPECT_GT(f.Count({300, 250}, {560, 420}, Near(Hex(0xFFFFFF), 60)), 300);
+  world->render().fog = false;
+  const Frame clear = Draw("world_no_fog");
+  EXPECT_GT(glm::length(glm::vec3(clear.At(far.x, far.y)) - fog), 100.0f);
+  EXPECT_EQ(clear.At(640, 330), f.At(640, 330)) << "fog reached the near box";
+}
+
+TEST_F(RenderTest, EveryEnabledCameraDrawsIntoItsViewport) {
+  LoadObjects(kWorld + "," +
+              Object("Mirror", R"("position": [0, 25, 10], "rotation": [90, 0, 0])",
+                     R"({"type": "Camera", "viewport": [0.75, 0.75, 0.25, 0.25], "depth": 1})") +
+              "," +
+              Object("Off", R"("position": [0, 3, 40], "rotation": [0, 180, 0])",
+                     R"({"type": "Camera", "viewport": [0, 0, 0.25, 0.25], "depth": 2})"));
+  skytest::FindAny(*world, "Off")->GetComponent<sky::Camera>()->enabled = false;
+  const Frame f = Draw("cameras");
+  // The overhead camera fills the top-right quarter with ground seen from above.
+  const auto green = [](glm::ivec3 c) { return c.g > c.r + 40 && c.g > c.b + 20; };
+  EXPECT_GT(f.Count({970, 10}, {1270, 170}, green), 40000);
+  EXPECT_GT(f.Count({970, 10}, {1270, 170}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; }),
+            50);
+  // The disabled camera's corner (bottom left) shows the main view, as does the
+  // overhead one's once it is disabled too.
+  skytest::FindAny(*world, "Mirror")->GetComponent<sky::Camera>()->enabled = false;
+  const Frame without = Draw("cameras_one");
+  EXPECT_LT(without.Count({970, 10}, {1270, 170}, green), 1000);
+  EXPECT_LT(f.DifferentFrom(without), 0.1);
+}
+
+TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
+  LoadObjects(kWorld + "," +
+              Object("Car", R"("position": [-3, 0.6, 6], "scale": [1.6, 1, 3])",
+                     Shape("box", "#2E8BDA")));
+  StillPoses poses;
+  renderer->SetPoseInterpolator(&poses);
+  struct Look {
+    Frame frame;
+    long long triangles;
+    int drawCalls;
+  };
+  std::vector<Look> looks;
+  for (int level : {1, 3, 5}) {
+    world->render().SetQualityLevel(level);
+    Look l{Draw("quality" + std::to_string(level)), renderer->stats().triangles,
+           renderer->stats().drawCalls};
+    EXPECT_GT(l.frame.Count({600, 300}, {680, 360}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; }),
+              2500) << "level " << level;
+    looks.push_back(std::move(l));
+  }
+  // Ground in the open, and ground right next to the car on the side away from the sun.
+  auto brightness = [](glm::ivec3 c) { return c.r + c.g + c.b; };
+  const glm::ivec2 open{640, 650};
+  const Frame& low = looks[0].frame;
+  const Frame& blob = looks[1].frame;
+  const Frame& mapped = looks[2].frame;
+  // A blob darkens the ground round the moving car; level 1 has none.
+  int darker = 0;
+  for (int y = 300; y < 720; y += 2)
+    for (int x = 0; x < 640; x += 2)
+      darker += brightness(blob.At(x, y)) < brightness(low.At(x, y)) - 30;
+  EXPECT_GT(darker, 300);
+  // The shadow map darkens the ground behind the boxes, away from the sun.
+  int shadowed = 0;
+  for (int y = 300; y < 720; y += 2)
+    for (int x = 0; x < 1280; x += 2)
+      shadowed += brightness(mapped.At(x, y)) < brightness(low.At(x, y)) - 60;
+  EXPECT_GT(shadowed, 400);
+  EXPECT_LT(std::abs(brightness(mapped.At(open.x, open.y)) - brightness(low.At(open.x, open.y))), 30);
+  // The shadow pass draws the casters a second time.
+  EXPECT_GT(looks[2].triangles, looks[0].triangles);
+  EXPECT_GT(looks[2].drawCalls, looks[0].drawCalls);
+  // Multisampling softens the box's edges: more in-between colours along them.
+  auto edgeColours = [](const Frame& fr) {
+    std::set<int> seen;
+    for (int y = 290; y < 380; ++y)
+      for (int x = 560; x < 720; ++x) {
+        const glm::ivec3 c = fr.At(x, y);
+        seen.insert(c.r << 16 | c.g << 8 | c.b);
+      }
+    return seen.size();
+  };
+  EXPECT_GT(edgeColours(mapped), edgeColours(blob) + 20);
+}
+
+const std::string kCanvas = R"({"name": "Ui", "components": [{"type": "Canvas"}], "children": [)";
+
+std::string Widget(const std::string& name, glm::vec2 size, glm::vec2 at,
+                   const std::string& components) {
+  return R"({"name": ")" + name + R"(", "components": [{"type": "Rect", "sizeDelta": [)" +
+         std::to_string(size.x) + "," + std::to_string(size.y) + R"(], "anchoredPosition": [)" +
+         std::to_string(at.x) + "," + std::to_string(at.y) + "]}," + components + "]}";
+}
+
+TEST_F(RenderTest, ImagesHaveCornersFillsSpritesAndButtonLooks) {
+  // Canvas units are pixels here (1280 x 720); positions are from the centre, y up.
+  LoadObjects(kCanvas +
+              Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") + "," +
+              Widget("Round", {200, 200}, {-450, 200}, R"({"type": "Image", "color": "#E84A3C", "cornerRadius": 60})") + "," +
+              Widget("Bar", {200, 100}, {-150, 200}, R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "horizontal", "fillAmount": 0.5})") + "," +
+              Widget("Column", {100, 200}, {100, 200}, R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "vertical", "fillAmount": 0.25})") + "," +
+              Widget("Dial", {200, 200}, {400, 200}, R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "radial", "fillAmount": 0.25})") + "," +
+              Widget("Checks", {128, 128}, {-450, -150}, R"({"type": "Image", "sprite": "checker"})") + "," +
+              Widget("Press", {200, 100}, {-150, -150}, R"({"type": "Image", "color": "#FFC83D"}, {"type": "Button"})") + "," +
+              Widget("Off", {200, 100}, {150, -150}, R"({"type": "Image", "color": "#FFC83D"}, {"type": "Button", "interactable": false})") + "," +
+              Widget("Knob", {300, 40}, {400, -150}, R"({"type": "Slider", "value": 0.5})") + "]}");
+  sky::UiPointerRouter router;
+  renderer->SetPointerRouter(&router);
+  sky::UiLayout layout;
+  layout.Build(*world, {1280, 720});
+  router.Down(layout, 0, {640 - 150, 360 + 150});  // hold the "Press" button
+  const Frame f = Draw("images");
+  const glm::ivec3 red = Hex(0xE84A3C), navy = Hex(0x1B3A6B), white{255, 255, 255};
+  // Round: centre red, the very corner shows the page.
+  EXPECT_TRUE(IsNear(f.At(190, 160), red, 6));
+  EXPECT_TRUE(IsNear(f.At(92, 62), white, 6));
+  EXPECT_TRUE(IsNear(f.At(100, 100), red, 6)) << "the straight edge is not cut";
+  // Bar filled halfway from the left; column a quarter from the bottom.
+  EXPECT_TRUE(IsNear(f.At(400, 160), navy, 6));
+  EXPECT_TRUE(IsNear(f.At(580, 160), white, 6));
+  EXPECT_TRUE(IsNear(f.At(740, 240), navy, 6));
+  EXPECT_TRUE(IsNear(f.At(740, 120), white, 6));
+  // Dial: a quarter clockwise from the top is the top-right quadrant.
+  EXPECT_TRUE(IsNear(f.At(1040 + 40, 160 - 40), navy, 6));
+  EXPECT_TRUE(IsNear(f.At(1040 - 40, 160 - 40), white, 6));
+  EXPECT_TRUE(IsNear(f.At(1040 + 40, 160 + 40), white, 6));
+  // The checker sprite has both of its colours.
+  EXPECT_GT(f.Count({126, 446}, {254, 574}, Near({40, 40, 40}, 20)), 3000);
+  EXPECT_GT(f.Count({126, 446}, {254, 574}, Near(white, 20)), 3000);
+  // Held: the pressed tint; not interactable: the disabled tint; neither is the plain colour.
+  const glm::ivec3 pressed = f.At(490, 510), disabled = f.At(790, 510);
+  EXPECT_TRUE(IsNear(pressed, glm::ivec3(glm::vec3(Hex(0xFFC83D)) * 0.8f), 8));
+  EXPECT_FALSE(IsNear(disabled, Hex(0xFFC83D), 20));
+  EXPECT_FALSE(IsNear(disabled, pressed, 20));
+  // The slider draws its track and a white knob at its value.
+  EXPECT_TRUE(IsNear(f.At(1040, 510), white, 10));
+  EXPECT_TRUE(IsNear(f.At(910, 510), Hex(0xFFC83D), 10));
+  EXPECT_TRUE(IsNear(f.At(1170, 510), navy, 10));
+}
+
+TEST_F(RenderTest, TextsAlignWrapShrinkAndOutline) {
+  auto text = [](const std::string& name, glm::vec2 at, glm::vec2 size, const std::string& fields) {
+    return Widget(name, size, at, R"({"type": "Text", "color": "#1B3A6B", "fontSize": 40, )" + fields + "}");
+  };
+  LoadObjects(kCanvas +
+              Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") + "," +
+              text("Left", {-300, 250}, {500, 80}, R"("text": "Left", "alignment": "left")") + "," +
+              text("Right", {300, 250}, {500, 80}, R"("text": "Right", "alignment": "right")") + "," +
+              text("Wrapped", {-300, 0}, {300, 300}, R"("text": "a few words that cannot fit on one line")") + "," +
+              text("Shrunk", {300, 50}, {200, 60}, R"("text": "LEADERBOARD", "wrap": false)") + "," +
+              text("Outlined", {0, -250}, {600, 100}, R"("text": "OUTLINE", "color": "#FFFFFF", "outline": 4, "outlineColor": "#E84A3C")") + "]}");
+  const Frame f = Draw("texts");
+  const auto ink = [](glm::ivec3 c) { return c.r < 120; };
+  glm::ivec2 lo, hi;
+  // Rects: Left spans x 90..590, Right spans 690..1190, both y 70..150.
+  ASSERT_TRUE(f.Ink({60, 60}, {640, 160}, ink, lo, hi));
+  EXPECT_LT(lo.x, 100);
+  ASSERT_TRUE(f.Ink({640, 60}, {1280, 160}, ink, lo, hi));
+  EXPECT_GT(hi.x, 1178);
+  EXPECT_LE(hi.x, 1192);
+  // Wrapped: several lines inside its 300-wide box (x 190..490).
+  ASSERT_TRUE(f.Ink({100, 200}, {600, 520}, ink, lo, hi));
+  EXPECT_GT(hi.y - lo.y, 3 * 40);
+  EXPECT_GE(lo.x, 188);
+  EXPECT_LE(hi.x, 492);
+  // Shrunk: one line, set smaller so it stays inside x 840..1040.
+  ASSERT_TRUE(f.Ink({700, 250}, {1200, 370}, ink, lo, hi));
+  EXPECT_GE(lo.x, 838);
+  EXPECT_LE(hi.x, 1042);
+  EXPECT_LT(hi.y - lo.y, 45);
+  // Outlined: white letters edged in red.
+  EXPECT_GT(f.Count({340, 560}, {940, 660}, Near(Hex(0xE84A3C), 30)), 1500);
+  ASSERT_TRUE(f.Ink({340, 560}, {940, 660}, Near(Hex(0xE84A3C), 30), lo, hi));
+  EXPECT_GT(f.Count(lo, hi, Near(Hex(0xFFFFFF), 10)), 1500) << "no white letters inside the outline";
+}
+
+TEST_F(RenderTest, HigherSortOrderCanvasDrawsOnTop) {
+  LoadObjects(R"({"name": "Modal", "components": [{"type": "Canvas", "sortOrder": 5}], "children": [)" +
+              Widget("Panel", {400, 400}, {0, 0}, R"({"type": "Image", "color": "#2FBF71"})") + "]}," +
+              kCanvas + Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#E84A3C"})") + "]}");
+  const Frame f = Draw("modal");
+  EXPECT_TRUE(IsNear(f.At(640, 360), Hex(0x2FBF71), 4));
+  EXPECT_TRUE(IsNear(f.At(100, 100), Hex(0xE84A3C), 4));
+}
+
+TEST_F(RenderTest, SurfacelessEglDrawsTheSameSplash) {
+  ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+  skytest::RunFor(*world, 1.0);
+  const Frame viaSdl = Draw("splash_sdl");
+  renderer.reset();  // its GL objects belong to the shared context
+  std::string why;
+  std::unique_ptr<GlSurface> egl = sky::device::OpenSurfacelessEgl(why);  // and makes it current
+  ASSERT_TRUE(egl) << why;
+  {
+    GlRenderer r(*egl, world->assets().dir());
+    Frame viaEgl;
+    r.DrawFrame(*world, {1280, 720});
+    r.ReadPixels(viaEgl.rgba, viaEgl.size);
+    EXPECT_LT(viaEgl.DifferentFrom(viaSdl), 0.001);
+  }
+  egl.reset();
+  surface_->MakeCurrent();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Synthesises the game's sound clips into assets/sounds/ (mono, 16-bit, 22050 Hz).
+
+    tools/make_sounds.py            write every clip into assets/sounds/
+    tools/make_sounds.py OUTDIR     write them somewhere else
+
+Standard library only, and seeded, so the same files come out every time.
+Loops (the engine and the music) end exactly where they start.
+"""
+
+import math
+import os
+import random
+import struct
+import sys
+import wave
+
+RATE = 22050
+
+
+def silence(seconds):
+    return [0.0] * int(round(seconds * RATE))
+
+
+def mix_into(buf, samples, start, wrap=False):
+    """Adds `samples` into `buf` from `start`; with `wrap`, what runs past the end
+    comes round to the beginning (tails of a loop's last notes)."""
+    n = len(buf)
+    for i, v in enumerate(samples):
+        j = start + i
+        if j >= n:
+            if not wrap:
+                break
+            j %= n
+        buf[j] += v
+
+
+def envelope(i, n, attack, release):
+    """Linear attack, exponential-ish release; `attack` and `release` in samples."""
+    a = min(1.0, i / attack) if attack > 0 else 1.0
+    r = min(1.0, (n - i) / release) if release > 0 else 1.0
+    return a * r * r
+
+
+def tone(freq, seconds, shape="sine", attack=0.005, release=0.05, decay=0.0, vibrato=0.0):
+    n = int(seconds * RATE)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = freq * (1.0 + vibrato * math.sin(2 * math.pi * 5.5 * t))
+        phase += f / RATE
+        p = phase % 1.0
+        if shape == "sine":
+            v = math.sin(2 * math.pi * p)
+        elif shape == "soft_square":  # odd harmonics only, rounded
+            v = sum(math.sin(2 * math.pi * p * k) / k for k in (1, 3, 5, 7)) * 0.9
+        elif shape == "soft_saw":
+            v = sum(math.sin(2 * math.pi * p * k) / k for k in range(1, 7)) * 0.6
+        elif shape == "triangle":
+            v = 4.0 * abs(p - 0.5) - 1.0
+        else:
+            raise ValueError(shape)
+        g = envelope(i, n, attack * RATE, release * RATE)
+        if decay > 0:
+            g *= math.exp(-t / decay)
+        out.append(v * g)
+    return out
+
+
+def noise(seconds, rng, attack=0.002, release=0.05, decay=0.0, lowpass=1.0):
+    """White noise through a one-pole low-pass (`lowpass` 0..1, 1 = open)."""
+    n = int(seconds * RATE)
+    out = []
+    y = 0.0
+    for i in range(n):
+        x = rng.uniform(-1.0, 1.0)
+        y += lowpass * (x - y)
+        g = envelope(i, n, attack * RATE, release * RATE)
+        if decay > 0:
+            g *= math.exp(-(i / RATE) / decay)
+        out.append(y * g)
+    return out
+
+
+def normalise(buf, peak):
+    top = max(1e-9, max(abs(v) for v in buf))
+    return [v * peak / top for v in buf]
+
+
+def write(path, buf):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        frames = b"".join(
+            struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32767)) for v in buf)
+        w.writeframes(frames)
+
+
+def note(name):
+    """'C5', 'F#4', 'Bb3' -> frequency in Hz."""
+    names = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+    semis = names[name[0]]
+    rest = name[1:]
+    if rest[0] in "#b":
+        semis += 1 if rest[0] == "#" else -1
+        rest = rest[1:]
+    midi = 12 * (int(rest) + 1) + semis
+    return 440.0 * 2 ** ((midi - 69) / 12)
+
+
+# --- the clips -----------------------------------------------------------------
+
+def click():
+    buf = tone(1900, 0.045, "sine", attack=0.001, release=0.02, decay=0.012)
+    rng = random.Random(1)
+    mix_into(buf, [v * 0.25 for v in noise(0.01, rng, lowpass=0.6)], 0)
+    return normalise(buf, 0.8)
+
+
+def coin():
+    buf = silence(0.42)
+    mix_into(buf, tone(note("B5"), 0.08, "soft_square", release=0.01), 0)
+    mix_into(buf, tone(note("E6"), 0.34, "soft_square", release=0.2, decay=0.12),
+             int(0.075 * RATE))
+    return normalise(buf, 0.85)
+
+
+def star():
+    buf = silence(0.9)
+    for k, n in enumerate(("C6", "E6", "G6", "C7")):
+        mix_into(buf, tone(note(n), 0.45, "sine", release=0.3, decay=0.2, vibrato=0.004),
+                 int(k * 0.07 * RATE))
+        mix_into(buf, [v * 0.3 for v in tone(note(n) * 2, 0.3, "sine", release=0.2, decay=0.1)],
+                 int(k * 0.07 * RATE))
+    return normalise(buf, 0.85)
+
+
+def jingle():
+    """The finish fanfare: a rising arpeggio into a held major chord."""
+    buf = silence(1.8)
+    beat = 0.11
+    for k, n in enumerate(("C5", "E5", "G5", "C6", "E6")):
+        mix_into(buf, tone(note(n), 0.22, "soft_square", release=0.1, decay=0.25),
+                 int(k * beat * RATE))
+    start = int(5 * beat * RATE)
+    for n in ("C5", "E5", "G5", "C6"):
+        mix_into(buf, [v * 0.6 for v in tone(note(n), 1.1, "soft_saw", attack=0.01, release=0.6,
+                                             vibrato=0.003)], start)
+    mix_into(buf, [v * 0.8 for v in tone(note("C3"), 1.1, "triangle", release=0.6)], start)
+    return normalise(buf, 0.85)
+
+
+def nitro():
+    """A whoosh: noise swept open and shut, over a low rumble."""
+    rng = random.Random(7)
+    n = int(1.1 * RATE)
+    buf = []
+    y = 0.0
+    for i in range(n):
+        t = i / n
+        cutoff = 0.05 + 0.5 * math.sin(math.pi * min(1.0, t * 1.4)) ** 2
+        y += cutoff * (rng.uniform(-1.0, 1.0) - y)
+        buf.append(y * envelope(i, n, 0.02 * RATE, 0.4 * RATE))
+    mix_into(buf, [v * 0.5 for v in tone(55, 1.1, "soft_saw", attack=0.02, release=0.5)], 0)
+    return normalise(buf, 0.85)
+
+
+def engine_loop():
+    """One second of engine at idle pitch; the game raises the pitch with speed.
+    Every part repeats a whole number of times in the second, so the loop is seamless."""
+    n = RATE
+    rng = random.Random(3)
+    fade = int(0.05 * RATE)
+    grit = noise((n + fade) / RATE, rng, attack=0.0, release=0.0, lowpass=0.15)
+    # The noise made past the end fades into the start, so the noise loops too.
+    for i in range(fade):
+        w = i / fade
+        grit[i] = grit[i] * w + grit[n + i] * (1.0 - w)
+    buf = []
+    for i in range(n):
+        t = i / RATE
+        fire = 0.55 + 0.45 * max(0.0, math.sin(2 * math.pi * 30 * t)) ** 2  # cylinders firing
+        body = (math.sin(2 * math.pi * 60 * t) * 0.6 + math.sin(2 * math.pi * 120 * t) * 0.35 +
+                math.sin(2 * math.pi * 180 * t) * 0.2 + math.sin(2 * math.pi * 240 * t) * 0.1)
+        buf.append((body + grit[i] * 0.5) * fire)
+    return normalise(buf, 0.7)
+
+
+def music_loop():
+    """Four bars at 128 beats a minute: C - G - Am - F, with drums, bass, pads and a hook."""
+    bpm = 128.0
+    beat = 60.0 / bpm
+    bars = 4
+    buf = silence(bars * 4 * beat)
+    rng = random.Random(11)
+    chords = [("C3", ["C4", "E4", "G4"]), ("G2", ["B3", "D4", "G4"]),
+              ("A2", ["A3", "C4", "E4"]), ("F2", ["A3", "C4", "F4"])]
+    hook = ["E5", "G5", "C6", "G5", "D5", "G5", "B5", "G5",
+            "C5", "E5", "A5", "E5", "C5", "F5", "A5", "C6"]
+    at = lambda beats: int(round(beats * beat * RATE))
+    kick = [math.sin(2 * math.pi * (110 * math.exp(-i / (0.03 * RATE))) * i / RATE) *
+            math.exp(-i / (0.09 * RATE)) for i in range(int(0.25 * RATE))]
+    for bar, (bass, pad) in enumerate(chords):
+        b0 = bar * 4
+        for q in range(4):  # kick on every beat, a hat between
+            mix_into(buf, [v * 0.9 for v in kick], at(b0 + q), wrap=True)
+            mix_into(buf, [v * 0.18 for v in noise(0.05, rng, lowpass=0.9, decay=0.012)],
+                     at(b0 + q + 0.5), wrap=True)
+        for e in range(8):  # bass in eighths, octave jump on the off-beats
+            f = note(bass) * (2 if e % 2 else 1)
+            mix_into(buf, [v * 0.35 for v in tone(f, beat * 0.45, "soft_square", release=0.04)],
+                     at(b0 + e * 0.5), wrap=True)
+        for n in pad:  # the chord held under the bar
+            mix_into(buf, [v * 0.12 for v in tone(note(n), beat * 4, "soft_saw", attack=0.04,
+                                                  release=0.3, vibrato=0.002)],
+                     at(b0), wrap=True)
+        for k in range(4):  # the hook: one note a beat
+            mix_into(buf, [v * 0.22 for v in tone(note(hook[bar * 4 + k]), beat * 0.9, "triangle",
+                                                  release=0.25, decay=0.35)],
+                     at(b0 + k), wrap=True)
+    return normalise(buf, 0.75)
+
+
+CLIPS = {
+    "click.wav": click,
+    "coin.wav": coin,
+    "star.wav": star,
+    "jingle.wav": jingle,
+    "nitro.wav": nitro,
+    "engine_loop.wav": engine_loop,
+    "music_loop.wav": music_loop,
+}
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "sounds")
+    os.makedirs(out, exist_ok=True)
+    for name, make in CLIPS.items():
+        path = os.path.join(out, name)
+        write(path, make())
+        print(f"{path}: {os.path.getsize(path) // 1024} KB")
+
+
+if __name__ == "__main__":
+    main()
