@@ -106,10 +106,20 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
   state.counters["quality"] = world.render().qualityLevel();
 }
 
-void BM_MainMenu(benchmark::State& state) { RenderScene(state, "Main", 1.0, false); }
-void BM_DrivingLevel(benchmark::State& state) { RenderScene(state, "TestTrack", 3.0, true); }
+// "Main" as a new player first sees it (the welcome panel over the garage);
+// the first racing level with its driving display; the sample test track.
+void BM_MainMenu(benchmark::State& state) {
+  RenderScene(state, "Main", 1.0, false);
+}
+void BM_DrivingLevel(benchmark::State& state) {
+  RenderScene(state, "LevelsScene", 3.0, true);
+}
+void BM_TestTrack(benchmark::State& state) {
+  RenderScene(state, "TestTrack", 3.0, true);
+}
 BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_DrivingLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_TestTrack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // --- the built game ----------------------------------------------------------
 
@@ -127,8 +137,8 @@ std::string RunGame(const std::string& args, const std::function<void(pid_t)>& w
   if (pid == 0) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::string cmd = GameBinary() + " --fresh --seed 1 " + args +
-                            " >" + log + " 2>&1 </dev/null";
+    const std::string cmd =
+        GameBinary() + " --fresh --seed 1 " + args + " >" + log + " 2>&1 </dev/null";
     execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -163,11 +173,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void BM_DrivingResidentMemory(benchmark::State& state) {
-  const std::string script =
-      WriteScript("drive.skr", "frames 10\ninput throttle 1\nwait-real 6\n");
+  const std::string script = WriteScript("drive.skr", "frames 10\ninput throttle 1\nwait-real 6\n");
   double peakKb = 0.0;
   for (auto _ : state) {
-    const std::string out = RunGame("--scene TestTrack --script " + script, [&](pid_t pid) {
+    const std::string out = RunGame("--scene LevelsScene --script " + script, [&](pid_t pid) {
       std::ifstream status("/proc/" + std::to_string(pid) + "/status");
       for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) peakKb = std::max(peakKb, std::stod(line.substr(6)));

@@ -106,7 +106,9 @@ void Device::SetPoseInterpolator(const PoseInterpolator* poses) {
 
 float Device::Pace() {
   using namespace std::chrono;
-  const int cap = options_.fpsCap > 0 ? options_.fpsCap : (window_->vsync() ? 0 : 60);
+  int cap = options_.fpsCap > 0 ? options_.fpsCap : (window_->vsync() ? 0 : 60);
+  // A minimised window swaps without waiting for the display; do not spin.
+  if (window_->minimised()) cap = 30;
   auto now = steady_clock::now();
   if (!paced_) {
     paced_ = true;

@@ -11,9 +11,9 @@ std::vector<std::string> FontCandidates(const std::string& assetDir) {
   if (const char* env = std::getenv("SKYRAMP_FONT"); env && *env) out.emplace_back(env);
   for (const char* file : {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"}) {
     if (!assetDir.empty()) out.push_back(assetDir + "/fonts/" + file);
-    for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF",
-                            "/usr/share/fonts/dejavu", "/usr/share/fonts/dejavu-sans-fonts",
-                            "/usr/local/share/fonts"})
+    for (const char* dir :
+         {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF", "/usr/share/fonts/dejavu",
+          "/usr/share/fonts/dejavu-sans-fonts", "/usr/local/share/fonts"})
       out.push_back(std::string(dir) + "/" + file);
   }
   return out;

@@ -11,8 +11,8 @@ namespace {
 
 GLuint Compile(std::string_view name, GLenum stage, std::string_view body,
                std::string_view defines) {
-  const std::string source = "#version 300 es\nprecision highp float;\n" +
-                             std::string(defines) + std::string(body);
+  const std::string source =
+      "#version 300 es\nprecision highp float;\n" + std::string(defines) + std::string(body);
   GLuint s = glCreateShader(stage);
   const char* text = source.c_str();
   glShaderSource(s, 1, &text, nullptr);

@@ -23,6 +23,10 @@ GlRenderer::GlRenderer(GlSurface& surface, const std::string& assetDir)
   } else {
     text_.Open(font);
   }
+  const GLubyte* name = glGetString(GL_RENDERER);
+  const std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
+    if (renderer.find(soft) != std::string::npos) softwareRaster_ = true;
   scene_ = std::make_unique<SceneRenderer>(meshes_, textures_);
   ui_ = std::make_unique<UiRenderer>(textures_, text_);
   ok_ = scene_->ok() && ui_->ok();
@@ -37,12 +41,14 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   if (!ok_) return;
   size = glm::max(size, glm::ivec2(1));
   if (!final_.Ensure(size, 0, true)) return;
-  const Quality q = Quality::ForLevel(world.render().qualityLevel());
+  Quality q = Quality::ForLevel(world.render().qualityLevel());
+  // On a software rasteriser scaling the 3D image up costs more than the pixels it saves.
+  if (softwareRaster_) q.renderScale = 1.0f;
   // Moving bodies are drawn where the world's physics puts them between ticks.
   const PoseInterpolator* poses = poses_ ? poses_ : &world.physics();
   if (scene_->Collect(world, poses)) {
-    const glm::ivec2 size3d = glm::max(
-        glm::ivec2(glm::round(glm::vec2(size) * q.renderScale)), glm::ivec2(1));
+    const glm::ivec2 size3d =
+        glm::max(glm::ivec2(glm::round(glm::vec2(size) * q.renderScale)), glm::ivec2(1));
     if (q.samples <= 1 && size3d == size) {
       scene_->Draw(world, final_.fbo(), size, q, stats_);
     } else if (scene3d_.Ensure(size3d, q.samples, true)) {

@@ -70,6 +70,7 @@ class GlRenderer : public Renderer {
   RenderStats stats_;
   long long frames_ = 0;
   bool ok_ = false;
+  bool softwareRaster_ = false;
 };
 
 }  // namespace sky::device

@@ -47,8 +47,8 @@ class SdlOffscreen : public GlSurface {
     std::unique_ptr<SdlOffscreen> s(new SdlOffscreen());
     s->videoInit_ = true;
     RequestEs3();
-    s->window_ = SDL_CreateWindow("skyramp offscreen", 0, 0, 16, 16,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    s->window_ =
+        SDL_CreateWindow("skyramp offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!s->window_) {
       why = std::string("SDL offscreen window: ") + SDL_GetError();
       return nullptr;
@@ -204,9 +204,13 @@ glm::ivec2 WindowSurface::windowSize() const {
   return {w, h};
 }
 
-void WindowSurface::Present() { SDL_GL_SwapWindow(window_); }
+void WindowSurface::Present() {
+  SDL_GL_SwapWindow(window_);
+}
 
-bool WindowSurface::MakeCurrent() { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+bool WindowSurface::MakeCurrent() {
+  return SDL_GL_MakeCurrent(window_, context_) == 0;
+}
 
 void WindowSurface::SetFullscreen(bool on) {
   if (on == fullscreen_) return;
@@ -215,6 +219,10 @@ void WindowSurface::SetFullscreen(bool on) {
     return;
   }
   fullscreen_ = on;
+}
+
+bool WindowSurface::minimised() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 bool WindowSurface::focused() const {

@@ -57,6 +57,7 @@ class WindowSurface : public GlSurface {
   bool fullscreen() const { return fullscreen_; }
   bool vsync() const { return vsync_; }
   bool focused() const;
+  bool minimised() const;
 
  private:
   WindowSurface() = default;

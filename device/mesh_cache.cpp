@@ -15,7 +15,9 @@ struct Vertex {
   float uv[2];
 };
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t Byte(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // Frames a mesh may go undrawn before its GPU copy is freed.
 constexpr uint32_t kKeepFrames = 600;
@@ -29,7 +31,9 @@ void Upload(GpuMesh& g, const Mesh& m) {
     const glm::vec3 nr = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
     const glm::vec4 c = i < m.colors.size() ? m.colors[i] : glm::vec4(1.0f);
     const glm::vec2 uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f);
-    v[i] = Vertex{{p.x, p.y, p.z}, {nr.x, nr.y, nr.z}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)},
+    v[i] = Vertex{{p.x, p.y, p.z},
+                  {nr.x, nr.y, nr.z},
+                  {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)},
                   {uv.x, uv.y}};
     lo = i ? glm::min(lo, p) : p;
     hi = i ? glm::max(hi, p) : p;

@@ -39,7 +39,9 @@ uniform vec4 uTexXform;
 uniform float uUnlit;
 uniform mat4 uShadowVP;
 out vec4 vLit;     // lit colour and alpha
+#ifdef FOGGED
 out vec3 vToEye;   // for fog by true distance, per pixel
+#endif
 #ifdef SHADOWED
 out vec3 vShade;   // what the shadow takes away
 out vec4 vShadowPos;
@@ -60,7 +62,9 @@ void main() {
     direct = vec3(0.0);
   }
   vLit = vec4(base.rgb * (ambient + direct), base.a);
+#ifdef FOGGED
   vToEye = world.xyz - uEye;
+#endif
 #ifdef SHADOWED
   vShade = base.rgb * direct * 0.75;
   vShadowPos = uShadowVP * world;
@@ -75,7 +79,11 @@ void main() {
 constexpr const char* kMeshFragment = R"(
 precision highp sampler2DShadow;
 in vec4 vLit;
+#ifdef FOGGED
 in vec3 vToEye;
+uniform vec3 uFog;  // start, 1 / (end - start)
+uniform vec3 uFogColor;
+#endif
 #ifdef SHADOWED
 in vec3 vShade;
 in vec4 vShadowPos;
@@ -85,8 +93,6 @@ uniform sampler2DShadow uShadow;
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
-uniform vec3 uFog;  // start, 1 / (end - start), on
-uniform vec3 uFogColor;
 out vec4 frag;
 void main() {
   vec4 c = vLit;
@@ -98,9 +104,11 @@ void main() {
 #ifdef TEXTURED
   c *= texture(uTex, vUv);
 #endif
+#ifdef FOGGED
   // Per pixel: a road's few big triangles span the whole fog range.
-  float fog = uFog.z * clamp((length(vToEye) - uFog.x) * uFog.y, 0.0, 1.0);
-  frag = vec4(mix(c.rgb, uFogColor, fog), c.a);
+  c.rgb = mix(c.rgb, uFogColor, clamp((length(vToEye) - uFog.x) * uFog.y, 0.0, 1.0));
+#endif
+  frag = c;
 }
 )";
 
@@ -209,18 +217,26 @@ float RayTriangle(const glm::vec3& o, const glm::vec3& d, const glm::vec3& a, co
   return glm::dot(e2, q) * inv;
 }
 
-glm::vec3 Rgb(const glm::vec4& c) { return glm::vec3(c); }
+glm::vec3 Rgb(const glm::vec4& c) {
+  return glm::vec3(c);
+}
 
 }  // namespace
 
 Quality Quality::ForLevel(int level) {
   switch (std::clamp(level, 0, 5)) {
-    case 0: return {0.5f, ShadowMode::None, 0, 0};
-    case 1: return {0.75f, ShadowMode::None, 0, 0};
-    case 2: return {0.85f, ShadowMode::Blob, 0, 0};
-    case 3: return {1.0f, ShadowMode::Blob, 0, 0};
-    case 4: return {1.0f, ShadowMode::Map, 0, 1024};
-    default: return {1.0f, ShadowMode::Map, 4, 2048};
+    case 0:
+      return {0.5f, ShadowMode::None, 0, 0};
+    case 1:
+      return {0.75f, ShadowMode::None, 0, 0};
+    case 2:
+      return {0.85f, ShadowMode::Blob, 0, 0};
+    case 3:
+      return {1.0f, ShadowMode::Blob, 0, 0};
+    case 4:
+      return {1.0f, ShadowMode::Map, 0, 1024};
+    default:
+      return {1.0f, ShadowMode::Map, 4, 2048};
   }
 }
 
@@ -313,6 +329,7 @@ const SceneRenderer::MeshProgram& SceneRenderer::Program(int kind) {
   std::string defines;
   if (kind & kTexturedMesh) defines += "#define TEXTURED\n";
   if (kind & kShadowedMesh) defines += "#define SHADOWED\n";
+  if (kind & kFoggedMesh) defines += "#define FOGGED\n";
   p.id = BuildProgram("mesh", kMeshVertex, kMeshFragment, defines);
   p.failed = p.id == 0;
   if (!p.id) return p;
@@ -371,9 +388,9 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
         it.model = WorldMatrix(*o, it.moving);
         const glm::vec3 mid = (gpu->boundsMin + gpu->boundsMax) * 0.5f;
         const glm::vec3 ext = (gpu->boundsMax - gpu->boundsMin) * 0.5f;
-        const float s = std::max({glm::length(glm::vec3(it.model[0])),
-                                  glm::length(glm::vec3(it.model[1])),
-                                  glm::length(glm::vec3(it.model[2]))});
+        const float s =
+            std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
+                      glm::length(glm::vec3(it.model[2]))});
         it.center = glm::vec3(it.model * glm::vec4(mid, 1.0f));
         it.radius = glm::length(ext) * s;
         if (it.moving) {
@@ -526,8 +543,10 @@ void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4
   glDepthMask(GL_TRUE);
 }
 
-int SceneRenderer::KindOf(const Item& it) const {
+int SceneRenderer::KindOf(const Item& it, const glm::vec3& eye, const RenderSettings& rs) const {
   int kind = shadowReady_ ? kShadowedMesh : 0;
+  // A mesh wholly nearer than where the fog starts skips the fog's sums.
+  if (rs.fog && glm::length(it.center - eye) + it.radius > rs.fogStart) kind |= kFoggedMesh;
   const Material* mat = it.renderer->material;
   if (mat && !mat->texture.empty() && textures_.Get(mat->texture)) kind |= kTexturedMesh;
   return kind;
@@ -543,7 +562,7 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
     if ((a < 0.99f) != transparent || a <= 0.0f) continue;
     if (!frustum.Sees(it.center, it.radius)) continue;
     it.sortKey = glm::length(it.center - eye);
-    it.kind = KindOf(it);
+    it.kind = KindOf(it, eye, world.render());
     order_.push_back(&it);
   }
   if (order_.empty()) return;
@@ -585,7 +604,7 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
       glUniform3fv(p->lightDir, 1, glm::value_ptr(light_.dir));
       glUniform3fv(p->lightColor, 1, glm::value_ptr(light_.color));
       glUniform3fv(p->ambient, 1, glm::value_ptr(ambient));
-      glUniform3f(p->fog, rs.fogStart, 1.0f / span, rs.fog ? 1.0f : 0.0f);
+      glUniform3f(p->fog, rs.fogStart, 1.0f / span, 1.0f);
       glUniform3fv(p->fogColor, 1, glm::value_ptr(fogColor));
       glUniform1i(p->tex, 0);
       glUniform1i(p->shadow, 1);
@@ -645,7 +664,8 @@ bool SceneRenderer::GroundBelow(const glm::vec3& from, const GameObject* self, g
       if (dist < 0.0f || dist >= best) continue;
       best = dist;
       point = hit;
-      const glm::vec3 ln = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+      const glm::vec3 ln =
+          glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
       glm::vec3 wn = glm::transpose(glm::inverse(glm::mat3(it.model))) * ln;
       if (glm::length(wn) < 1e-9f) wn = glm::vec3(0, 1, 0);
       wn = glm::normalize(wn);
@@ -682,8 +702,8 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, RenderStats& stats) {
                                   c + right * halfW + fwd * halfL, c - right * halfW + fwd * halfL};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int k : {0, 1, 2, 0, 2, 3}) {
-      blobVerts_.insert(blobVerts_.end(), {corners[k].x, corners[k].y, corners[k].z, uv[k][0],
-                                           uv[k][1], strength});
+      blobVerts_.insert(blobVerts_.end(),
+                        {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1], strength});
     }
   }
   if (blobVerts_.empty()) return;

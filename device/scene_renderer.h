@@ -17,6 +17,7 @@ class GameObject;
 class Material;
 class MeshRenderer;
 class PoseInterpolator;
+class RenderSettings;
 class World;
 }  // namespace sky
 
@@ -30,7 +31,7 @@ enum class ShadowMode { None, Blob, Map };
 struct Quality {
   float renderScale = 1.0f;  // the 3D image's size against the screen
   ShadowMode shadows = ShadowMode::Blob;
-  int samples = 0;           // multisampling of the 3D image; 0 for none
+  int samples = 0;  // multisampling of the 3D image; 0 for none
   int shadowMapSize = 0;
   static Quality ForLevel(int level);
 };
@@ -48,8 +49,7 @@ class SceneRenderer {
   // enabled, so there is nothing to draw.
   bool Collect(World& world, const PoseInterpolator* poses);
   // Draws every camera into `fbo` (of `size` pixels), depth first cleared.
-  void Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& quality,
-            RenderStats& stats);
+  void Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& quality, RenderStats& stats);
 
  private:
   struct Item {
@@ -59,17 +59,17 @@ class SceneRenderer {
     glm::mat4 model;
     glm::vec3 center;  // bounding sphere, world space
     float radius;
-    bool moving;       // posed by the physics
+    bool moving;             // posed by the physics
     const GameObject* body;  // the moving body it belongs to
     float sortKey;
-    int kind;          // which mesh shader draws it
+    int kind;  // which mesh shader draws it
   };
-  enum MeshKind { kTexturedMesh = 1, kShadowedMesh = 2 };
+  enum MeshKind { kTexturedMesh = 1, kShadowedMesh = 2, kFoggedMesh = 4 };
   struct MeshProgram {
     GLuint id = 0;
     bool failed = false;
-    GLint model, viewProj, normalMat, eye, lightDir, lightColor, ambient, color, texXform, tex,
-        fog, fogColor, unlit, shadowVP, shadow;
+    GLint model, viewProj, normalMat, eye, lightDir, lightColor, ambient, color, texXform, tex, fog,
+        fogColor, unlit, shadowVP, shadow;
   };
   struct CameraItem {
     const Camera* camera;
@@ -86,7 +86,7 @@ class SceneRenderer {
 
   bool Prepare();
   const MeshProgram& Program(int kind);
-  int KindOf(const Item& it) const;
+  int KindOf(const Item& it, const glm::vec3& eye, const RenderSettings& rs) const;
   void DrawCamera(World& world, const CameraItem& cam, glm::ivec2 size, const Quality& q,
                   RenderStats& stats);
   void DrawSky(World& world, const glm::mat4& proj, const glm::mat4& view, RenderStats& stats);
@@ -105,7 +105,7 @@ class SceneRenderer {
   Lighting light_;
 
   bool prepared_ = false, failed_ = false;
-  MeshProgram meshPrograms_[4];
+  MeshProgram meshPrograms_[8];
   GLuint skyProgram_ = 0, blobProgram_ = 0, depthProgram_ = 0;
   struct {
     GLint invViewProj, top, horizon, ground, sunDir, sunColor;

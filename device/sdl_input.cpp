@@ -15,11 +15,13 @@ constexpr float kStickDeadZone = 0.2f;
 constexpr float kStickAsKey = 0.35f;
 constexpr float kStickNavigate = 0.6f;
 constexpr float kTriggerAsKey = 0.3f;
-constexpr float kKeyTilt = 0.6f;       // in g, with a steering key held
-constexpr float kTiltRate = 4.0f;      // g per second toward the target
+constexpr float kKeyTilt = 0.6f;   // in g, with a steering key held
+constexpr float kTiltRate = 4.0f;  // g per second toward the target
 constexpr float kStandardGravity = 9.80665f;
 
-size_t Idx(Key k) { return static_cast<size_t>(k); }
+size_t Idx(Key k) {
+  return static_cast<size_t>(k);
+}
 
 // Physical keys (scancodes, so WASD sits under the left hand on any layout).
 struct KeyBinding {
@@ -83,15 +85,16 @@ const UiLayout& SdlInput::Layout(World& world) {
   return layout_;
 }
 
-glm::vec2 SdlInput::Pixels(float x, float y) const { return glm::vec2(x, y) * pointScale_; }
+glm::vec2 SdlInput::Pixels(float x, float y) const {
+  return glm::vec2(x, y) * pointScale_;
+}
 
 void SdlInput::Poll(World& world) {
   if (window_) {
     screenPixels_ = window_->drawableSize();
     const glm::ivec2 points = window_->windowSize();
-    pointScale_ = points.x > 0 && points.y > 0
-                      ? glm::vec2(screenPixels_) / glm::vec2(points)
-                      : glm::vec2(1.0f);
+    pointScale_ = points.x > 0 && points.y > 0 ? glm::vec2(screenPixels_) / glm::vec2(points)
+                                               : glm::vec2(1.0f);
   } else {
     screenPixels_ = screen_;
     pointScale_ = glm::vec2(1.0f);
@@ -192,15 +195,31 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
       // Focus moves on repeats too, so a held arrow walks a list.
       const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
       switch (sc) {
-        case SDL_SCANCODE_TAB: Navigate(world, shift ? Dir::Previous : Dir::Next, true); break;
-        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: Navigate(world, Dir::Left, false); break;
-        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: Navigate(world, Dir::Right, false); break;
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_W: Navigate(world, Dir::Up, false); break;
-        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: Navigate(world, Dir::Down, false); break;
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_TAB:
+          Navigate(world, shift ? Dir::Previous : Dir::Next, true);
+          break;
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_A:
+          Navigate(world, Dir::Left, false);
+          break;
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_D:
+          Navigate(world, Dir::Right, false);
+          break;
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_W:
+          Navigate(world, Dir::Up, false);
+          break;
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_S:
+          Navigate(world, Dir::Down, false);
+          break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
           if (!e.key.repeat) Confirm(world);
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     }
@@ -238,7 +257,8 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
       // Finger copies of the mouse would count it twice.
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
       int id = 1;  // the mouse is touch 0; fingers take the lowest free number after it
-      while (std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }))
+      while (std::any_of(fingers_.begin(), fingers_.end(),
+                         [id](const Finger& f) { return f.id == id; }))
         ++id;
       fingers_.push_back(Finger{e.tfinger.fingerId, id});
       PointerDown(world, id, glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(screenPixels_));
@@ -297,10 +317,14 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
           set(Key::Confirm);
           if (down) Confirm(world);
           break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: set(Key::Boost); break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+          set(Key::Boost);
+          break;
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_START:
-        case SDL_CONTROLLER_BUTTON_BACK: set(Key::Back); break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+          set(Key::Back);
+          break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
           set(Key::Left);
           if (down) Navigate(world, Dir::Left, false);
@@ -315,7 +339,8 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
           if (down) Navigate(world, Dir::Down, true);
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     }
@@ -329,14 +354,20 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
           const float now = DeadZone(v);
           // A flick of the stick moves the focus once, in menus.
           if (std::fabs(before) < kStickNavigate && std::fabs(now) >= kStickNavigate)
-            Navigate(world, x ? (now < 0 ? Dir::Left : Dir::Right) : (now < 0 ? Dir::Up : Dir::Down),
+            Navigate(world,
+                     x ? (now < 0 ? Dir::Left : Dir::Right) : (now < 0 ? Dir::Up : Dir::Down),
                      false);
           (x ? stick_.x : stick_.y) = now;
           break;
         }
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: throttleTrigger_ = std::max(v, 0.0f); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: brakeTrigger_ = std::max(v, 0.0f); break;
-        default: break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          throttleTrigger_ = std::max(v, 0.0f);
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+          brakeTrigger_ = std::max(v, 0.0f);
+          break;
+        default:
+          break;
       }
       break;
     }

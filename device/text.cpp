@@ -53,8 +53,9 @@ bool TextRenderer::Open(const std::string& fontPath) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                zero.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Glyphs are drawn pixel for pixel, so the nearest texel is exact (and cheaper to sample).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return true;
@@ -183,7 +184,8 @@ void TextRenderer::BreakLines(int size, float maxWidth) {
   auto widthOf = [&](size_t from, size_t to) {
     int w = 0;
     for (size_t i = from; i < to; ++i)
-      w += GetGlyph(size, 0, cps_[i]).advance + (i > from ? Kerning(size, cps_[i - 1], cps_[i]) : 0);
+      w +=
+          GetGlyph(size, 0, cps_[i]).advance + (i > from ? Kerning(size, cps_[i - 1], cps_[i]) : 0);
     return w;
   };
   auto push = [&](size_t end) {
@@ -235,8 +237,7 @@ glm::vec2 TextRenderer::Measure(const std::string& text, int size, float maxWidt
 void TextRenderer::Layout(const Text& text, const ScreenRect& rect, float scale,
                           const glm::vec4& tint, std::vector<GlyphQuad>& out) {
   if (!ok() || text.text.empty()) return;
-  int size = std::min(static_cast<int>(std::lround(float(text.fontSize) * scale)),
-                            kMaxPixelSize);
+  int size = std::min(static_cast<int>(std::lround(float(text.fontSize) * scale)), kMaxPixelSize);
   if (size < 4) return;
   TTF_Font* f = Font(size, 0);
   if (!f) return;
@@ -259,9 +260,9 @@ void TextRenderer::Layout(const Text& text, const ScreenRect& rect, float scale,
     if (!f) return;
   }
   // The outline is given in canvas units and shrinks with the text.
-  const int outline = std::clamp(
-      static_cast<int>(std::lround(text.outline * float(size) / float(text.fontSize))), 0,
-      kMaxOutline);
+  const int outline =
+      std::clamp(static_cast<int>(std::lround(text.outline * float(size) / float(text.fontSize))),
+                 0, kMaxOutline);
 
   const int lineSkip = TTF_FontLineSkip(f);
   const float total = float(lineSkip) * float(lines_.size());
@@ -275,8 +276,10 @@ void TextRenderer::Layout(const Text& text, const ScreenRect& rect, float scale,
     for (size_t li = 0; li < lines_.size(); ++li) {
       const Line& line = lines_[li];
       float x = rect.min.x;
-      if (align == TextAlign::Center) x = rect.center().x - float(line.width) * 0.5f;
-      else if (align == TextAlign::Right) x = rect.max.x - float(line.width);
+      if (align == TextAlign::Center)
+        x = rect.center().x - float(line.width) * 0.5f;
+      else if (align == TextAlign::Right)
+        x = rect.max.x - float(line.width);
       int pen = static_cast<int>(std::lround(x));
       const int lineTop = static_cast<int>(top) + lineSkip * static_cast<int>(li);
       for (size_t i = line.begin; i < line.end; ++i) {

@@ -32,8 +32,10 @@ std::vector<uint8_t> Pattern(std::string_view name, glm::ivec2& size) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       bool dark = false;
-      if (name == "checker") dark = ((x / 32) ^ (y / 32)) & 1;
-      else if (name == "stripes") dark = (y / 16) & 1;
+      if (name == "checker")
+        dark = ((x / 32) ^ (y / 32)) & 1;
+      else if (name == "stripes")
+        dark = (y / 16) & 1;
       if (dark) {
         uint8_t* p = &px[static_cast<size_t>(y * 64 + x) * 4];
         p[0] = p[1] = p[2] = 40;

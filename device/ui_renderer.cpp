@@ -17,9 +17,9 @@ namespace sky::device {
 namespace {
 
 // The game's palette for the looks the engine draws itself.
-constexpr glm::vec4 kNavy{0.106f, 0.227f, 0.420f, 1.0f};   // #1B3A6B
-constexpr glm::vec4 kGold{1.0f, 0.784f, 0.239f, 1.0f};     // #FFC83D
-constexpr glm::vec4 kCream{1.0f, 0.886f, 0.478f, 1.0f};    // #FFE27A
+constexpr glm::vec4 kNavy{0.106f, 0.227f, 0.420f, 1.0f};  // #1B3A6B
+constexpr glm::vec4 kGold{1.0f, 0.784f, 0.239f, 1.0f};    // #FFC83D
+constexpr glm::vec4 kCream{1.0f, 0.886f, 0.478f, 1.0f};   // #FFE27A
 constexpr glm::vec4 kWhite{1.0f};
 
 constexpr const char* kVertex = R"(
@@ -94,7 +94,9 @@ void main() {
 }
 )";
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t Byte(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 uint8_t FillMethodOf(const Image& img) {
   const std::string_view m = img.fillMethod;
@@ -104,7 +106,9 @@ uint8_t FillMethodOf(const Image& img) {
   return 0;
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
 
 float EaseOutBack(float k) {
   const float c1 = 1.70158f, c3 = c1 + 1.0f;
@@ -157,6 +161,7 @@ UiRenderer::UiRenderer(TextureCache& textures, TextRenderer& text)
   attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
   glBindVertexArray(0);
   vertices_.reserve(4 * 1024);
+  quads_.reserve(1024);
   glyphs_.reserve(1024);
 }
 
@@ -229,10 +234,14 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   c.a *= e.alpha;
   if (c.a <= 0.0f) return;
   if (s.fillMethod == 3 && s.fill <= 0.0f) return;
-  const glm::vec2 lo = s.rect.min * e.scale + e.offset;
-  const glm::vec2 hi = s.rect.max * e.scale + e.offset;
-  const glm::vec2 half = (hi - lo) * 0.5f;
+  const glm::vec2 shapeLo = s.rect.min * e.scale + e.offset;
+  const glm::vec2 shapeHi = s.rect.max * e.scale + e.offset;
+  const glm::vec2 half = (shapeHi - shapeLo) * 0.5f;
   if (!(half.x > 0.0f && half.y > 0.0f)) return;
+  // The quad drawn may be only the part of the shape that can show.
+  const glm::vec2 lo = glm::max(shapeLo, glm::vec2(shapeLo.x, s.clipTop * e.scale + e.offset.y));
+  const glm::vec2 hi = shapeHi;
+  if (!(hi.y > lo.y)) return;
   const float radius = std::min(s.radius * e.scale, std::min(half.x, half.y));
   uint8_t kind = 0;
   if (s.mode == kTexturedMode) kind |= kTextured;
@@ -244,13 +253,29 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   if (kind & (kTextured | kGlyph)) {
     if (!s.texture) return;
   }
-  // Quads of one kind and texture go in one draw; order is kept.
-  const bool textured = (kind & (kTextured | kGlyph)) != 0;
-  if (!vertices_.empty() &&
-      (kind != batchKind_ || (textured && s.texture != batchTexture_)))
-    Flush(*stats_);
-  batchKind_ = kind;
-  if (textured) batchTexture_ = s.texture;
+  // Quads of one kind and texture share a draw. A quad may join an earlier
+  // batch of its kind when it overlaps nothing drawn since (the label of the
+  // next button joins the labels before it): switching shaders is what costs.
+  const GLuint texture = (kind & (kTextured | kGlyph)) ? s.texture : 0;
+  int target = -1;
+  for (int j = static_cast<int>(batches_.size()) - 1; j >= 0; --j) {
+    const Batch& b = batches_[size_t(j)];
+    if (b.kind == kind && b.texture == texture) {
+      target = j;
+      break;
+    }
+    if (b.lo.x < hi.x && lo.x < b.hi.x && b.lo.y < hi.y && lo.y < b.hi.y) break;
+  }
+  if (target < 0) {
+    batches_.push_back(Batch{kind, texture, lo, hi, 0});
+    target = static_cast<int>(batches_.size()) - 1;
+  }
+  Batch& batch = batches_[size_t(target)];
+  batch.lo = glm::min(batch.lo, lo);
+  batch.hi = glm::max(batch.hi, hi);
+  ++batch.quads;
+  Quad& quad = quads_.emplace_back();
+  quad.batch = static_cast<uint32_t>(target);
   Vertex v{};
   v.hx = half.x;
   v.hy = half.y;
@@ -269,9 +294,9 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
     v.y = corners[k].y;
     v.u = uvs[k].x;
     v.v = uvs[k].y;
-    v.lx = corners[k].x - (lo.x + half.x);
-    v.ly = corners[k].y - (lo.y + half.y);
-    vertices_.push_back(v);
+    v.lx = corners[k].x - (shapeLo.x + half.x);
+    v.ly = corners[k].y - (shapeLo.y + half.y);
+    quad.v[k] = v;
   }
 }
 
@@ -310,14 +335,23 @@ void UiRenderer::DrawSlider(const UiNode& n, const Effect& e) {
 }
 
 void UiRenderer::Flush(RenderStats& stats) {
-  if (vertices_.empty()) return;
-  const size_t quads = vertices_.size() / 4;
+  if (quads_.empty()) return;
+  // Quads in batch order, each batch's in the order they came.
+  std::vector<size_t>& start = batchStart_;
+  start.assign(batches_.size() + 1, 0);
+  for (size_t b = 0; b < batches_.size(); ++b) start[b + 1] = start[b] + batches_[b].quads;
+  vertices_.resize(quads_.size() * 4);
+  for (const Quad& q : quads_) {
+    Vertex* to = &vertices_[start[q.batch]++ * 4];
+    for (int k = 0; k < 4; ++k) to[k] = q.v[k];
+  }
+  const size_t total = quads_.size();
   glBindVertexArray(buffers_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, buffers_.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                vertices_.data(), GL_STREAM_DRAW);
-  if (quads > indexCapacity_) {
-    indexCapacity_ = std::max<size_t>(quads, indexCapacity_ * 2);
+  if (total > indexCapacity_) {
+    indexCapacity_ = std::max<size_t>(total, indexCapacity_ * 2);
     std::vector<uint32_t> idx;
     idx.reserve(indexCapacity_ * 6);
     for (uint32_t q = 0; q < indexCapacity_; ++q)
@@ -325,22 +359,32 @@ void UiRenderer::Flush(RenderStats& stats) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
                  idx.data(), GL_STATIC_DRAW);
   }
-  const Program& p = ProgramFor(static_cast<uint8_t>(batchKind_ & ~kOpaque));
-  if (batchKind_ & kOpaque)
-    glDisable(GL_BLEND);
-  else
-    glEnable(GL_BLEND);
-  if (p.id) {
-    glUseProgram(p.id);
-    glUniform2f(p.screen, float(screen_.x), float(screen_.y));
-    glUniform1i(p.tex, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+  glActiveTexture(GL_TEXTURE0);
+  size_t first = 0;
+  int bound = -1;
+  for (const Batch& b : batches_) {
+    const auto kind = static_cast<uint8_t>(b.kind & ~kOpaque);
+    const Program& p = ProgramFor(kind);
+    if (p.id) {
+      if (int(b.kind) != bound) {
+        if (b.kind & kOpaque)
+          glDisable(GL_BLEND);
+        else
+          glEnable(GL_BLEND);
+        glUseProgram(p.id);
+        glUniform2f(p.screen, float(screen_.x), float(screen_.y));
+        glUniform1i(p.tex, 0);
+        bound = b.kind;
+      }
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
+      stats.Add(static_cast<long long>(b.quads * 2));
+    }
+    first += b.quads;
   }
-  stats.Add(static_cast<long long>(quads * 2));
-  vertices_.clear();
-  batchTexture_ = 0;
+  quads_.clear();
+  batches_.clear();
 }
 
 void UiRenderer::Draw(World& world, glm::ivec2 size, const UiPointerRouter* router,
@@ -384,6 +428,8 @@ void UiRenderer::Draw(World& world, glm::ivec2 size, const UiPointerRouter* rout
         shadow.rect.min += glm::vec2(0.0f, 4.0f * n.scale);
         shadow.rect.max += glm::vec2(0.0f, 5.0f * n.scale);
         shadow.soft = 6.0f * n.scale;
+        // Only the edge below the button shows; the rest would be filled for nothing.
+        shadow.clipTop = n.rect.max.y - s.radius - shadow.soft;
         Add(shadow, e);
       }
       Add(s, e);

@@ -62,6 +62,7 @@ class UiRenderer {
     Mode mode = kSolidMode;
     GLuint texture = 0;
     glm::vec2 uv0{0.0f}, uv1{1.0f};
+    float clipTop = -1e9f;  // solid shapes: nothing above this line is drawn
   };
   // How an animation or a button's state changes a subtree.
   struct Effect {
@@ -86,10 +87,21 @@ class UiRenderer {
   size_t indexCapacity_ = 0;
   UiLayout layout_;
   std::vector<Effect> effects_;
+  struct Batch {
+    uint8_t kind;
+    GLuint texture;
+    glm::vec2 lo, hi;  // what its quads cover
+    size_t quads;
+  };
+  struct Quad {
+    uint32_t batch;
+    Vertex v[4];
+  };
+  std::vector<Batch> batches_;
+  std::vector<Quad> quads_;
+  std::vector<size_t> batchStart_;
   std::vector<Vertex> vertices_;
   std::vector<GlyphQuad> glyphs_;
-  GLuint batchTexture_ = 0;
-  uint8_t batchKind_ = 0;
   RenderStats* stats_ = nullptr;
 };
 

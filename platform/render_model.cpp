@@ -91,12 +91,12 @@ std::shared_ptr<Mesh> MakeWedge() {
   auto m = std::make_shared<Mesh>();
   const float h = 0.5f;
   const glm::vec3 a{-h, -h, -h}, b{h, -h, -h}, c{h, -h, h}, d{-h, -h, h};  // bottom
-  const glm::vec3 e{h, h, h}, f{-h, h, h};                                  // top back edge
-  AddFace(*m, {a, b, c, d}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});  // bottom (faces down)
-  AddFace(*m, {d, c, e, f}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});  // back (+Z)
-  AddFace(*m, {b, a, f, e}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});  // slope
-  AddFace(*m, {c, b, e});                                       // +X side
-  AddFace(*m, {a, d, f});                                       // -X side
+  const glm::vec3 e{h, h, h}, f{-h, h, h};                                 // top back edge
+  AddFace(*m, {a, b, c, d}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});             // bottom (faces down)
+  AddFace(*m, {d, c, e, f}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});             // back (+Z)
+  AddFace(*m, {b, a, f, e}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});             // slope
+  AddFace(*m, {c, b, e});                                                  // +X side
+  AddFace(*m, {a, d, f});                                                  // -X side
   return m;
 }
 
@@ -140,11 +140,10 @@ std::shared_ptr<Mesh> MakeSphere() {
                               {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
                               {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
   for (auto& p : v) p = glm::normalize(p) * 0.5f;
-  const std::array<std::array<int, 3>, 20> faces = {{{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10},
-                                                     {0, 10, 11}, {1, 5, 9}, {5, 11, 4},  {11, 10, 2},
-                                                     {10, 7, 6}, {7, 1, 8},  {3, 9, 4},   {3, 4, 2},
-                                                     {3, 2, 6},  {3, 6, 8},  {3, 8, 9},   {4, 9, 5},
-                                                     {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}}};
+  const std::array<std::array<int, 3>, 20> faces = {
+      {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+       {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+       {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}}};
   auto m = std::make_shared<Mesh>();
   auto mid = [](glm::vec3 a, glm::vec3 b) { return glm::normalize(a + b) * 0.5f; };
   for (const auto& f : faces) {
@@ -181,11 +180,16 @@ std::shared_ptr<const Mesh> BuiltinMesh(const std::string& shape) {
   std::lock_guard lock(mutex);
   if (auto it = cache.find(shape); it != cache.end()) return it->second;
   std::shared_ptr<Mesh> made;
-  if (shape == "box") made = MakeBox();
-  else if (shape == "plane") made = MakePlane();
-  else if (shape == "wedge") made = MakeWedge();
-  else if (shape == "cylinder") made = MakeCylinder();
-  else if (shape == "sphere") made = MakeSphere();
+  if (shape == "box")
+    made = MakeBox();
+  else if (shape == "plane")
+    made = MakePlane();
+  else if (shape == "wedge")
+    made = MakeWedge();
+  else if (shape == "cylinder")
+    made = MakeCylinder();
+  else if (shape == "sphere")
+    made = MakeSphere();
   if (!made) {
     if (std::find(warned.begin(), warned.end(), shape) == warned.end()) {
       warned.push_back(shape);

@@ -236,14 +236,15 @@ struct SceneLoader::Builder {
       const ClassDesc* d = p.component->desc();
       for (const auto& [key, value] : p.fields->items()) {
         if (key == "type") continue;
-        if (key == "enabled") {
-          auto* b = dynamic_cast<Behaviour*>(p.component);
-          if (!b || !value.is_boolean()) {
+        // "enabled" is the behaviour flag; other components may describe a field of that name.
+        auto* behaviour = dynamic_cast<Behaviour*>(p.component);
+        if (key == "enabled" && (behaviour || !d->FindField(key))) {
+          if (!behaviour || !value.is_boolean()) {
             ctx.Error(Where(p.owner) + ", " + d->name + ".enabled: " +
-                      (b ? "expected true or false" : "this component has no enabled flag"));
+                      (behaviour ? "expected true or false" : "this component has no enabled flag"));
             continue;
           }
-          b->SetEnabled(value.get<bool>());
+          behaviour->SetEnabled(value.get<bool>());
           continue;
         }
         const FieldDesc* f = d->FindField(key);

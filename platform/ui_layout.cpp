@@ -274,10 +274,18 @@ bool UiPointerRouter::MoveFocus(const UiLayout& layout, Direction d) {
   }
   glm::vec2 dir{0.0f};
   switch (d) {
-    case Direction::Left: dir = {-1.0f, 0.0f}; break;
-    case Direction::Right: dir = {1.0f, 0.0f}; break;
-    case Direction::Up: dir = {0.0f, -1.0f}; break;  // screen y points down
-    default: dir = {0.0f, 1.0f}; break;
+    case Direction::Left:
+      dir = {-1.0f, 0.0f};
+      break;
+    case Direction::Right:
+      dir = {1.0f, 0.0f};
+      break;
+    case Direction::Up:
+      dir = {0.0f, -1.0f};
+      break;  // screen y points down
+    default:
+      dir = {0.0f, 1.0f};
+      break;
   }
   const glm::vec2 from = nodes[size_t(reachable_[size_t(current)])].rect.center();
   float best = std::numeric_limits<float>::max();

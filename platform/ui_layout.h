@@ -48,9 +48,9 @@ ScreenRect ChildRect(const ScreenRect& parent, const Rect& rect, float scale);
 struct UiNode {
   GameObject* object = nullptr;
   ScreenRect rect;
-  int parent = -1;       // index of the parent node; -1 for a canvas root
-  int sortOrder = 0;     // of the nearest canvas
-  float scale = 1.0f;    // pixels per canvas unit
+  int parent = -1;     // index of the parent node; -1 for a canvas root
+  int sortOrder = 0;   // of the nearest canvas
+  float scale = 1.0f;  // pixels per canvas unit
   // The widget components of the object, looked up once per layout.
   Image* image = nullptr;
   Text* text = nullptr;

@@ -180,6 +180,21 @@ def lay_out(level):
     return points, distance
 
 
+def jump_targets(pieces):
+    """The autopilot's speed (km/h) over each gap: 1.25 x the least that clears it."""
+    out = []
+    for i, p in enumerate(pieces):
+        if p["type"] != "gap":
+            continue
+        before = pieces[i - 1]
+        slope = math.atan(2 * before["height"] / before["length"]) if before["type"] == "ramp_up" else 0.0
+        x = p["length"] + 3.0
+        c = math.cos(slope)
+        denom = 2 * c * c * (x * math.tan(slope) + p.get("drop", 0.0))
+        out.append(1.25 * math.sqrt(9.81 * x * x / denom) * 3.6 if denom > 0 else float("inf"))
+    return out
+
+
 def check_layout(label, level):
     points, length = lay_out(level)
     faults = []
@@ -199,8 +214,26 @@ def check_layout(label, level):
                 break
         if len(faults) > 3:
             break
+    # A kicker bends the road up under the car: keep the push on the suspension
+    # at jump speed below about 1.8 g, or lower cars scrape and lose the jump.
+    pieces = level["pieces"]
+    for i, speed in zip([i for i, p in enumerate(pieces) if p["type"] == "gap"], jump_targets(pieces)):
+        ramp = pieces[i - 1]
+        if ramp["type"] == "ramp_up":
+            bend = ramp["length"] ** 2 / (2 * ramp["height"])
+            if (speed / 3.6) ** 2 / bend > 18.0:
+                faults.append("piece %d: the kicker is too sharp for %.0f km/h (lengthen it)" % (i - 1, speed))
+    # A red stripe leaves the car crawling until the nitro button is used:
+    # the button must be on screen by then, so a canister comes first.
+    seen_nos = False
+    for i, p in enumerate(pieces):
+        nos = p.get("nos", [])
+        nos = nos if isinstance(nos, list) else [nos]
+        if "speedExit" in p and not (seen_nos or any(n < p["speedExit"] for n in nos)):
+            faults.append("piece %d: a speed-zone exit before any nitro canister" % i)
+        seen_nos = seen_nos or bool(nos)
     if faults:
-        raise SystemExit("%s: %s" % (label, "; ".join(faults)))
+        raise SystemExit("%s: %s" % (label, "; ".join(faults[:3])))
     return points, length
 
 
@@ -228,6 +261,15 @@ def decorate(level):
             {"count": count, "from": 0.2, "to": 0.8}
         n += 1
 
+    # Props are numbered through the level, so each has a name of its own.
+    count = {}
+    for p in pieces:
+        if "obstacles" in p:
+            p["obstacles"] = [dict(o) for o in p["obstacles"]]
+            for o in p["obstacles"]:
+                count[o["name"]] = count.get(o["name"], 0) + 1
+                o["name"] += str(count[o["name"]])
+
     if not any("checkpoint" in p for p in pieces):
         _, length = lay_out(dict(level, pieces=pieces))
         wanted = level.get("checkpoints", 2)
@@ -242,7 +284,7 @@ def decorate(level):
             for i, p in enumerate(pieces[1:-1], start=1):
                 if p["type"] not in ("straight", "beam", "rise", "fall") or i in used:
                     continue
-                if any(key in p for key in ("finish", "speedEnter", "speedExit", "enabler")):
+                if any(key in p for key in ("finish", "speedEnter", "speedExit", "enabler", "obstacles")):
                     continue
                 mid = starts[i] + piece_length(p) / 2
                 if best is None or abs(mid - goal) < abs(starts[best] + piece_length(pieces[best]) / 2 - goal):
@@ -291,13 +333,31 @@ def summary(label, level, doc):
                 for p in doc["pieces"] if "coins" in p)
     nos = sum(len(p["nos"]) if isinstance(p["nos"], list) else 1 for p in doc["pieces"] if "nos" in p)
     props = sum(len(p.get("obstacles", [])) for p in doc["pieces"])
-    return ("%-6s %-22s %5.0f m  %3d pieces  height %3.0f..%3.0f  gaps %-14s coins %3d  nos %d  cp %d  zones %d/%d  props %d"
-            % (label, level["name"], length, len(doc["pieces"]), min(ys), max(ys),
-               ",".join("%g" % g for g in gaps) or "-", coins, nos, count("checkpoint"),
+    jumps = jump_targets(doc["pieces"])
+    to_finish = 0.0
+    for p in doc["pieces"]:
+        if "finish" in p:
+            to_finish += p["finish"] * piece_length(p)
+            break
+        to_finish += piece_length(p)
+    return ("%-6s %-20s %4.0f m to the finish %3d pieces  y %3.0f..%3.0f  gaps %-16s (fastest %3.0f km/h)"
+            "  coins %3d  nos %d  cp %d  zones %d/%d  props %d"
+            % (label, level["name"], to_finish, len(doc["pieces"]), min(ys), max(ys),
+               ",".join("%g" % g for g in gaps) or "-", max(jumps, default=0), coins, nos, count("checkpoint"),
                count("speedEnter"), count("speedExit"), props))
 
 
 def main(argv):
+    if argv[:1] == ["--path"]:
+        # Where each piece of one level starts: for laying out crossings by hand.
+        level = LEVELS[argv[1]]
+        x, y, z = level["start"]
+        frame = (x, y, z, math.radians(level.get("heading", 0)))
+        for i, p in enumerate(level["pieces"]):
+            print("%3d %-10s at (%6.0f, %4.0f, %6.0f) heading %4.0f" % (i, p["type"], frame[0], frame[1], frame[2],
+                                                                      math.degrees(frame[3]) % 360))
+            frame = frame_at(p, frame, piece_length(p))
+        return
     check = "--check" in argv
     listing = "--list" in argv
     only = [a for a in argv if not a.startswith("--")]
@@ -328,3 +388,183 @@ def main(argv):
 # The levels
 
 LEVELS = {}
+
+
+def FIN(length=140, at=0.15, **kw):
+    """The finish gate near the start of a long run-out with rails."""
+    return S(length, finish=at, rails=True, **kw)
+
+
+def zone(fall, drop, gap, kick=3.0, ramp=16, land=20, exit_at=0.35, width=None, run=50):
+    """A speed zone: enter at the top of a long fall, jump at the bottom, exit
+    after the landing, with a canister just past the exit for the player."""
+    w = {"width": width} if width else {}
+    return [S(30, enter=0.5, **w), FALL(fall, drop, **w), S(24, **w)] + kicker(gap, kick, ramp, land, width=width) + \
+        [S(run, exit=exit_at, nos=0.75, **w)]
+
+
+def level(label, name, theme, width, cruise, pieces, **opts):
+    LEVELS[label] = dict(name=name, theme=theme, width=width, cruise=cruise, pieces=pieces,
+                         start=opts.pop("start", (0, 40, 0)), **opts)
+
+
+# GT racing: wide raised roads, ramps, gaps and speed zones. Lanes weave the
+# coins across the road; later levels narrow the road and tighten the turns.
+GT_LANES = [0.0, 0.45, -0.45, 0.0, -0.3, 0.3]
+
+level("gt01", "Sunrise Causeway", "A wide causeway with one sweeping bend and a first hop", 14, 150, [
+    S(80, rails=True, nos=0.6), R(70, 90, rails=True), S(80),
+    *kicker(8, 2.0, 16, 18), S(50), FIN()], lanes=GT_LANES)
+
+level("gt02", "Harbour Bends", "Two bends either way, a kicker and a gentle climb", 13, 150, [
+    S(60, rails=True, nos=0.5), L(55, 60, rails=True), S(40), R(50, 90, rails=True), S(30),
+    *kicker(10, 2.5, 16, 18), S(40), RISE(50, 5), S(25), FIN()], lanes=GT_LANES)
+
+level("gt03", "Skyline Sprint", "The first speed zone: a long drop into a jump, the exit and a canister", 13, 160, [
+    S(60, rails=True, nos=0.5), L(60, 70, rails=True), *zone(100, 10, 14, 2.5),
+    R(55, 70, rails=True), S(30), FIN()], lanes=GT_LANES)
+
+level("gt04", "Twin Towers", "S-bends between two towers, a climb, a drop off a ledge and a fall", 12, 150, [
+    S(40, rails=True, nos=0.6), R(45, 75, rails=True), L(45, 75, rails=True), S(30),
+    RISE(50, 8), S(20), *ledge(8, 4), S(20), FALL(40, 4), L(50, 60, rails=True), S(20),
+    *kicker(12, 2.5, 16, 18), S(20), FIN()], lanes=GT_LANES)
+
+level("gt05", "Canyon Hairpin", "A narrower road with a hairpin and a longer jump", 11, 150, [
+    S(60, rails=True, nos=0.3), R(50, 60, rails=True), S(30), *kicker(14, 3.0, 16, 20), S(30),
+    L(32, 180, rails=True), S(40), RISE(50, 6), S(25, nos=0.5), FALL(50, 6), S(20, enter=0.3), FIN(exit=0.05)],
+    lanes=GT_LANES)
+
+level("gt06", "Overpass", "A loop that climbs and crosses high over its own start", 12, 150, [
+    S(50, rails=True, nos=0.5), R(35, 90, rails=True), RISE(80, 16), R(35, 90, rails=True),
+    R(35, 90, rails=True), S(140, rails=True), FALL(80, 16),
+    *kicker(12, 2.5, 16, 18), S(20), FIN()], lanes=GT_LANES)
+
+level("gt07", "Speed Valley", "A deep valley run in a speed zone with a long jump at the bottom", 12, 160, [
+    S(60, rails=True, nos=0.6), R(55, 90, rails=True), S(30), *zone(130, 14, 20, 3.0),
+    L(45, 90, rails=True), S(30), *kicker(10, 2.5), S(45), FIN(nos=0.05)], lanes=GT_LANES)
+
+level("gt08", "Chicane City", "Quick alternating bends and two jumps between them", 11, 150, [
+    S(50, rails=True, nos=0.5), L(30, 45, rails=True), R(30, 90, rails=True), L(30, 45, rails=True), S(30),
+    *kicker(14, 3.0, 16, 20), S(20), R(32, 45, rails=True), L(32, 90, rails=True), R(32, 45, rails=True),
+    S(30), *kicker(16, 3.0, 16, 20), S(20), L(40, 60, rails=True), S(20), FIN()], lanes=GT_LANES)
+
+level("gt09", "Cliffhanger", "A long climb to a cliff, a launch off the edge and a road far below", 11, 150, [
+    S(50, rails=True, nos=0.5), RISE(70, 14), S(20), R(45, 90, rails=True), S(30), RISE(50, 8), S(20),
+    *launch(18, 3.0, 16, 12), S(20), L(40, 90, rails=True), S(20, enter=0.5), FALL(50, 8), S(20),
+    *kicker(12, 2.5), FIN(exit=0.05)], lanes=GT_LANES, checkpoints=3)
+
+level("gt10", "Double Dip", "Two valleys, back-to-back jumps and a speed zone on the second drop", 11, 160, [
+    S(50, rails=True, nos=0.5), FALL(50, 8), RISE(50, 8), S(30), *kicker(14, 3.0, 16, 18),
+    *kicker(14, 3.0, 16, 18), S(20), L(45, 120, rails=True), S(20, nos=0.5), *zone(90, 10, 16, 3.0),
+    FIN()], lanes=GT_LANES, checkpoints=3)
+
+level("gt11", "Spiral Tower", "A climbing spiral of bends around a tower and a fast way back down", 11, 150, [
+    S(40, rails=True, nos=0.5), L(35, 90, rails=True), RISE(30, 7), L(35, 90, rails=True), RISE(30, 7),
+    L(35, 90, rails=True), RISE(30, 7), L(35, 90, rails=True), S(20), *kicker(16, 3.0, 16, 20), S(20),
+    FALL(80, 21), S(20), FIN()], lanes=GT_LANES, checkpoints=3)
+
+level("gt12", "Stormfront", "A narrow, twisting road with tight bends and longer gaps", 10, 150, [
+    S(50, rails=True, nos=0.5), R(28, 90, rails=True), S(20), L(28, 90, rails=True), S(30),
+    *kicker(18, 3.5, 16, 20), S(20), R(30, 120, rails=True), S(20), *kicker(16, 3.0, 16, 20), S(20),
+    L(28, 90, rails=True), S(30, nos=0.4), *launch(16, 3.0, 16, 8), S(30, enter=0.3), FIN(exit=0.05)],
+    lanes=GT_LANES, checkpoints=3)
+
+level("gt13", "Grand Prix", "A fast circuit with two speed zones, a hairpin and three jumps", 11, 160, [
+    S(50, rails=True, nos=0.5), *zone(70, 9, 16, 3.0, run=40), L(40, 60, rails=True), S(20),
+    *kicker(14, 3.0), S(20), R(30, 180, rails=True), S(20, nos=0.5), *zone(60, 8, 18, 3.0),
+    FIN()], lanes=GT_LANES, checkpoints=3)
+
+level("gt14", "Thunder Road", "A narrow high road with big drops between its levels and four jumps", 10, 150, [
+    S(50, rails=True, nos=0.5), RISE(60, 18), S(20), *launch(20, 3.0, 16, 10), S(30), R(35, 90, rails=True),
+    S(20), *kicker(18, 3.5, 16, 20), S(20), L(32, 90, rails=True), S(20, nos=0.5), *launch(18, 3.0, 16, 10),
+    S(30), R(35, 60, rails=True), S(20), *kicker(16, 3.0), S(20, enter=0.3), FIN(exit=0.05)], lanes=GT_LANES,
+    checkpoints=3)
+
+level("gt15", "Skyramp Summit", "The finale: a climb to the summit, a speed zone down, every kind of jump", 10, 160, [
+    S(50, rails=True, nos=0.5), R(35, 60, rails=True), RISE(60, 16), L(30, 180, rails=True),
+    S(20), *kicker(18, 3.5, 16, 20), *zone(70, 12, 20, 3.5), R(32, 90, rails=True), S(20),
+    *launch(18, 3.0, 16, 10), S(20), FIN()], lanes=GT_LANES, checkpoints=3)
+
+
+# Impossible stunts: narrow beams high up, big gaps, and the moving props
+# (sweeping hurdles and blade rings) on the wider platforms between beams.
+
+level("imp01", "First Steps", "Wide platforms joined by short beams and one hop", 8, 110, [
+    S(80, nos=0.5), B(40, 3.6), S(30), *kicker(10, 2.5, 16, 18), S(40), B(50, 3.6), S(40), FIN()])
+
+level("imp02", "Tightrope", "Longer beams and the first bend out on a beam", 8, 110, [
+    S(60, nos=0.5), B(50, 3.4), S(25), R(40, 90, width=4), S(25), B(50, 3.4), S(25),
+    *kicker(12, 2.5, 16, 18), S(25), FIN()])
+
+level("imp03", "Sweeper Alley", "A platform guarded by sweeping hurdles, then beams", 10, 110, [
+    S(60, nos=0.5), S(60, obstacles=[hurdle(0.3, 1, 2.0, 4.4), hurdle(0.7, -1, -2.0, 4.4)]), B(50, 3.3),
+    S(30), L(40, 90, width=5), S(25), *kicker(12, 2.5, 16, 18), S(30),
+    S(50, obstacles=[hurdle(0.5, 1, 2.5, 4.4)]), FIN()])
+
+level("imp04", "Leap of Faith", "A steep kicker over a wide gap onto a lower road", 8, 110, [
+    S(70, nos=0.4), B(60, 3.2), S(30), *launch(22, 4.5, 18, 6, width=8),
+    S(40, obstacles=[hurdle(0.6, 1, 2.5, 2.8)]), R(40, 90, width=5), S(25), B(60, 3.2), S(25), FIN()])
+
+level("imp05", "The Drill", "Spinning blade rings over the road and narrow beams between them", 6, 110, [
+    S(60, nos=0.5), S(50, obstacles=[blades(0.5, 2.0, 5.0)]), B(60, 3.2),
+    S(30, obstacles=[blades(0.5, -2.5, 5.0)]), L(40, 90, width=5), S(25), *kicker(14, 3.0, 16, 20), S(30),
+    B(40, 3.1), S(20), S(40, obstacles=[blades(0.5, 3.0, 5.0)]), FIN()])
+
+level("imp06", "Zig Zag", "Beams that bend left and right with no rails", 6, 110, [
+    S(60, nos=0.5), B(40, 3.2), L(35, 60, width=3.6), B(30, 3.2), R(35, 120, width=3.6), B(30, 3.2),
+    L(35, 60, width=3.6), B(30, 3.2), S(30, obstacles=[blades(0.5, 2.5, 5.0)]),
+    *kicker(14, 3.0, 16, 20), S(30), FIN()])
+
+level("imp07", "Skydive", "Launches off high platforms onto roads far below, hurdles at each landing", 10, 110, [
+    S(50, nos=0.5), RISE(50, 14), S(20), *launch(20, 3.5, 16, 10), S(40, obstacles=[hurdle(0.6, 1, 2.5, 4.4)]),
+    R(40, 90, width=8), S(20), RISE(40, 8), B(30, 3.2), S(20), *launch(20, 3.5, 16, 10),
+    S(40, obstacles=[hurdle(0.5, -1, -2.5, 4.4)]), FIN()], checkpoints=3)
+
+level("imp08", "Gauntlet", "A run of blade rings and sweepers on a narrow road", 8, 110, [
+    S(60, nos=0.5), S(40, obstacles=[blades(0.5, 2.5, 5.5)]), S(40, obstacles=[hurdle(0.5, 1, 3.0, 2.8)]),
+    S(40, obstacles=[blades(0.5, -3.0, 5.5)]), B(60, 3.0), S(25), R(35, 90, width=6), S(30),
+    *kicker(16, 3.0, 16, 20), S(30, obstacles=[hurdle(0.5, -1, -3.0, 2.8)]),
+    L(35, 90, width=6), B(40, 3.0), S(40, obstacles=[blades(0.5, 3.0, 5.5)]), FIN()], checkpoints=3)
+
+level("imp09", "Stairway", "A stair of short beams climbing into the sky, gaps between the steps", 8, 110, [
+    S(60, nos=0.5), RISE(40, 6, width=4), B(40, 3.2), *kicker(12, 3.0, 16, 18, width=6), B(40, 3.2),
+    RISE(40, 6, width=4), B(40, 3.2), S(25, obstacles=[blades(0.5, 2.0, 5.0)]), L(40, 90, width=5), S(25),
+    *launch(18, 3.5, 16, 10), B(50, 3.0), S(25), FIN()], checkpoints=3)
+
+level("imp10", "Needle", "One very long thin beam, then a speed zone down a narrow descent", 7, 110, [
+    S(60, nos=0.5), B(120, 2.8), S(30, obstacles=[blades(0.5, -2.5, 5.0)]), R(40, 90, width=5),
+    S(30, nos=0.5), *zone(100, 10, 16, 3.0, width=6), B(60, 2.9), S(25), FIN()], checkpoints=3)
+
+level("imp11", "Windmills", "Blade rings and sweepers around bending beams", 8, 110, [
+    S(60, nos=0.5), S(40, obstacles=[blades(0.5, 3.0, 5.5)]), B(50, 3.0), L(35, 90, width=3.6), B(40, 3.0),
+    S(50, obstacles=[hurdle(0.3, 1, 3.0, 2.8), hurdle(0.7, -1, -3.0, 2.8)]), R(35, 90, width=3.6),
+    B(40, 3.0), S(30), *kicker(16, 3.0, 16, 20), S(40, obstacles=[blades(0.5, -3.5, 5.5)]),
+    R(35, 90, width=3.6), B(30, 3.0), S(30, obstacles=[hurdle(0.5, 1, 3.0, 2.8)]), FIN()], checkpoints=3)
+
+level("imp12", "Free Fall", "A speed zone down a long drop into the biggest gap so far", 8, 120, [
+    S(60, nos=0.5), B(60, 3.0), S(30, obstacles=[blades(0.5, 3.0, 5.5)]), L(40, 90, width=6), S(30, nos=0.5),
+    S(30, enter=0.5), FALL(120, 16), S(30), *launch(30, 4.5, 18, 4), S(50, exit=0.35, nos=0.75),
+    R(35, 90, width=5), B(60, 2.9), S(25), L(40, 60, width=5), S(15), FIN()], checkpoints=3)
+
+level("imp13", "Spider Web", "Beams that climb in a loop and jump back over the start", 7, 110, [
+    S(50, nos=0.5), B(40, 3.0), R(40, 90, width=3.6), RISE(50, 16, width=4), R(40, 90, width=3.6),
+    B(30, 3.0), R(40, 90, width=3.6), B(30, 3.0), S(25, obstacles=[blades(0.5, -3.0, 5.0)]),
+    *kicker(16, 3.0, 16, 20), S(25), R(40, 90, width=3.6), FALL(50, 10, width=4), B(30, 2.9), S(15), FIN()],
+    checkpoints=3)
+
+level("imp14", "Razor", "The thinnest beams, sweepers at every platform and big gaps", 9, 110, [
+    S(60, nos=0.5), B(60, 2.7), S(40, obstacles=[hurdle(0.5, 1, 3.5, 3.6)]), *launch(24, 4.5, 18, 6),
+    S(30), B(60, 2.7), S(40, obstacles=[hurdle(0.5, -1, -3.5, 3.6)]), L(35, 90, width=5), S(30),
+    *kicker(18, 3.5, 16, 20), B(50, 2.7), S(40, obstacles=[blades(0.5, 3.5, 5.5)]), R(35, 90, width=5),
+    S(25), B(40, 2.7), S(30, obstacles=[hurdle(0.5, 1, 3.5, 3.6)]), FIN()], checkpoints=3)
+
+level("imp15", "Impossible", "The finale: every trick at once, the longest gap and the thinnest beam", 8, 120, [
+    S(60, nos=0.5), B(50, 2.6), S(40, obstacles=[blades(0.5, 3.5, 5.5)]), R(35, 90, width=5), S(30),
+    S(30, enter=0.5), FALL(110, 16), S(30), *launch(32, 4.5, 18, 4), S(50, exit=0.35, nos=0.75),
+    S(40, obstacles=[hurdle(0.3, 1, 3.5, 3.6), hurdle(0.7, -1, -3.5, 3.6)]), B(50, 2.6), S(25),
+    L(35, 90, width=5), S(25), *kicker(18, 3.5, 16, 20), S(40, obstacles=[blades(0.5, -4.0, 5.5)]),
+    FIN()], checkpoints=3)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -97,9 +97,9 @@ TEST(DeviceSound, ClipsAreSmallMonoAndTheLoopsJoinUp) {
     const char* name;
     bool loops;
     float minSeconds, maxSeconds;
-  } clips[] = {{"click", false, 0.02f, 0.2f},       {"coin", false, 0.2f, 0.8f},
-               {"star", false, 0.4f, 1.5f},        {"jingle", false, 1.0f, 3.0f},
-               {"nitro", false, 0.5f, 2.0f},       {"engine_loop", true, 0.5f, 2.0f},
+  } clips[] = {{"click", false, 0.02f, 0.2f},    {"coin", false, 0.2f, 0.8f},
+               {"star", false, 0.4f, 1.5f},      {"jingle", false, 1.0f, 3.0f},
+               {"nitro", false, 0.5f, 2.0f},     {"engine_loop", true, 0.5f, 2.0f},
                {"music_loop", true, 4.0f, 10.0f}};
   for (const auto& c : clips) {
     const std::string path = std::string("sounds/") + c.name + ".wav";
@@ -192,10 +192,10 @@ int RunGame(const std::string& args, std::string& log) {
 TEST(DeviceScreenshots, TheGameSavesTheSplashAndTheMainMenu) {
   const std::string dir = skytest::TempDir();
   std::string log;
-  ASSERT_EQ(RunGame("--screenshot-at 1:" + dir + "/splash.png --screenshot-at 7.5:" + dir +
-                        "/main.png",
-                    log),
-            0)
+  ASSERT_EQ(
+      RunGame("--screenshot-at 1:" + dir + "/splash.png --screenshot-at 7.5:" + dir + "/main.png",
+              log),
+      0)
       << log;
   for (const char* name : {"splash", "main"}) {
     std::vector<uint8_t> rgba;
@@ -224,7 +224,8 @@ TEST(DeviceScreenshots, TheGameSavesADrivingLevel) {
 
 TEST(DeviceScreenshots, AScriptCanTakeOne) {
   const std::string shot = skytest::TempDir() + "/scripted.png";
-  const std::string script = skytest::WriteTempFile("shot.skr", "frames 3\nscreenshot " + shot + "\n");
+  const std::string script =
+      skytest::WriteTempFile("shot.skr", "frames 3\nscreenshot " + shot + "\n");
   std::string log;
   ASSERT_EQ(RunGame("--script " + script, log), 0) << log;
   EXPECT_TRUE(fs::exists(shot)) << log;

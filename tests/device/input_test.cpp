@@ -24,18 +24,22 @@ class InputProbe : public sky::Component {
   void Down() { calls.push_back("down"); }
   void Up() { calls.push_back("up"); }
   static void Describe(sky::ClassInfo<InputProbe>& c) {
-    c.method("Hit", &InputProbe::Hit).method("Down", &InputProbe::Down).method("Up", &InputProbe::Up);
+    c.method("Hit", &InputProbe::Hit)
+        .method("Down", &InputProbe::Down)
+        .method("Up", &InputProbe::Up);
   }
 };
 
 // A button `name` of 200 x 100 at (x, y) from the screen centre (canvas units, y up).
 std::string Button(const std::string& name, int x, int y) {
   return R"({"name": ")" + name + R"(", "components": [{"type": "Rect", "sizeDelta": [200, 100],
-    "anchoredPosition": [)" + std::to_string(x) + "," + std::to_string(y) + R"(]},
+    "anchoredPosition": [)" +
+         std::to_string(x) + "," + std::to_string(y) + R"(]},
     {"type": "Image"}, {"type": "Button", "onClick": [{"target": "#probe", "method": "Hit", "arg": ")" +
          name + R"("}]}]})";
 }
-const std::string kNitro = R"({"name": "Nitro", "components": [{"type": "Rect", "sizeDelta": [160, 160],
+const std::string kNitro =
+    R"({"name": "Nitro", "components": [{"type": "Rect", "sizeDelta": [160, 160],
     "anchoredPosition": [500, -200]}, {"type": "Image"}, {"type": "PointerEvents",
     "onPointerDown": [{"target": "#probe", "method": "Down"}],
     "onPointerUp": [{"target": "#probe", "method": "Up"}]}]})";
@@ -59,7 +63,8 @@ class DeviceInput : public ::testing::Test {
   void Ui(const std::string& widgets) {
     skytest::LoadScene(*world, R"({"name": "Ui", "objects": [
       {"id": "probe", "name": "Probe", "components": [{"type": "InputProbe"}]},
-      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + widgets + "]}]}");
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+                                   widgets + "]}]}");
   }
   void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
   void Step() { world->Frame(1.0f / 60.0f); }
@@ -92,7 +97,8 @@ class DeviceInput : public ::testing::Test {
     }
     return e;
   }
-  static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0, float dy = 0) {
+  static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0,
+                          float dy = 0) {
     SDL_Event e{};
     e.type = type;
     e.tfinger.touchId = 1;
@@ -182,11 +188,11 @@ TEST_F(DeviceInput, KeysMapToTheGameKeysAndAQuickTapCounts) {
   const struct {
     SDL_Scancode code;
     Key key;
-  } map[] = {{SDL_SCANCODE_LEFT, Key::Left},   {SDL_SCANCODE_A, Key::Left},
-             {SDL_SCANCODE_RIGHT, Key::Right}, {SDL_SCANCODE_D, Key::Right},
-             {SDL_SCANCODE_UP, Key::Up},       {SDL_SCANCODE_W, Key::Up},
-             {SDL_SCANCODE_DOWN, Key::Down},   {SDL_SCANCODE_S, Key::Down},
-             {SDL_SCANCODE_SPACE, Key::Boost}, {SDL_SCANCODE_ESCAPE, Key::Back},
+  } map[] = {{SDL_SCANCODE_LEFT, Key::Left},      {SDL_SCANCODE_A, Key::Left},
+             {SDL_SCANCODE_RIGHT, Key::Right},    {SDL_SCANCODE_D, Key::Right},
+             {SDL_SCANCODE_UP, Key::Up},          {SDL_SCANCODE_W, Key::Up},
+             {SDL_SCANCODE_DOWN, Key::Down},      {SDL_SCANCODE_S, Key::Down},
+             {SDL_SCANCODE_SPACE, Key::Boost},    {SDL_SCANCODE_ESCAPE, Key::Back},
              {SDL_SCANCODE_RETURN, Key::Confirm}, {SDL_SCANCODE_KP_ENTER, Key::Confirm}};
   for (const auto& m : map) {
     Push(KeyEvent(true, m.code));
@@ -277,7 +283,7 @@ TEST_F(DeviceInput, GamepadDrivesAndWorksTheMenus) {
   Step();
 
   Ui(kBackdrop + "," + Button("Play", 0, 100) + "," + Button("Garage", 0, -100));
-  Push(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN));  // shows the focus
+  Push(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN));   // shows the focus
   Push(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTY, 30000));  // a flick down
   Push(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A));
   Push(Pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A));

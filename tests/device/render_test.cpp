@@ -27,7 +27,9 @@ namespace {
 using sky::device::GlRenderer;
 using sky::device::GlSurface;
 
-glm::ivec3 Hex(unsigned rgb) { return {int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255}; }
+glm::ivec3 Hex(unsigned rgb) {
+  return {int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255};
+}
 
 // A frame read back, with the few questions the checks ask of it.
 struct Frame {
@@ -85,9 +87,9 @@ std::function<bool(glm::ivec3)> Near(glm::ivec3 want, int tolerance = 24) {
 
 testing::AssertionResult IsNear(glm::ivec3 got, glm::ivec3 want, int tolerance = 24) {
   if (Near(want, tolerance)(got)) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "colour (" << got.r << "," << got.g << "," << got.b
-                                     << ") is not near (" << want.r << "," << want.g << ","
-                                     << want.b << ")";
+  return testing::AssertionFailure()
+         << "colour (" << got.r << "," << got.g << "," << got.b << ") is not near (" << want.r
+         << "," << want.g << "," << want.b << ")";
 }
 
 // Objects of the fixture worlds, from the scene JSON's point of view.
@@ -104,11 +106,12 @@ std::string Shape(const std::string& shape, const std::string& color) {
 // the right, a white post near and a navy block far off in the fog.
 const std::string kWorld =
     Object("Camera", R"("position": [0, 4, -2], "rotation": [15, 0, 0])",
-           R"({"type": "Camera", "fieldOfView": 60, "farClip": 1000})") + "," +
-    Object("Sun", R"("rotation": [50, -30, 0])", R"({"type": "Light"})") + "," +
+           R"({"type": "Camera", "fieldOfView": 60, "farClip": 1000})") +
+    "," + Object("Sun", R"("rotation": [50, -30, 0])", R"({"type": "Light"})") + "," +
     Object("Ground", R"("position": [0, 0, 500], "scale": [400, 1, 1200])",
-           Shape("plane", "#5BC85B")) + "," +
-    Object("Red", R"("position": [0, 1, 10], "scale": [2, 2, 2])", Shape("box", "#E84A3C")) + "," +
+           Shape("plane", "#5BC85B")) +
+    "," + Object("Red", R"("position": [0, 1, 10], "scale": [2, 2, 2])", Shape("box", "#E84A3C")) +
+    "," +
     Object("Yellow", R"("position": [6, 1, 12], "scale": [2, 2, 2])", Shape("box", "#FFC83D")) +
     "," +
     Object("Post", R"("position": [-5, 1.5, 14], "scale": [1, 3, 1])", Shape("box", "#FFFFFF")) +
@@ -118,7 +121,8 @@ const std::string kWorld =
 // Moves the objects named "Car" (and what hangs under them) as if physics drove them.
 class StillPoses : public sky::PoseInterpolator {
  public:
-  bool InterpolatedPose(const sky::GameObject& o, float, glm::vec3& p, glm::quat& q) const override {
+  bool InterpolatedPose(const sky::GameObject& o, float, glm::vec3& p,
+                        glm::quat& q) const override {
     for (const sky::Transform* t = &o.transform(); t; t = t->parent())
       if (t->gameObject().name == "Car") {
         p = o.transform().position();
@@ -247,8 +251,8 @@ TEST_F(RenderTest, WorldIsLitFoggedAndUnderAGradientSky) {
   EXPECT_EQ(f.Count({0, 200}, {640, 500}, yellow), 0);
   // Faces turned to the sun are brighter than faces turned away.
   glm::ivec2 lo, hi;
-  ASSERT_TRUE(f.Ink({560, 200}, {720, 420}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; },
-                    lo, hi));
+  ASSERT_TRUE(f.Ink(
+      {560, 200}, {720, 420}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; }, lo, hi));
   const glm::ivec3 topFace = f.At((lo.x + hi.x) / 2, lo.y + 3);
   const glm::ivec3 frontFace = f.At((lo.x + hi.x) / 2, hi.y - 3);
   EXPECT_NE(topFace, frontFace);
@@ -286,9 +290,9 @@ TEST_F(RenderTest, EveryEnabledCameraDrawsIntoItsViewport) {
 }
 
 TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
-  LoadObjects(kWorld + "," +
-              Object("Car", R"("position": [-3, 0.6, 6], "scale": [1.6, 1, 3])",
-                     Shape("box", "#2E8BDA")));
+  LoadObjects(
+      kWorld + "," +
+      Object("Car", R"("position": [-3, 0.6, 6], "scale": [1.6, 1, 3])", Shape("box", "#2E8BDA")));
   StillPoses poses;
   renderer->SetPoseInterpolator(&poses);
   struct Look {
@@ -301,8 +305,10 @@ TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
     world->render().SetQualityLevel(level);
     Look l{Draw("quality" + std::to_string(level)), renderer->stats().triangles,
            renderer->stats().drawCalls};
-    EXPECT_GT(l.frame.Count({600, 300}, {680, 360}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; }),
-              2500) << "level " << level;
+    EXPECT_GT(
+        l.frame.Count({600, 300}, {680, 360}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; }),
+        2500)
+        << "level " << level;
     looks.push_back(std::move(l));
   }
   // Ground in the open, and ground right next to the car on the side away from the sun.
@@ -323,7 +329,8 @@ TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
     for (int x = 0; x < 1280; x += 2)
       shadowed += brightness(mapped.At(x, y)) < brightness(low.At(x, y)) - 60;
   EXPECT_GT(shadowed, 400);
-  EXPECT_LT(std::abs(brightness(mapped.At(open.x, open.y)) - brightness(low.At(open.x, open.y))), 30);
+  EXPECT_LT(std::abs(brightness(mapped.At(open.x, open.y)) - brightness(low.At(open.x, open.y))),
+            30);
   // The shadow pass draws the casters a second time.
   EXPECT_GT(looks[2].triangles, looks[0].triangles);
   EXPECT_GT(looks[2].drawCalls, looks[0].drawCalls);
@@ -351,16 +358,33 @@ std::string Widget(const std::string& name, glm::vec2 size, glm::vec2 at,
 
 TEST_F(RenderTest, ImagesHaveCornersFillsSpritesAndButtonLooks) {
   // Canvas units are pixels here (1280 x 720); positions are from the centre, y up.
-  LoadObjects(kCanvas +
-              Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") + "," +
-              Widget("Round", {200, 200}, {-450, 200}, R"({"type": "Image", "color": "#E84A3C", "cornerRadius": 60})") + "," +
-              Widget("Bar", {200, 100}, {-150, 200}, R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "horizontal", "fillAmount": 0.5})") + "," +
-              Widget("Column", {100, 200}, {100, 200}, R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "vertical", "fillAmount": 0.25})") + "," +
-              Widget("Dial", {200, 200}, {400, 200}, R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "radial", "fillAmount": 0.25})") + "," +
-              Widget("Checks", {128, 128}, {-450, -150}, R"({"type": "Image", "sprite": "checker"})") + "," +
-              Widget("Press", {200, 100}, {-150, -150}, R"({"type": "Image", "color": "#FFC83D"}, {"type": "Button"})") + "," +
-              Widget("Off", {200, 100}, {150, -150}, R"({"type": "Image", "color": "#FFC83D"}, {"type": "Button", "interactable": false})") + "," +
-              Widget("Knob", {300, 40}, {400, -150}, R"({"type": "Slider", "value": 0.5})") + "]}");
+  LoadObjects(
+      kCanvas + Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") +
+      "," +
+      Widget("Round", {200, 200}, {-450, 200},
+             R"({"type": "Image", "color": "#E84A3C", "cornerRadius": 60})") +
+      "," +
+      Widget(
+          "Bar", {200, 100}, {-150, 200},
+          R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "horizontal", "fillAmount": 0.5})") +
+      "," +
+      Widget(
+          "Column", {100, 200}, {100, 200},
+          R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "vertical", "fillAmount": 0.25})") +
+      "," +
+      Widget(
+          "Dial", {200, 200}, {400, 200},
+          R"({"type": "Image", "color": "#1B3A6B", "fillMethod": "radial", "fillAmount": 0.25})") +
+      "," +
+      Widget("Checks", {128, 128}, {-450, -150}, R"({"type": "Image", "sprite": "checker"})") +
+      "," +
+      Widget("Press", {200, 100}, {-150, -150},
+             R"({"type": "Image", "color": "#FFC83D"}, {"type": "Button"})") +
+      "," +
+      Widget(
+          "Off", {200, 100}, {150, -150},
+          R"({"type": "Image", "color": "#FFC83D"}, {"type": "Button", "interactable": false})") +
+      "," + Widget("Knob", {300, 40}, {400, -150}, R"({"type": "Slider", "value": 0.5})") + "]}");
   sky::UiPointerRouter router;
   renderer->SetPointerRouter(&router);
   sky::UiLayout layout;
@@ -397,15 +421,19 @@ TEST_F(RenderTest, ImagesHaveCornersFillsSpritesAndButtonLooks) {
 
 TEST_F(RenderTest, TextsAlignWrapShrinkAndOutline) {
   auto text = [](const std::string& name, glm::vec2 at, glm::vec2 size, const std::string& fields) {
-    return Widget(name, size, at, R"({"type": "Text", "color": "#1B3A6B", "fontSize": 40, )" + fields + "}");
+    return Widget(name, size, at,
+                  R"({"type": "Text", "color": "#1B3A6B", "fontSize": 40, )" + fields + "}");
   };
-  LoadObjects(kCanvas +
-              Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") + "," +
-              text("Left", {-300, 250}, {500, 80}, R"("text": "Left", "alignment": "left")") + "," +
-              text("Right", {300, 250}, {500, 80}, R"("text": "Right", "alignment": "right")") + "," +
-              text("Wrapped", {-300, 0}, {300, 300}, R"("text": "a few words that cannot fit on one line")") + "," +
-              text("Shrunk", {300, 50}, {200, 60}, R"("text": "LEADERBOARD", "wrap": false)") + "," +
-              text("Outlined", {0, -250}, {600, 100}, R"("text": "OUTLINE", "color": "#FFFFFF", "outline": 4, "outlineColor": "#E84A3C")") + "]}");
+  LoadObjects(
+      kCanvas + Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") +
+      "," + text("Left", {-300, 250}, {500, 80}, R"("text": "Left", "alignment": "left")") + "," +
+      text("Right", {300, 250}, {500, 80}, R"("text": "Right", "alignment": "right")") + "," +
+      text("Wrapped", {-300, 0}, {300, 300},
+           R"("text": "a few words that cannot fit on one line")") +
+      "," + text("Shrunk", {300, 50}, {200, 60}, R"("text": "LEADERBOARD", "wrap": false)") + "," +
+      text("Outlined", {0, -250}, {600, 100},
+           R"("text": "OUTLINE", "color": "#FFFFFF", "outline": 4, "outlineColor": "#E84A3C")") +
+      "]}");
   const Frame f = Draw("texts");
   const auto ink = [](glm::ivec3 c) { return c.r < 120; };
   glm::ivec2 lo, hi;
@@ -428,13 +456,16 @@ TEST_F(RenderTest, TextsAlignWrapShrinkAndOutline) {
   // Outlined: white letters edged in red.
   EXPECT_GT(f.Count({340, 560}, {940, 660}, Near(Hex(0xE84A3C), 30)), 1500);
   ASSERT_TRUE(f.Ink({340, 560}, {940, 660}, Near(Hex(0xE84A3C), 30), lo, hi));
-  EXPECT_GT(f.Count(lo, hi, Near(Hex(0xFFFFFF), 10)), 1500) << "no white letters inside the outline";
+  EXPECT_GT(f.Count(lo, hi, Near(Hex(0xFFFFFF), 10)), 1500)
+      << "no white letters inside the outline";
 }
 
 TEST_F(RenderTest, HigherSortOrderCanvasDrawsOnTop) {
-  LoadObjects(R"({"name": "Modal", "components": [{"type": "Canvas", "sortOrder": 5}], "children": [)" +
-              Widget("Panel", {400, 400}, {0, 0}, R"({"type": "Image", "color": "#2FBF71"})") + "]}," +
-              kCanvas + Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#E84A3C"})") + "]}");
+  LoadObjects(
+      R"({"name": "Modal", "components": [{"type": "Canvas", "sortOrder": 5}], "children": [)" +
+      Widget("Panel", {400, 400}, {0, 0}, R"({"type": "Image", "color": "#2FBF71"})") + "]}," +
+      kCanvas + Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#E84A3C"})") +
+      "]}");
   const Frame f = Draw("modal");
   EXPECT_TRUE(IsNear(f.At(640, 360), Hex(0x2FBF71), 4));
   EXPECT_TRUE(IsNear(f.At(100, 100), Hex(0xE84A3C), 4));

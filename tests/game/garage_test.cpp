@@ -92,6 +92,29 @@ TEST(Garage, EachBrowseStepReplacesTheCarAndPointsTheDragViewAtIt) {
   EXPECT_EQ(w->store().GetInt("vehical"), 0);
 }
 
+TEST(Garage, TheArrowsPlayTheCarSoundAboveEffectsVolumeTwoTenthsAndOnlyRightClicks) {
+  struct Case {
+    float sound;
+    const char* arrow;
+    size_t voices;  // click and car sound
+  };
+  for (const Case& c : {Case{1.0f, "RightArrow", 2}, Case{0.2f, "RightArrow", 1},
+                        Case{1.0f, "LeftArrow", 1}, Case{0.1f, "LeftArrow", 0}}) {
+    SCOPED_TRACE(std::string(c.arrow) + " at " + std::to_string(c.sound));
+    auto w = menutest::Open("Main", [&](sky::ProfileStore& p) {
+      Player(0)(p);
+      p.SetFloat("Sound", c.sound);
+      p.SetInt("vehical", 1);
+      p.SetInt("UnlockVehical1", 1);
+    });
+    Press(*w, "Play");
+    skytest::RunFor(*w, 0.5);  // the click of "Play" has died away
+    ASSERT_EQ(w->audio().playingCount(), 0u);
+    Press(*w, c.arrow);
+    EXPECT_EQ(w->audio().playingCount(), c.voices);
+  }
+}
+
 TEST(Garage, TheLockDisplayShowsEachCarsOwnLockAndPriceButHidesCarSevensPrice) {
   auto w = menutest::Open("Main", [](sky::ProfileStore& p) {
     Player(0)(p);

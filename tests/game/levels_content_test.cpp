@@ -1,11 +1,20 @@
 // The thirty levels as a player meets them: each one is opened in its real
 // level scene with car 0, must build, put the car on the road and carry coins,
-// a nitro canister and checkpoints, and the autopilot must drive it to the
-// finish inside the three-star band of the level clock.
+// a nitro canister and checkpoints (and, past the first two stunt levels,
+// moving props), and the autopilot must drive it to the finish inside the
+// three-star band of the level clock. Also the props the builder puts on
+// obstacle slots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/session/GamePlay.h"
 #include "game/startup/LoadingScript.h"
@@ -36,6 +45,8 @@ struct Level {
     return f.substr(7, f.size() - 12);  // "gt01"
   }
 };
+
+void PrintTo(const Level& level, std::ostream* os) { *os << level.file(); }
 
 std::vector<Level> AllLevels() {
   std::vector<Level> all;
@@ -93,6 +104,12 @@ TEST_P(LevelsContent, BuildsStandsOnTheRoadAndTheAutopilotFinishesInTheThreeStar
   EXPECT_GE(coins, 20u);
   EXPECT_GE(world->FindGameObjectsWithTag("NOS").size(), 1u);
   EXPECT_GE(world->FindGameObjectsWithTag("checkpoint").size(), 2u);
+  if (std::string(level.scene) == "ImpossibleStunts" && level.index >= 2) {
+    int props = 0;
+    for (sky::GameObject* o : world->objects())
+      if (o->name == "Prop" && o->activeInHierarchy()) ++props;
+    EXPECT_GE(props, 1) << "a stunt level past the second has moving obstacles";
+  }
 
   // The spawn point stands on this level's road.
   sky::GameObject* spawn = world->Find("SpawnPoint");
@@ -141,6 +158,62 @@ TEST(LevelsContentSet, EveryLevelHasItsOwnRoad) {
       shape += std::string(skyramp::PieceTypeName(p.type)) + ":" + std::to_string(int(p.length)) + "/" +
                std::to_string(int(p.width)) + ",";
     EXPECT_TRUE(seen.insert(shape).second) << level.file() << " repeats another level's road";
+  }
+}
+
+// Props on obstacle slots: a hurdle bar turning about its post and a blade
+// ring spinning about the road, both solid, the ring's hub clear for the car.
+TEST(LevelsContentProps, SlotPropsAreSolidTurnAndLeaveTheRingsHubClear) {
+  const std::string dir = skytest::TempDir() + "/assets";
+  std::filesystem::create_directories(dir + "/tracks");
+  std::ofstream(dir + "/tracks/props.json") << R"({"width": 10, "pieces": [
+    {"type": "straight", "length": 60, "finish": 0.95, "obstacles": [
+      {"name": "Hurdle", "at": 0.3, "lane": 1, "prop": "HurdleMover", "speed": 2, "size": 4},
+      {"name": "Ring", "at": 0.7, "prop": "Rotator", "speed": 3, "size": 5}]}]})";
+  skytest::RegisterAll();
+  sky::WorldOptions options;
+  options.assetDir = dir;
+  sky::World world(std::move(options));
+  ASSERT_TRUE(skytest::LoadScene(world, R"({"objects": [
+    {"name": "Level", "components": [{"type": "TrackBuilder", "track": "tracks/props.json"}]}]})"));
+  skytest::RunFrames(world, 1);
+  sky::GameObject* hurdle = world.Find("Level/Built/Hurdle/Prop");
+  sky::GameObject* ring = world.Find("Level/Built/Ring/Prop");
+  ASSERT_TRUE(hurdle && ring);
+  for (sky::GameObject* prop : {hurdle, ring}) {
+    const auto* body = prop->GetComponent<sky::Rigidbody>();
+    ASSERT_TRUE(body && body->isKinematic() && body->joined()) << prop->Path();
+  }
+  // The post stands 1 m in from the right edge (x = 4), 18 m along, and stops a ray along the road.
+  sky::RaycastHit hit;
+  ASSERT_TRUE(world.physics().Raycast({4.0f, 40.75f, 8.0f}, {0, 0, 1}, 20.0f, hit));
+  EXPECT_NE(hit.collider->gameObject().Path().find("Hurdle/Prop/"), std::string::npos);
+  EXPECT_NEAR(hit.point.z, 18.0f - 0.25f, 0.05f);
+
+  const float yaw0 = hurdle->transform().eulerAngles().y;
+  bool bladeMet = false;
+  for (int frame = 0; frame < 40; ++frame) {  // 120 degrees of the ring: two blades go by
+    skytest::RunFrames(world, 1);
+    // Where a car on the centre line is (body 0.4 to 1.1 m up, 0.9 m either side), nothing turns.
+    for (float x : {-0.9f, 0.0f, 0.9f})
+      for (float y : {40.4f, 41.1f})
+        EXPECT_FALSE(world.physics().Raycast({x, y, 36.0f}, {0, 0, 1}, 12.0f, hit)) << "frame " << frame;
+    bladeMet = bladeMet || world.physics().Raycast({0.0f, 41.0f + 3.8f, 36.0f}, {0, 0, 1}, 12.0f, hit);
+  }
+  EXPECT_TRUE(bladeMet) << "no blade crossed the ring above its hub";
+  EXPECT_NEAR(std::fmod(hurdle->transform().eulerAngles().y - yaw0 + 360.0f, 360.0f), 80.0f, 0.5f);
+
+  // Props the builder does not know, and rings too small to leave a hub, are refused.
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"name": "S", "prop": "Windmill"})", "obstacles[0].prop': expected \"HurdleMover\" or \"Rotator\""},
+      {R"({"name": "S", "prop": "Rotator", "size": 2})", "obstacles[0].size': a blade ring needs a radius"}};
+  for (const auto& [slot, expected] : bad) {
+    skyramp::TrackDescription d;
+    std::string error;
+    const auto doc = nlohmann::json::parse(R"({"pieces": [{"type": "straight", "length": 20, "finish": 0.5,
+                                              "obstacles": [)" + std::string(slot) + "]}]}");
+    EXPECT_FALSE(skyramp::ParseTrack(doc, "tracks/bad.json", d, error));
+    EXPECT_NE(error.find(expected), std::string::npos) << error;
   }
 }
 

@@ -68,8 +68,9 @@ class UiLayoutTest : public ::testing::Test {
 
   void Load(const std::string& objects) {
     skytest::LoadScene(
-        *world, R"({"name": "Ui", "objects": [{"id": "probe", "name": "Probe", "components": [{"type": "UiProbe"}]},)" +
-                    objects + "]}");
+        *world,
+        R"({"name": "Ui", "objects": [{"id": "probe", "name": "Probe", "components": [{"type": "UiProbe"}]},)" +
+            objects + "]}");
     layout.Build(*world, screen);
   }
   // Screen pixels (y down) of a point given in canvas units from the centre (y up).
@@ -105,18 +106,60 @@ TEST(UiLayoutMaths, RectsFromAnchorsPivotAndPosition) {
   const Case cases[] = {
       {"stretched", screen, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, 1, screen},
       {"inset", screen, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-8, -8}, {0, 0}, 1, {{4, 4}, {1276, 716}}},
-      {"centred", screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}, 1,
+      {"centred",
+       screen,
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {200, 100},
+       {0, 0},
+       1,
        {{540, 310}, {740, 410}}},
-      {"bottom left, y up", screen, {0, 0}, {0, 0}, {0, 0}, {100, 50}, {10, 20}, 1,
+      {"bottom left, y up",
+       screen,
+       {0, 0},
+       {0, 0},
+       {0, 0},
+       {100, 50},
+       {10, 20},
+       1,
        {{10, 650}, {110, 700}}},
-      {"top right", screen, {1, 1}, {1, 1}, {1, 1}, {100, 40}, {-10, -10}, 1,
+      {"top right",
+       screen,
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {100, 40},
+       {-10, -10},
+       1,
        {{1170, 10}, {1270, 50}}},
-      {"scaled canvas", {{0, 0}, {2560, 1440}}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-       {200, 100}, {10, 0}, 2, {{1100, 620}, {1500, 820}}},
-      {"right half of a moved parent", {{100, 100}, {300, 300}}, {0.5f, 0}, {1, 1}, {0.5f, 0.5f},
-       {0, 0}, {0, 0}, 1, {{200, 100}, {300, 300}}},
-      {"negative size collapses", screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-50, 10},
-       {0, 0}, 1, {{640, 355}, {640, 365}}},
+      {"scaled canvas",
+       {{0, 0}, {2560, 1440}},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {200, 100},
+       {10, 0},
+       2,
+       {{1100, 620}, {1500, 820}}},
+      {"right half of a moved parent",
+       {{100, 100}, {300, 300}},
+       {0.5f, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {0, 0},
+       1,
+       {{200, 100}, {300, 300}}},
+      {"negative size collapses",
+       screen,
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {-50, 10},
+       {0, 0},
+       1,
+       {{640, 355}, {640, 365}}},
   };
   for (const Case& c : cases) {
     sky::Rect r;
@@ -141,7 +184,8 @@ TEST_F(UiLayoutTest, DrawOrderIsCanvasSortOrderThenTreeOrder) {
               Widget("Panel", 400, 400, 0, 0, "",
                      Widget("Child", 100, 100, 0, 0, "") + "," +
                          R"({"name": "Hidden", "active": false, "components": [{"type": "Rect"}],
-                             "children": [)" + Widget("UnderHidden", 10, 10, 0, 0, "") + "]}," +
+                             "children": [)" +
+                         Widget("UnderHidden", 10, 10, 0, 0, "") + "]}," +
                          Canvas("Behind", -1, Widget("BehindChild", 50, 50, 0, 0, "")))));
   std::vector<std::string> names;
   for (const sky::UiNode& n : layout.nodes()) names.push_back(n.object->name);
@@ -156,23 +200,23 @@ TEST_F(UiLayoutTest, DrawOrderIsCanvasSortOrderThenTreeOrder) {
 }
 
 TEST_F(UiLayoutTest, HitTestFindsTheTopmostTarget) {
-  Load(Canvas("C", 0,
-              Widget("Back", 1280, 720, 0, 0, kBackdrop) + "," +
-                  Widget("Play", 300, 100, 0, 0, ButtonOf("Play"),
-                         Widget("Label", 300, 100, 0, 0, R"({"type": "Text", "text": "Play"})") +
-                             "," +
-                             Widget("Glow", 300, 100, 0, 0,
-                                    R"({"type": "Image", "raycastTarget": false})")) +
-                  "," + Widget("Gone", 300, 100, 0, 0, ButtonOf("Gone")).insert(1, R"("active": false, )")));
+  Load(Canvas(
+      "C", 0,
+      Widget("Back", 1280, 720, 0, 0, kBackdrop) + "," +
+          Widget(
+              "Play", 300, 100, 0, 0, ButtonOf("Play"),
+              Widget("Label", 300, 100, 0, 0, R"({"type": "Text", "text": "Play"})") + "," +
+                  Widget("Glow", 300, 100, 0, 0, R"({"type": "Image", "raycastTarget": false})")) +
+          "," +
+          Widget("Gone", 300, 100, 0, 0, ButtonOf("Gone")).insert(1, R"("active": false, )")));
   struct Case {
     glm::vec2 at;
     const char* want;
   } cases[] = {
-      {At(0, 0), "Play"},           // the glow and the label take no hits; the hidden button is not there
-      {At(149, 49), "Play"},        // just inside
-      {At(150, 0), "Back"},         // the right edge belongs to the neighbour
-      {At(-600, 300), "Back"},
-      {{-5, -5}, "-"},              // off screen
+      {At(0, 0), "Play"},     // the glow and the label take no hits; the hidden button is not there
+      {At(149, 49), "Play"},  // just inside
+      {At(150, 0), "Back"},   // the right edge belongs to the neighbour
+      {At(-600, 300), "Back"}, {{-5, -5}, "-"},  // off screen
   };
   for (const Case& c : cases) EXPECT_EQ(NameAt(c.at), c.want) << c.at.x << "," << c.at.y;
   const int label = layout.Find(skytest::FindAny(*world, "C/Play/Label"));
@@ -218,11 +262,12 @@ TEST_F(UiLayoutTest, ModalPanelAboveBlocksWhatIsBelow) {
 }
 
 TEST_F(UiLayoutTest, SliderFollowsThePointerThatGrabbedIt) {
-  Load(Canvas("C", 0,
-              Widget("Volume", 600, 40, 0, 0,
-                     R"({"type": "Slider", "onValueChanged": [{"target": "#probe", "method": "Take"}]})") +
-                  "," +
-                  Widget("Locked", 600, 40, 0, -200, R"({"type": "Slider", "interactable": false})")));
+  Load(Canvas(
+      "C", 0,
+      Widget("Volume", 600, 40, 0, 0,
+             R"({"type": "Slider", "onValueChanged": [{"target": "#probe", "method": "Take"}]})") +
+          "," +
+          Widget("Locked", 600, 40, 0, -200, R"({"type": "Slider", "interactable": false})")));
   const sky::Slider& volume = *skytest::FindAny(*world, "C/Volume")->GetComponent<sky::Slider>();
   const float left = 640.0f - 300.0f;
   router.Down(layout, 3, {left + 150.0f, 360.0f});
@@ -248,9 +293,9 @@ TEST_F(UiLayoutTest, PointerEventsPairDownAndUpPerPointer) {
       *skytest::FindAny(*world, "Hud/Nitro")->GetComponent<sky::PointerEvents>();
   router.Down(layout, 1, At(500, -200));  // one thumb holds nitro
   EXPECT_TRUE(nitro.pressed);
-  Click(At(-560, 300), 2);               // the other pauses
+  Click(At(-560, 300), 2);  // the other pauses
   router.Move(layout, 1, At(0, 0));
-  router.Up(layout, 1, At(0, 0));        // let go off the button: still an up
+  router.Up(layout, 1, At(0, 0));  // let go off the button: still an up
   EXPECT_FALSE(nitro.pressed);
   EXPECT_EQ(UiProbe::calls, (std::vector<std::string>{"down", "hit Pause", "up"}));
 }
@@ -273,8 +318,8 @@ TEST_F(UiLayoutTest, FocusMovesAmongReachableButtonsAndClicks) {
     const char* want;
   } steps[] = {
       {Dir::Right, "Play"},  // Shop is covered by the sheet; Disabled cannot take it
-      {Dir::Up, "Play"},     {Dir::Left, "Garage"}, {Dir::Down, "Settings"},
-      {Dir::Right, "Play"},  {Dir::Next, "Garage"}, {Dir::Previous, "Play"},
+      {Dir::Up, "Play"},    {Dir::Left, "Garage"}, {Dir::Down, "Settings"},
+      {Dir::Right, "Play"}, {Dir::Next, "Garage"}, {Dir::Previous, "Play"},
   };
   for (const auto& s : steps) {
     router.MoveFocus(layout, s.d);

@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""Writes the two level scenes (assets/scenes/levels_gt.json, levels_impossible.json)."""
+import json
+import os
+import sys
+
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+WHITE = "#FFFFFF"
+INK = "#1B3A6B"        # outlines, dark text
+YELLOW = "#FFC83D"
+BLUE = "#1E6FD9"
+SKY = "#2E8BDA"
+DEEP = "#123E7A"
+GREEN = "#2BB673"
+RED = "#E8505B"
+DIM = "#0B1E3FB8"
+
+
+def rect(amin=(0.5, 0.5), amax=None, size=(100, 100), pos=(0, 0), pivot=None):
+    r = {"type": "Rect", "anchorMin": list(amin), "anchorMax": list(amax or amin),
+         "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def full():
+    return rect((0, 0), (1, 1), (0, 0))
+
+
+def image(color, radius=0, **kw):
+    c = {"type": "Image", "color": color}
+    if radius:
+        c["cornerRadius"] = radius
+    c.update(kw)
+    return c
+
+
+def text(t, size=32, color=WHITE, outline=3, **kw):
+    c = {"type": "Text", "text": t, "fontSize": size, "color": color}
+    if outline:
+        c["outline"] = outline
+        c["outlineColor"] = INK
+    c.update(kw)
+    return c
+
+
+def label(name, t, size, amin=(0.5, 0.5), box=(400, 60), pos=(0, 0), oid=None, **kw):
+    o = {"name": name, "components": [rect(amin, None, box, pos), text(t, size, **kw)]}
+    if oid:
+        o["id"] = oid
+    return o
+
+
+def click(method="PanelButtonClick", target="#gm", arg="#self"):
+    w = {"target": target, "method": method}
+    if arg is not None:
+        w["arg"] = arg
+    return w
+
+
+def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, ink=INK,
+           wiring=None, oid=None, caption_size=40, active=True):
+    """A rounded button wired to the dispatcher with itself as the argument."""
+    o = {"name": name,
+         "components": [rect(amin, None, size, pos), image(color, min(size) // 2.4),
+                        {"type": "Button", "onClick": wiring if wiring is not None else [click()]}],
+         "children": [{"name": "Caption",
+                       "components": [full(), text(caption, caption_size, ink, 0 if ink == INK else 3)]}]}
+    if oid:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    return o
+
+
+def panel(name, oid, title, children, size=(760, 460), active=False, extra=None, dim=True):
+    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40)],
+            "children": [label("Title", title, 54, (0.5, 1), (size[0] - 40, 80), (0, -60))] + children}
+    kids = ([{"name": "Dim", "components": [full(), image(DIM)]}] if dim else []) + [card]
+    o = {"id": oid, "name": name, "active": active,
+         "components": [full()] + (extra or []), "children": kids}
+    return o
+
+
+def pointer(name, caption, pos, size, amin, down, up, color=SKY):
+    return {"name": name,
+            "components": [rect(amin, None, size, pos), image(color + "D0", min(size) // 2.2),
+                           {"type": "PointerEvents",
+                            "onPointerDown": [{"target": "#racer", "method": down}],
+                            "onPointerUp": [{"target": "#racer", "method": up}]}],
+            "children": [{"name": "Caption", "components": [full(), text(caption, 44)]}]}
+
+
+def level_objects(prefix, track_fmt):
+    out = []
+    for i in range(15):
+        out.append({"id": "level%d" % (i + 1), "name": "Level%d" % (i + 1), "active": False,
+                    "components": [{"type": "TrackBuilder", "track": track_fmt % (i + 1)}]})
+    return {"name": "Levels", "children": out}
+
+
+def cars():
+    return [{"id": "car%d" % n, "prefab": "prefabs/car%d.json" % n, "active": False,
+             "components": [{"type": "Carcontroller"}]} for n in range(10)]
+
+
+def build(scene_name, track_fmt, title, sky_colors, accent):
+    objs = []
+    objs.append({"name": "Sun", "transform": {"rotation": [50, -35, 0]},
+                 "components": [{"type": "Light", "intensity": 1.0}]})
+    objs.append(level_objects(scene_name, track_fmt))
+    objs.append({"name": "CarTemplates", "children": cars()})
+    # The on-screen input the cars read; the control buttons and the nitro button press it.
+    objs.append({"id": "racer", "name": "Racer", "components": [{"type": "VehicleInput"}]})
+    objs.append({"id": "drivecam", "name": "DrivingCamera", "active": False,
+                 "transform": {"position": [0, 45, -8]},
+                 "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 1500},
+                                {"type": "FollowCamera"}],
+                 "children": [{"id": "coinsmover", "name": "CoinsMover",
+                               "transform": {"position": [-2.4, 1.6, 4.0]}}]})
+    objs.append({"id": "finishcam", "name": "FinishCamera", "active": False,
+                 "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "depth": 1}]})
+    objs.append({"id": "click", "name": "SoundPlay",
+                 "components": [{"type": "AudioSource", "clip": "sounds/click.wav", "volume": 0.8}]})
+    objs.append({"id": "bg", "name": "BG", "components": [{"type": "AudioSource", "loop": True}]})
+
+    gm = {"type": "GamePlay",
+          "vehicals": ["#car%d" % n for n in range(10)],
+          "levels": ["#level%d" % (i + 1) for i in range(15)],
+          "skyboxes": sky_colors,
+          "completePanel": "#complete", "onClaimActiveButtons": "#afterclaim",
+          "hideClaimButton": "#claimbuttons",
+          "failPanel": "#fail", "pausPanel": "#pause", "RevivePanel": "#revive",
+          "rateusPanel": "#rateus", "likePanel": "#like", "CivicUnlockPanel": "#civic",
+          "coinsText": "#coinstext", "scoreText": "#scoretext", "StarText": "#totalstars",
+          "levelNumber": "#caption", "levelCoins": "#levelcoins",
+          "starsprite": ["#star1", "#star2", "#star3"],
+          "cliamText": ["#claimtext", "#claim2text"],
+          "tutStates": ["#tut0", "#tut1", "#tut2", "#tut3"],
+          "tildaybtn": "#tilday", "steeringbtn": "#steering", "LRbtn": "#lrbtn",
+          "completesound": "sounds/jingle.wav", "onClaimSound": "sounds/star.wav",
+          "scoreCountSound": "sounds/coin.wav",
+          "drivingCamera": "#drivecam", "FinishCamera": "#finishcam",
+          "soundPlay": "#click", "bg": "#bg", "upperBar": "#upperbar",
+          "timetext": "#timetext", "totalScorShow": "#totalscore", "totalCoinsShow": "#totalcoins",
+          "loading": "#loading", "clockText": "#clock",
+          "storeLink": "https://play.skyramp.example/store/skyramp"}
+    objs.append({"id": "gm", "name": "GamePlay",
+                 "components": [gm, {"type": "AudioSource", "volume": 0.9}]})
+
+    # The level intro: a slowly turning camera over the start until the driving camera takes over.
+    objs.append({"name": "IntroRig", "transform": {"position": [0, 40, 30]},
+                 "components": [{"type": "SceneCameraRotator", "timer": 3, "_sprite": "#introsprite",
+                                 "drivingCamera": "#drivecam", "canvasTag": "DrivingControls"},
+                                {"type": "Rotator", "direction": [0, 1, 0], "speed": 0.35}],
+                 "children": [
+                     {"name": "IntroCamera", "transform": {"position": [0, 14, -46], "rotation": [14, 0, 0]},
+                      "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "depth": 2}]},
+                     {"name": "IntroCanvas",
+                      "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 2},
+                                     full()],
+                      "children": [
+                          {"id": "introsprite", "name": "IntroSprite",
+                           "components": [rect((0.5, 0.22), None, (560, 110)), image(WHITE, 55)],
+                           "children": [label("Ready", "GET READY!", 60, (0.5, 0.5), (540, 100), color=accent)]},
+                          {"name": "IntroTitle",
+                           "components": [rect((0.5, 0.72), None, (620, 90)), image(INK + "C0", 45)],
+                           "children": [label("Caption", title, 52, (0.5, 0.5), (600, 80))]}]}]})
+
+    # --- the HUD: always on while driving ---------------------------------------------
+    hud_children = [
+        {"name": "CoinBox", "components": [rect((0, 1), None, (230, 84), (135, -62)), image(INK + "C0", 36)],
+         "children": [{"name": "CoinIcon", "components": [rect((0, 0.5), None, (56, 56), (44, 0)),
+                                                         image(YELLOW, 28)]},
+                      {"id": "levelcoins", "name": "levelCoins",
+                       "components": [rect((0, 0.5), None, (130, 70), (140, 0)), text("0", 44, alignment="left")]}]},
+        {"name": "TopBox", "components": [rect((0.5, 1), None, (360, 100), (0, -62)), image(INK + "C0", 40)],
+         "children": [{"id": "caption", "name": "LevelCaption",
+                       "components": [rect((0.5, 0.5), None, (340, 50), (0, 20)), text("Level : 1", 34, YELLOW)]},
+                      {"id": "clock", "name": "Time",
+                       "components": [rect((0.5, 0.5), None, (340, 44), (0, -24)), text("0 : 00", 32)]}]},
+        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44),
+        button("Tilday", "TILT", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
+        button("Steering", "WHEEL", (-392, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
+        button("LRbtn", "BUTTONS", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
+               active=False),
+        # The nitro effect: speed streaks over the screen while boosting.
+        {"name": "NosPartical", "components": [full(), image("#7FD4FF30", raycastTarget=False),
+                                               {"type": "Animator", "animation": "pulse", "loop": True}]},
+        {"id": "nos", "name": "NOS",
+         "components": [rect((1, 0), None, (150, 150), (-110, 330)),
+                        image(accent, 75),
+                        {"type": "PointerEvents",
+                         "onPointerDown": [{"target": "#nos", "method": "OnPointerDown"}],
+                         "onPointerUp": [{"target": "#nos", "method": "OnPointerUp"}]},
+                        {"type": "Booster", "racer": "#racer", "fillNos": "#nosbar", "fillBg": "#nosbg"},
+                        {"type": "AudioSource", "clip": "sounds/nitro.wav", "loop": True, "volume": 0.8}],
+         "children": [
+             {"id": "nosbg", "name": "NosBg", "active": False,
+              "components": [rect((0.5, 1), None, (120, 26), (0, 24)), image(INK, 13)]},
+             {"id": "nosbar", "name": "NosBar",
+              "components": [rect((0.5, 1), None, (112, 18), (0, 24)),
+                             image(YELLOW, 9, fillMethod="horizontal", fillAmount=1)]},
+             {"name": "Caption", "components": [full(), text("NOS", 44)]}]},
+    ]
+    objs.append({"name": "HUD",
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 1}, full()],
+                 "children": hud_children})
+
+    # --- the driving controls (hidden during the intro) ------------------------------------
+    objs.append({"name": "Controls", "tag": "DrivingControls",
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, full()],
+                 "children": [
+                     pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp"),
+                     pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp"),
+                     pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED),
+                     pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN)]})
+
+    # --- panels ------------------------------------------------------------------------------
+    stars = []
+    for k, x in enumerate((-150, 0, 150)):
+        stars.append({"name": "StarSlot%d" % (k + 1),
+                      "components": [rect((0.5, 1), None, (120, 120), (x, -170)),
+                                     image("#FFFFFF40", sprite="star")],
+                      "children": [{"id": "star%d" % (k + 1), "name": "Star%d" % (k + 1), "active": False,
+                                    "components": [full(), image(YELLOW, sprite="star"),
+                                                   {"type": "Animator", "animation": "pop"}]}]})
+    complete_children = stars + [
+        label("TimeCaption", "TIME", 30, (0.5, 1), (200, 40), (-140, -268), color=YELLOW),
+        label("TimeText", "0 : 00", 40, (0.5, 1), (240, 50), (60, -268), oid="timetext"),
+        {"name": "CoinIcon", "components": [rect((0.5, 1), None, (44, 44), (-250, -330)), image(YELLOW, 22)]},
+        label("Coins", "", 40, (0.5, 1), (200, 50), (-130, -330), oid="coinstext", color=YELLOW),
+        label("ScoreCaption", "SCORE", 28, (0.5, 1), (140, 40), (70, -330), color=YELLOW),
+        label("Score", "", 40, (0.5, 1), (160, 50), (200, -330), oid="scoretext"),
+        {"id": "claimbuttons", "name": "ClaimButtons", "components": [rect((0.5, 0), None, (700, 110), (0, 80))],
+         "children": [
+             button("Claim", "CLAIM", (-170, 0), (300, 100), color=YELLOW),
+             button("Claim*2", "CLAIM x2", (170, 0), (300, 100), color=GREEN, ink=WHITE),
+             label("ClaimReward", "0", 30, (0.5, 1), (300, 40), (-170, 40), oid="claimtext"),
+             label("ClaimDouble", "0", 30, (0.5, 1), (300, 40), (170, 40), oid="claim2text")]},
+        {"id": "afterclaim", "name": "AfterClaim", "active": False,
+         "components": [rect((0.5, 0), None, (700, 110), (0, 80))],
+         "children": [button("Home", "HOME", (-230, 0), (200, 100), color=WHITE),
+                      button("Restart", "RETRY", (0, 0), (200, 100), color=WHITE),
+                      button("Next", "NEXT", (230, 0), (200, 100), color=YELLOW)]},
+    ]
+    panels = [
+        panel("CompletePanel", "complete", "LEVEL COMPLETE!", complete_children, (820, 560),
+              extra=[{"type": "Animator", "animation": "pop"}]),
+        panel("PausePanel", "pause", "PAUSED",
+              [button("Resume", "RESUME", (0, 40), (320, 100)),
+               button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE),
+               button("Home", "HOME", (170, -110), (300, 96), color=WHITE)]),
+        panel("FailPanel", "fail", "YOU FELL!",
+              [label("Hint", "Hold on to the road and try again", 30, (0.5, 0.5), (640, 50), (0, 40)),
+               button("Restart", "RETRY", (-170, -110), (300, 96)),
+               button("Home", "HOME", (170, -110), (300, 96), color=WHITE)]),
+        panel("RevivePanel", "revive", "CONTINUE?",
+              [label("Hint", "Watch a video to go back to your last checkpoint", 28, (0.5, 0.5), (640, 80), (0, 40)),
+               button("Revive", "REVIVE", (0, -110), (320, 96), color=GREEN, ink=WHITE,
+                      wiring=[click(), click("ReviveReward", arg=None)])]),
+        panel("RateUsPanel", "rateus", "RATE US",
+              [label("Hint", "Enjoying the ride? Give us five stars!", 30, (0.5, 0.5), (640, 60), (0, 40)),
+               button("Yes", "YES", (-170, -110), (300, 96)),
+               button("No", "LATER", (170, -110), (300, 96), color=WHITE)], (720, 420)),
+        panel("LikePanel", "like", "DO YOU LIKE IT?",
+              [label("Hint", "Tell us if you like the game", 30, (0.5, 0.5), (640, 60), (0, 40)),
+               button("LikeYes", "YES", (-170, -110), (300, 96)),
+               button("LikeNo", "NO", (170, -110), (300, 96), color=WHITE)], (720, 420)),
+        panel("CivicUnlockPanel", "civic", "NEW CAR!",
+              [label("Hint", "You can afford car 2 now. Go to the garage?", 30, (0.5, 0.5), (640, 80), (0, 40)),
+               button("CivicYes", "GARAGE", (-170, -110), (300, 96)),
+               button("CivicNo", "NOT NOW", (170, -110), (300, 96), color=WHITE)], (720, 420)),
+    ]
+    tut_texts = ["Hold GAS to drive!", "You got nitro! Hold NOS to boost!",
+                 "Tap CLAIM to collect your coins", "Tap NEXT for the next level"]
+    # Driving hints sit mid-screen; the claim and next hints below the complete panel.
+    tut_rects = [rect((0.5, 0.45), None, (620, 110)), rect((0.72, 0.62), None, (620, 110)),
+                 rect((0.5, 0), None, (700, 70), (0, 40)), rect((0.5, 0), None, (700, 70), (0, 40))]
+    tuts = []
+    for k, (t, r) in enumerate(zip(tut_texts, tut_rects)):
+        tuts.append({"id": "tut%d" % k, "name": "TutPanel%d" % k, "active": False,
+                     "components": [r,
+                                    image(INK + "E0", 30, raycastTarget=False),
+                                    {"type": "Animator", "animation": "pulse", "loop": True}],
+                     "children": [{"name": "Hint", "components": [full(), text(t, 36, YELLOW)]}]})
+    upper = {"id": "upperbar", "name": "UpperBar", "active": False,
+             "components": [rect((0.5, 1), (0.5, 1), (900, 80), (0, -50)), image(INK + "E8", 40)],
+             "children": [
+                 {"name": "CoinIcon", "components": [rect((0, 0.5), None, (50, 50), (50, 0)), image(YELLOW, 25)]},
+                 {"id": "totalcoins", "name": "TotalCoins",
+                  "components": [rect((0, 0.5), None, (200, 60), (180, 0)), text("0", 36, alignment="left")]},
+                 label("ScoreCaption", "SCORE", 28, (0.5, 0.5), (120, 40), (-80, 0), color=YELLOW),
+                 {"id": "totalscore", "name": "TotalScore",
+                  "components": [rect((0.5, 0.5), None, (160, 60), (100, 0)), text("0", 36, alignment="left")]},
+                 {"name": "StarIcon", "components": [rect((1, 0.5), None, (50, 50), (-170, 0)),
+                                                     image(YELLOW, sprite="star")]},
+                 {"id": "totalstars", "name": "TotalStars",
+                  "components": [rect((1, 0.5), None, (120, 60), (-80, 0)), text("0", 36, alignment="left")]}]}
+    objs.append({"name": "Panels",
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 3}, full()],
+                 "children": panels + tuts + [upper]})
+
+    # --- the loading overlay -------------------------------------------------------------------
+    captions = [("LoadLeave", "Loading..."), ("LoadFinish", "Finish!"),
+                ("LoadPause", "Pausing..."), ("LoadGameOver", "Game over")]
+    lpanels = []
+    for i, (name, caption) in enumerate(captions):
+        lpanels.append({
+            "id": "lp%d" % i, "name": name, "active": False,
+            "components": [full(), image(DEEP + "F0")],
+            "children": [
+                label("Caption", caption, 72, (0.5, 0.6), (900, 110)),
+                {"name": "BarBack", "components": [rect((0.5, 0.35), None, (640, 32)), image(INK, 16)],
+                 "children": [{"id": "lb%d" % i, "name": "Bar",
+                               "components": [rect((0, 0), (1, 1), (-8, -8)),
+                                              image(YELLOW, 12, fillMethod="horizontal", fillAmount=0)]}]},
+                {"id": "lt%d" % i, "name": "Percent",
+                 "components": [rect((0.5, 0.27), None, (200, 44)), text("0%", 30)]}]})
+    objs.append({"id": "loading", "name": "Loading", "active": False,
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 10}, full(),
+                                {"type": "LoadingScript",
+                                 "LoadingPanels": ["#lp%d" % i for i in range(4)],
+                                 "slider": ["#lb%d" % i for i in range(4)],
+                                 "ProgressText": ["#lt%d" % i for i in range(4)]}],
+                 "children": lpanels})
+
+    # --- props -------------------------------------------------------------------------------------
+    objs.append({"name": "StuntEnabler", "components": [{"type": "StuntEnabler"}]})
+    objs.append({"name": "Scenery", "children": [
+        {"name": "Balloon%d" % k, "transform": {"position": list(p), "scale": [6, 6, 6]},
+         "components": [{"type": "MeshRenderer", "shape": "sphere", "color": c},
+                        {"type": "Rotator", "direction": [0, 1, 0], "speed": 0.2}]}
+        for k, (p, c) in enumerate([((-60, 70, 120), "#FF6B6B"), ((70, 85, 260), "#FFC83D"),
+                                    ((-90, 95, 420), "#4DD0E1")])]})
+    return {"name": scene_name,
+            "comment": "A level scene: fifteen levels of one set, the car templates, the driving and "
+                       "finish cameras, the intro, the HUD and controls, the panels and the loading overlay.",
+            "objects": objs}
+
+
+def dumps(v, indent=0, width=112):
+    """JSON with small values kept on one line, the way the hand-written scenes look."""
+    flat = json.dumps(v)
+    if len(flat) + indent <= width or not isinstance(v, (dict, list)) or not v:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(v, dict):
+        items = [pad + json.dumps(k) + ": " + dumps(x, indent + 2, width) for k, x in v.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + dumps(x, indent + 2, width) for x in v]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
+def write(path, doc):
+    with open(path, "w") as f:
+        f.write(dumps(doc) + "\n")
+
+
+write(ROOT + "/assets/scenes/levels_gt.json",
+      build("LevelsScene", "tracks/gt%02d.json", "GT RACING",
+            ["materials/sky_clear.json", "materials/sky_haze.json", "materials/sky_dusk.json"], YELLOW))
+write(ROOT + "/assets/scenes/levels_impossible.json",
+      build("ImpossibleStunts", "tracks/imp%02d.json", "IMPOSSIBLE STUNTS",
+            ["materials/sky_dusk.json", "materials/sky_clear.json", "materials/sky_haze.json"], "#FF7A3D"))

@@ -1,0 +1,460 @@
+# Writes the menu scenes: Main, ModeSelection, the two level grids and the
+# vehicle selection screen.
+import os
+import sys
+
+from ui import *
+
+ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+SCENES = os.path.join(ASSETS, "scenes")
+
+CAR_NAMES = ["Ramp Rat", "Jet Pup", "Stunt Bug", "Drift Fox", "Cloud Runner",
+             "Loop King", "Storm Rider", "Night Owl", "Sky Hopper", "Sky Titan"]
+# Coins. Car 1 is in reach after the first three GT levels; the last car takes
+# most of what both level sets pay on a first run.
+PRICES = [0, 3000, 6000, 9000, 13000, 18000, 24000, 31000, 40000, 55000]
+CAR_COLORS = ["#E5484D", "#FFC83D", "#2FBF71", "#3FA7F0", "#A05CE0",
+              "#FF8A3D", "#1BC7C7", "#2B2F3A", "#F25CA2", "#C9D2DD"]
+# Upgrade prices per car: speed, nitro, accel, steering (the first-run values).
+UPGRADE_PRICES = [
+    (300, 500, 200, 500), (400, 700, 200, 600), (500, 800, 300, 700), (600, 800, 300, 500),
+    (700, 900, 400, 400), (800, 1000, 400, 500), (900, 1500, 500, 600), (1000, 2000, 500, 700),
+    (1100, 2200, 600, 800), (1200, 2500, 600, 1000)]
+STATS = [("Speed", "speedLevel", "SpeedClick"), ("Nitro", "nitroLevel", "NitroClick"),
+         ("Accel", "accelLevel", "AccelClick"), ("Steering", "strLevel", "StrClick")]
+
+
+def prefab_exists(n):
+    return os.path.exists(os.path.join(ASSETS, "prefabs", f"car{n}.json"))
+
+
+def placeholder_car(n, id, active=None):
+    """A low-poly stand-in: body, cabin and four wheels, until the car prefabs exist."""
+    c = CAR_COLORS[n]
+    wheel = lambda name, x, z: obj(name, [{"type": "MeshRenderer", "shape": "cylinder", "color": "#22262E"}],
+                                   transform={"position": [x, 0.36, z], "rotation": [0, 0, 90],
+                                              "scale": [0.72, 0.3, 0.72]})
+    return obj(f"car{n}", [], [
+        obj("Body", [{"type": "MeshRenderer", "shape": "box", "color": c}],
+            transform={"position": [0, 0.62, 0], "scale": [1.8, 0.55, 4.2]}),
+        obj("Cabin", [{"type": "MeshRenderer", "shape": "box", "color": "#DDEBFF"}],
+            transform={"position": [0, 1.1, -0.25], "scale": [1.5, 0.45, 2.0]}),
+        obj("Spoiler", [{"type": "MeshRenderer", "shape": "wedge", "color": c}],
+            transform={"position": [0, 1.05, -1.95], "scale": [1.7, 0.25, 0.4]}),
+        wheel("WheelFL", -0.9, 1.35), wheel("WheelFR", 0.9, 1.35),
+        wheel("WheelRL", -0.9, -1.35), wheel("WheelRR", 0.9, -1.35),
+    ], id=id, active=active)
+
+
+def car_entry(n, id, active=None):
+    if prefab_exists(n):
+        e = {"id": id, "prefab": f"prefabs/car{n}.json", "name": f"car{n}"}
+        if active is not None:
+            e["active"] = active
+        return e
+    return placeholder_car(n, id, active)
+
+
+def garage_world(camera_extra=None, camera_x=-1.1):
+    """Camera, light, floor and pedestal shared by the two car browsers."""
+    cam = [{"type": "Camera", "fieldOfView": 50, "nearClip": 0.3, "farClip": 300}]
+    cam += camera_extra or []
+    return [
+        obj("MainCamera", cam, id="camera",
+            transform={"position": [camera_x, 2.1, 7.2], "rotation": [9, 180, 0]}),
+        obj("Sun", [{"type": "Light", "intensity": 1.1}], transform={"rotation": [50, -30, 0]}),
+        obj("Floor", [{"type": "MeshRenderer", "shape": "plane", "color": "#2E6FB5"}],
+            transform={"position": [0, 0, 0], "scale": [60, 1, 60]}),
+        obj("Pedestal", [{"type": "MeshRenderer", "shape": "cylinder", "color": "#E9F1FA"}],
+            transform={"position": [0, 0.15, 0], "scale": [6.2, 0.3, 6.2]}),
+        obj("PedestalRing", [{"type": "MeshRenderer", "shape": "cylinder", "color": GOLD}],
+            transform={"position": [0, 0.08, 0], "scale": [6.6, 0.16, 6.6]}),
+    ]
+
+
+# ---------------------------------------------------------------------------
+# Main
+
+def main_scene():
+    M = "menu"
+    click = lambda: [call(M, "ButtonClick", "#self")]
+    objects = []
+    # Run-long singletons: the first copy survives, a later one removes itself.
+    objects.append(obj("GPGManager", [{"type": "GPGManager", "LeaderboardID": "skyramp_total_score",
+                                       "AchievementIDs": [f"skyramp_achievement_{k:02d}" for k in range(1, 24)]}]))
+    objects.append(obj("RewardManager", [{"type": "RewardManager"}]))
+    # Written before the shop reads its prices.
+    objects.append(obj("CarDefaults", [{"type": "UpgardePrefrenceSetter"}]))
+    objects += garage_world([{"type": "CameraMove", "isGarage": True, "canDrag": True}])
+    # The menu puts CarParent at its parent's origin on start and on Back: the
+    # stand holds it at the top of the pedestal.
+    objects.append(obj("CarStand", [], [obj("CarParent", [], id="carParent")],
+                       transform={"position": [0, 0.3, 0]}))
+    objects.append(obj("CarPoint", [], id="carPoint",
+                       transform={"position": [-7, 0.3, 0], "rotation": [0, 15, 0]}))
+    # Templates: switched off here; the menu shows a copy of one at a time.
+    objects.append(obj("CarTemplates", [], [car_entry(n, f"car{n}") for n in range(10)], active=False))
+    objects.append(obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}], id="click"))
+    objects.append(obj("PanelSwitch", [{"type": "PanelSwitch"}], id="switch"))
+
+    # --- main menu panel -----------------------------------------------------
+    main_bg = obj("MainBg", [stretch()], [
+        label("Title", "SKYRAMP", rect((0, 1), (560, 110), (40, -20), (0, 1)), 84, align="left", id="title"),
+        label("Tagline", "Stunt racing in the sky", rect((0, 1), (560, 40), (44, -120), (0, 1)), 28,
+              GOLD, "left", outline=2),
+        chip("Coins", "COINS", "coinsText", "0", (1, 1), (-472, -24), value_name="CoinsText"),
+        chip("Score", "SCORE", "scoreText", "0", (1, 1), (-248, -24), value_name="ScoreText"),
+        chip("Stars", "STARS", "starText", "0", (1, 1), (-24, -24), value_name="StarsText"),
+        button("Play", "PLAY", rect((0.5, 0), (380, 110), (0, 96)), click(), GOLD, 32, 52,
+               text_color=NAVY, id="play"),
+        button("Setting", "SETTINGS", rect((0, 0.5), (280, 90), (180, 90)), click()),
+        button("FreeCoins", "FREE COINS", rect((0, 0.5), (280, 90), (180, -20)), click(), GREEN),
+        button("Exit", "EXIT", rect((0, 0.5), (280, 90), (180, -130)), click(), RED),
+        button("SignIn", "SIGN IN", rect((1, 0.5), (280, 90), (-180, 90)), [call(M, "SignIn", has_arg=False)],
+               id="signin"),
+        button("Leaderboard", "LEADERBOARD", rect((1, 0.5), (280, 90), (-180, -20)),
+               [call(M, "LeaderBoard", has_arg=False)], size=34),
+        button("Achievements", "ACHIEVEMENTS", rect((1, 0.5), (280, 90), (-180, -130)),
+               [call(M, "Achievement", has_arg=False)], size=32),
+        button("PromoOne", "MORE GAMES", rect((0, 0), (240, 84), (150, 72)), click(), DEEP, size=30),
+        button("PromoTwo", "NEW GAME", rect((1, 0), (240, 84), (-150, 72)), click(), DEEP, size=30),
+    ] + [label(f"Selected{n}", "YOUR CAR: " + CAR_NAMES[n].upper(),
+               rect((0.5, 1), (620, 56), (0, -178)), 34, GOLD, id=f"hl{n}", active=False)
+         for n in range(10)]
+        , id="mainBg")
+    # Selected badges need an Image for the highlighter list.
+    for c in main_bg["children"]:
+        if c["name"].startswith("Selected"):
+            c["components"].insert(1, image(NAVY + "99", 22, raycast=False))
+
+    # --- garage ----------------------------------------------------------------
+    prices = obj("PriceList", [rect()], [
+        obj(f"Price{n}", [rect(), text_comp(str(PRICES[n]))], id=f"price{n}") for n in range(10)
+    ], active=False)
+    names = [label(f"CarName{n}", CAR_NAMES[n].upper(), rect((0.5, 1), (640, 80), (0, -40)), 56,
+                   id=f"name{n}", active=False) for n in range(10)]
+    browse = obj("BrowseControls", [stretch()], [
+        button("LeftArrow", "<", rect((0.5, 0), (120, 110), (-290, 96)), [call(M, "Leftbtn", has_arg=False)],
+               size=72, id="leftArrow"),
+        button("RightArrow", ">", rect((0.5, 0), (120, 110), (290, 96)), [call(M, "right", has_arg=False)],
+               size=72, id="rightArrow"),
+        obj("Lock", [rect((0.5, 0), (88, 88), (-250, 255)), image(WHITE, sprite="lock", raycast=False)],
+            id="lock", active=False),
+        label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-120, 270)), 28, GOLD, id="priceLabel",
+              active=False),
+        label("PriceText", "0", rect((0.5, 0), (240, 60), (60, 268)), 48, id="priceText", active=False),
+        button("Select", None, rect((0.5, 0), (380, 110), (0, 96)), [call(M, "BuyVehical", has_arg=False)],
+               WHITE, 32, id="select", sprite="garage_select"),
+        button("Upgrade", "UPGRADE", rect((1, 0), (220, 96), (-140, 96)),
+               [call("switch", "Hide", "#browse"), call("switch", "Hide", "#garageBack"),
+                call("switch", "Show", "#upgradeBackdrop"), call("switch", "Show", "#upgradeDone"),
+                call("switch", "Show", "#carInfo")], GREEN, size=32),
+    ], id="browse")
+
+    level_images = {}  # (stat field, car) -> ids
+    cards = []
+    for n in range(10):
+        rows = [label("Title", "UPGRADES", rect((0.5, 1), (420, 44), (0, -30)), 32, GOLD)]
+        for s, (stat, field, method) in enumerate(STATS):
+            y = 104 - s * 84
+            ids = [f"{field}{n}_{k}" for k in range(5)]
+            level_images[(field, n)] = ids
+            bar = obj("Bar", [rect((0, 0.5), (150, 34), (235, 0)), image(NAVY, 17, raycast=False)], [
+                obj(f"Lv{k}", [stretch(), image(GOLD, 17, raycast=False, fill="horizontal", fill_amount=k / 4),
+                               text_comp(f"LV {k}", 24, outline=2)], id=ids[k], active=False)
+                for k in range(5)])
+            rows.append(obj(stat, [rect((0.5, 0.5), (420, 80), (0, y))], [
+                label("Name", stat.upper(), rect((0, 0.5), (140, 40), (84, 0)), 24, align="left", outline=2),
+                bar,
+                button(f"{stat}Upgrade", f"+{UPGRADE_PRICES[n][s]}", rect((1, 0.5), (104, 80), (-58, 0)),
+                       [call("upgrades", method, n)], GREEN, 20, 28),
+            ]))
+        cards.append(obj(f"Stats{n}", [stretch()], rows, id=f"props{n}", active=False))
+    car_info = obj("CarInfo", [rect((1, 0.5), (440, 400), (-250, 40)), image(PANEL, 28)], cards,
+                   id="carInfo", active=False)
+    pickers = obj("PaintPickers", [stretch()], [
+        obj(f"PaintPicker{n}", [rect((0, 0.5), (420, 420), (250, 0))], id=f"picker{n}", active=False)
+        for n in range(10)])
+    car_bg = obj("CarBg", [stretch()], [
+        prices,
+        chip("GarageCoins", "COINS", "totalCoins", "0", (1, 1), (-248, -24), value_name="CoinsText"),
+        chip("GarageScore", "SCORE", "totalScore", "0", (1, 1), (-24, -24), value_name="ScoreText"),
+        *names,
+        browse,
+        button("GarageBack", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(M, "Back", has_arg=False)],
+               id="garageBack"),
+        # The upgrade view: a cover that closes it when tapped, the stat cards and a done button.
+        obj("UpgradeExit", [stretch(), image(DIM), {"type": "Button", "onClick": click()}],
+            id="upgradeBackdrop", active=False),
+        car_info,
+        pickers,
+        button("UpgradeExit", "DONE", rect((0, 1), (200, 90), (120, -65)), click(), GREEN,
+               id="upgradeDone", active=False),
+    ], id="carBg", active=False)
+
+    # --- panels over both --------------------------------------------------------
+    tut1 = obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 206)), image(GOLD, 26, raycast=False)], [
+        label("Text", "Tap PLAY to open the garage", rect(size=(540, 70)), 30, NAVY, outline=0)],
+        id="tut1", active=False)
+    tut3 = obj("TutPanel3", [rect((0.5, 0), (520, 80), (-110, 206)), image(GOLD, 26, raycast=False)], [
+        label("Text", "Tap SELECT to drive this car", rect(size=(500, 70)), 30, NAVY, outline=0)],
+        id="tut3", active=False)
+    setting = overlay("SettingPanel", (780, 540), [
+        label("Title", "SETTINGS", rect((0.5, 1), (600, 70), (0, -50)), 52),
+        label("MusicLabel", "MUSIC", rect((0.5, 1), (200, 50), (-250, -140)), 34, align="left"),
+        obj("MusicSlider", [rect((0.5, 1), (420, 80), (90, -140)),
+                            {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5,
+                             "onValueChanged": [call(M, "MusicSlider", has_arg=False)]}], id="musicSlider"),
+        label("SoundLabel", "SOUND", rect((0.5, 1), (200, 50), (-250, -240)), 34, align="left"),
+        obj("SoundSlider", [rect((0.5, 1), (420, 80), (90, -240)),
+                            {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 1,
+                             "onValueChanged": [call(M, "SoundSlider", has_arg=False)]}], id="soundSlider"),
+        label("QualityLabel", "QUALITY", rect((0.5, 1), (200, 50), (-250, -340)), 34, align="left"),
+        button("QualityDown", "<", rect((0.5, 1), (96, 86), (-80, -340)), [call(M, "quality1", has_arg=False)],
+               size=56),
+        label("Low", "LOW", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="low", active=False),
+        label("Medium", "MEDIUM", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="medium", active=False),
+        label("High", "HIGH", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="high", active=False),
+        button("QualityUp", ">", rect((0.5, 1), (96, 86), (260, -340)), [call(M, "quality", has_arg=False)],
+               size=56),
+        button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN),
+    ], id="settingPanel")
+    exit_panel = overlay("ExitPanel", (640, 340), [
+        label("Question", "Leave the game?", rect((0.5, 1), (560, 80), (0, -80)), 48),
+        button("Yes", "YES", rect((0.5, 0), (220, 96), (-140, 80)), click(), RED),
+        button("No", "NO", rect((0.5, 0), (220, 96), (140, 80)), click(), GREEN),
+    ], id="exitPanel")
+    offers = []
+    for k, (watch, ads, coins) in enumerate([("WatchAdFor2000", 3, 3000), ("WatchAdFor5000", 5, 5000),
+                                             ("WatchAdFor15000", 10, 15000), ("WatchAdFor50000", 20, 50000)], 1):
+        x = -405 + (k - 1) * 270
+        offers.append(obj(f"Offer{k}", [rect((0.5, 0.5), (250, 330), (x, -20)), image(DEEP, 24, raycast=False),
+                                        {"type": f"FreeCash{k}", "AdsText": f"#ads{k}",
+                                         "FreeCashPopup": "#cashPopup", "FreeCashText": "#cashText"}], [
+            label("Coins", f"{coins}", rect((0.5, 1), (230, 70), (0, -60)), 52, GOLD),
+            label("Caption", "COINS", rect((0.5, 1), (230, 40), (0, -110)), 26),
+            label("Need", f"WATCH {ads} ADS", rect((0.5, 0.5), (230, 40), (0, -5)), 24, outline=2),
+            label("Count", "0", rect((0.5, 0.5), (230, 44), (0, -50)), 34, id=f"ads{k}"),
+            button(f"Watch{k}", "WATCH", rect((0.5, 0), (200, 84), (0, 60)), [call(f"offer{k}", watch, has_arg=False)],
+                   GREEN, size=34),
+        ], id=f"offer{k}"))
+    free = overlay("FreeCoinsPanel", (1160, 560), [
+        label("Title", "FREE COINS", rect((0.5, 1), (600, 70), (0, -48)), 52),
+        *offers,
+        button("Back", "CLOSE", rect((0.5, 0), (240, 86), (0, 8)), click(), RED, size=34),
+        obj("FreeCashPopup", [stretch(), image(DIM)], [
+            obj("Box", [rect(size=(520, 300)), image(GOLD, 28)], [
+                label("Text", "+0", rect((0.5, 1), (480, 90), (0, -80)), 64, NAVY, id="cashText", outline=0),
+                button("PopupOk", "OK", rect((0.5, 0), (200, 86), (0, 70)), [call("switch", "Hide", "#cashPopup")],
+                       GREEN),
+            ])], id="cashPopup", active=False),
+    ], id="freeCoins")
+    unlock = overlay("UnlockPanel", (660, 360), [
+        label("Question", "Buy this car?", rect((0.5, 1), (600, 80), (0, -80)), 50),
+        button("UnlockYes", "BUY", rect((0.5, 0), (220, 96), (-140, 80)), [call(M, "UnlockYes", has_arg=False)],
+               GREEN),
+        button("UnlockNo", "NO", rect((0.5, 0), (220, 96), (140, 80)), [call(M, "UnlockNo", has_arg=False)], RED),
+    ], id="unlockPanel")
+    lock_panel = overlay("LockPanel", (660, 360), [
+        label("Insufficient", "Not enough coins", rect((0.5, 1), (600, 80), (0, -80)), 50),
+        label("Hint", "Win levels or watch ads for more", rect((0.5, 1), (600, 50), (0, -150)), 28, GOLD,
+              outline=2),
+        button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 70)), [call(M, "LockOk", has_arg=False)]),
+    ], id="lockPanel")
+    tut0 = overlay("TutPanel0", (760, 420), [
+        label("Title", "WELCOME!", rect((0.5, 1), (680, 80), (0, -60)), 60, GOLD),
+        label("Text", "Pick a car, choose a mode and fly off the ramps. Finish fast for three stars!",
+              rect((0.5, 0.5), (660, 140), (0, 10)), 34, outline=2),
+        button("TutOK", "OK", rect((0.5, 0), (240, 96), (0, 56)), [call(M, "StateOK", has_arg=False)], GREEN),
+    ], id="tut0")
+    tut0["components"][1] = image(DIM)
+    loading = obj("Loading", [stretch(), image(DEEP)], [
+        label("Text", "LOADING...", rect(size=(800, 100)), 64)], id="loading", active=False)
+
+    canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
+        # Clear, but it makes the screen a menu for keyboard and pad focus.
+        obj("Backdrop", [stretch(), image("#00000000")]),
+        main_bg, car_bg, tut1, tut3, setting, exit_panel, free, unlock, lock_panel, tut0, loading,
+    ], id="canvas")
+    objects.append(canvas)
+
+    upgrades = {"type": "UpgradeLevelInc"}
+    for stat, field, method in STATS:
+        for n in range(10):
+            upgrades[f"{field}{n}"] = ["#" + i for i in level_images[(field, n)]]
+    objects.append(obj("Upgrades", [upgrades], id="upgrades"))
+
+    menu = {
+        "type": "MainMenu",
+        "vehicalList": [f"#car{n}" for n in range(10)],
+        "properties": [f"#props{n}" for n in range(10)],
+        "CarsNames": [f"#name{n}" for n in range(10)],
+        "highlighter": [f"#hl{n}" for n in range(10)],
+        "CarParent": "#carParent", "CarPoint": "#carPoint",
+        "price": [f"#price{n}" for n in range(10)],
+        "priceText": "#priceText", "priceLabel": "#priceLabel", "_lock": "#lock",
+        "UnlockPanel": "#unlockPanel", "lockPanel": "#lockPanel",
+        "leftArrow": "#leftArrow", "rightArow": "#rightArrow",
+        "CarAppearenceSound": "sounds/nitro.wav", "nextbtn": "#select", "nextSprite": "garage_select", "buySprite": "garage_buy",
+        "speed": 14, "property": "#carInfo", "disableonUpgrade": "#browse", "loading": "#loading",
+        "totalCoins": "#totalCoins", "MainBg": "#mainBg", "CarBg": "#carBg",
+        "TutStates": ["#tut0", "#tut1", None, "#tut3"],
+        "_settingPanel": "#settingPanel", "_exitPanel": "#exitPanel",
+        "_musicSlider": "#musicSlider", "_SoundSlider": "#soundSlider", "signinBtn": "#signin",
+        "coinsText": "#coinsText", "scoreText": "#scoreText", "totalCarSoretext": "#totalScore",
+        "totalStarText": "#starText", "sound": "#click", "freeCoinsPanel": "#freeCoins",
+        "lowHigh": ["#low", "#medium", "#high"],
+        "simpleExit": "#garageBack", "ExitUpgradePanel": "#upgradeBackdrop", "ExitUpgradeMain": "#upgradeDone",
+        "colorPickerList": [f"#picker{n}" for n in range(10)],
+        "PromoOneLink": "https://example.com/skyramp/more-games",
+        "PromoTwoLink": "https://example.com/skyramp/new-game",
+    }
+    objects.append(obj("MainMenu", [menu, {"type": "AudioSource", "volume": 0.6}], id=M))
+    return {"name": "Main", "objects": objects}
+
+
+# ---------------------------------------------------------------------------
+# ModeSelection
+
+def mode_scene():
+    S = "modes"
+    card = lambda name, title, sub, x, color, wiring, id=None: button(
+        name, None, rect((0.5, 0.5), (360, 330), (x, -30)), wiring, color, 32, id=id, children=[
+            label("Title", title, rect((0.5, 1), (340, 130), (0, -90)), 50),
+            label("Sub", sub, rect((0.5, 0), (330, 80), (0, 70)), 28, GOLD, outline=2)])
+    objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
+        obj("Background", [stretch(), image(SKY)]),
+        label("Title", "CHOOSE A MODE", rect((0, 1), (520, 90), (250, -20), (0, 1)), 52, align="left"),
+        chip("Coins", "COINS", "coins", "0", (1, 1), (-248, -24)),
+        chip("Score", "SCORE", "score", "0", (1, 1), (-24, -24)),
+        button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "back", has_arg=False)], RED),
+        card("GTRacing", "GT\nRACING", "15 levels", -400, BLUE, [call(S, "SceneLoad", "LevelSelction")]),
+        card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", 0, "#7A4FD8",
+             [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
+        card("FreeRoam", "FREE\nROAM", "gift boxes", 400, GREEN, [call(S, "FreeMode", has_arg=False)]),
+        obj("TutHint", [rect((0.5, 0.5), (420, 80), (-400, -262)), image(GOLD, 26, raycast=False)], [
+            label("Text", "Start with GT RACING", rect(size=(400, 70)), 32, NAVY, outline=0)],
+            id="hint", active=False),
+        obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
+            id="loading", active=False),
+    ]), obj("ModeSelection", [{"type": "modeselection", "upperlayerText": ["#coins", "#score"],
+                               "loading": "#loading", "Tutstates": "#hint"}], id=S)]
+    return {"name": "ModeSelection", "objects": objects}
+
+
+# ---------------------------------------------------------------------------
+# Level grids: one row of fifteen cards that scrolls. The stored position runs
+# from 3045.511 (first levels in view) to -3045.5 (last levels in view).
+
+CARD_W, CARD_H = 440, 360
+EDGE = 140  # room for the page arrows
+SPACING = (1280 - 2 * EDGE + 6091 - CARD_W) / 14.0
+FIRST_X = -640 + EDGE + CARD_W / 2 - 3045.5  # card 0 at the left edge at the first position
+
+
+def level_scene(name, title, color):
+    S = "grid"
+    cards, stars = [], {}
+    for i in range(15):
+        n = i + 1
+        star_ids = [f"star{n}_{k}" for k in range(3)]
+        stars[f"levelStars_{n}"] = ["#" + s for s in star_ids]
+        cards.append(button(f"Level{n}", None, rect((0.5, 0.5), (CARD_W, CARD_H), (round(FIRST_X + i * SPACING, 3), 0)),
+                            [call(S, "levelClick", i)], color, 36, id=f"level{n}", children=[
+            label("Caption", "LEVEL", rect((0.5, 1), (300, 50), (0, -50)), 34, GOLD, outline=2),
+            label("Number", str(n), rect((0.5, 0.5), (300, 150), (0, 25)), 120),
+            obj("Stars", [rect((0.5, 0), (300, 90), (0, 70))], [
+                obj(f"Star{k + 1}", [rect((0.5, 0.5), (84, 84), ((k - 1) * 96, 0)),
+                                     image(GOLD, raycast=False, sprite="star")], id=star_ids[k], active=False)
+                for k in range(3)]),
+            obj("Lock", [stretch(), image("#0B1B33A6", 36, raycast=False)], [
+                obj("Icon", [rect((0.5, 0.5), (120, 120), (0, 10)), image(WHITE, raycast=False, sprite="lock")])],
+                id=f"lock{n}", active=False),
+        ]))
+    objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
+        obj("Background", [stretch(), image(SKY if color == BLUE else "#5A86E8")]),
+        # Offsets the row so the stored position 3045.511 puts level 1 at the left edge.
+        obj("Viewport", [rect((0.5, 0.5), (1280, 420), (0, -30))], [
+            obj("Container", [rect((0.5, 0.5), (1, CARD_H), (3045.511, 0)),
+                              {"type": "GridScroller", "minX": -3045.526, "maxX": 3045.511}],
+                cards, id="container")]),
+        label("Title", title, rect((0.5, 1), (760, 90), (0, -60)), 64),
+        button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "backBtn", has_arg=False)], RED),
+        button("ScrollLeft", "<", rect((0, 0.5), (110, 170), (70, -30)),
+               [call("container", "Scroll", 980.0)], NAVY + "E6", size=80),
+        button("ScrollRight", ">", rect((1, 0.5), (110, 170), (-70, -30)),
+               [call("container", "Scroll", -980.0)], NAVY + "E6", size=80),
+        obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 56)), image(GOLD, 26, raycast=False)], [
+            label("Text", "Tap level 1 to start", rect(size=(420, 70)), 32, NAVY, outline=0)],
+            id="hint", active=False),
+        obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
+            id="loading", active=False),
+    ]), obj("LevelSelection", [{
+        "type": "levelselection", "_levelStar": stars,
+        "levels": [f"#level{n}" for n in range(1, 16)], "locked": [f"#lock{n}" for n in range(1, 16)],
+        "loading": "#loading", "container": "#container", "Tutstates": "#hint"}], id=S)]
+    return {"name": name, "objects": objects}
+
+
+# ---------------------------------------------------------------------------
+# The stand-alone vehicle selection screen
+
+def vehicle_scene():
+    S = "vs"
+    objects = garage_world(camera_x=0)
+    objects.append(obj("Cars", [], [car_entry(n, f"car{n}", active=False) for n in range(10)],
+                       transform={"position": [0, 0.3, 0], "rotation": [0, 15, 0]}))
+    objects.append(obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}], id="click"))
+    props = [obj(f"Properties{n}", [rect((0.5, 1), (640, 130), (0, -75))], [
+        label("Name", CAR_NAMES[n].upper(), rect((0.5, 1), (640, 80), (0, -40)), 56),
+        label("Stats", f"UPGRADE FROM {UPGRADE_PRICES[n][2]} COINS", rect((0.5, 0), (640, 40), (0, 10)), 26,
+              GOLD, outline=2),
+    ], id=f"props{n}", active=False) for n in range(10)]
+    objects.append(obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
+        obj("Backdrop", [stretch(), image("#00000000")]),
+        obj("PriceList", [rect()], [obj(f"Price{n}", [rect(), text_comp(str(PRICES[n]))], id=f"price{n}")
+                                    for n in range(10)], active=False),
+        *props,
+        chip("Coins", "COINS", "coins", "0", (1, 1), (-24, -24)),
+        button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "Back", has_arg=False)], RED),
+        button("Next", "NEXT", rect((1, 0), (220, 96), (-150, 96)), [call(S, "Next", has_arg=False)], GREEN),
+        button("Left", "<", rect((0, 0.5), (120, 170), (90, 10)), [call(S, "left", has_arg=False)], size=80,
+               id="left"),
+        button("Right", ">", rect((1, 0.5), (120, 170), (-90, 10)), [call(S, "right", has_arg=False)], size=80,
+               id="right"),
+        obj("Lock", [rect((0.5, 0), (88, 88), (-180, 255)), image(WHITE, sprite="lock", raycast=False)],
+            id="lock", active=False),
+        label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-60, 270)), 28, GOLD, id="priceLabel",
+              active=False),
+        label("PriceText", "0", rect((0.5, 0), (240, 60), (80, 268)), 48, id="priceText", active=False),
+        button("Select", "SELECT", rect((0.5, 0), (380, 110), (0, 96)), [call(S, "BuyVehical", has_arg=False)],
+               GOLD, 32, 48, text_color=NAVY),
+        overlay("UnlockPanel", (660, 360), [
+            label("Question", "Buy this car?", rect((0.5, 1), (600, 80), (0, -80)), 50),
+            button("UnlockYes", "BUY", rect((0.5, 0), (220, 96), (-140, 80)), [call(S, "UnlockYes", has_arg=False)],
+                   GREEN),
+            button("UnlockNo", "NO", rect((0.5, 0), (220, 96), (140, 80)), [call(S, "UnlockNo", has_arg=False)],
+                   RED)], id="unlockPanel"),
+        overlay("LockPanel", (660, 320), [
+            label("Text", "Not enough coins", rect((0.5, 1), (600, 80), (0, -80)), 50),
+            button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 60)), [call(S, "LockOk", has_arg=False)])],
+            id="lockPanel"),
+    ]))
+    objects.append(obj("VehicalSelection", [{
+        "type": "VehicalSelection",
+        "vehicalList": [f"#car{n}" for n in range(10)], "properties": [f"#props{n}" for n in range(10)],
+        "price": [f"#price{n}" for n in range(10)], "priceText": "#priceText", "totalCoins": "#coins",
+        "_lock": "#lock", "UnlockPanel": "#unlockPanel", "lockPanel": "#lockPanel",
+        "leftArrow": "#left", "rightArow": "#right", "SoundPlay": "#click", "priceLabel": "#priceLabel"},
+        {"type": "AudioSource", "loop": True}], id=S))
+    return {"name": "VehicalSelection", "objects": objects}
+
+
+write(os.path.join(SCENES, "main.json"), main_scene())
+write(os.path.join(SCENES, "mode_selection.json"), mode_scene())
+write(os.path.join(SCENES, "level_selection.json"), level_scene("LevelSelction", "GT RACING", BLUE))
+write(os.path.join(SCENES, "level_selection_impossible.json"),
+      level_scene("LevelSelctionImpossibe", "IMPOSSIBLE STUNTS", "#7A4FD8"))
+write(os.path.join(SCENES, "vehicle_selection.json"), vehicle_scene())
+print("cards", CARD_W, "spacing", SPACING, "first", FIRST_X)

@@ -1,0 +1,163 @@
+# Draws the menu sprites (select / buy button faces, lock, star) as PNGs.
+import math
+import os
+import struct
+import sys
+import zlib
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "sprites")
+SS = 4  # supersamples per axis
+
+FONT = {  # 5x7 cells, rows top to bottom
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "C": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+}
+
+
+def png(path, w, h, pixels):
+    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+    chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def render(w, h, layers):
+    """layers: list of (inside(x, y) -> bool, (r, g, b, a)); painted in order."""
+    px = [0] * (w * h * 4)
+    for y in range(h):
+        for x in range(w):
+            r = g = b = a = 0.0
+            for inside, col in layers:
+                cov = 0
+                for sy in range(SS):
+                    for sx in range(SS):
+                        if inside(x + (sx + 0.5) / SS, y + (sy + 0.5) / SS):
+                            cov += 1
+                if not cov:
+                    continue
+                ca = col[3] / 255.0 * cov / (SS * SS)
+                # "over" compositing, straight alpha
+                na = ca + a * (1 - ca)
+                if na > 0:
+                    r = (col[0] * ca + r * a * (1 - ca)) / na
+                    g = (col[1] * ca + g * a * (1 - ca)) / na
+                    b = (col[2] * ca + b * a * (1 - ca)) / na
+                a = na
+            i = (y * w + x) * 4
+            px[i:i + 4] = [int(r + 0.5), int(g + 0.5), int(b + 0.5), int(a * 255 + 0.5)]
+    return px
+
+
+def rrect(x0, y0, x1, y1, rad):
+    def inside(x, y):
+        if x < x0 or x > x1 or y < y0 or y > y1:
+            return False
+        cx = min(max(x, x0 + rad), x1 - rad)
+        cy = min(max(y, y0 + rad), y1 - rad)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= rad * rad
+    return inside
+
+
+def circle(cx, cy, rad):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= rad * rad
+
+
+def ring(cx, cy, r0, r1, below):
+    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1 and y <= below
+
+
+def polygon(pts):
+    def inside(x, y):
+        c = False
+        j = len(pts) - 1
+        for i in range(len(pts)):
+            xi, yi = pts[i]
+            xj, yj = pts[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                c = not c
+            j = i
+        return c
+    return inside
+
+
+def union(*fs):
+    return lambda x, y: any(f(x, y) for f in fs)
+
+
+def word(text, x0, y0, cell, grow=0.0):
+    """The word as rounded cells of the 5x7 font, starting at (x0, y0), top left."""
+    cells = []
+    for k, ch in enumerate(text):
+        for row, bits in enumerate(FONT[ch]):
+            for col, bit in enumerate(bits):
+                if bit == "1":
+                    cx = x0 + (k * 6 + col) * cell
+                    cy = y0 + row * cell
+                    cells.append((cx - grow, cy - grow, cx + cell + grow, cy + cell + grow))
+
+    def inside(x, y):
+        for a, b, c, d in cells:
+            if a <= x <= c and b <= y <= d:
+                return True
+        return False
+    return inside
+
+
+def button_face(path, top, bottom, text, ink, icon):
+    w, h = 512, 148
+    cell = 11
+    tw = (len(text) * 6 - 1) * cell
+    x0 = (w - tw) / 2 + (26 if icon else 0)
+    y0 = (h - 7 * cell) / 2
+    body = rrect(2, 2, w - 2, h - 2, 40)
+    upper = lambda x, y: body(x, y) and y < h * 0.5
+    layers = [(body, bottom), (upper, top), (word(text, x0, y0, cell, 2.5), (27, 58, 107, 255)),
+              (word(text, x0, y0, cell), ink)]
+    if icon:
+        cx, cy = x0 - 58, h / 2
+        layers += [(circle(cx, cy, 34), (27, 58, 107, 255)), (circle(cx, cy, 30), (255, 200, 61, 255)),
+                   (rrect(cx - 6, cy - 18, cx + 6, cy + 18, 4), (27, 58, 107, 255))]
+    png(path, w, h, render(w, h, layers))
+
+
+def lock(path):
+    s = 128
+    navy, white = (27, 58, 107, 255), (255, 255, 255, 255)
+    layers = [
+        (ring(64, 52, 20, 36, 60), navy), (ring(64, 52, 24, 32, 60), white),
+        (rrect(20, 52, 108, 122, 16), navy), (rrect(25, 57, 103, 117, 12), white),
+        (union(circle(64, 80, 10), rrect(59, 80, 69, 102, 4)), navy),
+    ]
+    png(path, s, s, render(s, s, layers))
+
+
+def star(path):
+    s = 128
+    def pts(rad_out, rad_in):
+        out = []
+        for k in range(10):
+            ang = -math.pi / 2 + k * math.pi / 5
+            rad = rad_out if k % 2 == 0 else rad_in
+            out.append((64 + rad * math.cos(ang), 68 + rad * math.sin(ang)))
+        return out
+    layers = [(polygon(pts(62, 27)), (120, 80, 10, 255)), (polygon(pts(54, 22)), (255, 255, 255, 255))]
+    png(path, s, s, render(s, s, layers))
+
+
+os.makedirs(OUT, exist_ok=True)
+button_face(os.path.join(OUT, "garage_select.png"), (88, 224, 150, 255), (47, 191, 113, 255), "SELECT",
+            (255, 255, 255, 255), False)
+button_face(os.path.join(OUT, "garage_buy.png"), (255, 216, 110, 255), (255, 184, 40, 255), "BUY",
+            (255, 255, 255, 255), True)
+lock(os.path.join(OUT, "lock.png"))
+star(os.path.join(OUT, "star.png"))
+print("sprites written to", OUT)
