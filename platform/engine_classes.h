@@ -4,7 +4,9 @@
 
 namespace sky {
 
-// UI widgets, the animator and the audio source. Safe to call more than once.
+// UI widgets, the animator, the audio source, the render model (meshes,
+// cameras, light) and the physics and vehicle components. Safe to call more
+// than once.
 void RegisterEngineClasses();
 
 }  // namespace sky

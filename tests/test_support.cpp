@@ -82,13 +82,29 @@ void RunFrames(sky::World& world, int frames) {
   for (int i = 0; i < frames; ++i) world.Frame(1.0f / 60.0f);
 }
 
+namespace {
+std::filesystem::path ProcessTempRoot() {
+  return std::filesystem::temp_directory_path() / ("skyramp-tests-" + std::to_string(getpid()));
+}
+
+// Removes this process's temp folders when the tests are done.
+class TempCleanup : public testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(ProcessTempRoot(), ignored);
+  }
+};
+[[maybe_unused]] testing::Environment* const kTempCleanup =
+    testing::AddGlobalTestEnvironment(new TempCleanup);
+}  // namespace
+
 std::string TempDir() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "misc";
   for (char& ch : name)
     if (ch == '/') ch = '_';
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("skyramp-tests-" + std::to_string(getpid())) / name;
+  const std::filesystem::path dir = ProcessTempRoot() / name;
   std::filesystem::create_directories(dir);
   return dir.string();
 }
