@@ -121,20 +121,12 @@ void GamePlay::Start() {
   istimerRuning = true;
 }
 
-void GamePlay::levelsScene() {
-  const int stored = world().store().GetInt("SelectedLevel");
-  if (levels.empty()) {
-    sky::Log::Error(gameObject().Path(), ": no level objects in this scene");
-    return;
-  }
-  const int i = session::CheckedIndex(stored, levels.size(), "level index", *this);
-  Show(levels[static_cast<size_t>(i)], true);
-  level = i;
-  if (sky::Text* t = levelNumber.get()) t->text = "Level : " + std::to_string(i + 1);
-}
+void GamePlay::levelsScene() { ActivateStoredLevel("SelectedLevel"); }
 
-void GamePlay::StuntLevel() {
-  const int stored = world().store().GetInt("SelectedLevel1");
+void GamePlay::StuntLevel() { ActivateStoredLevel("SelectedLevel1"); }
+
+void GamePlay::ActivateStoredLevel(const char* key) {
+  const int stored = world().store().GetInt(key);
   if (levels.empty()) {
     sky::Log::Error(gameObject().Path(), ": no level objects in this scene");
     return;

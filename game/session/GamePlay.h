@@ -67,7 +67,7 @@ class GamePlay : public sky::Behaviour {
   void Start() override;
   void Update() override;
 
-  // --- level start (Part of the start step) -------------------------------------
+  // --- level start (steps of Start) ----------------------------------------------
   void levelsScene();
   void StuntLevel();
   void levelSelectionContainerPos(int number);
@@ -108,6 +108,8 @@ class GamePlay : public sky::Behaviour {
   static void Describe(sky::ClassInfo<GamePlay>& c);
 
  private:
+  // Shows the level stored under `key` (a bad index falls back to level 1, logged).
+  void ActivateStoredLevel(const char* key);
   bool gtScene() const;
   void Next();
   void AdvanceSelectedLevel();

@@ -30,7 +30,7 @@ void PutTag(Bytes& b, const char* tag) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
 }
 
-struct WavSpec {
+struct WavFormat {
   uint16_t format = 1;  // 1 PCM, 3 float
   uint16_t channels = 1;
   uint32_t rate = 44100;
@@ -38,7 +38,7 @@ struct WavSpec {
   bool extraChunk = false;  // an odd-sized chunk before the data, as tools write
 };
 
-Bytes Wav(const WavSpec& s, const Bytes& payload) {
+Bytes Wav(const WavFormat& s, const Bytes& payload) {
   Bytes b;
   PutTag(b, "RIFF");
   Put32(b, 0);  // patched below
@@ -118,7 +118,7 @@ class AssetsTest : public ::testing::Test {
 TEST_F(AssetsTest, ReadsWavClipsToMonoFloat) {
   const struct {
     const char* name;
-    WavSpec spec;
+    WavFormat format;
     Bytes payload;
     std::vector<float> expected;
   } cases[] = {
@@ -133,11 +133,11 @@ TEST_F(AssetsTest, ReadsWavClipsToMonoFloat) {
   };
   for (const auto& c : cases) {
     const std::string path = std::string("sounds/") + c.name + ".wav";
-    Write(path, Wav(c.spec, c.payload));
+    Write(path, Wav(c.format, c.payload));
     std::string error;
     sky::AudioClip* clip = cache.LoadClip(path, &error);
     ASSERT_NE(clip, nullptr) << c.name << ": " << error;
-    EXPECT_EQ(clip->sampleRate, static_cast<int>(c.spec.rate)) << c.name;
+    EXPECT_EQ(clip->sampleRate, static_cast<int>(c.format.rate)) << c.name;
     EXPECT_EQ(clip->samples, c.expected) << c.name;
     EXPECT_EQ(clip->path(), path);
     EXPECT_EQ(cache.LoadClip(path), clip) << "loaded once";
