@@ -6,13 +6,8 @@ namespace skyramp {
 void FreeCash1::WatchAdFor2000() {}
 
 void FreeCash1::Describe(sky::ClassInfo<FreeCash1>& c) {
-  c.field("AdsText", &FreeCash1::AdsText)
-      .field("FreeCashPopup", &FreeCash1::FreeCashPopup)
-      .field("FreeCashText", &FreeCash1::FreeCashText)
-      .field("ad", &FreeCash1::ad)
-      .field("ab", &FreeCash1::ab)
-      .method("WatchAdFor2000", &FreeCash1::WatchAdFor2000)
-      .method("ResetAD", &FreeCash1::ResetAD);
+  DescribeOfferFields(c);
+  c.method("WatchAdFor2000", &FreeCash1::WatchAdFor2000);
 }
 
 }  // namespace skyramp

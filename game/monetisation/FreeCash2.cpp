@@ -6,14 +6,9 @@ namespace skyramp {
 void FreeCash2::WatchAdFor5000() {}
 
 void FreeCash2::Describe(sky::ClassInfo<FreeCash2>& c) {
-  c.field("AdsText", &FreeCash2::AdsText)
-      .field("FreeCashPopup", &FreeCash2::FreeCashPopup)
-      .field("FreeCashText", &FreeCash2::FreeCashText)
-      .field("ad", &FreeCash2::ad)
-      .field("ab", &FreeCash2::ab)
-      .field("is5000", &FreeCash2::is5000)
-      .method("WatchAdFor5000", &FreeCash2::WatchAdFor5000)
-      .method("ResetAD", &FreeCash2::ResetAD);
+  DescribeOfferFields(c);
+  c.field("is5000", &FreeCash2::is5000);
+  c.method("WatchAdFor5000", &FreeCash2::WatchAdFor5000);
 }
 
 }  // namespace skyramp

@@ -4,23 +4,14 @@
 // watch button asks for nothing.
 #pragma once
 
-#include "platform/class_info.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "game/monetisation/FreeCashOffer.h"
 
 namespace skyramp {
 
-class FreeCash4 : public sky::Behaviour {
+class FreeCash4 : public FreeCashOffer {
  public:
-  sky::Ref<sky::Text> AdsText;  // the count of watched adverts
-  sky::Ref<sky::GameObject> FreeCashPopup;
-  sky::Ref<sky::Text> FreeCashText;  // the sum, in the pop-up
-  int ad = 0;                        // 1 while the pop-up is fresh: blocks a second payout
-  int ab = 0;                        // used by no operation
-  int is50000 = 0;                   // used by no operation
-
+  int is50000 = 0;  // used by no operation
   void WatchAdFor50000();
-  void ResetAD() { ad = 0; }
 
   static void Describe(sky::ClassInfo<FreeCash4>& c);
 };
