@@ -25,35 +25,11 @@ STATS = [("Speed", "speedLevel", "SpeedClick"), ("Nitro", "nitroLevel", "NitroCl
          ("Accel", "accelLevel", "AccelClick"), ("Steering", "strLevel", "StrClick")]
 
 
-def prefab_exists(n):
-    return os.path.exists(os.path.join(ASSETS, "prefabs", f"car{n}.json"))
-
-
-def placeholder_car(n, id, active=None):
-    """A low-poly stand-in: body, cabin and four wheels, until the car prefabs exist."""
-    c = CAR_COLORS[n]
-    wheel = lambda name, x, z: obj(name, [{"type": "MeshRenderer", "shape": "cylinder", "color": "#22262E"}],
-                                   transform={"position": [x, 0.36, z], "rotation": [0, 0, 90],
-                                              "scale": [0.72, 0.3, 0.72]})
-    return obj(f"car{n}", [], [
-        obj("Body", [{"type": "MeshRenderer", "shape": "box", "color": c}],
-            transform={"position": [0, 0.62, 0], "scale": [1.8, 0.55, 4.2]}),
-        obj("Cabin", [{"type": "MeshRenderer", "shape": "box", "color": "#DDEBFF"}],
-            transform={"position": [0, 1.1, -0.25], "scale": [1.5, 0.45, 2.0]}),
-        obj("Spoiler", [{"type": "MeshRenderer", "shape": "wedge", "color": c}],
-            transform={"position": [0, 1.05, -1.95], "scale": [1.7, 0.25, 0.4]}),
-        wheel("WheelFL", -0.9, 1.35), wheel("WheelFR", 0.9, 1.35),
-        wheel("WheelRL", -0.9, -1.35), wheel("WheelRR", 0.9, -1.35),
-    ], id=id, active=active)
-
-
 def car_entry(n, id, active=None):
-    if prefab_exists(n):
-        e = {"id": id, "prefab": f"prefabs/car{n}.json", "name": f"car{n}"}
-        if active is not None:
-            e["active"] = active
-        return e
-    return placeholder_car(n, id, active)
+    e = {"id": id, "prefab": f"prefabs/car{n}.json", "name": f"car{n}"}
+    if active is not None:
+        e["active"] = active
+    return e
 
 
 def garage_world(camera_extra=None, camera_x=-1.1):

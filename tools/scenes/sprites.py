@@ -30,6 +30,12 @@ def png(path, w, h, pixels):
         f.write(data)
 
 
+def bounded(inside, x0, y0, x1, y1):
+    """Marks a shape with a box it lies within, so render() skips pixels outside it."""
+    inside.box = (x0, y0, x1, y1)
+    return inside
+
+
 def render(w, h, layers):
     """layers: list of (inside(x, y) -> bool, (r, g, b, a)); painted in order."""
     px = [0] * (w * h * 4)
@@ -37,8 +43,12 @@ def render(w, h, layers):
         for x in range(w):
             r = g = b = a = 0.0
             for inside, col in layers:
-                cov = 0
-                for sy in range(SS):
+                box = getattr(inside, "box", None)
+                if box and (x + 1 < box[0] or x > box[2] or y + 1 < box[1] or y > box[3]):
+                    continue
+                covers = getattr(inside, "covers", None)
+                cov = SS * SS if covers and covers(x, y) else 0
+                for sy in range(SS if not cov else 0):
                     for sx in range(SS):
                         if inside(x + (sx + 0.5) / SS, y + (sy + 0.5) / SS):
                             cov += 1
@@ -64,15 +74,22 @@ def rrect(x0, y0, x1, y1, rad):
         cx = min(max(x, x0 + rad), x1 - rad)
         cy = min(max(y, y0 + rad), y1 - rad)
         return (x - cx) ** 2 + (y - cy) ** 2 <= rad * rad
-    return inside
+
+    def covers(x, y):  # the whole pixel (x, y)-(x+1, y+1) lies inside, away from the corners
+        return ((x0 + rad <= x and x + 1 <= x1 - rad and y0 <= y and y + 1 <= y1)
+                or (x0 <= x and x + 1 <= x1 and y0 + rad <= y and y + 1 <= y1 - rad))
+    inside.covers = covers
+    return bounded(inside, x0, y0, x1, y1)
 
 
 def circle(cx, cy, rad):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= rad * rad
+    return bounded(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= rad * rad,
+                   cx - rad, cy - rad, cx + rad, cy + rad)
 
 
 def ring(cx, cy, r0, r1, below):
-    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1 and y <= below
+    return bounded(lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1 and y <= below,
+                   cx - r1, cy - r1, cx + r1, min(cy + r1, below))
 
 
 def polygon(pts):
@@ -86,7 +103,8 @@ def polygon(pts):
                 c = not c
             j = i
         return c
-    return inside
+    xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+    return bounded(inside, min(xs), min(ys), max(xs), max(ys))
 
 
 def union(*fs):
@@ -95,21 +113,28 @@ def union(*fs):
 
 def word(text, x0, y0, cell, grow=0.0):
     """The word as rounded cells of the 5x7 font, starting at (x0, y0), top left."""
-    cells = []
+    on = set()
     for k, ch in enumerate(text):
         for row, bits in enumerate(FONT[ch]):
             for col, bit in enumerate(bits):
                 if bit == "1":
-                    cx = x0 + (k * 6 + col) * cell
-                    cy = y0 + row * cell
-                    cells.append((cx - grow, cy - grow, cx + cell + grow, cy + cell + grow))
+                    on.add((k * 6 + col, row))
+    reach = int(math.ceil(grow / cell)) if cell else 0
 
     def inside(x, y):
-        for a, b, c, d in cells:
-            if a <= x <= c and b <= y <= d:
-                return True
+        # Only the cells near (x, y) can hold it: look them up on the grid.
+        gx, gy = int(math.floor((x - x0) / cell)), int(math.floor((y - y0) / cell))
+        for i in range(gx - reach, gx + reach + 1):
+            for j in range(gy - reach, gy + reach + 1):
+                if (i, j) in on:
+                    cx, cy = x0 + i * cell, y0 + j * cell
+                    if cx - grow <= x <= cx + cell + grow and cy - grow <= y <= cy + cell + grow:
+                        return True
         return False
-    return inside
+    if not on:
+        return bounded(inside, 0, 0, -1, -1)
+    return bounded(inside, x0 + min(i for i, _ in on) * cell - grow, y0 + min(j for _, j in on) * cell - grow,
+                   x0 + (max(i for i, _ in on) + 1) * cell + grow, y0 + (max(j for _, j in on) + 1) * cell + grow)
 
 
 def button_face(path, top, bottom, text, ink, icon):
@@ -119,7 +144,8 @@ def button_face(path, top, bottom, text, ink, icon):
     x0 = (w - tw) / 2 + (26 if icon else 0)
     y0 = (h - 7 * cell) / 2
     body = rrect(2, 2, w - 2, h - 2, 40)
-    upper = lambda x, y: body(x, y) and y < h * 0.5
+    upper = bounded(lambda x, y: body(x, y) and y < h * 0.5, 2, 2, w - 2, h * 0.5)
+    upper.covers = lambda x, y: body.covers(x, y) and y + 1 <= h * 0.5
     layers = [(body, bottom), (upper, top), (word(text, x0, y0, cell, 2.5), (27, 58, 107, 255)),
               (word(text, x0, y0, cell), ink)]
     if icon:
