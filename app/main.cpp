@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "game/register.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/command_line.h"
+#include "platform/data_dir.h"
 #include "platform/engine_classes.h"
 #include "platform/harness.h"
 #include "platform/log.h"
@@ -123,6 +125,29 @@ std::string SceneList(const sky::Scenes& scenes) {
   return list.empty() ? "none" : list;
 }
 
+// The data folder, or nothing after telling the player where it was looked for.
+std::optional<std::string> FindData(const sky::CommandLine& cl, const char* argv0) {
+  sky::DataDirSearch search;
+  search.flag = cl.dataDir;
+  if (const char* env = std::getenv(sky::kDataDirEnv); env && *env) search.env = env;
+  search.executable = sky::ExecutablePath(argv0);
+  search.installedRelative = sky::InstalledDataRelative(SKYRAMP_DATA_RELATIVE);
+  search.buildDir = SKYRAMP_BUILD_DIR;
+  search.sourceDataDir = SKYRAMP_SOURCE_DATA_DIR;
+  sky::DataDirResult found = sky::FindDataDir(search);
+  if (found.dir.empty()) {
+    std::cerr << "skyramp: cannot start: " << found.error << "\n";
+    if (search.flag || search.env) return std::nullopt;  // the message names the one place
+    std::cerr << "looked in:\n";
+    for (const std::string& place : found.looked) std::cerr << "  " << place << "\n";
+    std::cerr << "reinstall the game, or name the data folder with --data DIR or "
+              << sky::kDataDirEnv << "\n";
+    return std::nullopt;
+  }
+  sky::Log::Info("data: ", found.dir);
+  return found.dir;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +163,12 @@ int main(int argc, char** argv) {
     std::cout << sky::CommandLineUsage();
     return 0;
   }
+  if (cl.version) {
+    std::cout << "skyramp " << SKYRAMP_VERSION << "\n";
+    return 0;
+  }
+  const std::optional<std::string> dataDir = FindData(cl, argc > 0 ? argv[0] : nullptr);
+  if (!dataDir) return 1;
 
   const bool window = !cl.headless;
   const bool realtime = cl.realtime || window;
@@ -157,6 +188,7 @@ int main(int argc, char** argv) {
   skyramp::RegisterGameClasses();
 
   sky::WorldOptions options;
+  options.assetDir = *dataDir;
   options.store = std::move(store);
   options.seed = cl.seed.value_or(0);
   // Real-time runs load scenes in the background as the game would; virtual
@@ -184,7 +216,8 @@ int main(int argc, char** argv) {
 
   sky::Scenes& scenes = world.scenes();
   if (!scenes.LoadBuildList() || scenes.buildList().empty()) {
-    std::cerr << "skyramp: cannot start: no usable build list (assets/build.json; see the log)\n";
+    std::cerr << "skyramp: cannot start: no usable build list ("
+              << world.assets().FullPath("build.json") << "; see the log)\n";
     return 1;
   }
   const std::string first = cl.scene ? *cl.scene : scenes.buildList().front().name;

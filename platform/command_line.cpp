@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
     "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
-    "               [--screenshot-at SECONDS:FILE]... [--help]\n"
+    "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--help | --version]\n"
     "  --headless      run with no window (tests, automation)\n"
     "  --profile PATH  use the profile file at PATH\n"
     "  --fresh         start from an empty profile that is never saved\n"
@@ -24,7 +24,11 @@ constexpr std::string_view kUsage =
     "  --screenshot-at SECONDS:FILE\n"
     "                  save the frame shown after SECONDS as a PNG (may be repeated;\n"
     "                  with --headless the run ends after the last one)\n"
-    "  --help          show this text\n";
+    "  --data DIR      read the game's data from DIR (also: environment SKYRAMP_DATA)\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "exit status: 0 when done, 1 when a script check fails or the game cannot start,\n"
+    "2 for a bad command line\n";
 
 bool ParseSeed(std::string_view text, uint32_t& out) {
   if (text.empty() || text.front() == '+' || text.front() == '-') return false;
@@ -98,6 +102,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
     if (name == "--help" || name == "-h") {
       cl.help = true;
       return cl;
+    } else if (name == "--version") {
+      cl.version = true;
+      return cl;
+    } else if (name == "--data") {
+      if (!once(cl.dataDir.has_value())) return std::nullopt;
+      auto v = value("a folder");
+      if (!v) return std::nullopt;
+      cl.dataDir = std::string(*v);
     } else if (name == "--headless") {
       if (!flag(seenHeadless, cl.headless)) return std::nullopt;
     } else if (name == "--realtime") {

@@ -28,12 +28,14 @@ struct CommandLine {
   bool vsync = true;
   int fpsCap = 0;                        // frames per second at most; 0: the display's rate
   std::vector<ScreenshotAt> screenshots;  // in time order
+  std::optional<std::string> dataDir;     // unset: found next to the program
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments after the program name. On a bad argument returns
-// nothing and sets `error` to a one-line message naming it. `--help`
-// anywhere wins over everything after it.
+// nothing and sets `error` to a one-line message naming it. `--help` or
+// `--version` anywhere wins over everything after it.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
                                             std::string& error);
 

@@ -1,11 +1,13 @@
 // The command line: what is accepted, what is refused and how, and the exit
-// codes of the built binary for help and bad arguments.
+// codes of the built binary for help and bad arguments, and the pages that
+// document the options.
 #include "platform/command_line.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,8 +43,11 @@ TEST(CommandLine, AcceptedForms) {
          EXPECT_EQ(c.scene, "Main");
          EXPECT_TRUE(c.realtime);
        }},
-      // --help wins even over a bad argument after it.
+      // --help and --version win even over a bad argument after them.
       {{"--headless", "--help", "--bogus"}, [](const sky::CommandLine& c) { EXPECT_TRUE(c.help); }},
+      {{"--version", "--bogus"}, [](const sky::CommandLine& c) { EXPECT_TRUE(c.version); }},
+      {{"--data", "/opt/skyramp", "--headless"},
+       [](const sky::CommandLine& c) { EXPECT_EQ(c.dataDir, "/opt/skyramp"); }},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -64,6 +69,8 @@ TEST(CommandLine, RefusedFormsNameTheArgument) {
       {{"--scene", "A", "--scene", "B"}, "--scene is given more than once"},
       {{"--headless", "--headless"}, "--headless is given more than once"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--data", "a", "--data=b"}, "--data is given more than once"},
+      {{"--data"}, "--data needs a folder"},
       {{"--turbo"}, "unknown option '--turbo'"},
       {{"level3"}, "unexpected argument 'level3'"},
   };
@@ -107,6 +114,36 @@ TEST(CommandLine, BinaryExitCodes) {
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.err.find("skyramp: --seed needs a whole number"), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("usage: skyramp"), std::string::npos) << bad.err;
+}
+
+// The man page and the README keep up with the options the program takes.
+TEST(CommandLine, EveryOptionIsDocumented) {
+  const std::filesystem::path root = std::filesystem::path(SKYRAMP_TEST_DIR).parent_path();
+  auto slurp = [](const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  std::string man = slurp(root / "dist" / "skyramp.6");
+  for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+  const std::string readme = slurp(root / "README.md");
+  ASSERT_FALSE(man.empty() || readme.empty());
+
+  const std::string usage(sky::CommandLineUsage());
+  int options = 0;
+  for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at)) {
+    size_t end = at + 2;
+    while (end < usage.size() && (std::isalnum(static_cast<unsigned char>(usage[end])) ||
+                                  usage[end] == '-'))
+      ++end;
+    const std::string option = usage.substr(at, end - at);
+    EXPECT_NE(man.find(option), std::string::npos) << option << " is missing from dist/skyramp.6";
+    EXPECT_NE(readme.find(option), std::string::npos) << option << " is missing from README.md";
+    ++options;
+    at = end;
+  }
+  EXPECT_GT(options, 10);
 }
 
 }  // namespace

@@ -179,6 +179,43 @@ def star(path):
     png(path, s, s, render(s, s, layers))
 
 
+def icon(path):
+    """The game's icon: a car leaping off a raised ramp into the sky."""
+    s = 256
+    navy, white = (27, 58, 107, 255), (255, 255, 255, 255)
+    tile = rrect(4, 4, s - 4, s - 4, 52)
+    clip = lambda f: (lambda x, y: tile(x, y) and f(x, y))
+
+    def turned(f, cx, cy, deg):
+        """f drawn in car coordinates (origin at its middle), turned by deg about (cx, cy)."""
+        c, sn = math.cos(math.radians(deg)), math.sin(math.radians(deg))
+        return lambda x, y: f((x - cx) * c + (y - cy) * sn, -(x - cx) * sn + (y - cy) * c)
+
+    ramp = polygon([(4, 252), (4, 214), (150, 168), (158, 176), (158, 252)])
+    ramp_top = polygon([(4, 206), (152, 160), (160, 170), (4, 222)])
+    cloud = union(circle(62, 70, 22), circle(90, 60, 28), circle(118, 72, 20), rrect(46, 70, 132, 92, 11))
+    body = union(rrect(-52, -6, 52, 18, 9), polygon([(-30, -6), (-16, -28), (18, -28), (36, -6)]))
+    glass = polygon([(-24, -8), (-13, -23), (0, -23), (0, -8)])
+    glass2 = polygon([(5, -8), (5, -23), (15, -23), (28, -8)])
+    near_car = lambda f: (lambda x, y: 110 < x < 252 and 30 < y < 160 and f(x, y))  # quick reject
+    car = lambda f: near_car(turned(f, 182, 98, -16))
+    layers = [
+        (tile, (86, 170, 240, 255)), (clip(lambda x, y: y < 150), (126, 196, 255, 255)),
+        (clip(lambda x, y: y < 80), (168, 218, 255, 255)), (lambda x, y: y < 110 and x < 150 and cloud(x, y), white),
+        (clip(lambda x, y: y > 150 and x < 162 and ramp(x, y)), navy),
+        (clip(lambda x, y: y > 150 and x < 162 and ramp_top(x, y)), (255, 184, 40, 255)),
+        (clip(polygon([(20, 236), (150, 196), (150, 206), (20, 246)])), (255, 216, 110, 255)),
+    ]
+    for k, (y0, x1) in enumerate(((132, 118), (148, 110), (164, 124))):  # speed lines
+        layers.append((clip(rrect(72 - 10 * k, y0 - 10 - 6 * k, x1 - 4 * k, y0 - 4 - 6 * k, 3)), white))
+    layers += [
+        (car(union(rrect(-55, -9, 55, 21, 12), polygon([(-34, -9), (-19, -32), (21, -32), (41, -9)]))), navy),
+        (car(body), (232, 52, 60, 255)), (car(glass), (200, 236, 255, 255)), (car(glass2), (200, 236, 255, 255)),
+        (car(circle(-30, 20, 16)), navy), (car(circle(30, 20, 16)), navy),
+        (car(circle(-30, 20, 7)), (200, 206, 216, 255)), (car(circle(30, 20, 7)), (200, 206, 216, 255)),
+    ]
+    png(path, s, s, render(s, s, layers))
+
 os.makedirs(OUT, exist_ok=True)
 button_face(os.path.join(OUT, "garage_select.png"), (88, 224, 150, 255), (47, 191, 113, 255), "SELECT",
             (255, 255, 255, 255), False)
@@ -186,4 +223,5 @@ button_face(os.path.join(OUT, "garage_buy.png"), (255, 216, 110, 255), (255, 184
             (255, 255, 255, 255), True)
 lock(os.path.join(OUT, "lock.png"))
 star(os.path.join(OUT, "star.png"))
+icon(os.path.join(OUT, "icon.png"))
 print("sprites written to", OUT)
