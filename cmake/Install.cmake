@@ -64,8 +64,8 @@ set(CPACK_PACKAGE_NAME "skyramp")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${SKYRAMP_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "car-stunt racing game on raised tracks")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "car-stunt racing game on raised tracks\n"
+# The summary is the package's one-line synopsis; this is the text below it.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Pick one of ten cars in the garage, paint and upgrade it, then drive short\n"
   "stunt levels in two sets of fifteen: GT racing on raised platforms and\n"
   "impossible stunts on narrow beams over big gaps. Each level is rated by\n"
@@ -93,3 +93,15 @@ add_test(NAME install.startup
           "${CMAKE_SOURCE_DIR}/tests/scripts/startup.skr")
 set_tests_properties(install.startup PROPERTIES TIMEOUT 300
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;CMAKE=${CMAKE_COMMAND}")
+
+# The desktop entry and the metadata as desktops and software centres read them.
+find_program(SKYRAMP_DESKTOP_FILE_VALIDATE desktop-file-validate)
+find_program(SKYRAMP_APPSTREAMCLI appstreamcli)
+if(SKYRAMP_DESKTOP_FILE_VALIDATE)
+  add_test(NAME install.desktop_entry
+    COMMAND "${SKYRAMP_DESKTOP_FILE_VALIDATE}" "${SKYRAMP_DIST}/${SKYRAMP_APP_ID}.desktop")
+endif()
+if(SKYRAMP_APPSTREAMCLI)
+  add_test(NAME install.metainfo COMMAND "${SKYRAMP_APPSTREAMCLI}" validate --no-net
+    "${CMAKE_BINARY_DIR}/dist/${SKYRAMP_APP_ID}.metainfo.xml")
+endif()
