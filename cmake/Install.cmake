@@ -39,11 +39,16 @@ target_compile_definitions(skyramp PRIVATE
 set(SKYRAMP_DIST "${CMAKE_SOURCE_DIR}/dist")
 configure_file("${SKYRAMP_DIST}/${SKYRAMP_APP_ID}.metainfo.xml.in"
   "${CMAKE_BINARY_DIR}/dist/${SKYRAMP_APP_ID}.metainfo.xml" @ONLY)
-# Man pages are installed compressed; -n keeps the archive free of a time stamp.
+# The man page and the changelog are installed compressed; -n keeps the
+# archive free of a time stamp.
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/dist/skyramp.6.gz"
   COMMAND gzip -9nc "${SKYRAMP_DIST}/skyramp.6" > "${CMAKE_BINARY_DIR}/dist/skyramp.6.gz"
   DEPENDS "${SKYRAMP_DIST}/skyramp.6" VERBATIM)
-add_custom_target(skyramp_man ALL DEPENDS "${CMAKE_BINARY_DIR}/dist/skyramp.6.gz")
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/dist/changelog.gz"
+  COMMAND gzip -9nc "${SKYRAMP_DIST}/changelog" > "${CMAKE_BINARY_DIR}/dist/changelog.gz"
+  DEPENDS "${SKYRAMP_DIST}/changelog" VERBATIM)
+add_custom_target(skyramp_docs ALL
+  DEPENDS "${CMAKE_BINARY_DIR}/dist/skyramp.6.gz" "${CMAKE_BINARY_DIR}/dist/changelog.gz")
 
 # --- install -------------------------------------------------------------------
 install(TARGETS skyramp RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
@@ -57,6 +62,8 @@ install(FILES "${CMAKE_SOURCE_DIR}/assets/sprites/icon.png"
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps"
   RENAME "${SKYRAMP_APP_ID}.png")
 install(FILES "${CMAKE_BINARY_DIR}/dist/skyramp.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${SKYRAMP_DIST}/copyright" "${CMAKE_BINARY_DIR}/dist/changelog.gz"
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # --- Debian package --------------------------------------------------------------
 set(CPACK_GENERATOR "DEB")
