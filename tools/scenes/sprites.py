@@ -1,4 +1,4 @@
-# Draws the menu sprites (select / buy button faces, lock, star) as PNGs.
+# Draws the menu sprites (select / buy button faces, lock, star) and the game's icon as PNGs.
 import math
 import os
 import struct
@@ -184,12 +184,26 @@ def icon(path):
     s = 256
     navy, white = (27, 58, 107, 255), (255, 255, 255, 255)
     tile = rrect(4, 4, s - 4, s - 4, 52)
-    clip = lambda f: (lambda x, y: tile(x, y) and f(x, y))
+
+    def clip(f):
+        """f cut to the rounded tile; keeps f's box and whole-pixel test."""
+        inside = lambda x, y: tile(x, y) and f(x, y)
+        covers = getattr(f, "covers", None)
+        if covers:
+            inside.covers = lambda x, y: tile.covers(x, y) and covers(x, y)
+        box = getattr(f, "box", None)
+        return bounded(inside, *box) if box else inside
 
     def turned(f, cx, cy, deg):
         """f drawn in car coordinates (origin at its middle), turned by deg about (cx, cy)."""
         c, sn = math.cos(math.radians(deg)), math.sin(math.radians(deg))
         return lambda x, y: f((x - cx) * c + (y - cy) * sn, -(x - cx) * sn + (y - cy) * c)
+
+    def above(y_end):
+        """The sky band over y_end."""
+        inside = bounded(lambda x, y: y < y_end, 0, 0, s, y_end)
+        inside.covers = lambda x, y: y + 1 <= y_end
+        return inside
 
     ramp = polygon([(4, 252), (4, 214), (150, 168), (158, 176), (158, 252)])
     ramp_top = polygon([(4, 206), (152, 160), (160, 170), (4, 222)])
@@ -197,13 +211,15 @@ def icon(path):
     body = union(rrect(-52, -6, 52, 18, 9), polygon([(-30, -6), (-16, -28), (18, -28), (36, -6)]))
     glass = polygon([(-24, -8), (-13, -23), (0, -23), (0, -8)])
     glass2 = polygon([(5, -8), (5, -23), (15, -23), (28, -8)])
-    near_car = lambda f: (lambda x, y: 110 < x < 252 and 30 < y < 160 and f(x, y))  # quick reject
+    near_car = lambda f: bounded(lambda x, y: 110 < x < 252 and 30 < y < 160 and f(x, y), 110, 30, 252, 160)
     car = lambda f: near_car(turned(f, 182, 98, -16))
     layers = [
-        (tile, (86, 170, 240, 255)), (clip(lambda x, y: y < 150), (126, 196, 255, 255)),
-        (clip(lambda x, y: y < 80), (168, 218, 255, 255)), (lambda x, y: y < 110 and x < 150 and cloud(x, y), white),
-        (clip(lambda x, y: y > 150 and x < 162 and ramp(x, y)), navy),
-        (clip(lambda x, y: y > 150 and x < 162 and ramp_top(x, y)), (255, 184, 40, 255)),
+        (tile, (86, 170, 240, 255)), (clip(above(150)), (126, 196, 255, 255)),
+        (clip(above(80)), (168, 218, 255, 255)),
+        (bounded(lambda x, y: y < 110 and x < 150 and cloud(x, y), 40, 32, 150, 110), white),
+        (clip(bounded(lambda x, y: y > 150 and x < 162 and ramp(x, y), 4, 150, 162, 252)), navy),
+        (clip(bounded(lambda x, y: y > 150 and x < 162 and ramp_top(x, y), 4, 150, 162, 252)),
+         (255, 184, 40, 255)),
         (clip(polygon([(20, 236), (150, 196), (150, 206), (20, 246)])), (255, 216, 110, 255)),
     ]
     for k, (y0, x1) in enumerate(((132, 118), (148, 110), (164, 124))):  # speed lines
@@ -215,6 +231,7 @@ def icon(path):
         (car(circle(-30, 20, 7)), (200, 206, 216, 255)), (car(circle(30, 20, 7)), (200, 206, 216, 255)),
     ]
     png(path, s, s, render(s, s, layers))
+
 
 os.makedirs(OUT, exist_ok=True)
 button_face(os.path.join(OUT, "garage_select.png"), (88, 224, 150, 255), (47, 191, 113, 255), "SELECT",
