@@ -45,8 +45,7 @@ void MainMenu::Start() {
   if (instantiatedCar) sky::Log::Info("Yes Vehical Activated");
   Invoke(&MainMenu::TutState, 0.5f);
   if (!prefs.HasKey("Quality")) prefs.SetInt("Quality", 1);
-  if (count == lastCar()) SetShown(rightArow, false);
-  if (count == 0) SetShown(leftArrow, false);
+  ShowArrowsFor(count);
   if (!prefs.HasKey("ADD")) prefs.SetInt("ADD", 1);
   QualitySetting();
   Sounds();
@@ -115,12 +114,41 @@ void MainMenu::ShowCar(int n) {
 }
 
 void MainMenu::Update() {
+  // Coins, score and stars change from purchases, free-cash rewards and
+  // anything else that writes them: the texts follow the stored values.
+  const sky::ProfileStore& prefs = world().store();
+  if (prefs.GetInt("earn") != shownEarn_ || prefs.GetInt("Score") != shownScore_ ||
+      prefs.GetInt("TotalStars") != shownStars_)
+    TotalCoinsTextUpdate();
+  UpdateSelectHint();
+  // The drag view starts with no target: the car on show is it from the first frame it can be.
+  if (CameraMove* view = CameraMove::instance.get(); view && !view->target && instantiatedCar)
+    view->target = instantiatedCar;
   sky::GameObject* car = instantiatedCar.get();
   if (!car || !CarParent) return;
   const glm::vec3 to = CarParent->transform().position();
   const glm::vec3 from = car->transform().position();
   if (from == to) return;
   car->transform().SetPosition(sky::MoveTowards(from, to, speed * world().time().deltaTime));
+}
+
+// Browse rule: no left arrow on the first car, no right arrow on the last.
+void MainMenu::ShowArrowsFor(int n) {
+  SetShown(leftArrow, n > 0);
+  SetShown(rightArow, n < lastCar());
+}
+
+// The "Tap SELECT" hint of the first run points at the select button: it shows
+// only while that button is on screen as SELECT (an owned car, browsing).
+void MainMenu::UpdateSelectHint() {
+  const sky::Ref<sky::Image> hint = Pick(TutStates, 3, "TutStates", *this);
+  if (!hint) return;
+  bool selectShown = false;
+  if (sky::GameObject* b = nextbtn.get())
+    if (auto* image = b->GetComponent<sky::Image>())
+      selectShown = b->activeInHierarchy() && image->sprite == nextSprite;
+  const bool shown = selectHintWanted_ && selectShown;
+  if (hint->gameObject().activeSelf() != shown) SetShown(hint, shown);
 }
 
 void MainMenu::HidePerCarPanels() {
@@ -131,6 +159,7 @@ void MainMenu::HidePerCarPanels() {
 void MainMenu::SetButtonPicture(const std::string& sprite) {
   if (sky::GameObject* b = nextbtn.get())
     if (auto* image = b->GetComponent<sky::Image>()) image->sprite = sprite;
+  UpdateSelectHint();
 }
 
 void MainMenu::ShowLockFor(int n) {
@@ -222,6 +251,8 @@ void MainMenu::BuyVehical() {
     if (sky::GameObject* label = world().Find("Insufficient"))
       if (auto* t = label->GetComponent<sky::Text>()) t->text = "Insufficient Coins";
   } else {
+    // The question says what the car costs.
+    if (sky::Text* t = unlockPriceText.get()) t->text = PriceQuestion(p);
     SetShown(UnlockPanel, true);
   }
   // The first press on an affordable car only opens the confirmation.
@@ -266,7 +297,7 @@ void MainMenu::UnlockYes() {
   // A confirmation is good for this one attempt: were it kept after a short
   // balance, a later press would buy without asking.
   isbool = false;
-  totalCoins->text = std::to_string(world().store().GetInt("earn"));
+  TotalCoinsTextUpdate();
   SetShown(UnlockPanel, false);
   SetButtonPicture(nextSprite);
 }
@@ -304,20 +335,17 @@ void MainMenu::OpenGarage() {
   prefs.SetFloat("_carParentPosChanger", _carParentPosChanger);
   count = SelectedCar();
   SetShown(disableonUpgrade, true);
-  if (count == lastCar()) {
-    SetShown(rightArow, false);
-  } else if (count == 0) {
-    SetShown(leftArrow, false);
-  } else {
-    SetShown(leftArrow, true);
-    SetShown(rightArow, true);
-  }
+  // Every opening shows the arrows by the browse rule: hiding one for the
+  // first or last car must not lose it for the next visit.
+  ShowArrowsFor(count);
   btnClickSound();
   SetShown(CarBg, true);
   SetShown(MainBg, false);
   // The selected car is owned, so this is the owned display; a damaged
   // profile whose selected car is locked still gets the truth.
   ShowLockFor(count);
+  UpdateSelectHint();
+  CameraMove::instance->target = instantiatedCar;
   if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15)
     AdManager::Instance(world())->ShowSequence(0);
 }
@@ -336,6 +364,7 @@ void MainMenu::Back() {
   SetShown(CarBg, false);
   count = SelectedCar();
   ShowCar(count);
+  ShowArrowsFor(count);
   SetShown(Pick(highlighter, count, "highlighter", *this), true);
   CameraMove::instance->target = instantiatedCar;
   if (sky::GameObject* templ = Pick(vehicalList, count, "vehicalList", *this).get())
@@ -385,7 +414,8 @@ void MainMenu::ButtonClick(sky::GameObject* bt) {
     SetShown(ExitUpgradeMain, false);
     SetShown(disableonUpgrade, true);
     SetShown(Pick(colorPickerList, count, "colorPickerList", *this), false);
-    SetShown(property, false);
+    // Back to browsing, where the stats card of the car on show stays up.
+    SetShown(property, CarBg && CarBg->activeInHierarchy());
   } else if (name == "PromoOne") {
     world().app().OpenUrl(PromoOneLink);
   } else if (name == "PromoTwo") {
@@ -460,7 +490,9 @@ void MainMenu::quality1() {
 // The guided first run in the main menu
 
 void MainMenu::ShowTutorialPanel(int i, bool shown) {
+  if (i == 3) selectHintWanted_ = shown;
   SetShown(Pick(TutStates, i, "TutStates", *this), shown);
+  if (i == 3) UpdateSelectHint();
 }
 
 void MainMenu::TutState() {
@@ -479,6 +511,7 @@ void MainMenu::TutState() {
 void MainMenu::StateOK() {
   world().time().timeScale = 1.0f;
   for (const auto& panel : TutStates) SetShown(panel, false);
+  selectHintWanted_ = false;
   sky::ProfileStore& prefs = world().store();
   if (prefs.HasKey("TutStates") && prefs.GetInt("TutStates") == 0) {
     prefs.SetInt("TutStates", 1);
@@ -491,13 +524,16 @@ void MainMenu::StateOK() {
 
 void MainMenu::TotalCoinsTextUpdate() {
   const sky::ProfileStore& prefs = world().store();
-  const std::string coins = std::to_string(prefs.GetInt("earn"));
-  const std::string score = std::to_string(prefs.GetInt("Score"));
+  shownEarn_ = prefs.GetInt("earn");
+  shownScore_ = prefs.GetInt("Score");
+  shownStars_ = prefs.GetInt("TotalStars");
+  const std::string coins = std::to_string(shownEarn_);
+  const std::string score = std::to_string(shownScore_);
   totalCoins->text = coins;
   coinsText->text = coins;
   scoreText->text = score;
   totalCarSoretext->text = score;
-  totalStarText->text = std::to_string(prefs.GetInt("TotalStars"));
+  totalStarText->text = std::to_string(shownStars_);
 }
 
 void MainMenu::Achievement() {
@@ -557,6 +593,7 @@ void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
       .field("colorPickerList", &MainMenu::colorPickerList)
       .field("PromoOneLink", &MainMenu::PromoOneLink)
       .field("PromoTwoLink", &MainMenu::PromoTwoLink)
+      .field("unlockPriceText", &MainMenu::unlockPriceText)
       .method("right", &MainMenu::right)
       .method("Leftbtn", &MainMenu::Leftbtn)
       .method("BuyVehical", &MainMenu::BuyVehical)

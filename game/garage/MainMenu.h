@@ -60,6 +60,7 @@ class MainMenu : public sky::Behaviour {
   sky::Ref<sky::Button> simpleExit, ExitUpgradePanel, ExitUpgradeMain;
   std::vector<sky::Ref<sky::GameObject>> colorPickerList;  // the paint picker of each car
   std::string PromoOneLink, PromoTwoLink;                  // store pages of the sibling apps
+  sky::Ref<sky::Text> unlockPriceText;  // the purchase question, which names the price
 
   static inline sky::Ref<MainMenu> instance;
 
@@ -108,11 +109,17 @@ class MainMenu : public sky::Behaviour {
   void ShowCar(int n);
   void ShowLockFor(int n);
   void HidePerCarPanels();
+  void ShowArrowsFor(int n);
+  void UpdateSelectHint();
   void SetButtonPicture(const std::string& sprite);
   void OpenGarage();
   void ShowTutorialPanel(int i, bool shown);
   int QualityStep();
   void ApplyQuality(int step);
+
+  // The values the coin, score and star texts show now.
+  int shownEarn_ = -1, shownScore_ = -1, shownStars_ = -1;
+  bool selectHintWanted_ = false;  // the first run's "Tap SELECT" step is on
 };
 
 }  // namespace skyramp

@@ -117,6 +117,7 @@ void VehicalSelection::BuyVehical() {
     return;
   }
   const int32_t p = *parsed;
+  if (sky::Text* t = unlockPriceText.get(); t && earn >= p) t->text = PriceQuestion(p);
   SetShown(earn < p ? lockPanel : UnlockPanel, true);
   if (earn < p || !isbool) return;
   prefs.SetInt(UnlockKey(n), 1);
@@ -179,6 +180,7 @@ void VehicalSelection::Describe(sky::ClassInfo<VehicalSelection>& c) {
       .field("totalCoins", &VehicalSelection::totalCoins)
       .field("_lock", &VehicalSelection::_lock)
       .field("UnlockPanel", &VehicalSelection::UnlockPanel)
+      .field("unlockPriceText", &VehicalSelection::unlockPriceText)
       .field("lockPanel", &VehicalSelection::lockPanel)
       .field("leftArrow", &VehicalSelection::leftArrow)
       .field("rightArow", &VehicalSelection::rightArow)

@@ -21,6 +21,7 @@ class VehicalSelection : public sky::Behaviour {
   sky::Ref<sky::Text> totalCoins;
   sky::Ref<sky::GameObject> _lock;
   sky::Ref<sky::GameObject> UnlockPanel, lockPanel;
+  sky::Ref<sky::Text> unlockPriceText;  // the purchase question, which names the price
   sky::Ref<sky::GameObject> leftArrow, rightArow;
   sky::Ref<sky::GameObject> SoundPlay;  // the click sound's audio source
   sky::Ref<sky::GameObject> priceLabel;

@@ -21,6 +21,10 @@ int ClampIndex(int value, int count, std::string_view what) {
   return clamped;
 }
 
+std::string PriceQuestion(int32_t price) {
+  return "Buy this car for " + std::to_string(price) + " coins?";
+}
+
 std::optional<int32_t> ParsePrice(std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (char ch : text)

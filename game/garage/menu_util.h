@@ -31,6 +31,8 @@ int ClampIndex(int value, int count, std::string_view what);
 // A price as the garage scenes write it: decimal digits only, within int32.
 // Anything else (a sign, blanks, separators, letters, an empty text) is no price.
 std::optional<int32_t> ParsePrice(std::string_view text);
+// The purchase question of the garage screens: "Buy this car for 3000 coins?".
+std::string PriceQuestion(int32_t price);
 
 // Shows or hides an object held by a scene reference; a null reference does nothing.
 void SetShown(const sky::Ref<sky::GameObject>& object, bool shown);

@@ -394,6 +394,7 @@ void GamePlay::Complete() {
   if (!islevelComplete) return;
   islevelComplete = false;
   claimed_ = false;
+  rewardShown_ = false;
   if (sky::GameObject* music = bg.get())
     if (auto* src = music->GetComponent<sky::AudioSource>()) src->Stop();
   PlayOnce(completesound);
@@ -412,7 +413,8 @@ void GamePlay::ShowClaimPanel() {
     w.time().timeScale = 0.3f;
   }
   Show(loading, false);
-  TotalCoinsAssign(prefs.GetInt("SelectedLevel"));
+  TotalCoinsAssign(RewardLevel());
+  rewardShown_ = true;
   if (sky::Text* t = session::At(cliamText, 0).get()) t->text = std::to_string(coins);
   if (sky::Text* t = session::At(cliamText, 1).get()) t->text = std::to_string(2 * coins);
   PanelAdverts();
@@ -436,9 +438,18 @@ void GamePlay::Starscheck() {
   if (const int s = StarsForTime(timer); s > 0) CoinsStar = s;
 }
 
+// The reward is looked up by the stored GT level, in both sets. After "Next"
+// on the last GT level that key reads 15, which has no row: the level that
+// was finished pays then, never whatever an earlier completion left behind.
+int GamePlay::RewardLevel() {
+  const int selected = world().store().GetInt("SelectedLevel");
+  return InTable(selected) ? selected : level;
+}
+
 void GamePlay::TotalCoinsAssign(int number) {
   if (!InTable(number)) return;
   coins = RewardCoins(kRewards[number], CoinsStar);
+  levelReward_ = coins;
   addder = kRewards[number].step;
 }
 
@@ -474,8 +485,9 @@ void GamePlay::HideCliamPanel() {
 void GamePlay::Claim2() {
   // Only the first claim of a completion pays: the rewarded advert's own
   // Claim2, arriving after the button doubled, must not double again.
-  if (claimed_) return;
-  coins = 2 * coins;
+  // The double is of the level's own reward, and only once its panel is up.
+  if (claimed_ || !rewardShown_) return;
+  coins = 2 * levelReward_;
   HideCliamPanel();
 }
 
@@ -542,7 +554,7 @@ void GamePlay::CompletePanelDelay() {
     GT_Star(prefs.GetInt("SelectedLevel") + 1);
   else
     IMP_Star(prefs.GetInt("SelectedLevel1") + 1);
-  TotalScoreAssign(prefs.GetInt("SelectedLevel"));
+  TotalScoreAssign(RewardLevel());
   upperBarEnabler();
   if (prefs.GetInt("TutStates") == 9) ShowTutorial(3, true);
 }

@@ -117,11 +117,17 @@ class GamePlay : public sky::Behaviour {
   void PanelAdverts();
   void PlayOnce(sky::AudioClip* clip);
   void CountUp();
+  // The level index the reward table is read at.
+  int RewardLevel();
 
   // One claim per completion: the first "Claim" or "Claim*2" schedules the
   // results; a later one (the rewarded advert paying after the button already
   // doubled) changes nothing.
   bool claimed_ = false;
+  // The claim panel shows this completion's reward; `levelReward_` is that
+  // reward before any doubling.
+  bool rewardShown_ = false;
+  int levelReward_ = 0;
   int shownClockSecond_ = -1;
 };
 

@@ -121,24 +121,48 @@ TEST_F(Completion, DoubledClaimPaysOnceWhenTheRewardedAdvertAlsoPays) {
   EXPECT_EQ(prefs().GetInt("Unlock"), 1);
 }
 
-TEST_F(Completion, ALevelWithoutARewardRowStopsTheCoinCountAtOnce) {
-  // GT level 15 left "SelectedLevel" at 15; the stunt set's rewards read that key.
+TEST_F(Completion, AfterTheLastGtLevelAStuntLevelPaysItsOwnRewardDoubledOnceOnEveryReplay) {
+  // "Next" on GT level 15 leaves "SelectedLevel" at 15, the key the stunt set's
+  // rewards read; a previous completion left 2550 coins behind.
+  AddServices();
   prefs().SetInt("SelectedLevel", 15);
   prefs().SetInt("SelectedLevel1", 2);
   prefs().SetInt("Unlock1", 2);
-  GamePlay::coins = 0;
-  Open("ImpossibleStunts");
-  ASSERT_EQ(gp().addder, 0);
-  FinishAt(20.0f);
-  Press("Claim");
-  Run(1.05);
-  Frames(2);
-  EXPECT_FALSE(gp().isCoinsRound) << "a step of 0 must not count forever";
-  EXPECT_EQ(gp().coinsText->text, "0");
-  EXPECT_EQ(prefs().GetInt("Score"), 0);
+  GamePlay::coins = 2550;
+  int earn = 0;
+  for (int replay = 0; replay < 2; ++replay) {
+    SCOPED_TRACE(replay);
+    Open("ImpossibleStunts");
+    FinishAt(20.0f);  // 3 stars on level index 2: 1575 coins, 180 score
+    EXPECT_EQ(gp().cliamText[0]->text, "1575");
+    EXPECT_EQ(gp().cliamText[1]->text, "3150");
+    Press("Claim*2");
+    gp().Claim2();  // the rewarded advert pays out too
+    Run(1.05);
+    earn += 3150;
+    EXPECT_EQ(prefs().GetInt("earn"), earn);
+    EXPECT_EQ(prefs().GetInt("Score"), 180 * (replay + 1));
+    Run(4.0);
+    EXPECT_FALSE(gp().isCoinsRound);
+    EXPECT_EQ(gp().coinsText->text, "3150");  // 3150 in steps of 18 ends on 3150
+  }
   EXPECT_EQ(prefs().GetInt("Unlock1"), 3) << "the unlock uses the set's own keys";
   EXPECT_EQ(prefs().GetInt("LevelIMP3"), 3);
   EXPECT_EQ(prefs().GetInt("LevelStar3"), 0);
+}
+
+TEST_F(Completion, ADoubleBeforeTheClaimPanelIsUpPaysNothing) {
+  AddServices();
+  GamePlay::coins = 900;
+  Open();
+  gp().Claim2();  // a stray reward call while driving
+  Run(1.05);
+  EXPECT_EQ(prefs().GetInt("earn"), 0);
+  FinishAt(20.0f);
+  EXPECT_EQ(gp().cliamText[1]->text, "2550");
+  Press("Claim*2");
+  Run(1.05);
+  EXPECT_EQ(prefs().GetInt("earn"), 2550);
 }
 
 TEST_F(Completion, UnlockOnlyFromTheNewestLevelUpToTheLast) {

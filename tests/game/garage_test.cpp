@@ -170,13 +170,102 @@ TEST(Garage, ABalanceOfExactlyThePriceBuysTheCarAndOneCoinLessDoesNot) {
     EXPECT_FALSE(Shown(*w, "Canvas/CarBg/BrowseControls/PriceText"));
     EXPECT_EQ(Sprite(*w), "garage_select");
     EXPECT_EQ(TextOf(*w, "Canvas/CarBg/GarageCoins/CoinsText"), "0");
-    EXPECT_EQ(TextOf(*w, "Canvas/MainBg/Coins/CoinsText"), "3000");  // refreshed only on request
+    EXPECT_EQ(TextOf(*w, "Canvas/MainBg/Coins/CoinsText"), "0");  // the menu's own text follows
     // Bought, not selected: the garage stays and the selection is unchanged.
     w->Frame(1 / 60.0f);
     EXPECT_EQ(w->scenes().activeName(), "Main");
     EXPECT_EQ(w->store().GetInt("vehical"), 0);
     EXPECT_EQ(CarOnShow(), "car1");
   }
+}
+
+TEST(Garage, EveryCoinScoreAndStarTextFollowsTheStoredValues) {
+  auto w = menutest::Open("Main", Player(5000));
+  BrowseTo(*w, 1);
+  Press(*w, "Select");
+  EXPECT_EQ(TextOf(*w, "Canvas/UnlockPanel/Box/Question"), "Buy this car for 3000 coins?");
+  Press(*w, "UnlockYes");
+  Press(*w, "GarageBack");
+  EXPECT_EQ(TextOf(*w, "Canvas/MainBg/Coins/CoinsText"), "2000");
+  // A reward credited from elsewhere (a free-cash advert) shows by the next frame.
+  w->store().SetInt("earn", 7000);
+  w->store().SetInt("Score", 40);
+  w->store().SetInt("TotalStars", 3);
+  w->Frame(1 / 60.0f);
+  EXPECT_EQ(TextOf(*w, "Canvas/MainBg/Coins/CoinsText"), "7000");
+  EXPECT_EQ(TextOf(*w, "Canvas/MainBg/Score/ScoreText"), "40");
+  EXPECT_EQ(TextOf(*w, "Canvas/MainBg/Stars/StarsText"), "3");
+  EXPECT_EQ(TextOf(*w, "Canvas/CarBg/GarageCoins/CoinsText"), "7000");
+  EXPECT_EQ(TextOf(*w, "Canvas/CarBg/GarageScore/ScoreText"), "40");
+}
+
+TEST(Garage, TheArrowsFollowTheBrowseRuleOnEveryOpeningAndBack) {
+  struct Case {
+    int selected;
+    bool left, right;
+  };
+  for (const Case& c : {Case{0, false, true}, Case{9, true, false}, Case{4, true, true}}) {
+    SCOPED_TRACE(c.selected);
+    auto w = menutest::Open("Main", [&](sky::ProfileStore& p) {
+      Player(0)(p);
+      p.SetInt("vehical", c.selected);
+      p.SetInt("UnlockVehical" + std::to_string(c.selected), 1);
+    });
+    for (int visit = 0; visit < 3; ++visit) {
+      Press(*w, "Play");
+      EXPECT_EQ(Shown(*w, "Canvas/CarBg/BrowseControls/LeftArrow"), c.left) << visit;
+      EXPECT_EQ(Shown(*w, "Canvas/CarBg/BrowseControls/RightArrow"), c.right) << visit;
+      // Browse to the other end and back out: the next opening starts over.
+      const char* away = c.selected == 0 ? "RightArrow" : "LeftArrow";
+      for (int i = 0; i < 9 && w->Find(away); ++i) Press(*w, away);
+      Press(*w, "GarageBack");
+    }
+  }
+}
+
+TEST(Garage, TheCarOnShowTurnsByDragFromTheFirstOpening) {
+  auto w = menutest::Open("Main", Player(0));
+  menutest::ScriptedInput input;
+  w->SetInputSource(&input);
+  Press(*w, "Play");
+  w->Frame(1 / 60.0f);
+  ASSERT_EQ(CameraMove::instance->target.get(), MainMenu::instance->instantiatedCar.get());
+  const float x0 = CameraMove::instance->x;
+  input.each = [](sky::Input& in) {
+    if (in.touches.empty()) in.touches.push_back({});
+    in.touches[0].phase = sky::TouchPhase::Moved;
+    in.touches[0].deltaPosition = {5.0f, 0.0f};
+  };
+  w->Frame(1 / 60.0f);
+  EXPECT_GT(CameraMove::instance->x, x0);
+  w->SetInputSource(nullptr);
+}
+
+TEST(Garage, TheSelectHintShowsOnlyWhereSelectIsOnScreen) {
+  // The first run's garage step, with car 1 locked and car 2 owned.
+  auto w = menutest::Open("Main", [](sky::ProfileStore& p) {
+    p.SetInt("TutStates", 3);
+    p.SetInt("UnlockVehical2", 1);
+  });
+  const char* hint = "Canvas/TutPanel3";
+  Press(*w, "Play");
+  EXPECT_TRUE(Shown(*w, hint));
+  Press(*w, "RightArrow");  // locked: the button says BUY
+  w->Frame(1 / 60.0f);
+  EXPECT_FALSE(Shown(*w, hint));
+  Press(*w, "RightArrow");  // owned again
+  w->Frame(1 / 60.0f);
+  EXPECT_TRUE(Shown(*w, hint));
+  Press(*w, "Upgrade");
+  w->Frame(1 / 60.0f);
+  EXPECT_FALSE(Shown(*w, hint)) << "not in the upgrade view";
+  Press(*w, "UpgradeExit");
+  w->Frame(1 / 60.0f);
+  EXPECT_TRUE(Shown(*w, hint));
+  EXPECT_TRUE(Shown(*w, "Canvas/CarBg/CarInfo/Stats2")) << "the stats card is back after DONE";
+  Press(*w, "GarageBack");
+  w->Frame(1 / 60.0f);
+  EXPECT_FALSE(Shown(*w, hint));
 }
 
 TEST(Garage, TheFirstPressOnAnAffordableCarOnlyAsksAndNoLeavesEverythingAsItWas) {

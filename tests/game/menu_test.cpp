@@ -244,7 +244,7 @@ TEST(Menu, TheUpgradeViewOpensFromTheGarageAndItsExitGoesBackToBrowsing) {
   EXPECT_TRUE(Shown(*w, "Canvas/CarBg/BrowseControls"));
   EXPECT_TRUE(Shown(*w, "Canvas/CarBg/GarageBack"));
   EXPECT_FALSE(w->Find("UpgradeExit"));
-  EXPECT_FALSE(Shown(*w, "Canvas/CarBg/CarInfo"));
+  EXPECT_TRUE(Shown(*w, "Canvas/CarBg/CarInfo/Stats1")) << "browsing keeps the stats card";
   EXPECT_FALSE(Shown(*w, "Canvas/CarBg/PaintPickers/PaintPicker1"));
 }
 

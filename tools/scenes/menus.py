@@ -227,7 +227,7 @@ def main_scene():
             ])], id="cashPopup", active=False),
     ], id="freeCoins")
     unlock = overlay("UnlockPanel", (660, 360), [
-        label("Question", "Buy this car?", rect((0.5, 1), (600, 80), (0, -80)), 50),
+        label("Question", "Buy this car?", rect((0.5, 1), (600, 120), (0, -90)), 44, id="unlockQuestion"),
         button("UnlockYes", "BUY", rect((0.5, 0), (220, 96), (-140, 80)), [call(M, "UnlockYes", has_arg=False)],
                GREEN),
         button("UnlockNo", "NO", rect((0.5, 0), (220, 96), (140, 80)), [call(M, "UnlockNo", has_arg=False)], RED),
@@ -285,6 +285,7 @@ def main_scene():
         "colorPickerList": [f"#picker{n}" for n in range(10)],
         "PromoOneLink": "https://example.com/skyramp/more-games",
         "PromoTwoLink": "https://example.com/skyramp/new-game",
+        "unlockPriceText": "#unlockQuestion",
     }
     objects.append(obj("MainMenu", [menu, {"type": "AudioSource", "volume": 0.6}], id=M))
     return {"name": "Main", "objects": objects}
@@ -407,7 +408,7 @@ def vehicle_scene():
         button("Select", "SELECT", rect((0.5, 0), (380, 110), (0, 96)), [call(S, "BuyVehical", has_arg=False)],
                GOLD, 32, 48, text_color=NAVY),
         overlay("UnlockPanel", (660, 360), [
-            label("Question", "Buy this car?", rect((0.5, 1), (600, 80), (0, -80)), 50),
+            label("Question", "Buy this car?", rect((0.5, 1), (600, 120), (0, -90)), 44, id="unlockQuestion"),
             button("UnlockYes", "BUY", rect((0.5, 0), (220, 96), (-140, 80)), [call(S, "UnlockYes", has_arg=False)],
                    GREEN),
             button("UnlockNo", "NO", rect((0.5, 0), (220, 96), (140, 80)), [call(S, "UnlockNo", has_arg=False)],
@@ -422,7 +423,8 @@ def vehicle_scene():
         "vehicalList": [f"#car{n}" for n in range(10)], "properties": [f"#props{n}" for n in range(10)],
         "price": [f"#price{n}" for n in range(10)], "priceText": "#priceText", "totalCoins": "#coins",
         "_lock": "#lock", "UnlockPanel": "#unlockPanel", "lockPanel": "#lockPanel",
-        "leftArrow": "#left", "rightArow": "#right", "SoundPlay": "#click", "priceLabel": "#priceLabel"},
+        "leftArrow": "#left", "rightArow": "#right", "SoundPlay": "#click", "priceLabel": "#priceLabel",
+        "unlockPriceText": "#unlockQuestion"},
         {"type": "AudioSource", "loop": True}], id=S))
     return {"name": "VehicalSelection", "objects": objects}
 
