@@ -192,7 +192,9 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
           for (SDL_Scancode c : b.codes)
             if (c == sc) Tap(b.key);
       }
-      // Focus moves on repeats too, so a held arrow walks a list.
+      // Focus moves on repeats too, so a held arrow walks a list; but a key
+      // held from driving into a panel that just came up does not walk it.
+      if (e.key.repeat && !router_.focusShown()) break;
       const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
       switch (sc) {
         case SDL_SCANCODE_TAB:

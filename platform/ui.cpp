@@ -76,7 +76,8 @@ void Button::Describe(ClassInfo<Button>& c) {
   c.field("interactable", &Button::interactable)
       .field("onClick", &Button::onClick)
       .field("pressedTint", &Button::pressedTint)
-      .field("disabledTint", &Button::disabledTint);
+      .field("disabledTint", &Button::disabledTint)
+      .field("firstFocus", &Button::firstFocus);
 }
 
 float Slider::Clamp(float v) const {

@@ -74,6 +74,8 @@ class Button : public Component {
   std::vector<Wiring> onClick;
   glm::vec4 pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
   glm::vec4 disabledTint{0.6f, 0.6f, 0.6f, 0.6f};
+  // Takes the keyboard / gamepad focus first when its panel comes up.
+  bool firstFocus = false;
 
   bool pressable() const;
   // Runs the on-click list; false (and nothing runs) when not pressable.

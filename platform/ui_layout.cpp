@@ -261,8 +261,12 @@ bool UiPointerRouter::MoveFocus(const UiLayout& layout, Direction d) {
   for (size_t k = 0; k < reachable_.size(); ++k)
     if (nodes[size_t(reachable_[k])].button == focus_.get()) current = static_cast<int>(k);
   if (current < 0 || !focusShown_) {
-    // The first key press shows the focus where it was, or on the first button.
-    focus_ = nodes[size_t(reachable_[size_t(current < 0 ? 0 : current)])].button;
+    // The first key press shows the focus where it was, or on the button its
+    // panel puts first (the plain choice over the advert), or the first one.
+    int pick = current;
+    for (size_t k = 0; k < reachable_.size() && pick < 0; ++k)
+      if (nodes[size_t(reachable_[k])].button->firstFocus) pick = static_cast<int>(k);
+    focus_ = nodes[size_t(reachable_[size_t(pick < 0 ? 0 : pick)])].button;
     focusShown_ = true;
     return true;
   }

@@ -115,7 +115,8 @@ class UiPointerRouter {
 
   enum class Direction { Left, Right, Up, Down, Next, Previous };
   // Moves the keyboard / gamepad focus among the buttons a pointer could
-  // reach now. With nothing focused, the first reachable button takes it.
+  // reach now. With nothing focused, the first reachable button marked
+  // `firstFocus` takes it, or else the first reachable button.
   // False when no button can take the focus.
   bool MoveFocus(const UiLayout& layout, Direction direction);
   // Clicks the focused button; with nothing focused, focuses the first

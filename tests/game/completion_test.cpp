@@ -7,6 +7,7 @@
 #include "game/session/GamePlay.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
+#include "platform/ui_layout.h"
 #include "tests/game/level_fixture.h"
 #include "tests/test_support.h"
 
@@ -163,6 +164,28 @@ TEST_F(Completion, ADoubleBeforeTheClaimPanelIsUpPaysNothing) {
   Press("Claim*2");
   Run(1.05);
   EXPECT_EQ(prefs().GetInt("earn"), 2550);
+}
+
+TEST_F(Completion, TheClaimAmountsAreLabelledAndTheKeyboardFocusStartsOnClaim) {
+  Open();
+  FinishAt(20.0f);
+  const std::string row = "Panels/CompletePanel/Card/ClaimButtons/";
+  EXPECT_EQ(skytest::FindAny(*world, row + "RewardCaption")->GetComponent<sky::Text>()->text, "COINS");
+  EXPECT_EQ(skytest::FindAny(*world, row + "DoubleCaption")->GetComponent<sky::Text>()->text,
+            "WITH VIDEO");
+  sky::UiLayout layout;
+  layout.Build(*world, {1280.0f, 720.0f});
+  for (auto first : {sky::UiPointerRouter::Direction::Right, sky::UiPointerRouter::Direction::Next}) {
+    sky::UiPointerRouter router;
+    ASSERT_TRUE(router.MoveFocus(layout, first));
+    ASSERT_NE(router.focused(layout), nullptr);
+    EXPECT_EQ(router.focused(layout)->gameObject().name, "Claim");
+  }
+  sky::UiPointerRouter router;
+  EXPECT_FALSE(router.ActivateFocus(layout));  // Enter first shows the focus ...
+  EXPECT_TRUE(router.ActivateFocus(layout));   // ... then claims
+  Run(1.05);
+  EXPECT_EQ(prefs().GetInt("earn"), 1275);
 }
 
 TEST_F(Completion, UnlockOnlyFromTheNewestLevelUpToTheLast) {

@@ -84,6 +84,12 @@ def panel(name, oid, title, children, size=(760, 460), active=False, extra=None,
     return o
 
 
+def first_focus(o):
+    """Marks a button as the one the keyboard focus lands on when its panel comes up."""
+    o["components"][2]["firstFocus"] = True
+    return o
+
+
 def pointer(name, caption, pos, size, amin, down, up, color=SKY):
     return {"name": name,
             "components": [rect(amin, None, size, pos), image(color + "D0", min(size) // 2.2),
@@ -236,10 +242,16 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
         label("Score", "", 40, (0.5, 1), (160, 50), (200, -330), oid="scoretext"),
         {"id": "claimbuttons", "name": "ClaimButtons", "components": [rect((0.5, 0), None, (700, 110), (0, 80))],
          "children": [
-             button("Claim", "CLAIM", (-170, 0), (300, 100), color=YELLOW),
+             first_focus(button("Claim", "CLAIM", (-170, 0), (300, 100), color=YELLOW)),
              button("Claim*2", "CLAIM x2", (170, 0), (300, 100), color=GREEN, ink=WHITE),
-             label("ClaimReward", "0", 30, (0.5, 1), (300, 40), (-170, 40), oid="claimtext"),
-             label("ClaimDouble", "0", 30, (0.5, 1), (300, 40), (170, 40), oid="claim2text")]},
+             # What each claim pays: the coins, and the coins doubled by watching a video.
+             label("RewardCaption", "COINS", 26, (0.5, 1), (150, 40), (-235, 40), color=YELLOW,
+                   alignment="right"),
+             label("ClaimReward", "0", 34, (0.5, 1), (140, 40), (-85, 40), oid="claimtext", alignment="left"),
+             label("DoubleCaption", "WITH VIDEO", 26, (0.5, 1), (170, 40), (95, 40), color=YELLOW,
+                   alignment="right"),
+             label("ClaimDouble", "0", 34, (0.5, 1), (140, 40), (255, 40), oid="claim2text",
+                   alignment="left")]},
         {"id": "afterclaim", "name": "AfterClaim", "active": False,
          "components": [rect((0.5, 0), None, (700, 110), (0, 80))],
          "children": [button("Home", "HOME", (-230, 0), (200, 100), color=WHITE),
