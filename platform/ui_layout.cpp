@@ -30,6 +30,153 @@ ScreenRect ChildRect(const ScreenRect& parent, const Rect& r, float scale) {
   return ScreenRect{{lo.x, parent.max.y - hi.y}, {hi.x, parent.max.y - lo.y}};
 }
 
+// ---------------------------------------------------------------------------
+// Text setting
+
+void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra =
+        c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
+      out.push_back(U'?');  // a stray byte
+      ++i;
+      continue;
+    }
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    bool bad = false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      if ((cc & 0xC0) != 0x80) bad = true;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out.push_back(bad ? U'?' : cp);
+    i += bad ? 1 : static_cast<size_t>(extra) + 1;
+  }
+}
+
+int TextFit::widest() const {
+  int w = 0;
+  for (const Line& l : lines) w = std::max(w, l.width);
+  return w;
+}
+
+namespace {
+
+// Breaks at blanks to fit `maxWidth` (no limit when it is 0 or less); a word
+// wider than the box is broken inside, which `brokeWord` reports.
+void BreakLines(const std::vector<char32_t>& cps, int size, float maxWidth, TextMetrics& m,
+                std::vector<TextFit::Line>& lines, bool& brokeWord) {
+  lines.clear();
+  brokeWord = false;
+  size_t begin = 0, lastSpace = SIZE_MAX;
+  int width = 0;
+  auto widthOf = [&](size_t from, size_t to) {
+    int w = 0;
+    for (size_t i = from; i < to; ++i)
+      w += m.Advance(size, cps[i]) + (i > from ? m.Kerning(size, cps[i - 1], cps[i]) : 0);
+    return w;
+  };
+  auto push = [&](size_t end) {
+    size_t e = end;
+    while (e > begin && cps[e - 1] == U' ') --e;  // trailing blanks take no room
+    lines.push_back(TextFit::Line{begin, end, widthOf(begin, e)});
+  };
+  for (size_t i = 0; i < cps.size(); ++i) {
+    const char32_t cp = cps[i];
+    if (cp == U'\n') {
+      push(i);
+      begin = i + 1;
+      lastSpace = SIZE_MAX;
+      width = 0;
+      continue;
+    }
+    const int w = m.Advance(size, cp) + (i > begin ? m.Kerning(size, cps[i - 1], cp) : 0);
+    if (maxWidth > 0.0f && cp != U' ' && i > begin && float(width + w) > maxWidth) {
+      if (lastSpace != SIZE_MAX && lastSpace >= begin) {
+        push(lastSpace);
+        begin = lastSpace + 1;
+      } else {
+        push(i);  // one word wider than the box: break inside it
+        begin = i;
+        brokeWord = true;
+      }
+      lastSpace = SIZE_MAX;
+      width = widthOf(begin, i + 1);
+      continue;
+    }
+    if (cp == U' ') lastSpace = i;
+    width += w;
+  }
+  push(cps.size());
+}
+
+}  // namespace
+
+void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& m,
+             TextFit& out) {
+  DecodeUtf8(text.text, out.codePoints);
+  out.lines.clear();
+  out.fits = true;
+  int size = std::min(static_cast<int>(std::lround(float(text.fontSize) * scale)),
+                      kMaxTextPixelSize);
+  out.pixelSize = size < 4 ? 0 : size;
+  out.smallest = std::max(4, size / 2);
+  out.lineSkip = 0;
+  out.outline = 0;
+  if (out.pixelSize == 0 || out.codePoints.empty()) return;
+  const glm::vec2 box = rect.size();
+  bool brokeWord = false;
+  for (;;) {
+    // The outline is given in canvas units and shrinks with the text; it
+    // takes room on both sides.
+    out.outline = std::clamp(static_cast<int>(std::lround(
+                                 text.outline * float(size) / float(std::max(1, text.fontSize)))),
+                             0, kMaxTextOutline);
+    const float pad = 2.0f * float(out.outline);
+    BreakLines(out.codePoints, size, text.wrap ? box.x - pad : 0.0f, m, out.lines, brokeWord);
+    out.lineSkip = m.LineSkip(size);
+    out.fits = !brokeWord && float(out.widest()) + pad <= box.x + 1.0f &&
+               out.height() <= box.y * 1.2f;
+    const int smaller = size * 9 / 10;
+    if (out.fits || smaller < out.smallest) break;
+    size = smaller;
+  }
+  out.pixelSize = size;
+}
+
+ScreenRect TextBounds(const Text& text, const ScreenRect& rect, const TextFit& fit,
+                      TextMetrics& m) {
+  const int size = fit.pixelSize;
+  const float top = std::round(rect.center().y - fit.height() * 0.5f);
+  const float ascent = size > 0 ? float(m.Ascent(size)) : 0.0f;
+  glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (size_t li = 0; li < fit.lines.size(); ++li) {
+    const TextFit::Line& line = fit.lines[li];
+    float x = rect.min.x;
+    if (text.align() == TextAlign::Center)
+      x = rect.center().x - float(line.width) * 0.5f;
+    else if (text.align() == TextAlign::Right)
+      x = rect.max.x - float(line.width);
+    float pen = std::round(x);
+    const float baseline = top + float(fit.lineSkip) * float(li) + ascent;
+    for (size_t i = line.begin; i < line.end; ++i) {
+      const char32_t cp = fit.codePoints[i];
+      if (i > line.begin) pen += float(m.Kerning(size, fit.codePoints[i - 1], cp));
+      TextMetrics::Ink ink;
+      if (m.InkOf(size, cp, ink)) {
+        lo = glm::min(lo, glm::vec2(pen + float(ink.minX), baseline - float(ink.maxY)));
+        hi = glm::max(hi, glm::vec2(pen + float(ink.maxX), baseline - float(ink.minY)));
+      }
+      pen += float(m.Advance(size, cp));
+    }
+  }
+  if (lo.x > hi.x) return ScreenRect{rect.center(), rect.center()};
+  const float o = float(fit.outline);
+  return ScreenRect{lo - o, hi + o};
+}
+
 bool UiNode::hitTarget() const {
   return (image && image->raycastTarget) || button || slider || events;
 }

@@ -4,6 +4,8 @@
 // headless tests all share one layout.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -44,6 +46,55 @@ float CanvasScale(glm::vec2 referenceResolution, glm::vec2 screenSize);
 // A child's rect inside its parent's rect (both in pixels, y down), from the
 // child's anchors, pivot, size and anchored position (canvas units, y up).
 ScreenRect ChildRect(const ScreenRect& parent, const Rect& rect, float scale);
+
+// A font's measures at a pixel size, as the text drawing uses them. The device
+// layer answers from the real font; a layout check can run on the same answers
+// with no window.
+class TextMetrics {
+ public:
+  virtual ~TextMetrics() = default;
+  // Pen advance of one code point (one the font lacks measures as '?').
+  virtual int Advance(int pixelSize, char32_t cp) = 0;
+  virtual int Kerning(int pixelSize, char32_t left, char32_t right) = 0;
+  virtual int LineSkip(int pixelSize) = 0;
+  virtual int Ascent(int pixelSize) = 0;
+  // The ink of a glyph from the pen on the baseline (y up); false for a blank.
+  struct Ink {
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+  };
+  virtual bool InkOf(int pixelSize, char32_t cp, Ink& ink) = 0;
+};
+
+// UTF-8 to code points; a byte that starts no valid sequence becomes '?'.
+void DecodeUtf8(std::string_view text, std::vector<char32_t>& out);
+
+// How a Text is set in its rect: the pixel size it is drawn at and its lines.
+// A text too big for its box is set smaller, down to half its size, rather
+// than spilling out or breaking inside a word; `fits` tells whether it fits
+// at the size it ends on.
+struct TextFit {
+  struct Line {
+    size_t begin, end;  // code points [begin, end)
+    int width;          // pixels, trailing blanks left out
+  };
+  int pixelSize = 0;  // 0: too small to draw
+  int smallest = 0;   // the smallest size it may shrink to
+  int lineSkip = 0;
+  int outline = 0;  // outline width in pixels at `pixelSize`
+  bool fits = true;
+  std::vector<char32_t> codePoints;
+  std::vector<Line> lines;
+  int widest() const;
+  float height() const { return float(lineSkip) * float(lines.size()); }
+};
+constexpr int kMaxTextPixelSize = 400;
+constexpr int kMaxTextOutline = 24;
+void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& metrics,
+             TextFit& out);
+// The ink of the fitted text as drawn (outline included), by its alignment;
+// an empty rect at the text's centre when nothing is inked.
+ScreenRect TextBounds(const Text& text, const ScreenRect& rect, const TextFit& fit,
+                      TextMetrics& metrics);
 
 struct UiNode {
   GameObject* object = nullptr;

@@ -267,6 +267,7 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     btnClickSound();
     w.audio().SetPaused(false);
     Show(upperBar, false);
+    ShowHudTopRow(true);
     w.time().timeScale = 1.0f;
     Show(pausPanel, false);
   } else if (name == "Restart") {
@@ -471,9 +472,23 @@ void GamePlay::IMP_Star(int num) {
 void GamePlay::upperBarEnabler() {
   const sky::ProfileStore& prefs = world().store();
   Show(upperBar, true);
+  ShowHudTopRow(false);
   if (sky::Text* t = totalScorShow.get()) t->text = std::to_string(prefs.GetInt("Score"));
   if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(prefs.GetInt("earn"));
   if (sky::Text* t = StarText.get()) t->text = std::to_string(prefs.GetInt("TotalStars"));
+}
+
+void GamePlay::ShowHudTopRow(bool shown) {
+  if (shown) {
+    for (const auto& o : hudHidden_) Show(o, true);
+    hudHidden_.clear();
+    return;
+  }
+  for (const auto& o : hudTopRow)
+    if (o && o->activeSelf()) {
+      hudHidden_.push_back(o);
+      Show(o, false);
+    }
 }
 
 void GamePlay::HideCliamPanel() {
@@ -644,6 +659,7 @@ void GamePlay::Describe(sky::ClassInfo<GamePlay>& c) {
       .field("soundPlay", &GamePlay::soundPlay)
       .field("bg", &GamePlay::bg)
       .field("upperBar", &GamePlay::upperBar)
+      .field("hudTopRow", &GamePlay::hudTopRow)
       .field("timetext", &GamePlay::timetext)
       .field("totalScorShow", &GamePlay::totalScorShow)
       .field("totalCoinsShow", &GamePlay::totalCoinsShow)

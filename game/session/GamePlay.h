@@ -38,6 +38,8 @@ class GamePlay : public sky::Behaviour {
   sky::Ref<sky::GameObject> soundPlay;  // carries the click sound
   sky::Ref<sky::GameObject> bg;         // carries the level music
   sky::Ref<sky::GameObject> upperBar;
+  // The HUD's top row, which the totals bar takes the place of while it shows.
+  std::vector<sky::Ref<sky::GameObject>> hudTopRow;
   sky::Ref<sky::Text> timetext, totalScorShow, totalCoinsShow;
   sky::Ref<sky::GameObject> loading;
   // The running clock on the HUD (optional); rewritten only when its second changes.
@@ -117,6 +119,8 @@ class GamePlay : public sky::Behaviour {
   void PanelAdverts();
   void PlayOnce(sky::AudioClip* clip);
   void CountUp();
+  // Hides the HUD's top row for the totals bar, or brings back what was shown.
+  void ShowHudTopRow(bool shown);
   // The level index the reward table is read at.
   int RewardLevel();
 
@@ -129,6 +133,7 @@ class GamePlay : public sky::Behaviour {
   bool rewardShown_ = false;
   int levelReward_ = 0;
   int shownClockSecond_ = -1;
+  std::vector<sky::Ref<sky::GameObject>> hudHidden_;  // the top-row widgets the totals bar hid
 };
 
 }  // namespace skyramp

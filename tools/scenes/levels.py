@@ -90,13 +90,13 @@ def first_focus(o):
     return o
 
 
-def pointer(name, caption, pos, size, amin, down, up, color=SKY):
+def pointer(name, caption, pos, size, amin, down, up, color=SKY, caption_size=44):
     return {"name": name,
             "components": [rect(amin, None, size, pos), image(color + "D0", min(size) // 2.2),
                            {"type": "PointerEvents",
                             "onPointerDown": [{"target": "#racer", "method": down}],
                             "onPointerUp": [{"target": "#racer", "method": up}]}],
-            "children": [{"name": "Caption", "components": [full(), text(caption, 44)]}]}
+            "children": [{"name": "Caption", "components": [full(), text(caption, caption_size)]}]}
 
 
 def level_objects(prefix, track_fmt):
@@ -150,6 +150,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
           "scoreCountSound": "sounds/coin.wav",
           "drivingCamera": "#drivecam", "FinishCamera": "#finishcam",
           "soundPlay": "#click", "bg": "#bg", "upperBar": "#upperbar",
+          "hudTopRow": ["#coinbox", "#topbox", "#paus", "#tilday", "#steering", "#lrbtn"],
           "timetext": "#timetext", "totalScorShow": "#totalscore", "totalCoinsShow": "#totalcoins",
           "loading": "#loading", "clockText": "#clock",
           "storeLink": "https://play.skyramp.example/store/skyramp"}
@@ -177,17 +178,19 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
 
     # --- the HUD: always on while driving ---------------------------------------------
     hud_children = [
-        {"name": "CoinBox", "components": [rect((0, 1), None, (230, 84), (135, -62)), image(INK + "C0", 36)],
+        {"id": "coinbox", "name": "CoinBox",
+         "components": [rect((0, 1), None, (230, 84), (135, -62)), image(INK + "C0", 36)],
          "children": [{"name": "CoinIcon", "components": [rect((0, 0.5), None, (56, 56), (44, 0)),
                                                          image(YELLOW, 28)]},
                       {"id": "levelcoins", "name": "levelCoins",
                        "components": [rect((0, 0.5), None, (130, 70), (140, 0)), text("0", 44, alignment="left")]}]},
-        {"name": "TopBox", "components": [rect((0.5, 1), None, (360, 100), (0, -62)), image(INK + "C0", 40)],
+        {"id": "topbox", "name": "TopBox",
+         "components": [rect((0.5, 1), None, (360, 100), (0, -62)), image(INK + "C0", 40)],
          "children": [{"id": "caption", "name": "LevelCaption",
                        "components": [rect((0.5, 0.5), None, (340, 50), (0, 20)), text("Level : 1", 34, YELLOW)]},
                       {"id": "clock", "name": "Time",
                        "components": [rect((0.5, 0.5), None, (340, 44), (0, -24)), text("0 : 00", 32)]}]},
-        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44),
+        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, oid="paus"),
         button("Tilday", "TILT", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
         button("Steering", "WHEEL", (-392, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
         button("LRbtn", "BUTTONS", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
@@ -221,25 +224,26 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                  "children": [
                      pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp"),
                      pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp"),
-                     pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED),
+                     pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED,
+                             caption_size=34),
                      pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN)]})
 
     # --- panels ------------------------------------------------------------------------------
     stars = []
     for k, x in enumerate((-150, 0, 150)):
         stars.append({"name": "StarSlot%d" % (k + 1),
-                      "components": [rect((0.5, 1), None, (120, 120), (x, -170)),
+                      "components": [rect((0.5, 1), None, (120, 120), (x, -150)),
                                      image("#FFFFFF40", sprite="star")],
                       "children": [{"id": "star%d" % (k + 1), "name": "Star%d" % (k + 1), "active": False,
                                     "components": [full(), image(YELLOW, sprite="star"),
                                                    {"type": "Animator", "animation": "pop"}]}]})
     complete_children = stars + [
-        label("TimeCaption", "TIME", 30, (0.5, 1), (200, 40), (-140, -268), color=YELLOW),
-        label("TimeText", "0 : 00", 40, (0.5, 1), (240, 50), (60, -268), oid="timetext"),
-        {"name": "CoinIcon", "components": [rect((0.5, 1), None, (44, 44), (-250, -330)), image(YELLOW, 22)]},
-        label("Coins", "", 40, (0.5, 1), (200, 50), (-130, -330), oid="coinstext", color=YELLOW),
-        label("ScoreCaption", "SCORE", 28, (0.5, 1), (140, 40), (70, -330), color=YELLOW),
-        label("Score", "", 40, (0.5, 1), (160, 50), (200, -330), oid="scoretext"),
+        label("TimeCaption", "TIME", 30, (0.5, 1), (200, 40), (-140, -240), color=YELLOW),
+        label("TimeText", "0 : 00", 40, (0.5, 1), (240, 50), (60, -240), oid="timetext"),
+        {"name": "CoinIcon", "components": [rect((0.5, 1), None, (44, 44), (-250, -295)), image(YELLOW, 22)]},
+        label("Coins", "", 40, (0.5, 1), (200, 50), (-130, -295), oid="coinstext", color=YELLOW),
+        label("ScoreCaption", "SCORE", 28, (0.5, 1), (140, 40), (70, -295), color=YELLOW),
+        label("Score", "", 40, (0.5, 1), (160, 50), (200, -295), oid="scoretext"),
         {"id": "claimbuttons", "name": "ClaimButtons", "components": [rect((0.5, 0), None, (700, 110), (0, 80))],
          "children": [
              first_focus(button("Claim", "CLAIM", (-170, 0), (300, 100), color=YELLOW)),
@@ -259,7 +263,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                       button("Next", "NEXT", (230, 0), (200, 100), color=YELLOW)]},
     ]
     panels = [
-        panel("CompletePanel", "complete", "LEVEL COMPLETE!", complete_children, (820, 560),
+        panel("CompletePanel", "complete", "LEVEL COMPLETE!", complete_children, (820, 520),
               extra=[{"type": "Animator", "animation": "pop"}]),
         panel("PausePanel", "pause", "PAUSED",
               [button("Resume", "RESUME", (0, 40), (320, 100)),
@@ -299,7 +303,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                                     {"type": "Animator", "animation": "pulse", "loop": True}],
                      "children": [{"name": "Hint", "components": [full(), text(t, 36, YELLOW)]}]})
     upper = {"id": "upperbar", "name": "UpperBar", "active": False,
-             "components": [rect((0.5, 1), (0.5, 1), (900, 80), (0, -50)), image(INK + "E8", 40)],
+             "components": [rect((0.5, 1), (0.5, 1), (900, 70), (0, -44)), image(INK + "E8", 35)],
              "children": [
                  {"name": "CoinIcon", "components": [rect((0, 0.5), None, (50, 50), (50, 0)), image(YELLOW, 25)]},
                  {"id": "totalcoins", "name": "TotalCoins",

@@ -76,8 +76,8 @@ def main_scene():
 
     # --- main menu panel -----------------------------------------------------
     main_bg = obj("MainBg", [stretch()], [
-        label("Title", "SKYRAMP", rect((0, 1), (560, 110), (40, -20), (0, 1)), 84, align="left", id="title"),
-        label("Tagline", "Stunt racing in the sky", rect((0, 1), (560, 40), (44, -120), (0, 1)), 28,
+        label("Title", "SKYRAMP", rect((0, 1), (400, 96), (40, -20), (0, 1)), 64, align="left", id="title"),
+        label("Tagline", "Stunt racing in the sky", rect((0, 1), (400, 40), (44, -112), (0, 1)), 26,
               GOLD, "left", outline=2),
         chip("Coins", "COINS", "coinsText", "0", (1, 1), (-472, -24), value_name="CoinsText"),
         chip("Score", "SCORE", "scoreText", "0", (1, 1), (-248, -24), value_name="ScoreText"),
@@ -96,7 +96,7 @@ def main_scene():
         button("PromoOne", "MORE GAMES", rect((0, 0), (240, 84), (150, 72)), click(), DEEP, size=30),
         button("PromoTwo", "NEW GAME", rect((1, 0), (240, 84), (-150, 72)), click(), DEEP, size=30),
     ] + [label(f"Selected{n}", "YOUR CAR: " + CAR_NAMES[n].upper(),
-               rect((0.5, 1), (620, 56), (0, -178)), 34, GOLD, id=f"hl{n}", active=False)
+               rect((0.5, 1), (620, 56), (0, -196)), 34, GOLD, id=f"hl{n}", active=False)
          for n in range(10)]
         , id="mainBg")
     # Selected badges need an Image for the highlighter list.
@@ -108,18 +108,19 @@ def main_scene():
     prices = obj("PriceList", [rect()], [
         obj(f"Price{n}", [rect(), text_comp(str(PRICES[n]))], id=f"price{n}") for n in range(10)
     ], active=False)
-    names = [label(f"CarName{n}", CAR_NAMES[n].upper(), rect((0.5, 1), (640, 80), (0, -40)), 56,
-                   id=f"name{n}", active=False) for n in range(10)]
+    # Between the back button and the coin boxes, which take the top right.
+    names = [label(f"CarName{n}", CAR_NAMES[n].upper(), rect((0, 1), (400, 80), (244, -24), (0, 1)), 48,
+                   align="left", id=f"name{n}", active=False) for n in range(10)]
     browse = obj("BrowseControls", [stretch()], [
-        button("LeftArrow", "<", rect((0.5, 0), (120, 110), (-290, 96)), [call(M, "Leftbtn", has_arg=False)],
+        button("LeftArrow", "<", rect((0.5, 0), (100, 110), (-250, 96)), [call(M, "Leftbtn", has_arg=False)],
                size=72, id="leftArrow"),
-        button("RightArrow", ">", rect((0.5, 0), (120, 110), (290, 96)), [call(M, "right", has_arg=False)],
+        button("RightArrow", ">", rect((0.5, 0), (100, 110), (250, 96)), [call(M, "right", has_arg=False)],
                size=72, id="rightArrow"),
-        obj("Lock", [rect((0.5, 0), (88, 88), (-250, 255)), image(WHITE, sprite="lock", raycast=False)],
+        obj("Lock", [rect((0.5, 0), (88, 88), (-400, 255)), image(WHITE, sprite="lock", raycast=False)],
             id="lock", active=False),
-        label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-120, 270)), 28, GOLD, id="priceLabel",
+        label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-270, 270)), 28, GOLD, id="priceLabel",
               active=False),
-        label("PriceText", "0", rect((0.5, 0), (240, 60), (60, 268)), 48, id="priceText", active=False),
+        label("PriceText", "0", rect((0.5, 0), (240, 60), (-90, 268)), 48, id="priceText", active=False),
         button("Select", None, rect((0.5, 0), (380, 110), (0, 96)), [call(M, "BuyVehical", has_arg=False)],
                WHITE, 32, id="select", sprite="garage_select"),
         button("Upgrade", "UPGRADE", rect((1, 0), (220, 96), (-140, 96)),
@@ -131,23 +132,27 @@ def main_scene():
     level_images = {}  # (stat field, car) -> ids
     cards = []
     for n in range(10):
-        rows = [label("Title", "UPGRADES", rect((0.5, 1), (420, 44), (0, -30)), 32, GOLD)]
+        rows = [label("Title", "UPGRADES", rect((0.5, 1), (420, 44), (0, -28)), 32, GOLD)]
         for s, (stat, field, method) in enumerate(STATS):
-            y = 104 - s * 84
+            y = 98 - s * 80
             ids = [f"{field}{n}_{k}" for k in range(5)]
             level_images[(field, n)] = ids
-            bar = obj("Bar", [rect((0, 0.5), (150, 34), (235, 0)), image(NAVY, 17, raycast=False)], [
-                obj(f"Lv{k}", [stretch(), image(GOLD, 17, raycast=False, fill="horizontal", fill_amount=k / 4),
-                               text_comp(f"LV {k}", 24, outline=2)], id=ids[k], active=False)
+            # A thin bar with its level written above it, where the fill never runs over it.
+            bar = obj("Bar", [rect((0, 0.5), (130, 14), (225, -14)), image(NAVY, 7, raycast=False)], [
+                obj(f"Lv{k}", [stretch(), image(GOLD, 7, raycast=False, fill="horizontal", fill_amount=k / 4)],
+                    [label("Level", f"LV {k}", rect((0.5, 1), (130, 30), (0, 22)), 22, outline=2)],
+                    id=ids[k], active=False)
                 for k in range(5)])
+            # The price is a balance the player must hold, not a charge: the button says so.
             rows.append(obj(stat, [rect((0.5, 0.5), (420, 80), (0, y))], [
                 label("Name", stat.upper(), rect((0, 0.5), (140, 40), (84, 0)), 24, align="left", outline=2),
                 bar,
-                button(f"{stat}Upgrade", f"+{UPGRADE_PRICES[n][s]}", rect((1, 0.5), (104, 80), (-58, 0)),
-                       [call("upgrades", method, n)], GREEN, 20, 28),
+                button(f"{stat}Upgrade", f"needs\n{UPGRADE_PRICES[n][s]}", rect((1, 0.5), (116, 80), (-62, 0)),
+                       [call("upgrades", method, n)], GREEN, 20, 24),
             ]))
         cards.append(obj(f"Stats{n}", [stretch()], rows, id=f"props{n}", active=False))
-    car_info = obj("CarInfo", [rect((1, 0.5), (440, 400), (-250, 40)), image(PANEL, 28)], cards,
+    # Kept above the garage's bottom row and below its coin boxes on every screen shape.
+    car_info = obj("CarInfo", [rect((1, 0), (440, 380), (-250, 150), (0.5, 0)), image(PANEL, 28)], cards,
                    id="carInfo", active=False)
     pickers = obj("PaintPickers", [stretch()], [
         obj(f"PaintPicker{n}", [rect((0, 0.5), (420, 420), (250, 0))], id=f"picker{n}", active=False)
@@ -173,8 +178,8 @@ def main_scene():
     tut1 = obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 206)), image(GOLD, 26, raycast=False)], [
         label("Text", "Tap PLAY to open the garage", rect(size=(540, 70)), 30, NAVY, outline=0)],
         id="tut1", active=False)
-    tut3 = obj("TutPanel3", [rect((0.5, 0), (520, 80), (-110, 206)), image(GOLD, 26, raycast=False)], [
-        label("Text", "Tap SELECT to drive this car", rect(size=(500, 70)), 30, NAVY, outline=0)],
+    tut3 = obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 206)), image(GOLD, 26, raycast=False)], [
+        label("Text", "Tap SELECT to drive this car", rect(size=(420, 70)), 28, NAVY, outline=0)],
         id="tut3", active=False)
     setting = overlay("SettingPanel", (780, 540), [
         label("Title", "SETTINGS", rect((0.5, 1), (600, 70), (0, -50)), 52),
@@ -210,8 +215,8 @@ def main_scene():
                                          "FreeCashPopup": "#cashPopup", "FreeCashText": "#cashText"}], [
             label("Coins", f"{coins}", rect((0.5, 1), (230, 70), (0, -60)), 52, GOLD),
             label("Caption", "COINS", rect((0.5, 1), (230, 40), (0, -110)), 26),
-            label("Need", f"WATCH {ads} ADS", rect((0.5, 0.5), (230, 40), (0, -5)), 24, outline=2),
-            label("Count", "0", rect((0.5, 0.5), (230, 44), (0, -50)), 34, id=f"ads{k}"),
+            label("Need", f"WATCH {ads} ADS", rect((0.5, 0.5), (230, 40), (0, 5)), 24, outline=2),
+            label("Count", "0", rect((0.5, 0.5), (230, 44), (0, -36)), 34, id=f"ads{k}"),
             button(f"Watch{k}", "WATCH", rect((0.5, 0), (200, 84), (0, 60)), [call(f"offer{k}", watch, has_arg=False)],
                    GREEN, size=34),
         ], id=f"offer{k}"))
@@ -297,21 +302,21 @@ def main_scene():
 def mode_scene():
     S = "modes"
     card = lambda name, title, sub, x, color, wiring, id=None: button(
-        name, None, rect((0.5, 0.5), (360, 330), (x, -30)), wiring, color, 32, id=id, children=[
-            label("Title", title, rect((0.5, 1), (340, 130), (0, -90)), 50),
-            label("Sub", sub, rect((0.5, 0), (330, 80), (0, 70)), 28, GOLD, outline=2)])
+        name, None, rect((0.5, 0.5), (340, 330), (x, -30)), wiring, color, 32, id=id, children=[
+            label("Title", title, rect((0.5, 1), (320, 130), (0, -90)), 48),
+            label("Sub", sub, rect((0.5, 0), (310, 80), (0, 70)), 28, GOLD, outline=2)])
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
         obj("Background", [stretch(), image(SKY)]),
-        label("Title", "CHOOSE A MODE", rect((0, 1), (520, 90), (250, -20), (0, 1)), 52, align="left"),
+        label("Title", "CHOOSE A MODE", rect((0, 1), (400, 90), (244, -20), (0, 1)), 44, align="left"),
         chip("Coins", "COINS", "coins", "0", (1, 1), (-248, -24)),
         chip("Score", "SCORE", "score", "0", (1, 1), (-24, -24)),
         button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "back", has_arg=False)], RED),
-        card("GTRacing", "GT\nRACING", "15 levels", -400, BLUE, [call(S, "SceneLoad", "LevelSelction")]),
+        card("GTRacing", "GT\nRACING", "15 levels", -370, BLUE, [call(S, "SceneLoad", "LevelSelction")]),
         card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", 0, "#7A4FD8",
              [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
-        card("FreeRoam", "FREE\nROAM", "gift boxes", 400, GREEN, [call(S, "FreeMode", has_arg=False)]),
-        obj("TutHint", [rect((0.5, 0.5), (420, 80), (-400, -262)), image(GOLD, 26, raycast=False)], [
-            label("Text", "Start with GT RACING", rect(size=(400, 70)), 32, NAVY, outline=0)],
+        card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
+        obj("TutHint", [rect((0.5, 0.5), (340, 80), (-370, -262)), image(GOLD, 26, raycast=False)], [
+            label("Text", "Start with GT RACING", rect(size=(320, 70)), 28, NAVY, outline=0)],
             id="hint", active=False),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),
@@ -345,8 +350,7 @@ def level_scene(name, title, color):
                 obj(f"Star{k + 1}", [rect((0.5, 0.5), (84, 84), ((k - 1) * 96, 0)),
                                      image(GOLD, raycast=False, sprite="star")], id=star_ids[k], active=False)
                 for k in range(3)]),
-            obj("Lock", [stretch(), image("#0B1B33A6", 36, raycast=False)], [
-                obj("Icon", [rect((0.5, 0.5), (120, 120), (0, 10)), image(WHITE, raycast=False, sprite="lock")])],
+            obj("Lock", [rect((0.5, 0), (84, 84), (0, 70)), image(WHITE, raycast=False, sprite="lock")],
                 id=f"lock{n}", active=False),
         ]))
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
@@ -356,12 +360,13 @@ def level_scene(name, title, color):
             obj("Container", [rect((0.5, 0.5), (1, CARD_H), (3045.511, 0)),
                               {"type": "GridScroller", "minX": -3045.526, "maxX": 3045.511}],
                 cards, id="container")]),
-        label("Title", title, rect((0.5, 1), (760, 90), (0, -60)), 64),
+        label("Title", title, rect((0.5, 1), (620, 90), (0, -60)), 56),
         button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "backBtn", has_arg=False)], RED),
-        button("ScrollLeft", "<", rect((0, 0.5), (110, 170), (70, -30)),
-               [call("container", "Scroll", 980.0)], NAVY + "E6", size=80),
-        button("ScrollRight", ">", rect((1, 0.5), (110, 170), (-70, -30)),
-               [call("container", "Scroll", -980.0)], NAVY + "E6", size=80),
+        # Page arrows under the row, where no card passes.
+        button("ScrollLeft", "<", rect((0, 0), (110, 100), (70, 70)),
+               [call("container", "Scroll", 980.0)], NAVY + "E6", size=64),
+        button("ScrollRight", ">", rect((1, 0), (110, 100), (-70, 70)),
+               [call("container", "Scroll", -980.0)], NAVY + "E6", size=64),
         obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 56)), image(GOLD, 26, raycast=False)], [
             label("Text", "Tap level 1 to start", rect(size=(420, 70)), 32, NAVY, outline=0)],
             id="hint", active=False),

@@ -1,0 +1,26 @@
+// The layout check: every text fits its rect at the smallest size the text
+// drawing may shrink it to, and no visible widget's text runs into another
+// visible widget it is not part of. It reads the one UI layout (ui_layout.h)
+// and a font's measures, so it runs headless on any screen the world shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui_layout.h"
+
+namespace sky {
+
+struct LayoutCheckOptions {
+  // Objects (by name) that are meant to cover what lies under them: banners
+  // and full-screen overlays. Widgets that cover the whole screen count as
+  // overlays without being named.
+  std::vector<std::string> overlays;
+};
+
+// One line per fault found, naming the widgets, the screen size and the
+// pixels; empty when the screen is sound.
+std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metrics,
+                                     const LayoutCheckOptions& options = {});
+
+}  // namespace sky

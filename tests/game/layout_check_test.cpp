@@ -1,0 +1,283 @@
+// The layout check over every screen: each scene and each of its panels is
+// opened through the real scene, the way play reaches it, and laid out by the
+// one UI layout at three screen sizes; every text must fit its rect at the
+// smallest size the text drawing shrinks to, and no text may run into a
+// widget it is not part of. A new screen is covered by a row in kScreens.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "device/font_metrics.h"
+#include "device/fonts.h"
+#include "game/presentation/SceneCameraRotator.h"
+#include "game/session/GamePlay.h"
+#include "game/startup/LoadingScript.h"
+#include "game/tracks/TrackBuilder.h"
+#include "platform/layout_check.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "platform/ui_layout.h"
+#include "tests/game/level_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class LayoutCheck : public skytest::LevelTest {
+ public:
+  using LevelTest::FinishAt;
+  using LevelTest::prefs;
+  using LevelTest::Press;
+  using LevelTest::Run;
+  sky::World& w() { return *world; }
+  skyramp::GamePlay& level() { return *gamePlay; }
+  void Show(const std::string& path, bool shown = true) {
+    sky::GameObject* o = skytest::FindAny(*world, path);
+    ASSERT_NE(o, nullptr) << path;
+    o->SetActive(shown);
+  }
+  void PressTimes(const std::string& name, int n) {
+    for (int i = 0; i < n; ++i) Press(name);
+  }
+  // Opens the scene as play does; levels drive the short fixture track.
+  void OpenScene(const std::string& scene, bool intro);
+};
+
+using Profile = std::function<void(sky::ProfileStore&)>;
+using Steps = std::function<void(LayoutCheck&)>;
+
+struct Screen {
+  std::string scene;
+  std::string state;
+  Profile profile;  // set before the scene opens (on top of a player past the first run)
+  Steps steps;      // what the player does to reach the state
+  bool intro = false;
+  // Banners and panels meant to cover what is under them (full-screen covers need no name).
+  std::vector<std::string> overlays;
+};
+
+// Menus past the first run, with coins to see every lock and price.
+void Player(sky::ProfileStore& p) {
+  p.SetInt("TutStates", 16);
+  p.SetInt("Score", 1234);
+  p.SetInt("earn", 5000);
+  p.SetInt("TotalStars", 12);
+  p.SetInt("CarControl", 0);
+}
+
+std::vector<Screen> Screens() {
+  std::vector<Screen> s;
+  auto add = [&](std::string scene, std::string state, Profile profile = {}, Steps steps = {}) {
+    s.push_back(Screen{
+        std::move(scene), std::move(state), std::move(profile), std::move(steps), false, {}});
+  };
+  // --- start-up -------------------------------------------------------------------
+  add("Splash", "progress");
+  add("Transit", "start");
+  // --- main menu and garage ---------------------------------------------------------
+  add("Main", "menu");
+  add("Main", "welcome", [](sky::ProfileStore& p) { p.SetInt("TutStates", 0); });
+  add("Main", "play hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 1); });
+  add("Main", "settings", {}, [](LayoutCheck& t) { t.Press("Setting"); });
+  add("Main", "exit", {}, [](LayoutCheck& t) { t.Press("Exit"); });
+  add("Main", "free coins", {}, [](LayoutCheck& t) { t.Press("FreeCoins"); });
+  add("Main", "free coins reward", {}, [](LayoutCheck& t) {
+    t.Press("FreeCoins");
+    t.Show("Canvas/FreeCoinsPanel/Box/FreeCashPopup");
+    skytest::FindAny(t.w(), "Canvas/FreeCoinsPanel/Box/FreeCashPopup/Box/Text")
+        ->GetComponent<sky::Text>()
+        ->text = "+50000";
+  });
+  s.back().overlays = {"FreeCashPopup"};  // the reward pop-up covers its panel
+  for (int n = 0; n < 10; ++n) {
+    add("Main", "garage car " + std::to_string(n), {}, [n](LayoutCheck& t) {
+      t.Press("Play");
+      t.PressTimes("RightArrow", n);
+    });
+    add(
+        "Main", "upgrades car " + std::to_string(n),
+        [n](sky::ProfileStore& p) {
+          // A different level on each stat, so each level image is seen.
+          p.SetInt("SpeedLevel" + std::to_string(n), n % 5);
+          p.SetInt("NitroLevel" + std::to_string(n), (n + 1) % 5);
+          p.SetInt("AccelLevel" + std::to_string(n), (n + 2) % 5);
+          p.SetInt("StrLevel" + std::to_string(n), (n + 3) % 5);
+        },
+        [n](LayoutCheck& t) {
+          t.Press("Play");
+          t.PressTimes("RightArrow", n);
+          t.Press("Upgrade");
+        });
+  }
+  add(
+      "Main", "select hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 3); },
+      [](LayoutCheck& t) { t.Press("Play"); });
+  add(
+      "Main", "buy question", [](sky::ProfileStore& p) { p.SetInt("earn", 99999); },
+      [](LayoutCheck& t) {
+        t.Press("Play");
+        t.PressTimes("RightArrow", 9);
+        t.Press("Select");
+      });
+  add(
+      "Main", "not enough coins", [](sky::ProfileStore& p) { p.SetInt("earn", 10); },
+      [](LayoutCheck& t) {
+        t.Press("Play");
+        t.Press("RightArrow");
+        t.Press("Select");
+      });
+  add("Main", "loading", {}, [](LayoutCheck& t) {
+    t.Press("Play");
+    t.Press("Select");
+  });
+  // --- mode and level selection -------------------------------------------------------
+  add("ModeSelection", "modes");
+  add("ModeSelection", "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 4); });
+  for (const char* grid : {"LevelSelction", "LevelSelctionImpossibe"}) {
+    const auto progress = [](sky::ProfileStore& p) {
+      for (const char* k : {"Unlock", "Unlock1"}) p.SetInt(k, 2);
+      for (const char* k : {"LevelStar", "LevelIMP"}) {
+        p.SetInt(std::string(k) + "1", 3);
+        p.SetInt(std::string(k) + "2", 1);
+      }
+    };
+    add(grid, "first page", progress);
+    add(grid, "last page", [progress](sky::ProfileStore& p) {
+      progress(p);
+      p.SetFloat("ContainerPos", -3045.5f);
+      p.SetFloat("ContainerPos1", -3045.5f);
+    });
+    add(grid, "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 5); });
+  }
+  // --- the stand-alone vehicle selection ---------------------------------------------------
+  for (int n = 0; n < 10; ++n)
+    add("VehicalSelection", "car " + std::to_string(n), {},
+        [n](LayoutCheck& t) { t.PressTimes("Right", n); });
+  add(
+      "VehicalSelection", "buy question", [](sky::ProfileStore& p) { p.SetInt("earn", 99999); },
+      [](LayoutCheck& t) {
+        t.PressTimes("Right", 9);
+        t.Press("Select");
+      });
+  add(
+      "VehicalSelection", "not enough coins", [](sky::ProfileStore& p) { p.SetInt("earn", 10); },
+      [](LayoutCheck& t) {
+        t.Press("Right");
+        t.Press("Select");
+      });
+  // --- the two level sets ----------------------------------------------------------------
+  for (const char* set : {"LevelsScene", "ImpossibleStunts"}) {
+    s.push_back(Screen{set, "intro", {}, [](LayoutCheck& t) { t.Run(0.5); }, true, {}});
+    add(set, "driving");
+    add(
+        set, "first drive hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 6); },
+        [](LayoutCheck& t) { t.Run(0.5); });
+    add(set, "nitro hint", {}, [](LayoutCheck& t) { t.Show("Panels/TutPanel1"); });
+    add(set, "tilt steering", [](sky::ProfileStore& p) { p.SetInt("CarControl", 1); });
+    add(set, "pause", {}, [](LayoutCheck& t) {
+      t.Press("Paus");
+      t.Run(3.1);
+    });
+    add(set, "fail", {}, [](LayoutCheck& t) {
+      t.level().Fail();
+      t.Run(3.1);
+    });
+    add(set, "revive", {}, [](LayoutCheck& t) { t.Show("Panels/RevivePanel"); });
+    add(
+        set, "claim", [](sky::ProfileStore& p) { p.SetInt("TutStates", 8); },
+        [](LayoutCheck& t) { t.FinishAt(20.0f); });
+    add(
+        set, "results", [](sky::ProfileStore& p) { p.SetInt("TutStates", 9); },
+        [](LayoutCheck& t) {
+          t.FinishAt(20.0f);
+          t.Press("Claim");
+          t.Run(3.5);
+        });
+    add(
+        set, "like and rate prompts",
+        [](sky::ProfileStore& p) {
+          p.SetInt("SelectedLevel", 7);
+          p.SetInt("LikePanel", 1);
+          p.SetInt("Rateus", 1);
+        },
+        [](LayoutCheck& t) {
+          t.FinishAt(20.0f);
+          t.Press("Claim");
+          t.Run(1.1);
+        });
+    add(
+        set, "car offer",
+        [](sky::ProfileStore& p) {
+          p.SetInt("SelectedLevel", 2);
+          p.SetInt("CivicUnlock", 0);
+        },
+        [](LayoutCheck& t) {
+          t.FinishAt(20.0f);
+          t.Press("Claim");
+          t.Run(1.1);
+        });
+    for (int i = 0; i < 4; ++i)
+      add(set, "loading panel " + std::to_string(i), {}, [i](LayoutCheck& t) {
+        skyramp::LoadingScript::Loading_Index = i;
+        t.Show("Loading");
+        t.Run(0.2);
+      });
+  }
+  return s;
+}
+
+void LayoutCheck::OpenScene(const std::string& scene, bool intro) {
+  ASSERT_TRUE(world->scenes().LoadNow(scene)) << scene;
+  for (sky::GameObject* o : world->objects()) {
+    if (auto* track = o->GetComponent<skyramp::TrackBuilder>())
+      track->track = skytest::ShortTrack();
+    if (auto* rotator = o->GetComponent<skyramp::SceneCameraRotator>(); rotator && !intro)
+      rotator->timer = 0.0f;
+    if (auto* gp = o->GetComponent<skyramp::GamePlay>()) gamePlay = gp;
+  }
+  Run(gamePlay ? 0.1 : 0.7);
+}
+
+sky::device::FontMetrics& Font() {
+  static sky::device::FontMetrics metrics;
+  static const bool opened = [] {
+    const std::string assets = std::string(SKYRAMP_TEST_DIR) + "/../assets";
+    const std::string path = sky::device::FindFontFile(assets);
+    return !path.empty() && metrics.Open(path);
+  }();
+  EXPECT_TRUE(opened) << "no font to measure texts with (install fonts-dejavu-core)";
+  return metrics;
+}
+
+const glm::vec2 kSizes[] = {{1280.0f, 720.0f}, {1024.0f, 768.0f}, {2560.0f, 1080.0f}};
+
+TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
+  sky::device::FontMetrics& font = Font();
+  if (!font.ok()) return;
+  std::vector<std::string> problems;
+  for (const Screen& screen : Screens()) {
+    SCOPED_TRACE(screen.scene + ": " + screen.state);
+    world = skytest::MakeWorld();
+    gamePlay = nullptr;
+    skyramp::LoadingScript::Loading_Index = 0;
+    skyramp::GamePlay::coins = 0;
+    Player(world->store());
+    if (screen.profile) screen.profile(world->store());
+    OpenScene(screen.scene, screen.intro);
+    if (screen.steps) screen.steps(*this);
+    for (const glm::vec2 size : kSizes) {
+      sky::UiLayout layout;
+      layout.Build(*world, size);
+      sky::LayoutCheckOptions options;
+      options.overlays = screen.overlays;
+      for (const std::string& p : sky::CheckLayout(layout, font, options))
+        problems.push_back(screen.scene + " (" + screen.state + "): " + p);
+    }
+  }
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << problems.size() << " layout faults:\n" << all;
+}
+
+}  // namespace
