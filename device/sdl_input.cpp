@@ -7,6 +7,7 @@
 
 #include "device/gl_surface.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 
 namespace sky::device {
 namespace {
@@ -108,6 +109,11 @@ void SdlInput::Poll(World& world) {
 }
 
 void SdlInput::PointerDown(World& world, int id, glm::vec2 p) {
+  // A notice waiting to be dismissed takes the press; nothing under it sees it.
+  if (world.notices().blocking()) {
+    world.notices().Dismiss();
+    return;
+  }
   Input& in = world.input();
   if (Touch* t = FindTouch(in, id)) t->phase = TouchPhase::Ended;  // a lost release
   in.touches.push_back(Touch{id, YUp(p), glm::vec2(0.0f), TouchPhase::Began});
@@ -134,12 +140,15 @@ void SdlInput::PointerUp(World& world, int id, glm::vec2 p, bool cancel) {
 }
 
 void SdlInput::Navigate(World& world, UiPointerRouter::Direction d, bool always) {
+  if (world.notices().blocking()) return;
   const UiLayout& layout = Layout(world);
   if (always || router_.focusShown() || UiPointerRouter::IsMenuScreen(layout))
     router_.MoveFocus(layout, d);
 }
 
 void SdlInput::Confirm(World& world) {
+  // A notice waiting to be dismissed takes Enter (the world's notices see the key).
+  if (world.notices().blocking()) return;
   const UiLayout& layout = Layout(world);
   if (router_.focusShown() || UiPointerRouter::IsMenuScreen(layout)) router_.ActivateFocus(layout);
 }

@@ -10,6 +10,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "device/textures.h"
+#include "platform/notices.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -334,6 +335,103 @@ void UiRenderer::DrawSlider(const UiNode& n, const Effect& e) {
   Add(ring, look);
 }
 
+void UiRenderer::AddText(const std::string& text, const ScreenRect& rect, float fontSize,
+                         float scale, const glm::vec4& color, const Effect& e) {
+  noticeText_.text = text;
+  noticeText_.fontSize = static_cast<int>(fontSize);
+  noticeText_.color = color;
+  noticeText_.wrap = true;
+  glyphs_.clear();
+  text_.Layout(noticeText_, rect, scale, glm::vec4(1.0f), glyphs_);
+  for (const GlyphQuad& g : glyphs_) {
+    Shape s;
+    s.rect = {g.min, g.max};
+    s.color = g.color;
+    s.mode = kGlyphMode;
+    s.texture = text_.atlas();
+    s.uv0 = g.uv0;
+    s.uv1 = g.uv1;
+    Add(s, e);
+  }
+}
+
+void UiRenderer::DrawNotices(World& world) {
+  const Notices& notices = world.notices();
+  const glm::vec2 screen(screen_);
+  const float scale = CanvasScale({1280.0f, 720.0f}, screen);
+  constexpr float kFont = 28.0f;  // canvas units
+  const float pad = 18.0f * scale;
+  const float maxWidth = std::min(screen.x * 0.8f, 900.0f * scale);
+
+  // A notice to dismiss: the screen dimmed, a panel with the message and
+  // what closes it.
+  if (const Notice* n = notices.dismissable()) {
+    const Effect e;
+    Shape dim;
+    dim.rect = {{0.0f, 0.0f}, screen};
+    dim.color = {0.0f, 0.0f, 0.0f, 0.55f};
+    Add(dim, e);
+    const int px = static_cast<int>(std::lround(kFont * scale));
+    const float width = std::min(screen.x * 0.7f, 820.0f * scale);
+    const glm::vec2 m = text_.ok() ? text_.Measure(n->text, px, width - 2.0f * pad)
+                                   : glm::vec2(width, float(px) * 2.0f);
+    const float okHeight = 54.0f * scale;
+    const float height = std::min(m.y + 3.0f * pad + okHeight + pad, screen.y * 0.9f);
+    Shape panel;
+    panel.rect = {screen * 0.5f - glm::vec2(width, height) * 0.5f,
+                  screen * 0.5f + glm::vec2(width, height) * 0.5f};
+    panel.radius = 20.0f * scale;
+    panel.color = kNavy;
+    panel.soft = 1.0f;
+    Add(panel, e);
+    Shape edge = panel;
+    edge.color = kGold;
+    edge.stroke = std::max(2.0f, 3.0f * scale);
+    Add(edge, e);
+    const ScreenRect message{panel.rect.min + glm::vec2(pad, pad * 1.5f),
+                             {panel.rect.max.x - pad, panel.rect.max.y - okHeight - pad * 2.0f}};
+    AddText(n->text, message, kFont, scale, kWhite, e);
+    const float okWidth = std::min(width - 2.0f * pad, 420.0f * scale);
+    Shape ok;
+    ok.rect = {{screen.x * 0.5f - okWidth * 0.5f, panel.rect.max.y - pad - okHeight},
+               {screen.x * 0.5f + okWidth * 0.5f, panel.rect.max.y - pad}};
+    ok.radius = okHeight * 0.5f;
+    ok.color = kGold;
+    Add(ok, e);
+    AddText("OK  (Enter, Esc or click)", ok.rect, 24.0f, scale, kNavy, e);
+  }
+
+  // Timed notices, over everything (a dismissable one included): pills
+  // stacked up from the lower part of the screen, the newest at the bottom,
+  // fading in and out.
+  float bottom = screen.y * 0.84f;
+  const auto& timed = notices.timed();
+  for (auto it = timed.rbegin(); it != timed.rend(); ++it) {
+    const float lived = notices.Age(*it) * it->seconds;
+    const float left = it->seconds - lived;
+    Effect e;
+    e.alpha = Clamp01(std::min(lived / 0.15f, left / 0.4f));
+    const int px = static_cast<int>(std::lround(kFont * scale));
+    const glm::vec2 m = text_.ok() ? text_.Measure(it->text, px, maxWidth - 3.0f * pad)
+                                   : glm::vec2(maxWidth * 0.5f, float(px));
+    const glm::vec2 box(std::min(m.x + 3.0f * pad, maxWidth), m.y + pad);
+    Shape pill;
+    pill.rect = {{screen.x * 0.5f - box.x * 0.5f, bottom - box.y},
+                 {screen.x * 0.5f + box.x * 0.5f, bottom}};
+    pill.radius = box.y * 0.5f;
+    pill.color = glm::vec4(glm::vec3(kNavy) * 0.8f, 0.92f);
+    Add(pill, e);
+    Shape edge = pill;
+    edge.color = kGold;
+    edge.stroke = std::max(2.0f, 2.5f * scale);
+    Add(edge, e);
+    ScreenRect inner{pill.rect.min + glm::vec2(pad * 1.5f, 0.0f),
+                     pill.rect.max - glm::vec2(pad * 1.5f, 0.0f)};
+    AddText(it->text, inner, kFont, scale, kWhite, e);
+    bottom = pill.rect.min.y - 10.0f * scale;
+  }
+}
+
 void UiRenderer::Flush(RenderStats& stats) {
   if (quads_.empty()) return;
   // Quads in batch order, each batch's in the order they came.
@@ -394,7 +492,8 @@ void UiRenderer::Draw(World& world, glm::ivec2 size, const UiPointerRouter* rout
   screen_ = size;
   layout_.Build(world, glm::vec2(size));
   const std::vector<UiNode>& nodes = layout_.nodes();
-  if (nodes.empty()) return;
+  const Notices& notices = world.notices();
+  if (nodes.empty() && notices.timed().empty() && !notices.dismissable()) return;
   effects_.assign(nodes.size(), Effect{});
   text_.BeginFrame();
 
@@ -465,6 +564,7 @@ void UiRenderer::Draw(World& world, glm::ivec2 size, const UiPointerRouter* rout
       }
     }
   }
+  DrawNotices(world);
   Flush(stats);
   glBindVertexArray(0);
   stats_ = nullptr;

@@ -11,6 +11,7 @@
 
 #include "device/gl.h"
 #include "device/text.h"
+#include "platform/ui.h"
 #include "platform/ui_layout.h"
 
 namespace sky {
@@ -76,6 +77,10 @@ class UiRenderer {
   const Effect& EffectOf(int node, const UiPointerRouter* router);
   void Add(const Shape& s, const Effect& e);
   void DrawSlider(const UiNode& n, const Effect& e);
+  // The world's notices over everything else.
+  void DrawNotices(World& world);
+  void AddText(const std::string& text, const ScreenRect& rect, float fontSize, float scale,
+               const glm::vec4& color, const Effect& e);
   void Flush(RenderStats& stats);
 
   TextureCache& textures_;
@@ -103,6 +108,7 @@ class UiRenderer {
   std::vector<Vertex> vertices_;
   std::vector<GlyphQuad> glyphs_;
   RenderStats* stats_ = nullptr;
+  Text noticeText_;  // set up for each notice line; never part of a scene
 };
 
 }  // namespace sky::device

@@ -12,6 +12,7 @@
 
 #include "platform/class_info.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -224,7 +225,7 @@ std::string ComponentName(const Component& c) {
 // Conditions
 
 struct Harness::Condition {
-  enum class Kind { Scene, Key, Active, Inactive, Text, TimeScale, Log };
+  enum class Kind { Scene, Key, Active, Inactive, Text, TimeScale, Log, Notice };
   Kind kind = Kind::Scene;
   std::string subject;  // scene name, key, object path or log text
   Op op = Op::Eq;
@@ -248,6 +249,8 @@ struct Harness::Condition {
         return std::string("timescale ") + OpText(op) + " " + FloatText(number);
       case Kind::Log:
         return "a log line containing " + Quote(subject);
+      case Kind::Notice:
+        return "a notice on screen containing " + Quote(subject);
     }
     return "?";
   }
@@ -262,7 +265,7 @@ struct Harness::Check {
 std::string Harness::ParseCondition(const std::vector<Token>& t, size_t& pos, Condition& c) const {
   constexpr std::string_view kForms =
       "scene NAME, key KEY OP VALUE, active PATH, inactive PATH, text PATH == \"...\", "
-      "timescale OP V, log \"...\"";
+      "timescale OP V, log \"...\", notice \"...\"";
   if (pos >= t.size()) return "missing condition; one of: " + std::string(kForms);
   const std::string& kind = t[pos].text;
   auto need = [&](size_t n, std::string_view form) -> std::string {
@@ -275,8 +278,9 @@ std::string Harness::ParseCondition(const std::vector<Token>& t, size_t& pos, Co
     return {};
   };
   std::string err;
-  if (kind == "scene" || kind == "active" || kind == "inactive" || kind == "log") {
-    if (!(err = need(1, kind + (kind == "log"     ? " \"...\""
+  if (kind == "scene" || kind == "active" || kind == "inactive" || kind == "log" ||
+      kind == "notice") {
+    if (!(err = need(1, kind + (kind == "log" || kind == "notice" ? " \"...\""
                                 : kind == "scene" ? " NAME"
                                                   : " PATH")))
              .empty())
@@ -284,6 +288,7 @@ std::string Harness::ParseCondition(const std::vector<Token>& t, size_t& pos, Co
     c.kind = kind == "scene"    ? Condition::Kind::Scene
              : kind == "active" ? Condition::Kind::Active
              : kind == "log"    ? Condition::Kind::Log
+             : kind == "notice" ? Condition::Kind::Notice
                                 : Condition::Kind::Inactive;
     c.subject = t[pos + 1].text;
     pos += 2;
@@ -387,6 +392,15 @@ Harness::Check Harness::Evaluate(const Condition& c) const {
       r.holds = Log::Contains(c.subject);
       r.got = "no such line";
       break;
+    case Condition::Kind::Notice: {
+      const Notices& n = world_.notices();
+      r.holds = n.Contains(c.subject);
+      r.got = "notices:";
+      for (const Notice& t : n.timed()) r.got += " " + Quote(t.text);
+      if (const Notice* d = n.dismissable()) r.got += " " + Quote(d->text) + " (until dismissed)";
+      if (r.got == "notices:") r.got = "no notice up";
+      break;
+    }
   }
   return r;
 }

@@ -10,6 +10,7 @@
 //   input throttle|brake|steer V | boost on|off | autopilot on|off | screenshot FILE
 // COND: scene NAME | key KEY OP VALUE | active PATH | inactive PATH
 //       | text PATH ==|!= "..." | timescale OP V | log "substring"
+//       | notice "substring" (a notice on screen holds it)
 // Commands that act (press, call, set-key, ...) run no frame; the next wait,
 // frames or until lets the game react.
 #pragma once

@@ -32,6 +32,11 @@ void Input::SetKey(Key k, bool held) {
   keys_[i] = held;
 }
 
+void Input::ConsumeKeyDown(Key k) {
+  const int i = static_cast<int>(k);
+  if (i >= 0 && i < static_cast<int>(Key::Count)) down_[i] = false;
+}
+
 float Input::GetAxis(const std::string& name) const {
   if (name == "Mouse X") return pointerDelta.x * kPointerAxisScale;
   if (name == "Mouse Y") return pointerDelta.y * kPointerAxisScale;

@@ -37,6 +37,9 @@ class Input {
   bool GetKey(Key k) const { return keys_[static_cast<int>(k)]; }
   bool GetKeyDown(Key k) const { return down_[static_cast<int>(k)]; }
   void SetKey(Key k, bool held);
+  // Takes back this frame's press of `k` (something on top used it); the key
+  // still reads as held.
+  void ConsumeKeyDown(Key k);
 
   // Pointer-movement axis in the game's units ("Mouse X" / "Mouse Y").
   float GetAxis(const std::string& name) const;

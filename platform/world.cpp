@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/class_info.h"
 #include "platform/input.h"
+#include "platform/notices.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
@@ -28,7 +29,8 @@ World::World(WorldOptions options)
       audio_(std::make_unique<AudioMixer>()),
       render_(std::make_unique<RenderSettings>()),
       app_(std::make_unique<AppServices>(*this)),
-      input_(std::make_unique<Input>()) {
+      input_(std::make_unique<Input>()),
+      notices_(std::make_unique<Notices>(*this)) {
   scenes_ = std::make_unique<Scenes>(*this);
   physics_ = std::make_unique<PhysicsWorld>(*this);
   AddFixedSystem(physics_.get());
@@ -69,6 +71,7 @@ void World::Frame(float realSeconds) {
   RunStarts();
   input_->BeginFrame();                            // 2
   if (inputSource_) inputSource_->Poll(*this);
+  notices_->Update(*input_);
   RunFixedTicks();                                 // 3
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 4
     Behaviour* b = behaviours_[i];

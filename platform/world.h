@@ -4,7 +4,8 @@
 // A frame, in order (this is the one place it is written down):
 //   1. apply the scene change requested in an earlier frame, then run Start
 //      of every behaviour waiting to start;
-//   2. read input (the input source, if any);
+//   2. read input (the input source, if any); a notice the player must
+//      dismiss takes the confirm and back presses first;
 //   3. fixed ticks of 1/120 s of scaled time; each tick runs the fixed-step
 //      systems (vehicle input, physics step, trigger delivery) and FixedUpdate.
 //      The frame time is clamped, so a stall never piles up ticks; at time
@@ -35,6 +36,7 @@ class AppServices;
 class AssetCache;
 class AudioMixer;
 class Input;
+class Notices;
 class PhysicsWorld;
 class RenderSettings;
 class Scenes;
@@ -102,6 +104,8 @@ class World {
   RenderSettings& render() { return *render_; }
   AppServices& app() { return *app_; }
   Input& input() { return *input_; }
+  // Messages to the player on top of every screen.
+  Notices& notices() { return *notices_; }
   // Rigid bodies, triggers and vehicles; stepped as a fixed system.
   PhysicsWorld& physics() { return *physics_; }
   bool deterministic() const { return deterministic_; }
@@ -217,6 +221,7 @@ class World {
   std::unique_ptr<RenderSettings> render_;
   std::unique_ptr<AppServices> app_;
   std::unique_ptr<Input> input_;
+  std::unique_ptr<Notices> notices_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Scenes> scenes_;
 

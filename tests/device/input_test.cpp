@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/class_info.h"
+#include "platform/notices.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "tests/test_support.h"
@@ -317,6 +318,36 @@ TEST_F(DeviceInput, LosingFocusLetsGoOfEverythingAndQuitEndsTheRun) {
   Step();
   EXPECT_EQ(focusCalls, (std::vector<bool>{false, true}));
   EXPECT_TRUE(world->quitRequested());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceInput, ANoticeToDismissTakesTheClickAndTheKeysBeforeTheScreen) {
+  Ui(Button("Play", 0, 0));
+  Step();
+  sky::Notices& notices = world->notices();
+  // A click on the button under the notice only dismisses the notice.
+  notices.ShowDismissable("first");
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 640, 360));
+  Push(Mouse(SDL_MOUSEBUTTONUP, 640, 360));
+  Step();
+  EXPECT_FALSE(notices.blocking());
+  EXPECT_TRUE(InputProbe::calls.empty());
+  // Enter and Esc dismiss without moving or using the focus.
+  for (SDL_Scancode sc : {SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE}) {
+    notices.ShowDismissable("again");
+    Tap(sc);
+    EXPECT_FALSE(notices.blocking()) << SDL_GetScancodeName(sc);
+    EXPECT_TRUE(InputProbe::calls.empty()) << SDL_GetScancodeName(sc);
+    EXPECT_EQ(Focused(), "-") << SDL_GetScancodeName(sc);
+  }
+  // Nothing up: the click reaches the button.
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 640, 360));
+  Push(Mouse(SDL_MOUSEBUTTONUP, 640, 360));
+  Step();
+  EXPECT_EQ(InputProbe::calls, std::vector<std::string>{"hit Play"});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "device/gl_surface.h"
 #include "device/image_io.h"
 #include "platform/input.h"
+#include "platform/notices.h"
 #include "platform/render_model.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
@@ -469,6 +470,26 @@ TEST_F(RenderTest, HigherSortOrderCanvasDrawsOnTop) {
   const Frame f = Draw("modal");
   EXPECT_TRUE(IsNear(f.At(640, 360), Hex(0x2FBF71), 4));
   EXPECT_TRUE(IsNear(f.At(100, 100), Hex(0xE84A3C), 4));
+}
+
+TEST_F(RenderTest, NoticesDrawOverEveryCanvas) {
+  LoadObjects(
+      R"({"name": "Modal", "components": [{"type": "Canvas", "sortOrder": 50}], "children": [)" +
+      Widget("Panel", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#2FBF71"})") + "]}");
+  world->notices().Show("The screen could not be opened");
+  world->Frame(0.5f);  // faded in
+  Frame f = Draw("notice_timed");
+  // A navy pill with white letters low on the screen; the panel shows round it.
+  EXPECT_GT(f.Count({340, 520}, {940, 620}, Near(Hex(0xFFFFFF), 40)), 300);
+  const glm::ivec3 pill(glm::vec3(Hex(0x1B3A6B)) * 0.8f);
+  EXPECT_GT(f.Count({340, 520}, {940, 620}, Near(pill, 30)), 3000);
+  EXPECT_TRUE(IsNear(f.At(640, 200), Hex(0x2FBF71), 4));
+  // A notice to dismiss dims the screen under a panel with its OK.
+  world->notices().ShowDismissable("Your profile was damaged and a fresh one was started");
+  f = Draw("notice_dismissable");
+  EXPECT_TRUE(IsNear(f.At(60, 60), glm::ivec3(glm::vec3(Hex(0x2FBF71)) * 0.45f), 8));
+  EXPECT_GT(f.Count({300, 200}, {980, 520}, Near(Hex(0x1B3A6B), 20)), 40000);
+  EXPECT_GT(f.Count({300, 200}, {980, 520}, Near(Hex(0xFFC83D), 30)), 3000);
 }
 
 TEST_F(RenderTest, SurfacelessEglDrawsTheSameSplash) {
