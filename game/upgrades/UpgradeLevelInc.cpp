@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/garage/menu_util.h"
+#include "platform/notices.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"
 
@@ -117,7 +118,12 @@ void UpgradeLevelInc::Step(const Stat& stat, int number) {
   sky::ProfileStore& prefs = world().store();
   const std::string car = std::to_string(number);
   const std::string levelKey = stat.levelKey + car;
-  if (prefs.GetInt("earn") < prefs.GetInt(stat.priceKey + car)) return;
+  // The price is a balance to hold, not a charge; short of it, the player is told.
+  const int price = prefs.GetInt(stat.priceKey + car);
+  if (prefs.GetInt("earn") < price) {
+    world().notices().Show("Not enough coins (this upgrade needs " + std::to_string(price) + ")");
+    return;
+  }
   prefs.SetInt(levelKey, prefs.GetInt(levelKey) + 1);
   const int level = prefs.GetInt(levelKey);
   if (level >= 1 && level <= kTopLevel) {

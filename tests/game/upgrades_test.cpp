@@ -4,6 +4,7 @@
 
 #include "game/upgrades/UpgardePrefrenceSetter.h"
 #include "game/upgrades/UpgradeLevelInc.h"
+#include "platform/notices.h"
 #include "tests/game/menu_helpers.h"
 
 namespace {
@@ -140,6 +141,13 @@ TEST(Upgrade, AStepNeedsABalanceOfAtLeastThePriceAndCostsNothing) {
       EXPECT_EQ(w->store().GetInt(kLevelKeys[s] + std::string("3")), granted ? 1 : 0);
       EXPECT_EQ(ImagesShown(*w, 3, s), std::vector<int>{granted ? 1 : 0});
       EXPECT_EQ(w->store().GetInt("earn"), coins);
+      // The button says what the price is; a press short of it says why nothing happened.
+      const std::string button =
+          "Canvas/CarBg/CarInfo/Stats3/" + std::string(kStats[s]) + "/" + kStats[s] + "Upgrade/Label";
+      EXPECT_EQ(menutest::TextOf(*w, button), "needs\n" + std::to_string(prices[s]));
+      EXPECT_EQ(w->notices().Contains("Not enough coins (this upgrade needs " +
+                                      std::to_string(prices[s]) + ")"),
+                !granted);
     }
   }
 }
