@@ -134,7 +134,7 @@ def main_scene():
     for n in range(10):
         rows = [label("Title", "UPGRADES", rect((0.5, 1), (420, 44), (0, -28)), 32, GOLD)]
         for s, (stat, field, method) in enumerate(STATS):
-            y = 98 - s * 80
+            y = 98 - s * 82
             ids = [f"{field}{n}_{k}" for k in range(5)]
             level_images[(field, n)] = ids
             # A thin bar with its level written above it, where the fill never runs over it.
@@ -159,8 +159,8 @@ def main_scene():
         for n in range(10)])
     car_bg = obj("CarBg", [stretch()], [
         prices,
-        chip("GarageCoins", "COINS", "totalCoins", "0", (1, 1), (-248, -24), value_name="CoinsText"),
-        chip("GarageScore", "SCORE", "totalScore", "0", (1, 1), (-24, -24), value_name="ScoreText"),
+        chip("GarageCoins", "COINS", "totalCoins", "0", (1, 1), (-248, -16), value_name="CoinsText"),
+        chip("GarageScore", "SCORE", "totalScore", "0", (1, 1), (-24, -16), value_name="ScoreText"),
         *names,
         browse,
         button("GarageBack", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(M, "Back", has_arg=False)],
