@@ -307,7 +307,8 @@ def mode_scene():
             label("Sub", sub, rect((0.5, 0), (310, 80), (0, 70)), 28, GOLD, outline=2)])
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
         obj("Background", [stretch(), image(SKY)]),
-        label("Title", "CHOOSE A MODE", rect((0, 1), (400, 90), (244, -20), (0, 1)), 44, align="left"),
+        obj("Title", [rect((0, 1), (420, 90), (244, -20), (0, 1)),
+                      text_comp("CHOOSE A MODE", 44, align="left", wrap=False)]),
         chip("Coins", "COINS", "coins", "0", (1, 1), (-248, -24)),
         chip("Score", "SCORE", "score", "0", (1, 1), (-24, -24)),
         button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "back", has_arg=False)], RED),
