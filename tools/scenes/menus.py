@@ -123,7 +123,7 @@ def main_scene():
         label("PriceText", "0", rect((0.5, 0), (240, 60), (-90, 268)), 48, id="priceText", active=False),
         button("Select", None, rect((0.5, 0), (380, 110), (0, 96)), [call(M, "BuyVehical", has_arg=False)],
                WHITE, 32, id="select", sprite="garage_select"),
-        button("Upgrade", "UPGRADE", rect((1, 0), (220, 96), (-140, 96)),
+        button("Upgrade", "UPGRADE", rect((1, 0), (200, 96), (-130, 96)),
                [call("switch", "Hide", "#browse"), call("switch", "Hide", "#garageBack"),
                 call("switch", "Show", "#upgradeBackdrop"), call("switch", "Show", "#upgradeDone"),
                 call("switch", "Show", "#carInfo")], GREEN, size=32),
