@@ -20,6 +20,7 @@
 #include "game/session/Booster.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/DrawGizmosScript.h"
+#include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
 #include "game/session/HurdleMover.h"
 #include "game/session/LightBehaviorAuto.h"
@@ -29,12 +30,14 @@
 #include "game/session/ScrollTexture.h"
 #include "game/session/SpeedBracker.h"
 #include "game/session/StuntEnabler.h"
+#include "game/session/freeMode.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
 #include "game/startup/Splaash.h"
 #include "game/startup/SplashScript.h"
 #include "game/startup/TransitScript.h"
 #include "game/tracks/Autopilot.h"
+#include "game/tracks/FreeRoamMap.h"
 #include "game/tracks/TestTrackRecorder.h"
 #include "game/tracks/TestTrackSession.h"
 #include "game/tracks/TrackBuilder.h"
@@ -92,6 +95,11 @@ void RegisterGameClasses() {
   r.Add<StuntEnabler>("StuntEnabler");
   r.Add<SpeedBracker>("SpeedBracker");
   r.Add<DrawGizmosScript>("DrawGizmosScript");
+  // Free roam: the controller, the gift box, the map and its fall catcher.
+  r.Add<freeMode>("freeMode");
+  r.Add<GiftCollector>("GiftCollector");
+  r.Add<FreeRoamMap>("FreeRoamMap");
+  r.Add<FallCatcher>("FallCatcher");
 }
 
 }  // namespace skyramp

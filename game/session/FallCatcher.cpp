@@ -1,0 +1,67 @@
+#include "game/session/FallCatcher.h"
+
+#include <algorithm>
+
+#include "game/tracks/FreeRoamMap.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace skyramp {
+
+void FallCatcher::OnTriggerEnter(sky::Collider& other) {
+  sky::GameObject& o = other.gameObject();
+  if (!o.CompareTag("Player") || busy_) return;
+  busy_ = true;
+  StartCoroutine(Catch(sky::Ref<sky::GameObject>(&o)));
+}
+
+void FallCatcher::SetFade(float alpha) {
+  sky::Image* img = fade.get();
+  if (!img) return;
+  img->gameObject().SetActive(alpha > 0.0f);
+  img->color.a = std::clamp(alpha, 0.0f, 1.0f);
+}
+
+sky::Routine FallCatcher::Catch(sky::Ref<sky::GameObject> car) {
+  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
+    SetFade(t / fadeSeconds);
+    co_await sky::NextFrame();
+  }
+  SetFade(1.0f);
+  if (sky::GameObject* c = car.get()) PutBack(*c);
+  co_await sky::NextFrame();
+  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
+    SetFade(1.0f - t / fadeSeconds);
+    co_await sky::NextFrame();
+  }
+  SetFade(0.0f);
+  busy_ = false;
+}
+
+void FallCatcher::PutBack(sky::GameObject& car) {
+  const FreeRoamMap* m = map.get();
+  const MapRoadPoint* at = m ? m->NearestRoad(car.transform().position()) : nullptr;
+  if (!at) {
+    sky::Log::Warn(gameObject().Path(), ": no road to put the car back on");
+    return;
+  }
+  const glm::quat rot = glm::angleAxis(glm::radians(at->heading), glm::vec3(0, 1, 0));
+  auto* rb = car.GetComponent<sky::Rigidbody>();
+  if (rb) rb->SetKinematic(true);
+  car.transform().SetPositionAndRotation(at->position + glm::vec3(0.0f, 0.6f, 0.0f), rot);
+  if (rb) rb->SetKinematic(false);
+  ++putBacks;
+  sky::Log::Info("free roam: car put back on the road at (", at->position.x, ", ", at->position.y, ", ",
+                 at->position.z, ")");
+}
+
+void FallCatcher::Describe(sky::ClassInfo<FallCatcher>& c) {
+  c.field("map", &FallCatcher::map)
+      .field("fade", &FallCatcher::fade)
+      .field("fadeSeconds", &FallCatcher::fadeSeconds)
+      .field("putBacks", &FallCatcher::putBacks);
+}
+
+}  // namespace skyramp
