@@ -203,6 +203,7 @@ void freeMode::PlaceGift() {
   sky::GameObject* copy = w.Instantiate(*tmpl, at->transform().position(), turn->transform().rotation());
   copy->SetActive(true);
   gift = copy;
+  sky::Log::Info("free roam: a gift box at ", at->name);
 }
 
 void freeMode::GiftReward() {

@@ -95,9 +95,9 @@ TEST_F(Selection, FreeRoamIsLoadedByBuildPositionFourAndBackGoesToMain) {
   Press(*w, "FreeRoam");
   EXPECT_TRUE(Shown(*w, "Canvas/Loading"));
   w->Frame(1 / 60.0f);
-  // The free-roam scene is not built yet: the load says so and the game stays.
-  EXPECT_TRUE(sky::Log::Contains("scene 'FreeMode' could not be loaded"));
-  EXPECT_EQ(w->scenes().activeName(), "ModeSelection");
+  w->Frame(1 / 60.0f);
+  EXPECT_EQ(w->scenes().activeName(), "FreeMode");
+  w->scenes().LoadNow("ModeSelection");
   Press(*w, "Back");
   w->Frame(1 / 60.0f);
   EXPECT_EQ(w->scenes().activeName(), "Main");

@@ -101,8 +101,16 @@ def right_of(heading):
 
 
 def slab(group, a, b, width, thick, color, kind="solid", rails=False, road_points=True):
-    """A deck whose top runs along the centre line from a to b."""
+    """A deck whose top runs along the centre line from a to b, in lengths of at most 50 m."""
     dx, dy, dz = b[0] - a[0], b[1] - a[1], b[2] - a[2]
+    whole = math.sqrt(dx * dx + dy * dy + dz * dz)
+    if whole > 50.0:
+        n = math.ceil(whole / 50.0)
+        for k in range(n):
+            pa = [a[i] + (b[i] - a[i]) * k / n for i in range(3)]
+            pb = [a[i] + (b[i] - a[i]) * (k + 1) / n for i in range(3)]
+            slab(group, pa, pb, width, thick, color, kind, rails, road_points)
+        return
     flat = math.hypot(dx, dz)
     length = math.sqrt(flat * flat + dy * dy)
     heading = heading_of(dx, dz)
@@ -265,7 +273,7 @@ def build_map():
 
     # Hub: a cross of roads, one to each bridge, and the kicker off the south edge.
     road("Hub", (0, 40, -100), (0, 40, 100))
-    road("Hub", (-100, 40, 40), (100, 40, 40))
+    road("Hub", (-100, 40, 40), (60, 40, 40))
     road("Hub", (100, 40, 0), (20, 40, 0))
     kicker("Hub", (0, 40, -82), 180, 18, 3.2, 14, shape="kick")
     for x, z in ((-60, -60), (60, -60), (-60, 70), (60, 70)):
@@ -328,6 +336,17 @@ def build_map():
             for fz in (-0.3, 0.3):
                 roads.append([cx + sx * fx, top, cz + sz * fz, 0.0])
     roads.append([SPAWN[0], SPAWN[1], SPAWN[2], SPAWN[3]])
+    # No put-back spot near an island's edge: a car put down there could roll off again.
+    kept = []
+    for r in roads:
+        near_edge = False
+        for name, cx, cz, sx, sz, top, _, _ in ISLANDS:
+            dx, dz = abs(r[0] - cx), abs(r[2] - cz)
+            if dx <= sx / 2 and dz <= sz / 2 and (sx / 2 - dx < 10 or sz / 2 - dz < 10):
+                near_edge = True
+        if not near_edge:
+            kept.append(r)
+    roads[:] = kept
     return {"name": "Sky Park",
             "comment": "Written by tools/scenes/free_mode.py; edit the tool, not this file.",
             "pieces": pieces, "roads": roads}
