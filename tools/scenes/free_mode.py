@@ -50,10 +50,10 @@ ISLANDS = [
 ]
 TOP = {i[0]: i[5] for i in ISLANDS}
 
-SPAWN = (0.0, 40.0, -40.0, 0.0)        # x, y, z, heading (north, toward the garden bridge)
+SPAWN = (-40.0, 40.0, 0.0, 90.0)       # x, y, z, heading (east, toward the stunt yard bridge)
 GIFTS = [(40.0, 46.0, 430.0, 200.0),    # garden
-         (485.0, 52.0, 10.0, 270.0),    # stunt yard, far end
-         (-425.0, 30.0, -395.0, 45.0)]  # half-pipe island, south-west corner
+         (-425.0, 30.0, -395.0, 45.0),  # half-pipe island, south-west corner
+         (485.0, 52.0, 0.0, 270.0)]     # stunt yard, at the end of the road from the bridge
 
 pieces = []
 roads = []
@@ -274,7 +274,7 @@ def build_map():
     # Hub: a cross of roads, one to each bridge, and the kicker off the south edge.
     road("Hub", (0, 40, -100), (0, 40, 100))
     road("Hub", (-100, 40, 40), (60, 40, 40))
-    road("Hub", (100, 40, 0), (20, 40, 0))
+    road("Hub", (-70, 40, 0), (100, 40, 0))
     kicker("Hub", (0, 40, -82), 180, 18, 3.2, 14, shape="kick")
     for x, z in ((-60, -60), (60, -60), (-60, 70), (60, 70)):
         box("Hub", (x, 41.5, z), (6, 3, 6), "#2BB673", kind="solid")   # planters
@@ -461,7 +461,7 @@ def build_scene():
                                                 "fade": "#fade"}]})
     objs.append({"name": "SpawnPoint", "transform": {"position": [sx, sy + 0.4, sz], "rotation": [0, sh, 0]}})
     objs.append({"name": "FinishCameraPos", "tag": "FinishCameraPos",
-                 "transform": {"position": [sx + 12, sy + 6, sz + 20], "rotation": [12, 200, 0]}})
+                 "transform": {"position": [sx + 20, sy + 6, sz - 12], "rotation": [12, 290, 0]}})
     objs.append({"name": "GiftSpots", "children": [
         {"id": "gift%d" % k, "name": "GiftPos%d" % (k + 1),
          "transform": {"position": [g[0], g[1], g[2]], "rotation": [0, g[3], 0]}}
