@@ -117,9 +117,14 @@ void BM_DrivingLevel(benchmark::State& state) {
 void BM_TestTrack(benchmark::State& state) {
   RenderScene(state, "TestTrack", 3.0, true);
 }
+// The free-roam park from the car, driving east over the hub toward the stunt yard.
+void BM_FreeRoam(benchmark::State& state) {
+  RenderScene(state, "FreeMode", 3.0, true);
+}
 BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_DrivingLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_TestTrack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FreeRoam)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // --- the built game ----------------------------------------------------------
 

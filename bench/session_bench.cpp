@@ -1,5 +1,6 @@
 // The driving session's costs: one frame of GT level 1 with the autopilot at
-// the wheel (logic, physics and the UI layout a window would build), and
+// the wheel (logic, physics and the UI layout a window would build), one
+// frame of free roam, and
 // loading "LevelsScene" up to its first frame, with one level or all fifteen built.
 //   bench_session_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "game/session/GamePlay.h"
 #include "game/tracks/Autopilot.h"
 #include "platform/engine_classes.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui_layout.h"
@@ -74,6 +76,33 @@ void BM_DrivingFrame(benchmark::State& state) {
 }
 // 25 s of driving: the sample-length levels take 40 s or more to the finish.
 BENCHMARK(BM_DrivingFrame)->Iterations(1500)->Unit(benchmark::kMicrosecond);
+
+// A frame of free roam: the car driving east from the spawn across the hub,
+// the bridge and the stunt yard (held throttle), the gift countdown running.
+void BM_FreeRoamFrame(benchmark::State& state) {
+  auto world = MakeWorld();
+  if (!world->scenes().LoadNow("FreeMode")) {
+    state.SkipWithError("FreeMode did not load");
+    return;
+  }
+  world->input().SetKey(sky::Key::Up, true);
+  for (int i = 0; i < 120; ++i) world->Frame(kFrame);  // rolling
+  sky::UiLayout layout;
+  std::vector<double> micros;
+  micros.reserve(4096);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    world->Frame(kFrame);
+    layout.Build(*world, {1280.0f, 720.0f});
+    benchmark::DoNotOptimize(layout.nodes().data());
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p95_us"] = micros[micros.size() * 95 / 100];
+}
+// 15 s of driving: the car is still on the road, short of the stunt yard's far edge.
+BENCHMARK(BM_FreeRoamFrame)->Iterations(900)->Unit(benchmark::kMicrosecond);
 
 // A scene change into "LevelsScene" in a fresh world (nothing parsed yet), up to the
 // end of its first frame, which starts the session and builds the chosen level.

@@ -132,20 +132,10 @@ TEST_F(SceneTest, ABadBuildListIsRefused) {
 }
 
 TEST(RealScenes, EveryBuiltInSceneLoads) {
-  // Listed in the build order before their scene files exist (later work);
-  // loading one fails cleanly and the game stays where it is.
-  const std::set<std::string> pending = {"FreeMode"};
   auto world = skytest::MakeWorld();
   ASSERT_FALSE(world->scenes().buildList().empty());
   for (const sky::BuildEntry& e : world->scenes().buildList()) {
     sky::Log::ClearRecent();
-    if (pending.count(e.name)) {
-      const std::string before = world->scenes().activeName();
-      EXPECT_FALSE(world->scenes().LoadNow(e.name)) << e.name << " exists now: take it off the pending list";
-      EXPECT_TRUE(sky::Log::Contains("scene '" + e.name + "' could not be loaded: ")) << e.name;
-      EXPECT_EQ(world->scenes().activeName(), before);
-      continue;
-    }
     EXPECT_TRUE(world->scenes().LoadNow(e.name)) << e.name;
     world->Frame(1 / 60.0f);
     for (const std::string& line : sky::Log::Recent())
