@@ -6,9 +6,24 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 #include "platform/world.h"
 
 namespace skyramp {
+
+void FallCatcher::Update() {
+  sky::GameObject* car = car_.get();
+  if (!car || !car->activeInHierarchy()) {
+    car = world().FindWithTag("Player");
+    car_ = car;
+    grounded_ = false;
+  }
+  if (!car) return;
+  if (auto* vc = car->GetComponent<sky::VehicleController>(); vc && vc->wheelsOnGround() >= 3) {
+    lastGround_ = car->transform().position();
+    grounded_ = true;
+  }
+}
 
 void FallCatcher::OnTriggerEnter(sky::Collider& other) {
   sky::GameObject& o = other.gameObject();
@@ -42,7 +57,8 @@ sky::Routine FallCatcher::Catch(sky::Ref<sky::GameObject> car) {
 
 void FallCatcher::PutBack(sky::GameObject& car) {
   const FreeRoamMap* m = map.get();
-  const MapRoadPoint* at = m ? m->NearestRoad(car.transform().position()) : nullptr;
+  const bool same = car_.get() == &car && grounded_;
+  const MapRoadPoint* at = m ? m->NearestRoad(same ? lastGround_ : car.transform().position()) : nullptr;
   if (!at) {
     sky::Log::Warn(gameObject().Path(), ": no road to put the car back on");
     return;

@@ -7,6 +7,8 @@
 #include "platform/object.h"
 #include "platform/routine.h"
 
+#include <glm/glm.hpp>
+
 namespace sky {
 class Image;
 }
@@ -22,8 +24,10 @@ class FallCatcher : public sky::Behaviour {
   float fadeSeconds = 0.35f;  // each way, real time (slow motion does not drag it out)
   int putBacks = 0;           // how many falls were caught
 
+  void Update() override;
   void OnTriggerEnter(sky::Collider& other) override;
-  // Puts the car on the road spot nearest to it, at rest, facing along the road.
+  // Puts the car on the road spot nearest to where it last stood on its
+  // wheels, at rest, facing along the road.
   void PutBack(sky::GameObject& car);
 
   static void Describe(sky::ClassInfo<FallCatcher>& c);
@@ -32,6 +36,9 @@ class FallCatcher : public sky::Behaviour {
   sky::Routine Catch(sky::Ref<sky::GameObject> car);
   void SetFade(float alpha);
   bool busy_ = false;
+  sky::Ref<sky::GameObject> car_;  // the car being watched
+  glm::vec3 lastGround_{0.0f};     // where it last had three wheels down
+  bool grounded_ = false;
 };
 
 }  // namespace skyramp

@@ -262,8 +262,12 @@ void FreeRoamMap::Awake() {
     o->transform().localPosition = p.center;
     o->transform().localRotation = rot;
     o->AddComponent<sky::BoxCollider>()->size = p.size;
-    lo = glm::min(lo, p.center - glm::vec3(glm::length(p.size) * 0.5f));
-    hi = glm::max(hi, p.center + glm::vec3(glm::length(p.size) * 0.5f));
+    for (int k = 0; k < 8; ++k) {
+      const glm::vec3 corner = p.center + rot * (p.size * 0.5f * glm::vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1,
+                                                                           k & 4 ? 1 : -1));
+      lo = glm::min(lo, corner);
+      hi = glm::max(hi, corner);
+    }
   }
   for (auto& [name, g] : groups) g.first->AddComponent<sky::MeshRenderer>()->mesh = std::move(g.second);
 

@@ -65,7 +65,7 @@ class FreeRoamMap : public sky::Behaviour {
  public:
   std::string map;             // "maps/skypark.json"
   sky::Ref<sky::Image> fade;   // the full-screen fade a fall goes through
-  float fallDepth = 30.0f;     // the fall volume's top, this far below the lowest piece
+  float fallDepth = 12.0f;     // the fall volume's top, this far below the lowest piece
 
   void Awake() override;
   bool built() const { return built_; }

@@ -264,8 +264,13 @@ TEST_F(FreeRoam, AFallPutsTheCarBackOnARoadWithNothingLost) {
   Open([](sky::ProfileStore& p) { p.SetInt("earn", 321); });
   skytest::RunFor(*world, 1.0);
   const float countdown = fm->timer;
-  // Off the hub's east edge, beside the bridge.
-  Place({130.0f, 41.0f, 60.0f});
+  // Near the hub's east edge, away from the bridge, facing east: drive off it.
+  Car()->transform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  Place({85.0f, 40.6f, 60.0f});
+  skytest::RunFor(*world, 0.5);
+  FindAny(*world, "Racer")->GetComponent<sky::VehicleInput>()->gas = 1.0f;
+  skytest::RunFor(*world, 1.0);
+  FindAny(*world, "Racer")->GetComponent<sky::VehicleInput>()->gas = 0.0f;
   auto* catcher = FindAny(*world, "Map/Built/FallZone")->GetComponent<skyramp::FallCatcher>();
   ASSERT_NE(catcher, nullptr);
   double waited = 0;
@@ -283,7 +288,8 @@ TEST_F(FreeRoam, AFallPutsTheCarBackOnARoadWithNothingLost) {
   ASSERT_NE(road, nullptr);
   EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(road->position.x, road->position.z)), 3.0f);
   EXPECT_NEAR(at.y, road->position.y, 1.5f);
-  EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(130.0f, 60.0f)), 80.0f);
+  EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(90.0f, 60.0f)), 40.0f);
+  EXPECT_LT(at.x, 95.0f);  // back on the island, not out over the edge
   EXPECT_FALSE(Shown(*world, "Fade/FadeImage"));
   EXPECT_EQ(world->store().GetInt("earn"), 321);
   EXPECT_TRUE(fm->countTimer);
