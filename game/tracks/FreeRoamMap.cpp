@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render_model.h"
+#include "platform/render_settings.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -191,7 +192,19 @@ bool LoadMapFile(const std::string& path, const std::string& name, MapDescriptio
 }
 
 void FreeRoamMap::Describe(sky::ClassInfo<FreeRoamMap>& c) {
-  c.field("map", &FreeRoamMap::map).field("fade", &FreeRoamMap::fade).field("fallDepth", &FreeRoamMap::fallDepth);
+  c.field("map", &FreeRoamMap::map)
+      .field("fade", &FreeRoamMap::fade)
+      .field("fallDepth", &FreeRoamMap::fallDepth)
+      .field("fogStart", &FreeRoamMap::fogStart)
+      .field("fogEnd", &FreeRoamMap::fogEnd);
+}
+
+void FreeRoamMap::OnDestroy() {
+  if (!fogSet_) return;
+  sky::RenderSettings& rs = world().render();
+  rs.fogStart = oldFogStart_;
+  rs.fogEnd = oldFogEnd_;
+  fogSet_ = false;
 }
 
 const MapRoadPoint* FreeRoamMap::NearestRoad(const glm::vec3& position) const {
@@ -210,6 +223,14 @@ const MapRoadPoint* FreeRoamMap::NearestRoad(const glm::vec3& position) const {
 
 void FreeRoamMap::Awake() {
   sky::World& w = world();
+  if (fogEnd > fogStart && fogStart >= 0.0f && !fogSet_) {
+    sky::RenderSettings& rs = w.render();
+    oldFogStart_ = rs.fogStart;
+    oldFogEnd_ = rs.fogEnd;
+    rs.fogStart = fogStart;
+    rs.fogEnd = fogEnd;
+    fogSet_ = true;
+  }
   if (sky::Transform* old = transform().Find("Built")) w.Destroy(&old->gameObject());
   if (map.empty()) {
     sky::Log::Error("FreeRoamMap on '", gameObject().Path(), "': no map file is set");

@@ -66,8 +66,12 @@ class FreeRoamMap : public sky::Behaviour {
   std::string map;             // "maps/skypark.json"
   sky::Ref<sky::Image> fade;   // the full-screen fade a fall goes through
   float fallDepth = 12.0f;     // the fall volume's top, this far below the lowest piece
+  // How far the park can be seen: the fog's start and end while the map is
+  // loaded (0: leave the fog as it is); the old values come back with the scene's end.
+  float fogStart = 0.0f, fogEnd = 0.0f;
 
   void Awake() override;
+  void OnDestroy() override;
   bool built() const { return built_; }
   const MapDescription& description() const { return desc_; }
   // The road spot nearest to `position` (over the ground plane); null when the map has none.
@@ -78,6 +82,8 @@ class FreeRoamMap : public sky::Behaviour {
  private:
   MapDescription desc_;
   bool built_ = false;
+  bool fogSet_ = false;
+  float oldFogStart_ = 0.0f, oldFogEnd_ = 0.0f;
 };
 
 }  // namespace skyramp

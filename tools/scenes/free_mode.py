@@ -412,8 +412,8 @@ def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, in
 
 
 def panel(name, oid, title, children, size=(760, 460), dim=True):
-    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40),
-                                           {"type": "Animator", "animation": "pop"}],
+    # No pop-in animation: these panels open at time scale 0 (pause) and 0.2.
+    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40)],
             "children": [label("Title", title, 54, (0.5, 1), (size[0] - 40, 80), (0, -60))] + children}
     kids = ([{"name": "Dim", "components": [full(), image(DIM)]}] if dim else []) + [card]
     return {"id": oid, "name": name, "active": False, "components": [full()], "children": kids}
@@ -445,7 +445,7 @@ def gift_template():
                       "components": [{"type": "MeshRenderer", "shape": "sphere", "color": "#FFE94D"}]}]},
                 # The beacon: a tall bright column seen from across the park.
                 {"name": "Beacon", "transform": {"position": [0, 90, 0], "scale": [1.2, 180, 1.2]},
-                 "components": [{"type": "MeshRenderer", "shape": "box", "color": "#FFF27A",
+                 "components": [{"type": "MeshRenderer", "shape": "box", "material": "materials/beacon.json",
                                  "castShadows": False}]},
                 {"name": "BeaconTop", "transform": {"position": [0, 182, 0], "scale": [6, 6, 6]},
                  "components": [{"type": "MeshRenderer", "shape": "sphere", "color": "#FF3FA4",
@@ -458,7 +458,7 @@ def build_scene():
     objs.append({"name": "Sun", "transform": {"rotation": [50, -35, 0]},
                  "components": [{"type": "Light", "intensity": 1.0}]})
     objs.append({"name": "Map", "components": [{"type": "FreeRoamMap", "map": "maps/skypark.json",
-                                                "fade": "#fade"}]})
+                                                "fade": "#fade", "fogStart": 300, "fogEnd": 1400}]})
     objs.append({"name": "SpawnPoint", "transform": {"position": [sx, sy + 0.4, sz], "rotation": [0, sh, 0]}})
     objs.append({"name": "FinishCameraPos", "tag": "FinishCameraPos",
                  "transform": {"position": [sx + 20, sy + 6, sz - 12], "rotation": [12, 290, 0]}})
@@ -600,3 +600,5 @@ if __name__ == "__main__":
     write(ROOT + "/assets/maps/skypark.json", build_map())
     write(ROOT + "/assets/scenes/free_mode.json", build_scene())
     write(ROOT + "/assets/materials/sky_park.json", {"color": "#58B6F5", "horizonColor": "#FFE3C2"})
+    # The gift's beacon glows the same from every side.
+    write(ROOT + "/assets/materials/beacon.json", {"color": "#FFF27A", "unlit": True})
