@@ -592,6 +592,7 @@ def dumps(v, indent=0, width=112):
 
 
 def write(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write(dumps(doc) + "\n")
 
