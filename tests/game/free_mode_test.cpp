@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/session/Booster.h"
 #include "game/session/FallCatcher.h"
 #include "game/session/freeMode.h"
 #include "game/tracks/FreeRoamMap.h"
@@ -82,9 +83,16 @@ TEST_F(FreeRoam, StartDrivesTheStoredCarWithItsStoredValues) {
   EXPECT_GT(fm->timer, 15.0f);
   EXPECT_NE(world->render().skybox, fm->skyboxes.back());
   EXPECT_NE(world->render().skybox, nullptr);
-  // The HUD shows the totals; the nitro button is there and its bar never drains here.
+  // The nitro button is there from the start and its bar never drains here.
+  EXPECT_TRUE(Shown(*world, "HUD/NOS"));
+  auto* nos = FindAny(*world, "HUD/NOS")->GetComponent<skyramp::Booster>();
+  nos->OnPointerDown();
+  skytest::RunFor(*world, 8.0);
+  EXPECT_EQ(vc->topSpeed, 200.0f);
+  EXPECT_EQ(FindAny(*world, "HUD/NOS/NosBar")->GetComponent<sky::Image>()->fillAmount(), 1.0f);
   EXPECT_TRUE(Shown(*world, "HUD/NOS"));
   EXPECT_FALSE(Shown(*world, "HUD/NOS/NosBg"));
+  nos->OnPointerUp();
 }
 
 TEST_F(FreeRoam, ARunOfSeedsDrawsEverySkyButTheLastAndEveryWait) {
