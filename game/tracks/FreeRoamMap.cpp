@@ -142,6 +142,10 @@ bool LoadMapFile(const std::string& path, const std::string& name, MapDescriptio
       if (!p["color"].is_string()) return fail(where, "'color' must be \"#RRGGBB\"");
       piece.color = lowpoly::Hex(p["color"].get<std::string>().c_str());
     }
+    if (p.contains("shadow")) {
+      if (!p["shadow"].is_boolean()) return fail(where, "'shadow' must be true or false");
+      piece.shadow = p["shadow"].get<bool>();
+    }
     if (piece.kind == MapPiece::Kind::Strip) {
       if (!p.contains("rows") || !p["rows"].is_array() || p["rows"].size() < 2)
         return fail(where, "a strip needs at least two 'rows'");
@@ -249,26 +253,34 @@ void FreeRoamMap::Awake() {
   };
   sky::GameObject* root = make("Built", transform());
 
-  // One drawn mesh per group (an island, a bridge) so the renderer can leave
-  // out what the camera does not see; one box collider per solid slab.
-  std::map<std::string, std::pair<sky::GameObject*, std::shared_ptr<sky::Mesh>>> groups;
+  // Drawn meshes per group (an island, a bridge), so the renderer can leave
+  // out what the camera does not see: the ground, and the pieces that cast a
+  // shadow (a shadow map over the whole ground would cost more than it
+  // shows); one box collider per solid slab, one mesh collider per strip.
+  struct Group {
+    sky::GameObject* object = nullptr;
+    std::shared_ptr<sky::Mesh> ground, casters;
+  };
+  std::map<std::string, Group> groups;
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   int n = 0;
   for (const MapPiece& p : desc_.pieces) {
-    auto& g = groups[p.group];
-    if (!g.first) {
-      g.first = make(p.group, root->transform());
-      g.second = std::make_shared<sky::Mesh>();
+    Group& g = groups[p.group];
+    if (!g.object) {
+      g.object = make(p.group, root->transform());
+      g.ground = std::make_shared<sky::Mesh>();
+      g.casters = std::make_shared<sky::Mesh>();
     }
+    sky::Mesh& visual = p.shadow ? *g.casters : *g.ground;
     const glm::quat rot = p.rotation();
     if (p.kind == MapPiece::Kind::Rock) {
-      Rock(*g.second, p);
+      Rock(visual, p);
       continue;
     }
     if (p.kind == MapPiece::Kind::Strip) {
       auto solid = std::make_shared<sky::Mesh>();
-      Strip(*g.second, *solid, p);
-      sky::GameObject* o = make("Strip" + std::to_string(n++), g.first->transform());
+      Strip(visual, *solid, p);
+      sky::GameObject* o = make("Strip" + std::to_string(n++), g.object->transform());
       o->AddComponent<sky::MeshCollider>()->mesh = std::move(solid);
       for (const auto& row : p.rows)
         for (const glm::vec3& v : row) {
@@ -277,9 +289,9 @@ void FreeRoamMap::Awake() {
         }
       continue;
     }
-    lowpoly::Box(*g.second, p.center, p.size, p.color, rot);
+    lowpoly::Box(visual, p.center, p.size, p.color, rot);
     if (p.kind != MapPiece::Kind::Solid) continue;
-    sky::GameObject* o = make("Slab" + std::to_string(n++), g.first->transform());
+    sky::GameObject* o = make("Slab" + std::to_string(n++), g.object->transform());
     o->transform().localPosition = p.center;
     o->transform().localRotation = rot;
     o->AddComponent<sky::BoxCollider>()->size = p.size;
@@ -290,7 +302,13 @@ void FreeRoamMap::Awake() {
       hi = glm::max(hi, corner);
     }
   }
-  for (auto& [name, g] : groups) g.first->AddComponent<sky::MeshRenderer>()->mesh = std::move(g.second);
+  for (auto& [name, g] : groups) {
+    auto* ground = g.object->AddComponent<sky::MeshRenderer>();
+    ground->mesh = std::move(g.ground);
+    ground->castShadows = false;
+    if (!g.casters->indices.empty())
+      make("Casters", g.object->transform())->AddComponent<sky::MeshRenderer>()->mesh = std::move(g.casters);
+  }
 
   if (n > 0) {
     // A fall ends in this volume; the catcher puts the car back on the nearest road.

@@ -6,7 +6,7 @@
 //   { "name": "Sky Park",
 //     "pieces": [ {"group": "Hub", "center": [x, y, z], "size": [w, h, l],
 //                  "heading": 0, "pitch": 0, "bank": 0, "color": "#RRGGBB",
-//                  "kind": "solid" | "deco" | "rock"},
+//                  "kind": "solid" | "deco" | "rock", "shadow": false},
 //                 {"group": "Ring", "kind": "strip", "rows": [[[x, y, z], ...], ...],
 //                  "depth": 1.5, "color": "#RRGGBB"} ],
 //     "roads": [ [x, y, z, heading], ... ] }
@@ -42,6 +42,7 @@ struct MapPiece {
   glm::vec3 center{0.0f}, size{1.0f};
   float heading = 0.0f, pitch = 0.0f, bank = 0.0f;
   glm::vec4 color{1.0f};
+  bool shadow = false;  // casts a shadow (kickers, rails, walls); ground and rock do not
   std::vector<std::vector<glm::vec3>> rows;  // strips
   float depth = 0.0f;                        // strips
   glm::quat rotation() const;

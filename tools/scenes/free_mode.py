@@ -80,8 +80,10 @@ def apply(m, v):
     return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
 
 
-def box(group, center, size, color, heading=0.0, pitch=0.0, bank=0.0, kind="solid"):
+def box(group, center, size, color, heading=0.0, pitch=0.0, bank=0.0, kind="solid", shadow=False):
     p = {"group": group, "kind": kind, "center": rnd(center), "size": rnd(size), "color": color}
+    if shadow:
+        p["shadow"] = True
     if heading:
         p["heading"] = round(heading, 3)
     if pitch:
@@ -124,7 +126,7 @@ def slab(group, a, b, width, thick, color, kind="solid", rails=False, road_point
         side = apply(m, [1, 0, 0])
         for s in (-1, 1):
             c = [top[i] + side[i] * s * (width / 2 - 0.25) + up[i] * 0.45 for i in range(3)]
-            box(group, c, (0.5, 0.9, length), RAIL, heading, pitch, 0.0, "solid")
+            box(group, c, (0.5, 0.9, length), RAIL, heading, pitch, 0.0, "solid", shadow=True)
     if road_points:
         n = max(1, int(length // 15))
         for k in range(n + 1):
@@ -190,10 +192,12 @@ def bridge(name, a, b, width=16.0):
                 (0.8, 0.5, 0.8), YELLOW, kind="deco")
 
 
-def strip(group, rows, color, depth=0.0):
+def strip(group, rows, color, depth=0.0, shadow=False):
     p = {"group": group, "kind": "strip", "color": color, "rows": [[rnd(q) for q in row] for row in rows]}
     if depth:
         p["depth"] = depth
+    if shadow:
+        p["shadow"] = True
     pieces.append(p)
 
 
@@ -213,7 +217,7 @@ def kicker(group, start, heading, length, height, width, color=RAMP, steps=8, sh
         x, z = start[0] + hx * length * s, start[2] + hz * length * s
         y = start[1] + 0.03 + h
         rows.append([(x - rx * width / 2, y, z - rz * width / 2), (x + rx * width / 2, y, z + rz * width / 2)])
-    strip(group, rows, color, depth=max(height, 0.5) + 0.1)
+    strip(group, rows, color, depth=max(height, 0.5) + 0.1, shadow=True)
 
 
 def banked_turn(group, center, radius, a0, a1, top, width=14.0, bank=24.0, step=5.0):
@@ -262,7 +266,7 @@ def half_pipe(group, x0, x1, zc, top, flat=14.0, radius=9.0, reach=82.0, segment
     for i in range(n + 1):
         x = x0 + (x1 - x0) * i / n
         rows.append([(x, top + 0.03 + y, z) for z, y in across])
-    strip(group, rows, "#3FA7F0")
+    strip(group, rows, "#3FA7F0", shadow=True)
     for x in (x0, x1):
         roads.append([x - 12 if x == x0 else x + 12, top, zc, 90.0])
 
@@ -277,8 +281,8 @@ def build_map():
     road("Hub", (-70, 40, 0), (100, 40, 0))
     kicker("Hub", (0, 40, -82), 180, 18, 3.2, 14, shape="kick")
     for x, z in ((-60, -60), (60, -60), (-60, 70), (60, 70)):
-        box("Hub", (x, 41.5, z), (6, 3, 6), "#2BB673", kind="solid")   # planters
-        box("Hub", (x, 46, z), (3, 6, 3), "#1F8A57", kind="deco")
+        box("Hub", (x, 41.5, z), (6, 3, 6), "#2BB673", kind="solid", shadow=True)   # planters
+        box("Hub", (x, 46, z), (3, 6, 3), "#1F8A57", kind="deco", shadow=True)
 
     # Bridges between the islands.
     bridge("BridgeNorth", (0, 40, 100), (0, 46, 300))
