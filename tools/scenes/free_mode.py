@@ -448,10 +448,10 @@ def gift_template():
                      {"name": "Bow", "transform": {"position": [0, 0.62, 0], "scale": [0.5, 0.25, 0.5]},
                       "components": [{"type": "MeshRenderer", "shape": "sphere", "color": "#FFE94D"}]}]},
                 # The beacon: a tall bright column seen from across the park.
-                {"name": "Beacon", "transform": {"position": [0, 90, 0], "scale": [1.2, 180, 1.2]},
+                {"name": "Beacon", "transform": {"position": [0, 90, 0], "scale": [4, 180, 4]},
                  "components": [{"type": "MeshRenderer", "shape": "box", "material": "materials/beacon.json",
                                  "castShadows": False}]},
-                {"name": "BeaconTop", "transform": {"position": [0, 182, 0], "scale": [6, 6, 6]},
+                {"name": "BeaconTop", "transform": {"position": [0, 184, 0], "scale": [14, 14, 14]},
                  "components": [{"type": "MeshRenderer", "shape": "sphere", "color": "#FF3FA4",
                                  "castShadows": False}]}]}
 
@@ -606,4 +606,4 @@ if __name__ == "__main__":
     write(ROOT + "/assets/scenes/free_mode.json", build_scene())
     write(ROOT + "/assets/materials/sky_park.json", {"color": "#58B6F5", "horizonColor": "#FFE3C2"})
     # The gift's beacon glows the same from every side.
-    write(ROOT + "/assets/materials/beacon.json", {"color": "#FFF27A", "unlit": True})
+    write(ROOT + "/assets/materials/beacon.json", {"color": "#FF8C1A", "unlit": True})
