@@ -3,7 +3,6 @@
 // the countdown to the reward, a scene that never places a gift, and the
 // fall volume that puts a car back on a road.
 #include <cmath>
-#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -239,11 +238,17 @@ TEST_F(FreeRoam, AGiftIsPlacedAfterTheWaitAndPaysItsRewardWhenDrivenInto) {
   ASSERT_TRUE(Shown(*world, "Panels/RewardPanel"));
   EXPECT_EQ(Gift(), nullptr);
   const std::string text = TextOf(*world, "Panels/RewardPanel/Card/RewardText");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(text, m, std::regex("Congratulations!\\. You achieved a (\\d+) (Coins|Stars|Score)")))
-      << text;
-  const int amount = std::stoi(m[1]);
-  const std::string kind = m[2];
+  // "Congratulations!. You achieved a " AMOUNT " Coins" | " Stars" | " Score"
+  const std::string lead = "Congratulations!. You achieved a ";
+  ASSERT_EQ(text.rfind(lead, 0), 0u) << text;
+  const size_t space = text.find(' ', lead.size());
+  ASSERT_NE(space, std::string::npos) << text;
+  const std::string number = text.substr(lead.size(), space - lead.size());
+  ASSERT_FALSE(number.empty());
+  ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << text;
+  const int amount = std::stoi(number);
+  const std::string kind = text.substr(space + 1);
+  ASSERT_TRUE(kind == "Coins" || kind == "Stars" || kind == "Score") << text;
   const char* key = kind == "Coins" ? "earn" : kind == "Stars" ? "TotalStars" : "Score";
   const int before = kind == "Coins" ? 100 : kind == "Stars" ? 7 : 40;
   const std::vector<int>& list = kind == "Coins" ? fm->coins : kind == "Stars" ? fm->stars : fm->scors;
