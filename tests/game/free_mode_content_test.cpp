@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/session/FallCatcher.h"
 #include "game/session/freeMode.h"
 #include "game/tracks/FreeRoamMap.h"
 #include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/vehicle.h"
 #include "platform/scene.h"
 #include "platform/world.h"
 #include "tests/test_support.h"
@@ -187,6 +190,60 @@ TEST_F(FreeRoamContent, EveryGiftSpotIsReachableByRoadFromTheSpawn) {
   }
   // The fall catcher's spots are on the park's surfaces too.
   for (const skyramp::MapRoadPoint& r : map->description().roads) EXPECT_GE(nearest(r.position), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The banked ring's centre line: the east straight north, the north half
+// circle, the west straight south, the south half circle (`s` in metres).
+glm::vec2 RingPoint(float s) {
+  constexpr float kPi = 3.14159265f, kR = 55.0f, kStraight = 100.0f, kHalf = kPi * kR;
+  s = std::fmod(s, 2 * kStraight + 2 * kHalf);
+  if (s < kStraight) return {-325.0f, 10.0f + s};
+  s -= kStraight;
+  if (s < kHalf) return {-380.0f + kR * std::cos(s / kR), 110.0f + kR * std::sin(s / kR)};
+  s -= kHalf;
+  if (s < kStraight) return {-435.0f, 110.0f - s};
+  s -= kStraight;
+  return {-380.0f + kR * std::cos(kPi + s / kR), 10.0f + kR * std::sin(kPi + s / kR)};
+}
+
+TEST_F(FreeRoamContent, TheBankedRingCanBeDrivenRound) {
+  sky::GameObject* car = world->FindWithTag("Player");
+  auto* rb = car->GetComponent<sky::Rigidbody>();
+  rb->SetKinematic(true);
+  car->transform().SetPositionAndRotation({-325.0f, 40.6f, 20.0f}, glm::quat(1, 0, 0, 0));
+  rb->SetKinematic(false);
+  skytest::RunFor(*world, 0.5);
+  auto* input = skytest::FindAny(*world, "Racer")->GetComponent<sky::VehicleInput>();
+  auto* catcher = skytest::FindAny(*world, "Map/Built/FallZone")->GetComponent<skyramp::FallCatcher>();
+  float along = 10.0f, worst = 0.0f, highest = 0.0f;
+  // A simple driver: aim 14 m ahead on the line, hold about 60 km/h.
+  for (int frame = 0; frame < 60 * 60 && along < 600.0f; ++frame) {
+    const glm::vec3 p = car->transform().position();
+    float best = 1e9f;
+    for (float s = along - 5.0f; s < along + 20.0f; s += 0.5f) {
+      const float d = glm::distance(RingPoint(s), glm::vec2(p.x, p.z));
+      if (d < best) best = d, along = std::max(along, s);
+    }
+    worst = std::max(worst, best);
+    highest = std::max(highest, p.y - 40.0f);
+    const glm::vec2 aim = RingPoint(along + 14.0f) - glm::vec2(p.x, p.z);
+    const glm::vec3 f = car->transform().forward();
+    const float turn = std::atan2(f.x * aim.y - f.z * aim.x, f.x * aim.x + f.z * aim.y);
+    input->steer = std::clamp(-turn * 2.0f, -1.0f, 1.0f);
+    const float kmh = glm::length(rb->velocity()) * 3.6f;
+    input->gas = kmh < 60.0f ? 1.0f : 0.0f;
+    input->brake = kmh > 70.0f ? 0.5f : 0.0f;
+    world->Frame(1 / 60.0f);
+  }
+  std::printf("ring: %.0f m, worst %.2f m off the line, %.2f m up\n", along, worst, highest);
+  EXPECT_GE(along, 600.0f) << "stopped " << along << " m round the ring";
+  EXPECT_EQ(catcher->putBacks, 0);
+  EXPECT_LT(worst, 7.0f);     // on the 14 m road all the way
+  EXPECT_GT(highest, 1.5f);   // up on the banking in the turns
 }
 
 }  // namespace
