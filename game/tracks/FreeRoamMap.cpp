@@ -107,6 +107,20 @@ void Strip(sky::Mesh& visual, sky::Mesh& solid, const MapPiece& p) {
   }
 }
 
+// A box as the park shows it: never from below, so no bottom face; a thin
+// marking (10 cm or less: road paint, kerbs, dashes) shows only its top.
+void DrawBox(sky::Mesh& m, const MapPiece& p, const glm::quat& rot) {
+  const glm::vec3 h = p.size * 0.5f;
+  auto P = [&](float x, float y, float z) { return p.center + rot * glm::vec3(x * h.x, y * h.y, z * h.z); };
+  const glm::vec3 X = rot * glm::vec3(1, 0, 0), Y = rot * glm::vec3(0, 1, 0), Z = rot * glm::vec3(0, 0, 1);
+  lowpoly::Face(m, {P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1)}, Y, p.color);
+  if (p.kind == MapPiece::Kind::Deco && p.size.y <= 0.1f) return;
+  lowpoly::Face(m, {P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1)}, X, p.color);
+  lowpoly::Face(m, {P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1)}, -X, p.color);
+  lowpoly::Face(m, {P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1)}, Z, p.color);
+  lowpoly::Face(m, {P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1)}, -Z, p.color);
+}
+
 }  // namespace
 
 bool LoadMapFile(const std::string& path, const std::string& name, MapDescription& out, std::string& error) {
@@ -289,7 +303,7 @@ void FreeRoamMap::Awake() {
         }
       continue;
     }
-    lowpoly::Box(visual, p.center, p.size, p.color, rot);
+    DrawBox(visual, p, rot);
     if (p.kind != MapPiece::Kind::Solid) continue;
     sky::GameObject* o = make("Slab" + std::to_string(n++), g.object->transform());
     o->transform().localPosition = p.center;
