@@ -13,6 +13,7 @@
 #include "device/fonts.h"
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/session/GamePlay.h"
+#include "game/session/freeMode.h"
 #include "game/startup/LoadingScript.h"
 #include "game/tracks/TrackBuilder.h"
 #include "platform/layout_check.h"
@@ -224,6 +225,22 @@ std::vector<Screen> Screens() {
         t.Run(0.2);
       });
   }
+  // --- free roam -------------------------------------------------------------------------
+  add("FreeMode", "driving");
+  add("FreeMode", "tilt steering", [](sky::ProfileStore& p) { p.SetInt("CarControl", 1); });
+  add("FreeMode", "pause", {}, [](LayoutCheck& t) { t.Press("Paus"); });
+  add("FreeMode", "gift announcement", {}, [](LayoutCheck& t) {
+    if (auto* fm = skyramp::freeMode::instance.get()) fm->timer = 0.05f;
+    t.Run(0.2);
+  });
+  add("FreeMode", "reward", {}, [](LayoutCheck&) {
+    auto* fm = skyramp::freeMode::instance.get();
+    ASSERT_NE(fm, nullptr);
+    // The longest reward the scene can pay, in the panel.
+    fm->GiftReward();
+    if (sky::Text* text = fm->rewardText.get()) text->text = "Congratulations!. You achieved a 1000 Coins";
+  });
+  add("FreeMode", "falling", {}, [](LayoutCheck& t) { t.Show("Fade/FadeImage"); });
   return s;
 }
 
