@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/app_services.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 
 #ifndef SKYRAMP_ASSET_DIR
@@ -44,7 +45,7 @@ bool ReadColor(const nlohmann::json& j, glm::vec4& out, std::string& why) {
       out = *c;
       return true;
     }
-    why = "not a colour: \"" + j.get<std::string>() + "\"";
+    why = "not a colour: " + JsonForMessage(j);
     return false;
   }
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
@@ -54,7 +55,8 @@ bool ReadColor(const nlohmann::json& j, glm::vec4& out, std::string& why) {
         why = "colour components must be numbers";
         return false;
       }
-      const float v = j[i].get<float>();
+      float v = -1.0f;
+      JsonToFloat(j[i], v);
       // Catches colours written in 0..255.
       if (!(v >= 0.0f && v <= 1.0f)) {
         why = "colour components must lie in 0..1";
@@ -74,8 +76,8 @@ bool ReadVec2(const nlohmann::json& j, glm::vec2& out, std::string& why) {
     why = "expected [x, y]";
     return false;
   }
-  const glm::vec2 v{j[0].get<float>(), j[1].get<float>()};
-  if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+  glm::vec2 v{0.0f};
+  if (!JsonToFloat(j[0], v.x) || !JsonToFloat(j[1], v.y)) {
     why = "expected finite numbers";
     return false;
   }
@@ -84,16 +86,15 @@ bool ReadVec2(const nlohmann::json& j, glm::vec2& out, std::string& why) {
 }
 
 bool ParseMaterial(const std::vector<uint8_t>& bytes, Material& m, std::string& why) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(bytes.begin(), bytes.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
-    why = e.what();
-    if (size_t tag = why.find("] "); why.starts_with("[") && tag != std::string::npos)
-      why.erase(0, tag + 2);
+  std::string error;
+  std::optional<nlohmann::json> parsed =
+      ParseJsonText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "", error);
+  if (!parsed) {
+    // The caller names the file; keep line and column.
+    why = error.starts_with(": ") ? error.substr(2) : error.starts_with(":") ? error.substr(1) : error;
     return false;
   }
+  nlohmann::json doc = std::move(*parsed);
   if (!doc.is_object()) {
     why = "a material file holds one JSON object";
     return false;

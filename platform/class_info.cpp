@@ -8,6 +8,7 @@
 
 #include "platform/app_services.h"
 #include "platform/assets.h"
+#include "platform/json_text.h"
 #include "platform/scene.h"
 #include "platform/world.h"
 
@@ -148,11 +149,10 @@ bool ReadFloatArray(const json& j, float* out, size_t n, std::string& err) {
     return false;
   }
   for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) {
-      err = "expected a list of " + std::to_string(n) + " numbers";
+    if (!JsonToFloat(j[i], out[i])) {
+      err = "expected a list of " + std::to_string(n) + " finite numbers";
       return false;
     }
-    out[i] = j[i].get<float>();
   }
   return true;
 }
@@ -173,23 +173,14 @@ bool FieldTraits<bool>::Read(bool& v, const json& j, LoadContext&, std::string& 
 json FieldTraits<bool>::Write(const bool& v) { return v; }
 
 bool FieldTraits<int>::Read(int& v, const json& j, LoadContext&, std::string& err) {
-  if (j.is_number_integer()) {
-    const int64_t x = j.get<int64_t>();
-    if (x >= INT32_MIN && x <= INT32_MAX) {
-      v = static_cast<int>(x);
-      return true;
-    }
-  }
+  if (JsonToInt(j, v)) return true;
   err = "expected a whole number";
   return false;
 }
 json FieldTraits<int>::Write(const int& v) { return v; }
 
 bool FieldTraits<float>::Read(float& v, const json& j, LoadContext&, std::string& err) {
-  if (j.is_number()) {
-    v = j.get<float>();
-    if (std::isfinite(v)) return true;
-  }
+  if (JsonToFloat(j, v)) return true;
   err = "expected a number";
   return false;
 }
@@ -222,7 +213,7 @@ bool FieldTraits<glm::vec4>::Read(glm::vec4& v, const json& j, LoadContext&, std
       v = *c;
       return true;
     }
-    err = "not a colour: \"" + j.get<std::string>() + "\"";
+    err = "not a colour: " + JsonForMessage(j);
     return false;
   }
   if (j.is_array() && j.size() == 3) {
@@ -353,14 +344,18 @@ bool FieldTraits<Wiring>::Read(Wiring& v, const json& j, LoadContext& ctx, std::
   bool ok = false;
   switch (m->arg) {
     case ArgKind::None: ok = a.is_null(); break;
-    case ArgKind::Int:
-      ok = a.is_number_integer();
-      if (ok) v.arg = a.get<int>();
+    case ArgKind::Int: {
+      int i = 0;
+      ok = JsonToInt(a, i);
+      if (ok) v.arg = i;
       break;
-    case ArgKind::Float:
-      ok = a.is_number();
-      if (ok) v.arg = a.get<float>();
+    }
+    case ArgKind::Float: {
+      float f = 0.0f;
+      ok = JsonToFloat(a, f);
+      if (ok) v.arg = f;
       break;
+    }
     case ArgKind::Bool:
       ok = a.is_boolean();
       if (ok) v.arg = a.get<bool>();

@@ -7,6 +7,7 @@
 
 #include "platform/assets.h"
 #include "platform/class_info.h"
+#include "platform/json_text.h"
 #include "platform/math.h"
 #include "platform/world.h"
 
@@ -32,31 +33,7 @@ std::optional<json> SceneLoader::ReadJson(const std::string& path, std::string& 
   }
   std::stringstream buffer;
   buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    // Parse again with exceptions on, only to learn where it went wrong.
-    try {
-      const json again = json::parse(text);
-      (void)again;
-    } catch (const json::parse_error& e) {
-      size_t line = 1, column = 1;
-      for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          column = 1;
-        } else {
-          ++column;
-        }
-      }
-      error = path + ":" + std::to_string(line) + ":" + std::to_string(column) +
-              ": not valid JSON (" + e.what() + ")";
-      return std::nullopt;
-    }
-    error = path + ": not valid JSON";
-    return std::nullopt;
-  }
-  return doc;
+  return ParseJsonText(buffer.str(), path, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -155,8 +132,8 @@ struct SceneLoader::Builder {
         if (!value.is_boolean()) ctx.Error(Where(o) + ", key 'active': expected true or false");
         else o->activeSelf_ = value.get<bool>();
       } else if (key == "layer") {
-        if (!value.is_number_integer()) ctx.Error(Where(o) + ", key 'layer': expected a number");
-        else o->layer = value.get<int>();
+        if (int layer = 0; !JsonToInt(value, layer)) ctx.Error(Where(o) + ", key 'layer': expected a number");
+        else o->layer = layer;
       } else if (key == "transform") {
         ReadTransform(o, value);
       } else if (key == "components") {

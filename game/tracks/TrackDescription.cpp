@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/json_text.h"
 #include "platform/scene.h"
 
 namespace skyramp {
@@ -45,17 +46,19 @@ struct Reader {
 
   bool Fail(const std::string& field, const std::string& what) {
     if (!error.empty()) return false;
-    error = file + ": " + (where.empty() ? "" : where + ", ") + "field '" + field + "': " + what;
+    // A key can be any length; the message shows its start.
+    const std::string shown = field.size() > sky::kMaxQuotedValue ? field.substr(0, sky::kMaxQuotedValue) + "..." : field;
+    error = file + ": " + (where.empty() ? "" : where + ", ") + "field '" + shown + "': " + what;
     return false;
   }
 
   bool Number(const json& j, const std::string& field, float lo, float hi, float& out,
               bool loOpen = false) {
-    if (!j.is_number()) return Fail(field, "expected a number, got " + j.dump());
+    if (!j.is_number()) return Fail(field, "expected a number, got " + sky::JsonForMessage(j));
     const double v = j.get<double>();
     if (!std::isfinite(v) || v > hi || (loOpen ? v <= lo : v < lo))
       return Fail(field, std::string("must be ") + (loOpen ? "more than " : "at least ") + Num(lo) +
-                             " and at most " + Num(hi) + ", got " + j.dump());
+                             " and at most " + Num(hi) + ", got " + sky::JsonForMessage(j));
     out = static_cast<float>(v);
     return true;
   }
@@ -68,9 +71,9 @@ struct Reader {
     auto one = [&](const json& c, const std::string& field) {
       CoinRow row;
       if (c.is_number_integer()) {
-        const int n = c.get<int>();
-        if (n < 1 || n > 100) return Fail(field, "a coin count must be 1 to 100, got " + c.dump());
-        row.count = n;
+        const int64_t n = c.get<int64_t>();
+        if (n < 1 || n > 100) return Fail(field, "a coin count must be 1 to 100, got " + sky::JsonForMessage(c));
+        row.count = static_cast<int>(n);
         out.push_back(row);
         return true;
       }
@@ -79,10 +82,10 @@ struct Reader {
       for (const auto& [key, value] : c.items()) {
         const std::string f = field + "." + key;
         if (key == "count") {
-          if (!value.is_number_integer() || value.get<int>() < 1 || value.get<int>() > 100)
-            ok = Fail(f, "a coin count must be a whole number 1 to 100, got " + value.dump());
+          if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 100)
+            ok = Fail(f, "a coin count must be a whole number 1 to 100, got " + sky::JsonForMessage(value));
           else
-            row.count = value.get<int>();
+            row.count = static_cast<int>(value.get<int64_t>());
         } else if (key == "from") {
           ok = Fraction(value, f, row.from) && ok;
         } else if (key == "to") {
@@ -117,9 +120,9 @@ struct Reader {
         known = true;
       }
     if (!known)
-      return Fail("type", "unknown piece type \"" + type +
-                              "\" (straight, ramp_up, ramp_down, gap, turn_left, turn_right, beam, rise, fall)");
-    where += " (" + type + ")";
+      return Fail("type", "unknown piece type " + sky::JsonForMessage(j["type"]) +
+                              " (straight, ramp_up, ramp_down, gap, turn_left, turn_right, beam, rise, fall)");
+    where += " (" + type + ")";  // a known type: short
     const bool turn = p.type == PieceType::TurnLeft || p.type == PieceType::TurnRight;
     const bool climbs = p.type == PieceType::RampUp || p.type == PieceType::RampDown ||
                         p.type == PieceType::Rise || p.type == PieceType::Fall;
@@ -173,7 +176,7 @@ struct Reader {
             else if (k == "size") ok = Number(v, f + ".size", 0.5f, 30.0f, s.size) && ok;
             else if (k == "prop") {
               if (!v.is_string() || (v != "HurdleMover" && v != "Rotator"))
-                return Fail(f + ".prop", "expected \"HurdleMover\" or \"Rotator\", got " + v.dump());
+                return Fail(f + ".prop", "expected \"HurdleMover\" or \"Rotator\", got " + sky::JsonForMessage(v));
               s.prop = v.get<std::string>();
             } else return Fail(f + "." + k, "unknown key");
           }

@@ -73,6 +73,36 @@ TEST(Track, BadTrackFilesAreRefusedWithFilePieceAndField) {
   EXPECT_EQ(ParseError(R"({"pieces": [)" + ok + "]}"), "");
 }
 
+// Attacks on a track file: each is a short message naming the file, never a crash.
+TEST(Track, HostileTrackFilesGiveShortMessages) {
+  const std::string ok = R"({"type": "straight", "length": 20, "finish": 0.5})";
+  const std::string deep = std::string(60, '[') + std::string(60, ']');
+  const std::string longText(100000, 'x');
+  const struct {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {R"({"pieces": [{"type": "straight", "length": 1e999, "finish": 0.5}]})", "not valid JSON (number overflow"},
+      {R"({"pieces": [{"type": "straight", "length": )" + deep + R"(, "finish": 0.5}]})",
+       "field 'length': expected a number, got a list of 1"},
+      {R"({"pieces": [{"type": ")" + longText + R"("}, )" + ok + "]}", "unknown piece type \"xxxx"},
+      {R"({"pieces": [{"type": "straight", "length": 10, ")" + longText + R"(": 1}, )" + ok + "]}", "unknown key"},
+      {R"({"pieces": [{"type": "straight", "length": 10, "coins": 99999999999}, )" + ok + "]}",
+       "a coin count must be 1 to 100"},
+      {std::string(200000, '{'), "nested more than 64 levels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const std::string path = skytest::WriteTempFile("hostile.json", c.text);
+    TrackDescription d;
+    std::string error;
+    EXPECT_FALSE(skyramp::LoadTrackFile(path, "tracks/hostile.json", d, error));
+    EXPECT_EQ(error.rfind("tracks/hostile.json", 0), 0u) << error.substr(0, 300);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error.substr(0, 300);
+    EXPECT_LT(error.size(), 400u) << "the message is not bounded";
+  }
+}
+
 TEST(Track, ABadTrackInALevelIsReportedAndNothingIsBuilt) {
   const std::string dir = skytest::TempDir() + "/assets";
   std::filesystem::create_directories(dir + "/tracks");

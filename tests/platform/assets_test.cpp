@@ -206,6 +206,7 @@ TEST_F(AssetsTest, ReadsMaterials) {
 }
 
 TEST_F(AssetsTest, BadMaterialsNameFileAndKey) {
+  const std::string deep(10000, '[');
   const struct {
     const char* name;
     const char* text;
@@ -218,6 +219,9 @@ TEST_F(AssetsTest, BadMaterialsNameFileAndKey) {
       {"unlit", R"({"unlit": "yes"})", "key \"unlit\""},
       {"list", R"([1, 2])", "one JSON object"},
       {"syntax", R"({"color": )", "parse error"},
+      {"overflow", R"({"color": [1e999, 0, 0]})", "number overflow"},
+      {"float range", R"({"textureScale": [1e300, 1]})", "key \"textureScale\""},
+      {"nesting", deep.c_str(), "nested more than 64 levels"},
   };
   for (const auto& c : cases) {
     const std::string path = std::string("materials/") + c.name + ".json";

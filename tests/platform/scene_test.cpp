@@ -123,6 +123,41 @@ TEST_F(SceneTest, ParseErrorsGiveLineAndColumn) {
   EXPECT_NE(error.find(path + ":3:"), std::string::npos) << error;
 }
 
+// What broke the game once: a number beyond double range threw past the
+// reader, deep nesting overflowed the stack. Every reader of content files
+// (scenes, prefabs, build.json, tracks) goes through ReadJson.
+TEST_F(SceneTest, EveryParserFaultIsAMessageNamingTheFile) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"number beyond double range", R"({"objects": [], "x": 1e999})", "number overflow"},
+      {"negative overflow", R"({"objects": [-1e999]})", "number overflow"},
+      {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "nested more than 64 levels"},
+      {"deep nesting cut short", std::string(5000, '{'), "nested more than 64 levels"},
+      {"invalid UTF-8", "{\"name\": \"\xff\xfe\"}", "invalid string"},
+      {"empty file", "", "unexpected end of input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = skytest::WriteTempFile("attack.json", c.text);
+    std::string error;
+    EXPECT_FALSE(sky::SceneLoader::ReadJson(path, error));
+    EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_LT(error.size(), 400u) << "the message is not bounded";
+  }
+  // Nesting up to the limit is still content.
+  const std::string path = skytest::WriteTempFile("deep.json", std::string(64, '[') + std::string(64, ']'));
+  std::string error;
+  EXPECT_TRUE(sky::SceneLoader::ReadJson(path, error)) << error;
+
+  skytest::WriteTempFile("build.json", R"({"scenes": [{"name": "One", "path": "one.json", "x": 1e999}]})");
+  EXPECT_FALSE(world->scenes().LoadBuildList());
+  EXPECT_TRUE(sky::Log::Contains("build.json: not valid JSON (number overflow"));
+}
+
 TEST_F(SceneTest, ABadBuildListIsRefused) {
   skytest::WriteTempFile("build.json", R"({"scenes": [{"name": "One"}]})");
   EXPECT_FALSE(world->scenes().LoadBuildList());
