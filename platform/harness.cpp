@@ -1,8 +1,12 @@
 // The script runner and the frame driver (see harness.h for the commands).
 #include "platform/harness.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -474,13 +478,45 @@ bool Harness::RunLine(std::string_view line, int lineNo) {
   return false;
 }
 
+namespace {
+// Reads one line of at most kMaxScriptLine bytes; `tooLong` is set (and the
+// rest is not read) when it is longer. `total` counts every byte read.
+bool ReadScriptLine(std::istream& in, std::string& line, bool& tooLong, size_t& total) {
+  line.clear();
+  tooLong = false;
+  int c = 0;
+  bool any = false;
+  while ((c = in.get()) != std::char_traits<char>::eof()) {
+    any = true;
+    ++total;
+    if (c == '\n') return true;
+    if (line.size() == kMaxScriptLine) {
+      tooLong = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return any;
+}
+}  // namespace
+
 bool Harness::RunScript(std::istream& in) {
   std::string line;
   int lineNo = 0;
   int before = commands_;
   bool ok = true;
-  while (ok && std::getline(in, line)) {
+  bool tooLong = false;
+  size_t total = 0;
+  while (ok && ReadScriptLine(in, line, tooLong, total)) {
     ++lineNo;
+    if (tooLong || total > kMaxScriptBytes) {
+      lastError_ = tooLong ? "line " + std::to_string(lineNo) + " is longer than " + std::to_string(kMaxScriptLine) +
+                                 " bytes"
+                           : "the script is longer than " + std::to_string(kMaxScriptBytes) + " bytes";
+      out_ << "FAILED line " << lineNo << ": " << lastError_ << std::endl;
+      ok = false;
+      break;
+    }
     if (driver_->stopRequested()) {
       lastError_ = "interrupted";
       out_ << "FAILED line " << lineNo << ": interrupted by a signal before this line" << std::endl;
@@ -496,12 +532,20 @@ bool Harness::RunScript(std::istream& in) {
 }
 
 bool Harness::RunFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    lastError_ = "cannot open script '" + path + "'";
+  const auto refuse = [&](const std::string& why) {
+    lastError_ = "cannot run script '" + path + "': " + why;
     out_ << "FAILED: " << lastError_ << "\n0 passed, 1 failed" << std::endl;
     return false;
-  }
+  };
+  // Checked before opening: opening a FIFO would block, and a device or a
+  // folder is never a script.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return refuse(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+  if (static_cast<uint64_t>(st.st_size) > kMaxScriptBytes)
+    return refuse("it is larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return refuse("cannot open it");
   return RunScript(in);
 }
 
@@ -532,8 +576,8 @@ std::string Harness::Execute(const std::vector<Token>& t) {
 
 std::string Harness::Wait(const std::vector<Token>& t) {
   float seconds = 0.0f;
-  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f)
-    return Usage("wait SECONDS (game time, a number >= 0)");
+  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f || seconds > kMaxWaitSeconds)
+    return Usage("wait SECONDS (game time, a number from 0 to 3600)");
   const double start = world_.time().time;
   const double target = start + seconds - 1e-6;
   double lastGame = start;
@@ -559,8 +603,8 @@ std::string Harness::Wait(const std::vector<Token>& t) {
 
 std::string Harness::WaitReal(const std::vector<Token>& t) {
   float seconds = 0.0f;
-  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f)
-    return Usage("wait-real SECONDS (real time, a number >= 0)");
+  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f || seconds > kMaxWaitSeconds)
+    return Usage("wait-real SECONDS (real time, a number from 0 to 3600)");
   const double target = driver_->realSeconds() + seconds - 1e-6;
   while (driver_->realSeconds() < target) {
     if (driver_->stopRequested()) return "interrupted by a signal";
@@ -571,8 +615,8 @@ std::string Harness::WaitReal(const std::vector<Token>& t) {
 
 std::string Harness::Frames(const std::vector<Token>& t) {
   int n = 0;
-  if (t.size() != 2 || !ParseNumber(t[1].text, n) || n < 0)
-    return Usage("frames N (a whole number >= 0)");
+  if (t.size() != 2 || !ParseNumber(t[1].text, n) || n < 0 || n > kMaxFrames)
+    return Usage("frames N (a whole number from 0 to 10000000)");
   for (int i = 0; i < n; ++i) {
     if (driver_->stopRequested()) return "interrupted by a signal";
     driver_->Step();
@@ -586,8 +630,8 @@ std::string Harness::Until(const std::vector<Token>& t) {
   if (std::string err = ParseCondition(t, pos, c); !err.empty()) return err;
   float timeout = static_cast<float>(kDefaultTimeout);
   if (pos < t.size()) {
-    if (!ParseNumber(t[pos].text, timeout) || timeout <= 0.0f)
-      return "the timeout after the condition must be a number of seconds > 0, got '" +
+    if (!ParseNumber(t[pos].text, timeout) || timeout <= 0.0f || timeout > kMaxWaitSeconds)
+      return "the timeout after the condition must be a number of seconds above 0 and at most 3600, got '" +
              t[pos].text + "'";
     ++pos;
   }
@@ -783,6 +827,7 @@ std::string Harness::SetKey(const std::vector<Token>& t) {
   const std::string& key = t[1].text;
   const std::string& type = t[2].text;
   const std::string& value = t[3].text;
+  if (key.empty()) return "set-key: the key is empty; usage: " + std::string(kUsage);
   ProfileStore& store = world_.store();
   if (type == "int") {
     int32_t v = 0;

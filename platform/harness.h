@@ -13,6 +13,8 @@
 //       | notice "substring" (a notice on screen holds it)
 // Commands that act (press, call, set-key, ...) run no frame; the next wait,
 // frames or until lets the game react.
+// Limits: a script file is a regular file of at most 1 MB with lines of at
+// most 4 KB; waits and timeouts are at most an hour; frames at most 10,000,000.
 #pragma once
 
 #include <atomic>
@@ -32,6 +34,11 @@ class GameObject;
 // Steps the world one frame at a time. With the virtual clock every frame is
 // 1/60 s of real time, so long waits cost nothing; with the real-time clock a
 // frame takes the wall time since the last one, paced to about 60 per second.
+constexpr size_t kMaxScriptBytes = 1 << 20;
+constexpr size_t kMaxScriptLine = 4096;
+constexpr float kMaxWaitSeconds = 3600.0f;
+constexpr int kMaxFrames = 10'000'000;
+
 class FrameDriver {
  public:
   enum class Clock { Virtual, Realtime };

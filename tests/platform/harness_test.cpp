@@ -3,6 +3,7 @@
 #include "platform/harness.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -239,6 +240,12 @@ TEST_F(HarnessTest, BadLinesNameTheProblem) {
                {"wait -1", false, "usage: wait SECONDS"},
                {"wait soon", false, "usage: wait SECONDS"},
                {"frames 1.5", false, "usage: frames N"},
+               {"frames 2147483647", false, "usage: frames N (a whole number from 0 to 10000000)"},
+               {"wait 1e30", false, "a number from 0 to 3600"},
+               {"wait 3600.5", false, "a number from 0 to 3600"},
+               {"wait-real 1e30", false, "a number from 0 to 3600"},
+               {"until scene T 1e30", false, "at most 3600"},
+               {R"(set-key "" int 3)", false, "the key is empty"},
                {"expect", false, "missing condition"},
                {"expect sky blue", false, "unknown condition 'sky'"},
                {"expect key a ~ 3", false, "unknown comparison '~'"},
@@ -317,7 +324,47 @@ TEST_F(HarnessTest, ScriptEchoesStopsAtFirstFailureAndCounts) {
   EXPECT_EQ(probe_->hits, 2);  // the line after the failure did not run
 
   EXPECT_FALSE(harness_.RunFile(dir_ + "/missing.skr"));
-  EXPECT_NE(out_.str().find("cannot open script"), std::string::npos);
+  EXPECT_NE(out_.str().find("cannot run script"), std::string::npos);
+}
+
+// A script is a regular file of at most 1 MB with lines of at most 4 KB;
+// anything else is refused at once, before a single command runs.
+TEST_F(HarnessTest, ScriptFilesOutsideTheLimitsAreRefused) {
+  const std::string fifo = dir_ + "/fifo.skr";
+  fs::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(dir_ + "/big.skr") << std::string(sky::kMaxScriptBytes + 1, '#');
+  std::ofstream(dir_ + "/longline.skr") << "press Play\n# " << std::string(sky::kMaxScriptLine, 'x') << "\npress Play\n";
+  std::ofstream(dir_ + "/edge.skr") << "# " << std::string(sky::kMaxScriptLine - 2, 'x') << "\npress Play\n";
+  const struct {
+    std::string path;
+    bool ok;
+    const char* says;
+  } cases[] = {
+      {dir_, false, "it is a folder"},
+      {"/dev/zero", false, "not a regular file"},
+      {fifo, false, "not a regular file"},  // would block if opened
+      {dir_ + "/big.skr", false, "larger than 1048576 bytes"},
+      {dir_ + "/longline.skr", false, "FAILED line 2: line 2 is longer than 4096 bytes"},
+      {dir_ + "/edge.skr", true, "script passed: 1 commands"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    out_.str("");
+    const int hits = probe_->hits;
+    EXPECT_EQ(harness_.RunFile(c.path), c.ok);
+    EXPECT_NE(out_.str().find(c.says), std::string::npos) << out_.str();
+    if (!c.ok) {
+      EXPECT_NE(out_.str().find("0 passed, 1 failed"), std::string::npos);
+    }
+    if (c.path.ends_with("longline.skr")) {
+      EXPECT_EQ(probe_->hits, hits + 1);
+    }
+  }
+  // A stream has the same limits as a file.
+  std::istringstream endless(std::string(sky::kMaxScriptBytes + 10, '\n'));
+  EXPECT_FALSE(harness_.RunScript(endless));
+  EXPECT_NE(harness_.lastError().find("longer than 1048576 bytes"), std::string::npos);
 }
 
 }  // namespace
