@@ -183,6 +183,13 @@ int main(int argc, char** argv) {
   }
   if (!store->warning().empty())
     std::cerr << "skyramp: PROFILE WARNING: " << store->warning() << std::endl;
+  // Headless runs are automation: playing on without saving would pass a run
+  // that lost its progress. The window plays on and shows the warning.
+  if (store->inUse() && !window) {
+    std::cerr << "skyramp: cannot start: the profile is in use by another Skyramp process "
+                 "(use --profile PATH or --fresh)\n";
+    return 1;
+  }
 
   sky::RegisterEngineClasses();
   skyramp::RegisterGameClasses();
@@ -253,6 +260,13 @@ int main(int argc, char** argv) {
     code = RunHeadless(world, driver, shots);
   }
   if (stopRequested) sky::Log::Info("stopped by a signal; saving the profile");
-  world.store().Commit();
+  const sky::ExitSave saved = world.store().SaveForExit();
+  if (saved != sky::ExitSave::Saved) {
+    std::cerr << "skyramp: PROFILE WARNING: this session's progress could not be saved"
+              << (saved == sky::ExitSave::Recovered ? "; it is kept beside the profile and merged back at the next start"
+                                                    : " and is lost (see the log)")
+              << std::endl;
+    if (!window && code == 0) code = 1;
+  }
   return code;
 }

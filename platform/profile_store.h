@@ -25,19 +25,32 @@ class ProfileBackend {
   virtual std::string Describe() const = 0;
 };
 
+// What became of the unsaved changes at exit (ProfileStore::SaveForExit).
+enum class ExitSave {
+  Saved,      // everything is in the profile (or it is kept in memory on purpose)
+  Recovered,  // the profile could not be written; the changes are in the recovery file
+  Lost,       // neither the profile nor the recovery file could be written
+};
+
 class ProfileStore {
  public:
   // An in-memory profile: empty, never written anywhere.
   ProfileStore();
+  // A profile committed to `backend` (tests use one that fails on purpose).
+  // `recoveryPath` is where SaveForExit keeps changes the backend refused.
+  ProfileStore(std::unique_ptr<ProfileBackend> backend, std::string recoveryPath);
   ~ProfileStore();
   ProfileStore(const ProfileStore&) = delete;
   ProfileStore& operator=(const ProfileStore&) = delete;
 
-  // Opens (or creates) the profile file at `path`. A file that is not a
-  // readable profile is moved aside as "<path>.damaged-<YYYYMMDD-HHMMSS>" and
-  // a fresh profile starts in its place; a folder that cannot be written
-  // leaves the store in memory. Both cases log a clear message and set
-  // `warning()`. Never returns null.
+  // Opens (or creates) the profile file at `path` and locks it for the life
+  // of the store. A file that is not a readable profile is moved aside as
+  // "<path>.damaged-<YYYYMMDD-HHMMSS>" and a fresh profile starts in its
+  // place; a folder that cannot be written, a profile another process has
+  // open (`inUse()`) or a path that is not a regular file leave the store in
+  // memory. Changes an earlier run could not save ("<path>.recovery") are
+  // merged back. Every case logs a clear message and sets `warning()`.
+  // Never returns null.
   static std::unique_ptr<ProfileStore> Open(const std::string& path);
 
   // The default profile path: the per-user data folder
@@ -62,22 +75,42 @@ class ProfileStore {
   bool Commit();
   bool HasPendingWrites() const { return !pending_.empty(); }
 
+  // At exit: retries a failing commit for up to `retrySeconds`, then writes
+  // what is still unsaved to the recovery file beside the profile, which the
+  // next Open merges back. Logs what happened.
+  ExitSave SaveForExit(double retrySeconds = 3.0);
+
   // All keys with their values, sorted by key (for `print keys` and tests).
   const std::map<std::string, ProfileValue, std::less<>>& Values() const { return values_; }
 
   // Empty when the profile opened cleanly; otherwise what the player should be told.
   const std::string& warning() const { return warning_; }
   bool persistent() const { return backend_ != nullptr; }
+  // Another process holds the profile: it was read but is not written.
+  bool inUse() const { return inUse_; }
   std::string Describe() const;
 
  private:
   void Set(std::string_view key, ProfileValue value);
+  void MergeRecovery();
+  void AddWarning(const std::string& text);
 
   std::map<std::string, ProfileValue, std::less<>> values_;
   std::map<std::string, ProfileValue, std::less<>> pending_;
   std::unique_ptr<ProfileBackend> backend_;
   std::string warning_;
   std::string readOnlySource_;  // the file loaded read-only, when it could not be written
+  std::string recoveryPath_;    // "<profile>.recovery"
+  bool recoveryMerged_ = false;  // delete the recovery file once its changes are committed
+  bool inUse_ = false;
+  int lockFd_ = -1;  // holds the profile's exclusive lock
 };
+
+// The recovery file: the changes of a run that could not be saved, one per
+// line. Written next to the profile at exit and merged back by the next Open.
+bool WriteRecoveryFile(const std::string& path, const std::map<std::string, ProfileValue, std::less<>>& changes,
+                       std::string& error);
+bool ReadRecoveryFile(const std::string& path, std::map<std::string, ProfileValue, std::less<>>& out,
+                      std::string& error);
 
 }  // namespace sky

@@ -1,9 +1,11 @@
 #include "platform/sqlite_profile_backend.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -177,8 +179,9 @@ std::string ColumnString(sqlite3_stmt* stmt, int col) {
   return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
 }
 
-// Reads a float row; false when its columns cannot hold a 32-bit float.
-bool ReadFloat(sqlite3_stmt* stmt, float& out) {
+// Reads a float row; false when its columns cannot hold a float. A finite
+// value beyond the 32-bit range is clamped to it, with `clamped` set.
+bool ReadFloat(sqlite3_stmt* stmt, float& out, bool& clamped) {
   bool haveBits = false;
   float fromBits = 0.0f;
   if (sqlite3_column_type(stmt, 2) == SQLITE_INTEGER) {
@@ -196,7 +199,11 @@ bool ReadFloat(sqlite3_stmt* stmt, float& out) {
       return true;
     case SQLITE_FLOAT: {
       const double value = sqlite3_column_double(stmt, 3);
-      if (std::isfinite(value) && std::fabs(value) > FLT_MAX) return false;
+      if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
+        out = value > 0 ? FLT_MAX : -FLT_MAX;
+        clamped = true;
+        return true;
+      }
       const float f = static_cast<float>(value);
       // The bits win when they agree with the value (they keep -0.0); a value
       // edited by hand without the bits still counts.
@@ -208,42 +215,81 @@ bool ReadFloat(sqlite3_stmt* stmt, float& out) {
   }
 }
 
+// One bad row is not a bad profile: a value that cannot be read is logged and
+// left out (it reads as missing), a number beyond its type is clamped. Only a
+// file that is not a profile at all is moved aside.
+class RowReport {
+ public:
+  void Skipped(const std::string& key, const char* what) { Note("key " + Shown(key) + " " + what + "; read as missing"); }
+  void Clamped(const std::string& key, const std::string& to) { Note("key " + Shown(key) + " is out of range; read as " + to); }
+  void Flush() const {
+    if (count_ > kShown) Log::Warn("profile: ", count_ - kShown, " more unreadable value(s)");
+  }
+
+ private:
+  static constexpr int kShown = 10;
+  static std::string Shown(const std::string& key) {
+    return "\"" + (key.size() > 60 ? key.substr(0, 60) + "..." : key) + "\"";
+  }
+  void Note(const std::string& line) {
+    if (++count_ <= kShown) Log::Warn("profile: ", line);
+  }
+  int count_ = 0;
+};
+
 bool LoadRows(sqlite3* db, ProfileValues& values, OpenResult& r) {
   Statement stmt;
   int rc = sqlite3_prepare_v2(db, "SELECT key, type, ival, fval, sval FROM profile", -1, stmt.out(), nullptr);
   if (rc != SQLITE_OK) return FailSql(r, db, rc, "cannot read the profile");
   sqlite3_stmt* s = stmt.get();
+  RowReport report;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return Fail(r, OpenStatus::Damaged, "a key is not text");
+    // The type first: reading a column as text converts it.
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+      report.Skipped("?", "is not a text key");
+      continue;
+    }
     std::string key = ColumnString(s, 0);
-    const auto bad = [&](const char* what) {
-      return Fail(r, OpenStatus::Damaged, "key \"" + key + "\" " + what);
-    };
-    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return bad("has no type");
+    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
+      report.Skipped(key, "has no type");
+      continue;
+    }
     switch (sqlite3_column_int64(s, 1)) {
       case kTypeInt: {
-        const int64_t v = sqlite3_column_int64(s, 2);
-        if (sqlite3_column_type(s, 2) != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
-            v > std::numeric_limits<int32_t>::max()) {
-          return bad("does not hold a 32-bit integer");
+        if (sqlite3_column_type(s, 2) != SQLITE_INTEGER) {
+          report.Skipped(key, "does not hold an integer");
+          break;
         }
-        values.emplace(std::move(key), static_cast<int32_t>(v));
+        const int64_t v = sqlite3_column_int64(s, 2);
+        const int64_t clamped = std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        if (clamped != v) report.Clamped(key, std::to_string(clamped));
+        values.emplace(std::move(key), static_cast<int32_t>(clamped));
         break;
       }
       case kTypeFloat: {
         float f = 0.0f;
-        if (!ReadFloat(s, f)) return bad("does not hold a 32-bit float");
+        bool clamped = false;
+        if (!ReadFloat(s, f, clamped)) {
+          report.Skipped(key, "does not hold a float");
+          break;
+        }
+        if (clamped) report.Clamped(key, f > 0 ? "the largest float" : "the lowest float");
         values.emplace(std::move(key), f);
         break;
       }
       case kTypeString:
-        if (sqlite3_column_type(s, 4) != SQLITE_TEXT) return bad("does not hold a string");
+        if (sqlite3_column_type(s, 4) != SQLITE_TEXT) {
+          report.Skipped(key, "does not hold a string");
+          break;
+        }
         values.emplace(std::move(key), ColumnString(s, 4));
         break;
       default:
-        return bad("has an unknown type");
+        report.Skipped(key, "has an unknown type");
+        break;
     }
   }
+  report.Flush();
   if (rc != SQLITE_DONE) return FailSql(r, db, rc, "cannot read the profile");
   return true;
 }
@@ -311,25 +357,74 @@ bool HasLeftoverWal(const std::string& path) { return NonEmpty(path + "-wal"); }
 // Looks at the first bytes before SQLite does: SQLite treats side files next
 // to anything it opens as its own and may replay or delete them, which must
 // not happen to files that turn out not to be a database at all.
-enum class Header { MissingOrEmpty, Sqlite, NotSqlite, Unreadable };
-Header ReadHeader(const std::string& path, std::string& error) {
+enum class Header { MissingOrEmpty, Sqlite, NotSqlite, Unreadable, NotAFile };
+struct HeaderInfo {
+  Header kind = Header::Unreadable;
+  uint32_t applicationId = 0;  // PRAGMA application_id, read from the bytes
+  std::string error;
+};
+HeaderInfo ReadHeader(const std::string& path) {
   static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    if (errno == ENOENT) return Header::MissingOrEmpty;
-    error = std::strerror(errno);
-    return Header::Unreadable;
+  HeaderInfo info;
+  // Non-blocking, so a FIFO in the profile's place cannot hang the start.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      info.kind = Header::MissingOrEmpty;
+      return info;
+    }
+    info.error = std::strerror(errno);
+    return info;
   }
-  char head[sizeof kMagic] = {};
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = "read error";
-    return Header::Unreadable;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    info.kind = Header::NotAFile;
+    info.error = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+    ::close(fd);
+    return info;
   }
-  if (got == 0) return Header::MissingOrEmpty;
-  return got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0 ? Header::Sqlite : Header::NotSqlite;
+  unsigned char head[100] = {};
+  size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = ::read(fd, head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      info.error = std::strerror(errno);
+      ::close(fd);
+      return info;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got == 0) {
+    info.kind = Header::MissingOrEmpty;
+  } else if (got >= sizeof kMagic && std::memcmp(head, kMagic, sizeof kMagic) == 0) {
+    info.kind = Header::Sqlite;
+    if (got >= 72)
+      info.applicationId = (uint32_t{head[68]} << 24) | (uint32_t{head[69]} << 16) | (uint32_t{head[70]} << 8) | head[71];
+  } else {
+    info.kind = Header::NotSqlite;
+  }
+  return info;
+}
+
+// Decides from the bytes alone, before SQLite opens the file read-write: an
+// open may replay a hot -journal into the file, which must never happen to a
+// file that is not ours. A profile always carries our application id once it
+// has any content; 0 is left only by a profile whose very first write was cut
+// short (its content is then in the -wal, or nothing of it was kept).
+bool ForeignDatabase(const std::string& path, const HeaderInfo& header, std::string& why) {
+  if (header.applicationId == static_cast<uint32_t>(SqliteProfileBackend::kApplicationId)) return false;
+  if (header.applicationId != 0) {
+    why = "it is a SQLite database but not a Skyramp profile";
+    return true;
+  }
+  if (NonEmpty(path + "-journal")) {
+    why = "it is a SQLite database that is not a Skyramp profile, with an unfinished transaction in its -journal";
+    return true;
+  }
+  return false;
 }
 
 // While a file is not yet known to be a profile, closing must not checkpoint
@@ -358,13 +453,17 @@ SqliteProfileBackend::~SqliteProfileBackend() {
 
 OpenResult SqliteProfileBackend::Open(const std::string& path) {
   OpenResult r;
-  std::string headerError;
-  switch (ReadHeader(path, headerError)) {
+  const HeaderInfo header = ReadHeader(path);
+  std::string foreign;
+  switch (header.kind) {
     case Header::NotSqlite:
       Fail(r, OpenStatus::Damaged, "it is not a SQLite database");
       return r;
+    case Header::NotAFile:
+      Fail(r, OpenStatus::NotAFile, header.error);
+      return r;
     case Header::Unreadable:
-      Fail(r, OpenStatus::Unwritable, "cannot read it: " + headerError);
+      Fail(r, OpenStatus::Unwritable, "cannot read it: " + header.error);
       return r;
     case Header::MissingOrEmpty:
       if (HasLeftoverWal(path)) {
@@ -373,6 +472,10 @@ OpenResult SqliteProfileBackend::Open(const std::string& path) {
       }
       break;
     case Header::Sqlite:
+      if (ForeignDatabase(path, header, foreign)) {
+        Fail(r, OpenStatus::Damaged, foreign);
+        return r;
+      }
       break;
   }
   Connection db;
@@ -411,13 +514,16 @@ OpenResult SqliteProfileBackend::Open(const std::string& path) {
 
 OpenResult SqliteProfileBackend::LoadReadOnly(const std::string& path) {
   OpenResult r;
-  std::string headerError;
-  switch (ReadHeader(path, headerError)) {
+  const HeaderInfo header = ReadHeader(path);
+  switch (header.kind) {
     case Header::NotSqlite:
       Fail(r, OpenStatus::Damaged, "it is not a SQLite database");
       return r;
+    case Header::NotAFile:
+      Fail(r, OpenStatus::NotAFile, header.error);
+      return r;
     case Header::Unreadable:
-      Fail(r, OpenStatus::Unwritable, "cannot read it: " + headerError);
+      Fail(r, OpenStatus::Unwritable, "cannot read it: " + header.error);
       return r;
     case Header::MissingOrEmpty:
       r.status = OpenStatus::Ok;
@@ -425,9 +531,13 @@ OpenResult SqliteProfileBackend::LoadReadOnly(const std::string& path) {
     case Header::Sqlite:
       break;
   }
-  // A WAL file needs its -shm; when that cannot be created, read the main
-  // file alone (what was last checkpointed) rather than nothing.
+  // With no -wal the main file holds everything: read it as immutable, which
+  // takes no locks and creates no -wal or -shm beside it. A -wal with
+  // content needs a WAL reader (and its -shm); if that cannot be had, the
+  // main file alone (what was last checkpointed) is better than nothing.
+  const bool walContent = NonEmpty(path + "-wal");
   for (const bool immutable : {false, true}) {
+    if (!immutable && !walContent) continue;
     r = OpenResult{};
     Connection db;
     const std::string name = immutable ? FileUri(path) + "?immutable=1" : path;

@@ -28,6 +28,7 @@ class SqliteProfileBackend final : public ProfileBackend {
     Ok,          // `backend` is set and `values` holds the profile
     Damaged,     // the file is not a readable profile; nothing was changed
     Unwritable,  // the file or its folder cannot be written; nothing was changed
+    NotAFile,    // something other than a regular file (a folder, a FIFO) is in its place
   };
   struct OpenResult {
     OpenStatus status = OpenStatus::Unwritable;

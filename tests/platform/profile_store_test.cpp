@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/sqlite_profile_backend.h"
 
 namespace sky {
 namespace {
@@ -355,21 +358,6 @@ const DamageCase kDamageCases[] = {
        MakeProfile(p);
        ExecSql(p, "PRAGMA user_version=2;");
      }},
-    {"unknown row type",
-     [](const std::string& p) {
-       MakeProfile(p);
-       ExecSql(p, "INSERT INTO profile VALUES('odd', 9, NULL, NULL, NULL);");
-     }},
-    {"integer out of range",
-     [](const std::string& p) {
-       MakeProfile(p);
-       ExecSql(p, "INSERT INTO profile VALUES('big', 0, 5000000000, NULL, NULL);");
-     }},
-    {"text where a float belongs",
-     [](const std::string& p) {
-       MakeProfile(p);
-       ExecSql(p, "INSERT INTO profile VALUES('f', 1, NULL, 'abc', NULL);");
-     }},
     {"corrupt page",
      [](const std::string& p) {
        MakeProfile(p);
@@ -559,6 +547,229 @@ TEST(ProfileStoreTest, DefaultPathFollowsXdgThenHome) {
     EXPECT_EQ(ProfileStore::DefaultPath(), c.want) << "XDG_DATA_HOME=" << c.xdg.value_or("(unset)")
                                                    << " HOME=" << c.home.value_or("(unset)");
   }
+}
+
+
+// --- under attack -------------------------------------------------------------
+
+// One unreadable or out-of-range row costs that key alone, never the profile.
+TEST(ProfileStoreTest, BadRowIsSkippedOrClampedAndTheRestIsKept) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* key;
+    std::optional<ProfileValue> want;  // nullopt: read as missing
+  };
+  const Case cases[] = {
+      {"float beyond float range", "INSERT INTO profile VALUES('Music', 1, NULL, 1e300, NULL);", "Music", FLT_MAX},
+      {"integer beyond 32 bits", "INSERT INTO profile VALUES('big', 0, 5000000000, NULL, NULL);", "big",
+       std::numeric_limits<int32_t>::max()},
+      {"negative integer beyond 32 bits", "INSERT INTO profile VALUES('low', 0, -5000000000, NULL, NULL);", "low",
+       std::numeric_limits<int32_t>::min()},
+      {"unknown row type", "INSERT INTO profile VALUES('odd', 9, NULL, NULL, NULL);", "odd", std::nullopt},
+      {"text where a float belongs", "INSERT INTO profile VALUES('f', 1, NULL, 'abc', NULL);", "f", std::nullopt},
+      {"blob key", "INSERT INTO profile VALUES(x'00ff', 0, 1, NULL, NULL);", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string path = dir / "profile.db";
+    ProfileStore::Open(path)->SetInt("earn", 1275);
+    ExecSql(path, c.sql);
+    Log::ClearRecent();
+
+    auto store = ProfileStore::Open(path);
+
+    EXPECT_TRUE(store->persistent());
+    EXPECT_TRUE(store->warning().empty()) << store->warning();
+    EXPECT_TRUE(FilesStartingWith(dir.path(), "profile.db.damaged-").empty());
+    EXPECT_EQ(store->GetInt("earn"), 1275);
+    EXPECT_EQ(store->Values().size(), c.want ? 2u : 1u);
+    if (c.want) {
+      ASSERT_TRUE(store->HasKey(c.key));
+      EXPECT_TRUE(SameValue(store->Values().find(c.key)->second, *c.want));
+    }
+    EXPECT_TRUE(Log::Contains("profile: key ")) << "the bad row is not logged";
+  }
+}
+
+// A foreign database caught mid-transaction (its -journal is hot) is moved
+// aside as it is: opening it read-write would have rolled the journal back into it.
+TEST(ProfileStoreTest, ForeignFileWithHotJournalIsMovedAsideUnchanged) {
+  TempFolder dir;
+  const std::string live = dir / "live.db";
+  ExecSql(live, "CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                "INSERT INTO t SELECT i, printf('%.500c', 'a') FROM n;");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+  // A tiny cache makes the change spill into the file before it commits.
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE t SET body = printf('%.500c', 'b');", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  const std::string path = dir / "profile.db";
+  WriteBytes(path, ReadBytes(live));
+  WriteBytes(path + "-journal", ReadBytes(live + "-journal"));
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const std::string original = ReadBytes(path), journal = ReadBytes(path + "-journal");
+  ASSERT_GT(journal.size(), 512u) << "the copy has no hot journal";
+  ASSERT_NE(original, ReadBytes(live)) << "the change did not reach the file before commit";
+
+  auto store = ProfileStore::Open(path);
+
+  const auto moved = FilesStartingWith(dir.path(), "profile.db.damaged-");
+  ASSERT_EQ(moved.size(), 2u);  // the file and its journal
+  EXPECT_EQ(ReadBytes(dir / moved[0]), original) << "the journal was replayed into the file";
+  EXPECT_EQ(ReadBytes(dir / moved[0] + "-journal"), journal);
+  EXPECT_TRUE(store->persistent());
+  EXPECT_TRUE(store->Values().empty());
+}
+
+// Reading a profile that cannot be written leaves its folder exactly as it was.
+TEST(ProfileStoreTest, ReadOnlyLoadCreatesNoFiles) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  ProfileStore::Open(path)->SetInt("coins", 250);
+  const auto before = FilesStartingWith(dir.path(), "");
+  const std::string bytes = ReadBytes(path);
+
+  auto loaded = SqliteProfileBackend::LoadReadOnly(path);
+
+  ASSERT_EQ(loaded.status, SqliteProfileBackend::OpenStatus::Ok) << loaded.reason;
+  EXPECT_TRUE(SameValue(loaded.values.at("coins"), int32_t{250}));
+  EXPECT_EQ(FilesStartingWith(dir.path(), ""), before);
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST(ProfileStoreTest, PathThatIsNotARegularFileIsRefused) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "is a folder"},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string path = dir / "profile.db";
+    c.make(path);
+    Log::ClearRecent();
+
+    auto store = ProfileStore::Open(path);  // a FIFO must not block here
+
+    EXPECT_FALSE(store->persistent());
+    EXPECT_NE(store->warning().find(path), std::string::npos) << store->warning();
+    EXPECT_NE(store->warning().find(c.says), std::string::npos) << store->warning();
+    EXPECT_TRUE(Log::Contains(path + " is ")) << "no log line naming the path";
+    EXPECT_EQ(FilesStartingWith(dir.path(), ""), std::vector<std::string>{"profile.db"});
+  }
+}
+
+// Two game processes on one profile: the second is told at once and saves nothing.
+TEST(ProfileStoreTest, SecondProcessOnTheSameProfileIsRefused) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  ProfileStore::Open(path)->SetInt("earn", 100);
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto store = ProfileStore::Open(path);
+    const char ok = store->persistent() ? 'y' : 'n';
+    (void)!write(ready[1], &ok, 1);
+    char go = 0;
+    (void)!read(release[0], &go, 1);
+    store->SetInt("earn", store->GetInt("earn") + 10);
+    store.reset();
+    _exit(0);
+  }
+  char childOk = 0;
+  ASSERT_EQ(read(ready[0], &childOk, 1), 1);
+  ASSERT_EQ(childOk, 'y');
+
+  auto second = ProfileStore::Open(path);
+  EXPECT_TRUE(second->inUse());
+  EXPECT_FALSE(second->persistent());
+  EXPECT_NE(second->warning().find("in use"), std::string::npos) << second->warning();
+  EXPECT_EQ(second->GetInt("earn"), 100);  // read, to play on with
+  second->SetInt("earn", 5);
+  second.reset();
+
+  // The game binary, headless, refuses to run on it.
+  const std::string err = dir / "err.txt";
+  const std::string cmd = std::string(SKYRAMP_BINARY) + " --headless --profile " + path +
+                          " --script /dev/null >/dev/null 2>" + err + " </dev/null";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the second process exited 0";
+  EXPECT_NE(ReadBytes(err).find("in use by another Skyramp process"), std::string::npos) << ReadBytes(err);
+
+  (void)!write(release[1], "x", 1);
+  int childStatus = 0;
+  waitpid(child, &childStatus, 0);
+  EXPECT_EQ(ProfileStore::Open(path)->GetInt("earn"), 110) << "the first process's progress was lost";
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// A backend that refuses every commit, as a full disk would.
+class FullDisk final : public ProfileBackend {
+ public:
+  bool Commit(const std::map<std::string, ProfileValue, std::less<>>&) override {
+    ++attempts;
+    return false;
+  }
+  std::string Describe() const override { return "full disk"; }
+  int attempts = 0;
+};
+
+TEST(ProfileStoreTest, ChangesThatCannotBeSavedAtExitGoToARecoveryFileAndMergeBack) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  ProfileStore::Open(path)->SetInt("earn", 2000);
+  {
+    auto backend = std::make_unique<FullDisk>();
+    FullDisk* disk = backend.get();
+    ProfileStore store(std::move(backend), path + ".recovery");
+    store.SetInt("earn", 3275);
+    store.SetFloat("Music", -0.0f);
+    store.SetString("CarColor0", "");
+    store.SetString("odd key\n", "two\nlines");
+    Log::ClearRecent();
+    EXPECT_EQ(store.SaveForExit(0.3), ExitSave::Recovered);
+    EXPECT_GT(disk->attempts, 1) << "no retry before giving up";
+    EXPECT_TRUE(Log::Contains("kept in " + path + ".recovery"));
+  }
+  ASSERT_TRUE(fs::exists(path + ".recovery"));
+
+  {
+    auto store = ProfileStore::Open(path);
+    EXPECT_EQ(store->GetInt("earn"), 3275);
+    EXPECT_TRUE(SameValue(store->Values().at("Music"), -0.0f));
+    EXPECT_EQ(store->GetString("odd key\n"), "two\nlines");
+    EXPECT_TRUE(store->HasKey("CarColor0"));
+    EXPECT_NE(store->warning().find("merged back"), std::string::npos) << store->warning();
+    EXPECT_TRUE(store->Commit());
+    EXPECT_FALSE(fs::exists(path + ".recovery")) << "kept after its changes were saved";
+  }
+  auto reopened = ProfileStore::Open(path);
+  EXPECT_EQ(reopened->GetInt("earn"), 3275);
+  EXPECT_TRUE(reopened->warning().empty()) << reopened->warning();
+
+  // Nowhere to put the recovery file either: the changes are lost, and said to be.
+  ProfileStore stuck(std::make_unique<FullDisk>(), dir / "gone/profile.db.recovery");
+  stuck.SetInt("earn", 1);
+  Log::ClearRecent();
+  EXPECT_EQ(stuck.SaveForExit(0.0), ExitSave::Lost);
+  EXPECT_TRUE(Log::Contains("they are lost: earn=1"));
+  // Kept in memory on purpose: nothing to report.
+  ProfileStore memory;
+  memory.SetInt("earn", 1);
+  EXPECT_EQ(memory.SaveForExit(0.0), ExitSave::Saved);
 }
 
 }  // namespace
