@@ -62,4 +62,13 @@ int32_t RoundAwayFromZero(double v) {
   return static_cast<int32_t>(r);
 }
 
+int32_t ClampedAdd(int32_t current, int64_t delta, int32_t lo, int32_t hi) {
+  // A value already outside (a hand-edited negative balance) counts as the
+  // nearest limit, so a reward is paid in full. delta is a reward or a
+  // price, far from the int64 limits.
+  const int64_t start = current < lo ? lo : current > hi ? hi : current;
+  const int64_t sum = start + delta;
+  return static_cast<int32_t>(sum < lo ? lo : sum > hi ? hi : sum);
+}
+
 }  // namespace sky

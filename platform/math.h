@@ -23,4 +23,9 @@ int32_t RoundHalfEven(double v);
 // Rounds away from zero (0.2 -> 1, -0.2 -> -1, 0 -> 0), saturating at the int32 range.
 int32_t RoundAwayFromZero(double v);
 
+// `current + delta` held to [lo, hi] instead of wrapping: the sums of coins,
+// score and stars a hand-edited profile could push past 32 bits. A `current`
+// outside [lo, hi] is first brought to the nearest limit.
+int32_t ClampedAdd(int32_t current, int64_t delta, int32_t lo = 0, int32_t hi = INT32_MAX);
+
 }  // namespace sky

@@ -281,7 +281,7 @@ void MainMenu::BuyVehical() {
       prefs.SetInt(UnlockKey(n), 1);
       break;
   }
-  earn -= p;
+  earn = sky::ClampedAdd(earn, -static_cast<int64_t>(p));
   prefs.SetInt("earn", earn);
   SetShown(_lock, false);
   SetShown(priceText, false);

@@ -2,6 +2,7 @@
 
 #include "game/garage/menu_util.h"
 #include "platform/audio.h"
+#include "platform/math.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
 #include "platform/world.h"
@@ -121,7 +122,7 @@ void VehicalSelection::BuyVehical() {
   SetShown(earn < p ? lockPanel : UnlockPanel, true);
   if (earn < p || !isbool) return;
   prefs.SetInt(UnlockKey(n), 1);
-  earn -= p;
+  earn = sky::ClampedAdd(earn, -static_cast<int64_t>(p));
   prefs.SetInt("earn", earn);
   SetShown(_lock, false);
   SetShown(priceText, false);

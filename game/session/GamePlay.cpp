@@ -9,6 +9,7 @@
 #include "game/startup/LoadingScript.h"
 #include "platform/app_services.h"
 #include "platform/audio.h"
+#include "platform/math.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
@@ -132,6 +133,8 @@ void GamePlay::ActivateStoredLevel(const char* key) {
     return;
   }
   const int i = session::CheckedIndex(stored, levels.size(), "level index", *this);
+  // The level played is the one paid and recorded at the finish.
+  if (i != stored) world().store().SetInt(key, i);
   Show(levels[static_cast<size_t>(i)], true);
   level = i;
   if (sky::Text* t = levelNumber.get()) t->text = "Level : " + std::to_string(i + 1);
@@ -353,13 +356,15 @@ void GamePlay::AdvanceSelectedLevel() {
   const char* key = scene == "ImpossibleStunts" ? "SelectedLevel1"
                     : scene == "LevelsScene"    ? "SelectedLevel"
                                                 : nullptr;
-  if (!key) return;
-  const int next = prefs.GetInt(key) + 1;
+  if (!key || advanced_) return;
+  advanced_ = true;  // once per completion, however often "Next" or "CivicYes" is pressed
+  const int next = sky::ClampedAdd(prefs.GetInt(key), 1, 0, 15);
   prefs.SetInt(key, next);
   levelselection::selectedLevel = next;
 }
 
 void GamePlay::Next() {
+  if (advanced_) return;
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
   LoadingScript::Loading_Index = 0;
@@ -396,6 +401,7 @@ void GamePlay::Complete() {
   islevelComplete = false;
   claimed_ = false;
   rewardShown_ = false;
+  advanced_ = false;
   if (sky::GameObject* music = bg.get())
     if (auto* src = music->GetComponent<sky::AudioSource>()) src->Stop();
   PlayOnce(completesound);
@@ -458,7 +464,7 @@ void GamePlay::TotalScoreAssign(int number) {
   if (!InTable(number)) return;
   score = star * kRewards[number].points / 5;
   sky::ProfileStore& prefs = world().store();
-  prefs.SetInt("Score", prefs.GetInt("Score") + score);
+  prefs.SetInt("Score", sky::ClampedAdd(prefs.GetInt("Score"), score));
 }
 
 void GamePlay::GT_Star(int num) {
@@ -517,7 +523,7 @@ void GamePlay::CompletePanelDelay() {
   Show(car, false);
   isScoreRound = true;
   isCoinsRound = true;
-  prefs.SetInt("earn", prefs.GetInt("earn") + coins);
+  prefs.SetInt("earn", sky::ClampedAdd(prefs.GetInt("earn"), coins));
 
   if (GPGManager* gpg = Services(world())) {
     if (prefs.GetInt("SelectedLevel") == 1)
@@ -562,7 +568,7 @@ void GamePlay::CompletePanelDelay() {
   }
   if (stars > 0) {
     star = levelStar = stars;
-    prefs.SetInt("TotalStars", prefs.GetInt("TotalStars") + stars);
+    prefs.SetInt("TotalStars", sky::ClampedAdd(prefs.GetInt("TotalStars"), stars));
   }
 
   if (gt)

@@ -132,6 +132,7 @@ class GamePlay : public sky::Behaviour {
   // reward before any doubling.
   bool rewardShown_ = false;
   int levelReward_ = 0;
+  bool advanced_ = false;  // "Next" (or "CivicYes") moved the selected level on
   int shownClockSecond_ = -1;
   std::vector<sky::Ref<sky::GameObject>> hudHidden_;  // the top-row widgets the totals bar hid
 };

@@ -260,4 +260,73 @@ TEST_F(Completion, CountersStopAtTheLastWholeStepAndTheMusicStops) {
   EXPECT_EQ(prefs().GetInt("earn"), 2275);
 }
 
+// Odd input: "Next" pressed several times in one frame, a hand-edited
+// "SelectedLevel" outside the set, sums near the 32-bit limit.
+TEST_F(Completion, NextActsOncePerCompletion) {
+  const struct {
+    const char* scene;
+    const char* key;
+    int selected, after;
+  } cases[] = {{"LevelsScene", "SelectedLevel", 0, 1},
+               {"LevelsScene", "SelectedLevel", 14, 15},
+               {"ImpossibleStunts", "SelectedLevel1", 3, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.selected));
+    world = skytest::MakeWorld();
+    prefs().SetInt(c.key, c.selected);
+    prefs().SetInt(std::string(c.key) == "SelectedLevel" ? "Unlock" : "Unlock1", c.selected);
+    Open(c.scene);
+    FinishAt(30.0f);
+    Press("Claim");
+    Run(1.05);
+    for (int i = 0; i < 3; ++i) Press("Next");
+    EXPECT_EQ(prefs().GetInt(c.key), c.after);
+    EXPECT_LE(prefs().GetInt(std::string(c.key) == "SelectedLevel" ? "Unlock" : "Unlock1"), 14);
+  }
+}
+
+TEST_F(Completion, AnOutOfRangeSelectedLevelPaysAndRecordsTheLevelPlayed) {
+  for (const int stored : {-1, 15, 99, 2147483647}) {
+    SCOPED_TRACE(stored);
+    world = skytest::MakeWorld();
+    prefs().SetInt("SelectedLevel", stored);
+    prefs().SetInt("earn", 100);
+    GamePlay::coins = 0;
+    Open();
+    FinishAt(30.0f);
+    Press("Claim");
+    Run(1.05);
+    EXPECT_EQ(prefs().GetInt("SelectedLevel"), 0) << "level 1 was played";
+    EXPECT_EQ(prefs().GetInt("earn"), 100 + 1275);
+    EXPECT_EQ(prefs().GetInt("Score"), 60);
+    EXPECT_EQ(prefs().GetInt("LevelStar1"), 3);
+    EXPECT_EQ(prefs().GetInt("Unlock"), 1);
+  }
+}
+
+TEST_F(Completion, SumsSaturateAndNeverStoreANegativeBalance) {
+  const struct {
+    int earn, score, stars;
+    int wantEarn, wantScore, wantStars;
+  } cases[] = {
+      {2147483000, 2147483640, 2147483646, 2147483647, 2147483647, 2147483647},
+      {-5000, -100, -3, 1275, 60, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.earn);
+    world = skytest::MakeWorld();
+    prefs().SetInt("earn", c.earn);
+    prefs().SetInt("Score", c.score);
+    prefs().SetInt("TotalStars", c.stars);
+    GamePlay::coins = 0;
+    Open();
+    FinishAt(30.0f);
+    Press("Claim");
+    Run(1.05);
+    EXPECT_EQ(prefs().GetInt("earn"), c.wantEarn);
+    EXPECT_EQ(prefs().GetInt("Score"), c.wantScore);
+    EXPECT_EQ(prefs().GetInt("TotalStars"), c.wantStars);
+  }
+}
+
 }  // namespace
