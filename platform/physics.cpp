@@ -277,7 +277,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // Normally empty by now (the world unloads its scenes first).
-  while (!bodies_.empty()) DestroyBody(bodies_.back());
+  while (!bodies_.empty()) DestroyBody(*bodies_.begin());
   for (Component* c : pending_) {
     if (auto* col = dynamic_cast<Collider*>(c)) col->queued_ = false;
     if (auto* rb = dynamic_cast<Rigidbody*>(c)) rb->queued_ = false;
@@ -376,7 +376,7 @@ void PhysicsWorld::JoinRigidbody(Rigidbody& rb) {
     DestroyBody(old);
   }
   auto* b = new PhysicsBody();
-  bodies_.push_back(b);
+  bodies_.insert(b);
   b->rigidbody = &rb;
   b->serial = nextSerial_++;
   const btTransform frame = BodyFrame(rb);
@@ -489,7 +489,7 @@ void PhysicsWorld::ApplyKinematic(Rigidbody& rb) {
 
 void PhysicsWorld::JoinStatic(Collider& c) {
   auto* b = new PhysicsBody();
-  bodies_.push_back(b);
+  bodies_.insert(b);
   const GameObject& o = c.gameObject();
   const glm::vec3 scale = o.transform().lossyScale();
   b->shape = c.MakeShape(scale, b->store);
@@ -523,7 +523,7 @@ void PhysicsWorld::JoinTrigger(Collider& c) {
     return;
   }
   auto* b = new PhysicsBody();
-  bodies_.push_back(b);
+  bodies_.insert(b);
   const GameObject& o = c.gameObject();
   const glm::vec3 scale = o.transform().lossyScale();
   b->shape = c.MakeShape(scale, b->store);
@@ -573,7 +573,7 @@ void PhysicsWorld::DestroyBody(PhysicsBody* b) {
   for (Collider* c : b->colliders)
     if (c && c->body_ == b) c->body_ = nullptr;
   if (b->rigidbody && b->rigidbody->body_ == b) b->rigidbody->body_ = nullptr;
-  std::erase(bodies_, b);
+  bodies_.erase(b);
   std::erase(moving_, b);
   std::erase(followers_, b);
   delete b;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -279,7 +280,7 @@ class PhysicsWorld : public FixedStepSystem, public PoseInterpolator {
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
 
   std::vector<Component*> pending_;     // join at the next Flush, in this order
-  std::vector<PhysicsBody*> bodies_;    // owned
+  std::unordered_set<PhysicsBody*> bodies_;  // owned; a set, so a level of thousands unloads in linear time
   std::vector<PhysicsBody*> moving_;    // rigid bodies, in join order
   std::vector<PhysicsBody*> followers_; // triggers that ride on a rigid body
   std::vector<PhysicsActor*> actors_;

@@ -7,6 +7,7 @@
 #include "game/session/Carcontroller.h"
 #include "game/session/session_util.h"
 #include "game/startup/LoadingScript.h"
+#include "game/tracks/TrackBuilder.h"
 #include "platform/app_services.h"
 #include "platform/audio.h"
 #include "platform/math.h"
@@ -86,6 +87,16 @@ void GamePlay::Start() {
     levelsScene();
   else
     StuntLevel();
+
+  // A level whose track was refused (its reason is in the log) is not
+  // started on an empty map: back to the grid it was chosen from.
+  if (const sky::GameObject* lv = levels.empty() ? nullptr : levels[static_cast<size_t>(level)].get())
+    if (const auto* track = lv->GetComponentInChildren<TrackBuilder>(true); track && !track->built()) {
+      sky::Log::Error(gameObject().Path(), ": level ", level + 1, " cannot be played: its track ", track->track,
+                      " did not load; back to the level selection");
+      w.scenes().Load(gtScene() ? "LevelSelction" : "LevelSelctionImpossibe");
+      return;
+    }
 
   sky::GameObject* spawn = w.Find("SpawnPoint");
   if (!spawn)

@@ -1,6 +1,7 @@
 // Reading and checking track files.
 #include "game/tracks/TrackDescription.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -102,6 +103,7 @@ struct Reader {
       return ok;
     };
     if (j.is_array()) {
+      if (j.size() > size_t(kMaxCoins)) return Fail("coins", "more than " + std::to_string(kMaxCoins) + " rows");
       for (size_t i = 0; i < j.size(); ++i)
         if (!one(j[i], "coins[" + std::to_string(i) + "]")) return false;
       return true;
@@ -160,6 +162,7 @@ struct Reader {
       } else if (key == "obstacles") {
         if (gap) return Fail(key, "a gap has no road to put it on");
         if (!value.is_array()) return Fail(key, "expected a list of {\"name\": ..., \"at\": ...}");
+        if (value.size() > kMaxObstacles) return Fail(key, "more than " + std::to_string(kMaxObstacles) + " obstacles");
         for (size_t i = 0; i < value.size() && ok; ++i) {
           const std::string f = "obstacles[" + std::to_string(i) + "]";
           const json& o = value[i];
@@ -190,6 +193,7 @@ struct Reader {
       } else if (key == "nos") {
         if (gap) return Fail(key, "a gap has no road to put it on");
         if (value.is_array()) {
+          if (value.size() > kMaxNos) return Fail(key, "more than " + std::to_string(kMaxNos) + " canisters");
           for (size_t i = 0; i < value.size() && ok; ++i) {
             float f = 0.0f;
             ok = Fraction(value[i], "nos[" + std::to_string(i) + "]", f);
@@ -267,14 +271,42 @@ bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
   if (!doc.contains("pieces") || !doc["pieces"].is_array() || doc["pieces"].empty())
     return done(r.Fail("pieces", "expected a list of one or more pieces"));
   const json& pieces = doc["pieces"];
-  if (pieces.size() > 1000) return done(r.Fail("pieces", "more than 1000 pieces"));
+  if (pieces.size() > kMaxPieces)
+    return done(r.Fail("pieces", "more than " + std::to_string(kMaxPieces) + " pieces"));
   for (size_t i = 0; i < pieces.size(); ++i) {
     r.where = "piece " + std::to_string(i);
     TrackPiece p;
     if (!r.Piece(pieces[i], p, t.width)) return done(false);
     t.pieces.push_back(std::move(p));
   }
-  // Whole-track rules.
+  // Whole-track rules. The sizes are bounded so that loading stays quick.
+  float length = 0.0f;
+  int coins = 0;
+  size_t nos = 0, obstacles = 0;
+  for (size_t i = 0; i < t.pieces.size(); ++i) {
+    const TrackPiece& p = t.pieces[i];
+    r.where = "piece " + std::to_string(i) + " (" + PieceTypeName(p.type) + ")";
+    int here = 0;
+    for (const CoinRow& row : p.coins) here += row.count;
+    const int allowed = std::max(1, int(p.length * kMaxCoinsPerMetre));
+    if (here > allowed)
+      return done(r.Fail("coins", std::to_string(here) + " coins on " + Num(p.length) + " m of road (at most " +
+                                      std::to_string(allowed) + ")"));
+    length += p.length;
+    coins += here;
+    nos += p.nos.size();
+    obstacles += p.obstacles.size();
+  }
+  r.where.clear();
+  if (length > kMaxTrackLength)
+    return done(r.Fail("pieces", "the track is " + Num(length) + " m long (at most " + Num(kMaxTrackLength) + ")"));
+  if (coins > kMaxCoins)
+    return done(r.Fail("pieces", std::to_string(coins) + " coins (at most " + std::to_string(kMaxCoins) + ")"));
+  if (nos > kMaxNos)
+    return done(r.Fail("pieces", std::to_string(nos) + " nitro canisters (at most " + std::to_string(kMaxNos) + ")"));
+  if (obstacles > kMaxObstacles)
+    return done(r.Fail("pieces", std::to_string(obstacles) + " obstacles (at most " +
+                                     std::to_string(kMaxObstacles) + ")"));
   int finishes = 0;
   for (size_t i = 0; i < t.pieces.size(); ++i) {
     const TrackPiece& p = t.pieces[i];

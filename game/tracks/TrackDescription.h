@@ -72,6 +72,15 @@ struct TrackDescription {
   std::vector<TrackPiece> pieces;
 };
 
+// What a track may hold. The largest track within them loads in well under a
+// second (bench/track_bench.cpp); the shipped levels use a small part of each.
+constexpr size_t kMaxPieces = 200;
+constexpr float kMaxTrackLength = 10000.0f;  // metres of road, gaps included
+constexpr int kMaxCoins = 2000;              // on the whole track
+constexpr float kMaxCoinsPerMetre = 1.0f;    // on one piece (at least one coin)
+constexpr size_t kMaxNos = 100, kMaxObstacles = 100;
+constexpr float kMaxReach = 4000.0f;         // metres from the origin on any axis
+
 // Reads a parsed track document. On a fault returns false with `error` as
 // "FILE: piece N (type), field 'F': what is wrong".
 bool ParseTrack(const nlohmann::json& doc, const std::string& file, TrackDescription& out,

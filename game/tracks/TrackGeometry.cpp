@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 
 #include "game/tracks/LowPoly.h"
 
@@ -199,6 +200,49 @@ std::string Where(const TrackDescription& d, size_t i) {
   return d.file + ": piece " + std::to_string(i) + " (" + PieceTypeName(d.pieces[i].type) + ")";
 }
 
+// The level generator's rule (tools/make_levels.py, check_layout): two
+// stretches of road more than 40 m apart along the line must be 14 m apart in
+// height, or further apart across than their half widths and 4 m. Every
+// second centre point is compared, as the generator does; a grid of cells as
+// wide as the largest reach keeps it linear in the length of the track.
+constexpr float kCrossingAlong = 40.0f, kCrossingHeight = 14.0f, kCrossingSpare = 4.0f;
+
+bool FindCrossing(const std::vector<CentrePoint>& line, size_t& first, size_t& second) {
+  float widest = 0.0f;
+  for (const CentrePoint& c : line) widest = std::max(widest, c.halfWidth);
+  const float cell = 2.0f * widest + kCrossingSpare;
+  auto key = [&](const glm::vec3& p) {
+    return (int64_t(std::floor(p.x / cell)) << 32) ^ (int64_t(std::floor(p.z / cell)) & 0xffffffff);
+  };
+  std::unordered_map<int64_t, std::vector<size_t>> cells;
+  for (size_t i = 0; i < line.size(); i += 2) cells[key(line[i].position)].push_back(i);
+  bool found = false;
+  for (size_t a = 0; a < line.size() && !found; a += 2) {
+    const CentrePoint& pa = line[a];
+    const int64_t cx = int64_t(std::floor(pa.position.x / cell)), cz = int64_t(std::floor(pa.position.z / cell));
+    size_t best = line.size();
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dz = -1; dz <= 1; ++dz) {
+        const auto it = cells.find(((cx + dx) << 32) ^ ((cz + dz) & 0xffffffff));
+        if (it == cells.end()) continue;
+        for (size_t b : it->second) {
+          const CentrePoint& pb = line[b];
+          if (b <= a || b >= best || pb.distance - pa.distance < kCrossingAlong) continue;
+          const glm::vec2 across(pa.position.x - pb.position.x, pa.position.z - pb.position.z);
+          if (std::fabs(pa.position.y - pb.position.y) < kCrossingHeight &&
+              glm::length(across) < pa.halfWidth + pb.halfWidth + kCrossingSpare)
+            best = b;
+        }
+      }
+    if (best < line.size()) {
+      first = a;
+      second = best;
+      found = true;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::string& error) {
@@ -345,6 +389,26 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     const float vn = next.targetSpeed / 3.6f;
     const float reach = std::sqrt(vn * vn + 2.0f * kPlanBrake * (next.distance - c.distance)) * 3.6f;
     c.targetSpeed = std::min(c.targetSpeed, reach);
+  }
+
+  for (const CentrePoint& c : g.centreLine) {
+    const glm::vec3 at = c.position;
+    if (std::fabs(at.x) > kMaxReach || std::fabs(at.y) > kMaxReach || std::fabs(at.z) > kMaxReach) {
+      std::ostringstream s;
+      s << Where(d, size_t(c.piece)) << ", field 'type': the road reaches (" << std::lround(at.x) << ", "
+        << std::lround(at.y) << ", " << std::lround(at.z) << "), more than " << kMaxReach << " m from the origin";
+      error = s.str();
+      return false;
+    }
+  }
+  if (size_t a = 0, b = 0; FindCrossing(g.centreLine, a, b)) {
+    const glm::vec3 at = g.centreLine[b].position;
+    std::ostringstream s;
+    s << Where(d, size_t(g.centreLine[b].piece)) << ", field 'type': the road runs into piece "
+      << g.centreLine[a].piece << " near (" << std::lround(at.x) << ", " << std::lround(at.y) << ", "
+      << std::lround(at.z) << ")";
+    error = s.str();
+    return false;
   }
 
   g.boundsMin = g.boundsMax = g.centreLine.front().position;

@@ -123,6 +123,80 @@ TEST(Track, ABadTrackInALevelIsReportedAndNothingIsBuilt) {
   EXPECT_FALSE(world.FindObjectOfType<skyramp::TrackBuilder>()->built());
 }
 
+// Tracks the level generator would refuse are refused at load too: a road
+// that runs through itself, past the size limits, or too far out. A road that
+// passes over itself with the generator's clearance (gt06, imp13) is fine.
+TEST(Track, SelfCrossingAndOversizedTracksAreRefused) {
+  const std::string fin = R"({"type": "straight", "length": 20, "finish": 0.5})";
+  const std::string loop = R"({"type": "turn_right", "radius": 30, "angle": 180})";
+  auto many = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece + ", ";
+    return out;
+  };
+  const struct {
+    std::string pieces;
+    std::string says;  // "" = accepted
+  } cases[] = {
+      // Out along +Z, back across the start: a flat figure of a road through itself.
+      {fin + ", " + R"({"type": "straight", "length": 100}, )" + loop + ", " + R"({"type": "straight", "length": 60}, )" +
+           loop + ", " + R"({"type": "straight", "length": 100})",
+       "the road runs into piece"},
+      // The same loop 15 m higher where it passes over the start: an overpass.
+      {fin + ", " + R"({"type": "straight", "length": 100}, )" + loop + ", " +
+           R"({"type": "rise", "length": 60, "height": 15}, )" + loop + ", " + R"({"type": "straight", "length": 100})",
+       ""},
+      {fin + ", " + many(R"({"type": "straight", "length": 1})", 200), "more than 200 pieces"},
+      {fin + ", " + many(R"({"type": "straight", "length": 1000})", 11), "m long (at most 10000)"},
+      {fin + R"(, {"type": "straight", "length": 10, "coins": [{"count": 11}]})", "11 coins on 10 m of road"},
+      {fin + ", " + many(R"({"type": "straight", "length": 1000, "coins": [100, 100, 100]})", 7),
+       "2100 coins (at most 2000)"},
+      {fin + ", " + many(R"({"type": "straight", "length": 50, "nos": [0.1, 0.2, 0.3, 0.4, 0.5, 0.6]})", 17),
+       "102 nitro canisters"},
+      {fin + ", " + many(R"({"type": "straight", "length": 1000})", 4) + R"({"type": "straight", "length": 5})",
+       "more than 4000 m from the origin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says.empty() ? "overpass" : c.says);
+    std::string pieces = c.pieces;
+    while (pieces.ends_with(", ")) pieces.resize(pieces.size() - 2);
+    const std::string error = ParseError(R"({"width": 12, "pieces": [)" + pieces + "]}");
+    if (c.says.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_EQ(error.rfind("tracks/bad.json: ", 0), 0u) << error;
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+  }
+}
+
+// A level whose track is refused does not start on an empty map: the player
+// goes back to the level grid, and the log says why.
+TEST(Track, ALevelWithABrokenTrackGoesBackToTheLevelGrid) {
+  const std::string dir = skytest::TempDir() + "/assets";
+  std::filesystem::create_directories(dir + "/tracks");
+  std::filesystem::create_directories(dir + "/scenes");
+  std::ofstream(dir + "/tracks/bad.json") << R"({"pieces": [{"type": "straight", "length": 1e999}]})";
+  std::ofstream(dir + "/build.json") << R"({"scenes": [{"name": "LevelsScene", "path": "scenes/level.json"},
+    {"name": "LevelSelction", "path": "scenes/grid.json"}]})";
+  std::ofstream(dir + "/scenes/grid.json") << R"({"name": "LevelSelction", "objects": []})";
+  std::ofstream(dir + "/scenes/level.json") << R"({"name": "LevelsScene", "objects": [
+    {"id": "lv", "name": "Level1", "active": false,
+     "components": [{"type": "TrackBuilder", "track": "tracks/bad.json"}]},
+    {"name": "GamePlay", "components": [{"type": "GamePlay", "levels": ["#lv"]}]}]})";
+  skytest::RegisterAll();
+  sky::WorldOptions options;
+  options.assetDir = dir;
+  sky::World world(std::move(options));
+  ASSERT_TRUE(world.scenes().LoadBuildList());
+  sky::Log::ClearRecent();
+  ASSERT_TRUE(world.scenes().LoadNow("LevelsScene"));
+  skytest::RunFrames(world, 3);
+  EXPECT_TRUE(sky::Log::Contains("tracks/bad.json: not valid JSON (number overflow"));
+  EXPECT_TRUE(sky::Log::Contains("level 1 cannot be played: its track tracks/bad.json did not load"));
+  EXPECT_EQ(world.scenes().activeName(), "LevelSelction");
+}
+
 class SampleTrack : public testing::Test {
  protected:
   void SetUp() override {
