@@ -16,6 +16,8 @@ namespace sky {
 
 // Content never nests this deep; a file that does is refused before parsing.
 constexpr int kMaxJsonDepth = 64;
+// A content file larger than this is refused unread (the largest scene is under 1 MB).
+constexpr size_t kMaxContentBytes = size_t(16) << 20;
 // Quoted values in messages are cut to this many bytes.
 constexpr size_t kMaxQuotedValue = 60;
 

@@ -2,6 +2,7 @@
 #include "platform/scene.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,18 @@ GameObject* LoadContext::FindId(std::string_view id) const {
 // Reading files
 
 std::optional<json> SceneLoader::ReadJson(const std::string& path, std::string& error) {
+  // Content is a regular file of sane size: a path that reaches a device or a
+  // FIFO would read forever or block.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = path + ": not a regular file";
+    return std::nullopt;
+  }
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxContentBytes) {
+    error = path + ": larger than " + std::to_string(kMaxContentBytes >> 20) + " MB";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot open the file";

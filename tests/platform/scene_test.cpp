@@ -148,6 +148,12 @@ TEST_F(SceneTest, EveryParserFaultIsAMessageNamingTheFile) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_LT(error.size(), 400u) << "the message is not bounded";
   }
+  // A device would be read forever; a folder is no file.
+  for (const std::string& odd : {std::string("/dev/zero"), skytest::TempDir()}) {
+    std::string why;
+    EXPECT_FALSE(sky::SceneLoader::ReadJson(odd, why));
+    EXPECT_NE(why.find(odd + ": not a regular file"), std::string::npos) << why;
+  }
   // Nesting up to the limit is still content.
   const std::string path = skytest::WriteTempFile("deep.json", std::string(64, '[') + std::string(64, ']'));
   std::string error;

@@ -1,0 +1,29 @@
+// What the fuzz targets feed their bytes to: the readers of every outside
+// file the game takes (scenes, prefabs, materials, tracks, build.json, the
+// profile file, harness scripts). Shared by the libFuzzer targets
+// (fuzz/fuzz_target.cpp) and the regression test that replays every case
+// kept under fuzz/regressions/ in the normal suite.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace skyfuzz {
+
+using Input = void (*)(const uint8_t* data, size_t size);
+
+void Scene(const uint8_t* data, size_t size);
+void Prefab(const uint8_t* data, size_t size);
+void Material(const uint8_t* data, size_t size);
+void Track(const uint8_t* data, size_t size);
+void BuildList(const uint8_t* data, size_t size);
+// The first byte picks what the rest is: 0 the profile file alone; 1 or 2 the
+// file and its -wal or -journal, split where the next four bytes say.
+void Profile(const uint8_t* data, size_t size);
+void Script(const uint8_t* data, size_t size);
+
+// The target of that name ("scene", "prefab", ...), or null.
+Input Find(std::string_view name);
+
+}  // namespace skyfuzz
