@@ -20,6 +20,7 @@
 #include "platform/engine_classes.h"
 #include "platform/harness.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
@@ -202,6 +203,8 @@ int main(int argc, char** argv) {
   // ones wait for each load so every run repeats frame for frame.
   options.deterministic = !realtime;
   sky::World world(std::move(options));
+  // The player is told too, in the window, until they dismiss it.
+  if (!world.store().warning().empty()) world.notices().ShowDismissable(world.store().warning());
 
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device;

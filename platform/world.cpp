@@ -435,7 +435,14 @@ void World::EndOfFrame() {
     std::erase(behaviours_, nullptr);
     std::erase(startQueue_, nullptr);
   }
-  if (store_->HasPendingWrites()) store_->Commit();
+  if (store_->HasPendingWrites()) {
+    // The player hears of it once per run of failures, not every frame.
+    const bool saved = store_->Commit();
+    if (!saved && !saveWarned_)
+      notices_->ShowDismissable("Your progress cannot be saved right now. The game keeps trying and keeps "
+                                "what you earn until it can.");
+    saveWarned_ = !saved;
+  }
   audio_->Mix(time_.unscaledDeltaTime);
 }
 

@@ -214,6 +214,7 @@ class World {
   uint32_t seed_;
   std::mt19937 rng_;
   bool quitRequested_ = false;
+  bool saveWarned_ = false;  // the player was told the profile cannot be saved
 
   std::unique_ptr<ProfileStore> store_;
   std::unique_ptr<AssetCache> assets_;

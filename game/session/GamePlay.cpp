@@ -11,6 +11,7 @@
 #include "platform/app_services.h"
 #include "platform/audio.h"
 #include "platform/math.h"
+#include "platform/notices.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
@@ -94,6 +95,7 @@ void GamePlay::Start() {
     if (const auto* track = lv->GetComponentInChildren<TrackBuilder>(true); track && !track->built()) {
       sky::Log::Error(gameObject().Path(), ": level ", level + 1, " cannot be played: its track ", track->track,
                       " did not load; back to the level selection");
+      w.notices().Show("This level could not be loaded");
       w.scenes().Load(gtScene() ? "LevelSelction" : "LevelSelctionImpossibe");
       return;
     }

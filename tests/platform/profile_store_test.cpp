@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/notices.h"
+#include "platform/world.h"
 #include "platform/sqlite_profile_backend.h"
 
 namespace sky {
@@ -772,5 +774,32 @@ TEST(ProfileStoreTest, ChangesThatCannotBeSavedAtExitGoToARecoveryFileAndMergeBa
   EXPECT_EQ(memory.SaveForExit(0.0), ExitSave::Saved);
 }
 
+// The player is told in the window, not only on stderr: a profile warning
+// at start and a save that keeps failing in play are dismissable notices.
+TEST(ProfileStoreTest, ProfileWarningsReachThePlayerAsNotices) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  WriteBytes(path, Garbage(3000));
+  const std::string script = dir / "check.skr";
+  WriteBytes(script, "expect notice \"Your profile was damaged\"\n");
+  const std::string cmd = std::string(SKYRAMP_BINARY) + " --headless --profile " + path + " --script " + script +
+                          " >/dev/null 2>&1 </dev/null";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no notice of the damaged profile";
+
+  WorldOptions options;
+  options.store = std::make_unique<ProfileStore>(std::make_unique<FullDisk>(), dir / "profile.db.recovery");
+  World world(std::move(options));
+  for (int i = 0; i < 3; ++i) {
+    world.store().SetInt("earn", i);
+    world.Frame(1.0f / 60.0f);
+  }
+  ASSERT_NE(world.notices().dismissable(), nullptr);
+  EXPECT_NE(world.notices().dismissable()->text.find("cannot be saved"), std::string::npos);
+  EXPECT_TRUE(world.notices().Dismiss());
+  world.store().SetInt("earn", 9);
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(world.notices().dismissable(), nullptr) << "told again every frame";
+}
 }  // namespace
 }  // namespace sky
