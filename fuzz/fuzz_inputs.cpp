@@ -41,17 +41,19 @@ void Setup() {
 
 // A folder of this process's own for one target, made once and removed at exit.
 const std::string& Folder(const char* target) {
-  static std::string base = [] {
+  // Never freed: the exit handler that removes it runs after static destructors.
+  static const std::string* base = [] {
     std::string pattern = (fs::temp_directory_path() / "skyramp-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
+    auto* kept = new std::string(pattern);
     std::atexit([] {
       std::error_code ec;
-      fs::remove_all(base, ec);
+      fs::remove_all(*base, ec);
     });
-    return pattern;
+    return kept;
   }();
-  static std::map<std::string, std::string> folders;
-  auto [it, fresh] = folders.try_emplace(target, base + "/" + target);
+  static auto* folders = new std::map<std::string, std::string>;
+  auto [it, fresh] = folders->try_emplace(target, *base + "/" + target);
   if (fresh) fs::create_directories(it->second);
   return it->second;
 }
