@@ -292,6 +292,10 @@ ExitSave ProfileStore::SaveForExit(double retrySeconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (pending_.empty()) return ExitSave::Saved;
+  // Closing the connection gives back the space its -wal and -shm hold on a
+  // full disk, which is often what the recovery file needs.
+  const std::string where = Describe();
+  backend_.reset();
 
   // Keep whatever an earlier run left unmerged too; this run's changes win.
   ProfileValues keep;
@@ -300,7 +304,7 @@ ExitSave ProfileStore::SaveForExit(double retrySeconds) {
   if (std::filesystem::exists(recoveryPath_, ec) && !ReadRecoveryFile(recoveryPath_, keep, error)) keep.clear();
   for (const auto& [key, value] : pending_) keep.insert_or_assign(key, value);
   if (!recoveryPath_.empty() && WriteRecoveryFile(recoveryPath_, keep, error)) {
-    Log::Error("profile: could not save ", pending_.size(), " change(s) to the profile (", Describe(),
+    Log::Error("profile: could not save ", pending_.size(), " change(s) to the profile (", where,
                ") within ", retrySeconds, " s; they are kept in ", recoveryPath_,
                " and will be merged back at the next start");
     pending_.clear();
@@ -318,7 +322,7 @@ ExitSave ProfileStore::SaveForExit(double retrySeconds) {
     else if (const auto* f = std::get_if<float>(&value)) lost += std::to_string(*f);
     else lost += "\"" + std::get<std::string>(value).substr(0, 40) + "\"";
   }
-  Log::Error("profile: could not save ", pending_.size(), " change(s) to the profile (", Describe(),
+  Log::Error("profile: could not save ", pending_.size(), " change(s) to the profile (", where,
              ") nor to ", recoveryPath_.empty() ? "a recovery file" : recoveryPath_, " (", error,
              "); they are lost:", lost);
   pending_.clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -800,6 +801,46 @@ TEST(ProfileStoreTest, ProfileWarningsReachThePlayerAsNotices) {
   world.store().SetInt("earn", 9);
   world.Frame(1.0f / 60.0f);
   EXPECT_EQ(world.notices().dismissable(), nullptr) << "told again every frame";
+}
+// The real thing: a small tmpfs filled up under the game. A headless run that
+// cannot save exits non-zero, keeps the changes in the recovery file, and the
+// next run merges them back. Needs root (for the mount).
+TEST(ProfileStoreTest, FullDiskAtExitKeepsTheProgressForTheNextStart) {
+  TempFolder dir;
+  const std::string mnt = dir / "disk";
+  fs::create_directory(mnt);
+  if (geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k tmpfs " + mnt + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { (void)!std::system(("umount " + at).c_str()); }
+  } unmount{mnt};
+  const std::string path = mnt + "/profile.db";
+  ProfileStore::Open(path)->SetInt("earn", 100);
+  const auto run = [&](const std::string& script, std::string& err) {
+    WriteBytes(dir / "run.skr", script);
+    const std::string cmd = std::string(SKYRAMP_BINARY) + " --headless --profile " + path + " --script " +
+                            dir / "run.skr" + " >/dev/null 2>" + dir / "err.txt" + " </dev/null";
+    const int status = std::system(cmd.c_str());
+    err = ReadBytes(dir / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // Leave room for the connection's -shm (8 pages of 4 KB) and no more.
+  struct statvfs fsInfo {};
+  ASSERT_EQ(statvfs(mnt.c_str(), &fsInfo), 0);
+  const uint64_t freeBytes = uint64_t(fsInfo.f_bavail) * fsInfo.f_frsize;
+  ASSERT_GT(freeBytes, 8u * 4096u);
+  WriteBytes(mnt + "/filler", std::string(freeBytes - 8 * 4096, '\0'));
+
+  std::string err;
+  EXPECT_EQ(run("set-key earn int 1375\nframes 2\n", err), 1) << err;
+  EXPECT_NE(err.find("kept in " + path + ".recovery"), std::string::npos) << err;
+  ASSERT_TRUE(fs::exists(path + ".recovery"));
+
+  fs::remove(mnt + "/filler");
+  EXPECT_EQ(run("expect key earn == 1375\nexpect notice \"merged back\"\n", err), 0) << err;
+  EXPECT_FALSE(fs::exists(path + ".recovery"));
+  EXPECT_EQ(ProfileStore::Open(path)->GetInt("earn"), 1375);
 }
 }  // namespace
 }  // namespace sky
