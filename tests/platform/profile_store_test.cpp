@@ -722,12 +722,15 @@ TEST(ProfileStoreTest, SecondProcessOnTheSameProfileIsRefused) {
 // A backend that refuses every commit, as a full disk would.
 class FullDisk final : public ProfileBackend {
  public:
+  explicit FullDisk(int* attempts = nullptr) : attempts_(attempts) {}
   bool Commit(const std::map<std::string, ProfileValue, std::less<>>&) override {
-    ++attempts;
+    if (attempts_) ++*attempts_;
     return false;
   }
   std::string Describe() const override { return "full disk"; }
-  int attempts = 0;
+
+ private:
+  int* attempts_;  // outlives the backend, which the store closes at exit
 };
 
 TEST(ProfileStoreTest, ChangesThatCannotBeSavedAtExitGoToARecoveryFileAndMergeBack) {
@@ -735,16 +738,15 @@ TEST(ProfileStoreTest, ChangesThatCannotBeSavedAtExitGoToARecoveryFileAndMergeBa
   const std::string path = dir / "profile.db";
   ProfileStore::Open(path)->SetInt("earn", 2000);
   {
-    auto backend = std::make_unique<FullDisk>();
-    FullDisk* disk = backend.get();
-    ProfileStore store(std::move(backend), path + ".recovery");
+    int attempts = 0;
+    ProfileStore store(std::make_unique<FullDisk>(&attempts), path + ".recovery");
     store.SetInt("earn", 3275);
     store.SetFloat("Music", -0.0f);
     store.SetString("CarColor0", "");
     store.SetString("odd key\n", "two\nlines");
     Log::ClearRecent();
     EXPECT_EQ(store.SaveForExit(0.3), ExitSave::Recovered);
-    EXPECT_GT(disk->attempts, 1) << "no retry before giving up";
+    EXPECT_GT(attempts, 1) << "no retry before giving up";
     EXPECT_TRUE(Log::Contains("kept in " + path + ".recovery"));
   }
   ASSERT_TRUE(fs::exists(path + ".recovery"));
