@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "device/device.h"
 #include "game/register.h"
 #include "game/tracks/DriverHook.h"
+#include "platform/ads.h"
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
 #include "platform/engine_classes.h"
@@ -205,6 +207,16 @@ int main(int argc, char** argv) {
   sky::World world(std::move(options));
   // The player is told too, in the window, until they dismiss it.
   if (!world.store().warning().empty()) world.notices().ShowDismissable(world.store().warning());
+  {
+    // The simulated ad networks: the shipped settings, or the file asked for.
+    const std::string path = cl.adSettings ? *cl.adSettings : world.assets().FullPath("settings/ads.json");
+    if (cl.adSettings || std::ifstream(path)) {
+      if (std::string why = world.ads().settings().LoadFile(path); !why.empty()) {
+        std::cerr << "skyramp: --ad-settings: " << why << std::endl;
+        if (cl.adSettings) return 2;
+      }
+    }
+  }
 
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device;

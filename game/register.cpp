@@ -7,11 +7,14 @@
 #include "game/garage/PanelSwitch.h"
 #include "game/garage/VehicalSelection.h"
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/AdOverlay.h"
 #include "game/monetisation/FreeCash1.h"
 #include "game/monetisation/FreeCash2.h"
 #include "game/monetisation/FreeCash3.h"
 #include "game/monetisation/FreeCash4.h"
+#include "game/monetisation/FreeCashScript.h"
 #include "game/monetisation/RewardManager.h"
+#include "game/monetisation/TestScript.h"
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/selection/GridScroller.h"
 #include "game/selection/levelselection.h"
@@ -51,6 +54,8 @@ namespace skyramp {
 void RegisterGameClasses() {
   sky::ClassRegistry& r = sky::ClassRegistry::Get();
   r.Add<AdManager>("AdManager");
+  r.Add<AdOverlay>("AdOverlay");
+  r.Add<TestScript>("TestScript");
   r.Add<SplashScript>("SplashScript");
   r.Add<Splaash>("Splaash");
   r.Add<TransitScript>("TransitScript");
@@ -74,6 +79,7 @@ void RegisterGameClasses() {
   r.Add<FreeCash2>("FreeCash2");
   r.Add<FreeCash3>("FreeCash3");
   r.Add<FreeCash4>("FreeCash4");
+  r.Add<FreeCashScript>("FreeCashScript");
   // Tracks, cars and the autopilot.
   r.Add<TrackBuilder>("TrackBuilder");
   r.Add<CoinSpinner>("CoinSpinner");

@@ -238,7 +238,7 @@ void AudioMixer::Mix(double seconds) {
     const size_t n = std::min(frames, kChunkFrames);
     float* buf = scratch_.data();
     std::fill(buf, buf + 2 * n, 0.0f);
-    if (!paused_) {
+    if (!paused_ && !held_) {
       MixChunk(buf, n, rate);
       for (size_t i = 0; i < 2 * n; ++i) {
         const float v = buf[i];

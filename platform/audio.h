@@ -86,6 +86,11 @@ class AudioMixer {
   // Global listener pause: paused sources keep their place.
   void SetPaused(bool paused) { paused_ = paused; }
   bool paused() const { return paused_; }
+  // Silence while something outside the game has the screen (a full-screen
+  // advert). Separate from the game's own pause, which it never changes, so
+  // the sound comes back in whatever state the game left it.
+  void SetHeld(bool held) { held_ = held; }
+  bool held() const { return held_; }
   float masterVolume = 1.0f;
 
   // Not owned; null puts the built-in buffer sink back.
@@ -111,6 +116,7 @@ class AudioMixer {
   void MixChunk(float* out, size_t frames, int rate);
 
   bool paused_ = false;
+  bool held_ = false;
   BufferSink sink_;
   AudioOutput* output_ = nullptr;
   std::vector<AudioSource*> sources_;

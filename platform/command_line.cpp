@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
     "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
-    "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--help | --version]\n"
+    "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
+    "               [--help | --version]\n"
     "  --headless      run with no window (tests, automation)\n"
     "  --profile PATH  use the profile file at PATH\n"
     "  --fresh         start from an empty profile that is never saved\n"
@@ -25,6 +26,9 @@ constexpr std::string_view kUsage =
     "                  save the frame shown after SECONDS as a PNG (may be repeated;\n"
     "                  with --headless the run ends after the last one)\n"
     "  --data DIR      read the game's data from DIR (also: environment SKYRAMP_DATA)\n"
+    "  --ad-settings FILE\n"
+    "                  how the simulated ad networks behave (JSON; default\n"
+    "                  settings/ads.json in the game's data)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "exit status: 0 when done, 1 when a script check fails or the game cannot start,\n"
@@ -127,6 +131,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
       auto v = value("a script file");
       if (!v) return std::nullopt;
       cl.script = std::string(*v);
+    } else if (name == "--ad-settings") {
+      if (!once(cl.adSettings.has_value())) return std::nullopt;
+      auto v = value("a settings file");
+      if (!v) return std::nullopt;
+      cl.adSettings = std::string(*v);
     } else if (name == "--scene") {
       if (!once(cl.scene.has_value())) return std::nullopt;
       auto v = value("a scene name");

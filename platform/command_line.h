@@ -24,6 +24,7 @@ struct CommandLine {
   std::optional<std::string> script;
   bool realtime = false;             // frames take wall time instead of 1/60 s each
   std::optional<std::string> scene;  // unset: the first scene of the build list
+  std::optional<std::string> adSettings;  // unset: assets/settings/ads.json if it is there
   bool fullscreen = false;
   bool vsync = true;
   int fpsCap = 0;                        // frames per second at most; 0: the display's rate

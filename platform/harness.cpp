@@ -14,6 +14,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/ads.h"
 #include "platform/class_info.h"
 #include "platform/log.h"
 #include "platform/notices.h"
@@ -559,6 +560,7 @@ std::string Harness::Execute(const std::vector<Token>& t) {
       {"expect", &Harness::Expect},     {"print", &Harness::Print},
       {"input", &Harness::DriverInput}, {"boost", &Harness::Switch},
       {"autopilot", &Harness::Switch},  {"screenshot", &Harness::Screenshot},
+      {"ads", &Harness::Ads},
   };
   const std::string& name = t.front().text;
   if (name == "down" || name == "up") return Pointer(t, name == "down");
@@ -698,6 +700,12 @@ std::string Harness::Press(const std::vector<Token>& t) {
   if (!blocked->activeInHierarchy())
     return "cannot press '" + name + "': " + InactiveText(*blocked);
   return "cannot press '" + name + "': it exists (" + blocked->Path() + ") but is not interactable";
+}
+
+std::string Harness::Ads(const std::vector<Token>& t) {
+  std::vector<std::string> words;
+  for (size_t i = 1; i < t.size(); ++i) words.push_back(t[i].text);
+  return world_.ads().settings().Apply(words);
 }
 
 std::string Harness::Pointer(const std::vector<Token>& t, bool down) {

@@ -33,6 +33,7 @@ World::World(WorldOptions options)
       notices_(std::make_unique<Notices>(*this)) {
   scenes_ = std::make_unique<Scenes>(*this);
   physics_ = std::make_unique<PhysicsWorld>(*this);
+  ads_ = std::make_unique<AdNetworks>(mainThread_);
   AddFixedSystem(physics_.get());
   invokes_.reserve(64);
   routines_.reserve(64);
@@ -72,6 +73,8 @@ void World::Frame(float realSeconds) {
   input_->BeginFrame();                            // 2
   if (inputSource_) inputSource_->Poll(*this);
   notices_->Update(*input_);
+  ads_->Advance(time_.unscaledDeltaTime);
+  mainThread_.Deliver();
   RunFixedTicks();                                 // 3
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 4
     Behaviour* b = behaviours_[i];

@@ -5,7 +5,9 @@
 //   1. apply the scene change requested in an earlier frame, then run Start
 //      of every behaviour waiting to start;
 //   2. read input (the input source, if any); a notice the player must
-//      dismiss takes the confirm and back presses first;
+//      dismiss takes the confirm and back presses first; then move the advert
+//      networks on by the real frame time and deliver what outside services
+//      posted to the main-thread queue (advert callbacks reach the game here);
 //   3. fixed ticks of 1/120 s of scaled time; each tick runs the fixed-step
 //      systems (vehicle input, physics step, trigger delivery) and FixedUpdate.
 //      The frame time is clamped, so a stall never piles up ticks; at time
@@ -26,12 +28,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ads.h"
 #include "platform/object.h"
 #include "platform/profile_store.h"
 #include "platform/routine.h"
 
 namespace sky {
 
+class AdNetworks;
 class AppServices;
 class AssetCache;
 class AudioMixer;
@@ -108,6 +112,9 @@ class World {
   Notices& notices() { return *notices_; }
   // Rigid bodies, triggers and vehicles; stepped as a fixed system.
   PhysicsWorld& physics() { return *physics_; }
+  // The advert networks (simulated) and the queue their callbacks come through.
+  AdNetworks& ads() { return *ads_; }
+  MainThreadQueue& mainThread() { return mainThread_; }
   bool deterministic() const { return deterministic_; }
 
   // Back ends (not owned).
@@ -225,6 +232,8 @@ class World {
   std::unique_ptr<Notices> notices_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Scenes> scenes_;
+  MainThreadQueue mainThread_;
+  std::unique_ptr<AdNetworks> ads_;
 
   Renderer* renderer_ = nullptr;
   InputSource* inputSource_ = nullptr;

@@ -1,8 +1,35 @@
 #include "game/monetisation/AdManager.h"
 
+#include <algorithm>
+
+#include "game/monetisation/RewardManager.h"
+#include "platform/ads.h"
+#include "platform/log.h"
 #include "platform/world.h"
 
 namespace skyramp {
+
+namespace {
+
+bool IsCalendarDate(int y, int m, int d) {
+  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+bool NotAfter(const sky::LocalDateTime& a, const sky::LocalDateTime& b) {
+  auto key = [](const sky::LocalDateTime& t) {
+    return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  };
+  return key(a) <= key(b);
+}
+
+// Kept rewards owed: enough for any number of adverts a player can watch
+// before a late report could still arrive.
+constexpr size_t kOwedKept = 16;
+
+}  // namespace
 
 sky::Ref<AdManager> AdManager::Instance(sky::World& world) {
   if (!instance) {
@@ -15,6 +42,11 @@ sky::Ref<AdManager> AdManager::Instance(sky::World& world) {
   return instance;
 }
 
+AdMob& AdManager::Wrapper() {
+  if (!adMob) adMob = std::make_unique<AdMob>(world().ads());
+  return *adMob;
+}
+
 void AdManager::Awake() {
   // First copy wins: a manager placed in a later scene removes itself.
   if (instance && instance.get() != this) {
@@ -22,30 +54,379 @@ void AdManager::Awake() {
     return;
   }
   instance = this;
+  Wrapper();
+  initialize();
   world().DontDestroyOnLoad(&gameObject());
 }
 
-void AdManager::initialize() { initialized = true; }
+void AdManager::Start() {
+  sky::World& w = world();
+  instance = this;
+  initialize();
+  w.DontDestroyOnLoad(&gameObject());
+  Invoke(&AdManager::LoadFbInterstitial, 2.0f);
+  rewardBasedVideo = &w.ads().rewardedVideo();
+  RequestRewardBasedVideo();
+  sky::Ref<AdManager> self(this);
+  rewardBasedVideo->events.rewarded = [self](const sky::AdReward& r) {
+    if (AdManager* m = self.get()) m->HandleRewardBasedVideoRewarded(r);
+  };
+  rewardBasedVideo->events.closed = [self] {
+    if (AdManager* m = self.get()) m->HandleRewardBasedVideoClosed();
+  };
+  ComputeReleaseDate();
+}
 
-// No ad network is wired yet: banners only keep their shown flags, and the
-// release-date check lets them through.
-bool AdManager::ShowAdsForTimeCheck() { return true; }
-void AdManager::ShowBanner() { isShowingBanner = true; }
-void AdManager::HideBanner() { isShowingBanner = false; }
-void AdManager::ShowBanner02() { isShowingBanner02 = true; }
-void AdManager::HideBanner02() { isShowingBanner02 = false; }
-void AdManager::ShowAdmobBannerRectangle() { isShowingRectangle = true; }
-void AdManager::HideAdmobBannerRectangle() { isShowingRectangle = false; }
-void AdManager::ShowSequence(int /*sequenceId*/) {}
+void AdManager::OnDestroy() {
+  if (interstitialAd) interstitialAd->Destroy();
+  if (rewardBasedVideo && instance.get() == this) {
+    rewardBasedVideo->events.rewarded = nullptr;
+    rewardBasedVideo->events.closed = nullptr;
+  }
+}
+
+void AdManager::ComputeReleaseDate() {
+  if (IsCalendarDate(Year, Month, Day))
+    releaseDate = sky::LocalDateTime{Year, Month, Day, 0, 0, 0};
+  else
+    releaseDate = sky::LocalDateTime{0, 1, 1};  // the earliest date: the banner check always passes
+}
+
+void AdManager::initialize() {
+  sky::Log::Info("initialize called...");
+  if (initialized) return;
+  admobBannerID = aSAdmobBannerID;
+  admobBannerID02 = aSAdmobBannerID02;
+  admobInterstitialID = aSAdmobInterstitialID;
+  quarnAdsID = aSQuarnAdsID;
+  initialized = true;
+}
+
+// --- sequences ---------------------------------------------------------------------
+
+void AdManager::ShowSequence(int sequenceId) {
+  if (sequenceId < 0 || sequenceId > static_cast<int>(adSequences.size()) - 1) return;
+  currentSeqNum = sequenceId;
+  AdSequence& s = adSequences[static_cast<size_t>(sequenceId)];
+  if (s.adSequence.empty()) return;
+  if (s.count < 0 || static_cast<size_t>(s.count) >= s.adSequence.size()) s.count = 0;
+  const AdNetwork n = s.adSequence[static_cast<size_t>(s.count)];
+  const bool rewarded = IsRewardedNetwork(n) || IsRewardedNetwork(s.failOver);
+  if (s.skipFirst && s.IsFirst()) {
+    if (rewarded) RewardMissed(RewardManager::NotShown);
+    return;
+  }
+  s.count = (s.count + 1) % static_cast<int>(s.adSequence.size());
+  sky::Log::Info(s.count);
+  sky::Log::Info(AdNetworkName(n));
+  bool shown = showAdNetwork(n);
+  if (!shown && s.failOver != n) shown = showAdNetwork(s.failOver);
+  if (!shown && rewarded) RewardMissed(RewardManager::NotShown);
+}
+
+bool AdManager::showAdNetwork(AdNetwork network) {
+  switch (network) {
+    case AdNetwork::ADMOBINTERSTITIAL:
+      return ShowAdmobInterstitial();
+    case AdNetwork::QUARNADS:
+      return ShowQuarnAds();
+    case AdNetwork::FACEBOOKINTERSTITIAL:
+      return ShowFbInterstitial();
+    case AdNetwork::ADMOBREWARDEDVIDEO:
+      return ShowAdmobRewardedVideo();
+    case AdNetwork::QUARNADSREWARDEDVIDEO:
+      return ShowQuarnRewardedVideo("rewardedVideo");
+    default:
+      return true;  // EMPTY and the rest use up the turn
+  }
+}
+
+void AdManager::ShowFailover(AdNetwork current, AdNetwork failOver) {
+  if (current != failOver) showAdNetwork(failOver);
+}
+
+void AdManager::ShowDefaultFailover(AdNetwork current) {
+  if (currentSeqNum < 0 || static_cast<size_t>(currentSeqNum) >= adSequences.size()) return;
+  ShowFailover(current, adSequences[static_cast<size_t>(currentSeqNum)].failOver);
+}
+
+void AdManager::initAdNetwork(AdNetwork network) {
+  switch (network) {
+    case AdNetwork::ADMOBINTERSTITIAL:
+      initializeAdmobInterstitial();
+      break;
+    case AdNetwork::QUARNADS:
+    case AdNetwork::QUARNADSREWARDEDVIDEO:
+      initializeQuarnAds();
+      break;
+    case AdNetwork::FACEBOOKINTERSTITIAL:
+      LoadFbInterstitial();
+      break;
+    case AdNetwork::ADMOBREWARDEDVIDEO:
+      RequestRewardBasedVideo();
+      break;
+    default:
+      break;
+  }
+}
+
+// --- the main SDK's interstitial ------------------------------------------------------
+
+bool AdManager::ShowAdmobInterstitial() {
+  initializeAdmobInterstitial();
+  return Wrapper().ShowInterstitial();
+}
+
+void AdManager::initializeAdmobInterstitial() {
+  if (initAdmobInterstitial) return;
+  Wrapper().RequestInterstitial(admobInterstitialID);
+  initAdmobInterstitial = true;
+}
+
+// --- the video SDK --------------------------------------------------------------------------
+
+void AdManager::initializeQuarnAds() {
+  sky::AdNetworks& ads = world().ads();
+  if (ads.VideoIsSupported() && !ads.VideoIsInitialized()) ads.VideoInitialize(quarnAdsID);
+}
+
+bool AdManager::ShowQuarnAds() {
+  initializeQuarnAds();
+  sky::AdNetworks& ads = world().ads();
+  if (!ads.VideoIsSupported() || !ads.VideoIsReady()) return false;
+  ads.VideoShow({}, nullptr);  // plain videos never reward
+  return true;
+}
+
+bool AdManager::ShowQuarnRewardedVideo(const std::string& zone) {
+  sky::AdNetworks& ads = world().ads();
+  if (!ads.VideoIsReady(zone)) return false;
+  sky::Ref<AdManager> self(this);
+  auto ticket = std::make_shared<uint64_t>(0);
+  ads.VideoShow(zone, [self, ticket](sky::VideoResult r) {
+    if (AdManager* m = self.get()) m->OnVideoResult(*ticket, r);
+  });
+  // The viewing now on screen (none when the show failed at once).
+  if (const sky::ShowingAdvert* on = ads.showing(); on && on->sdk == sky::AdSdk::Video) {
+    *ticket = on->showId;
+    OweReward(on->showId);
+  }
+  return true;
+}
+
+void AdManager::OnVideoResult(uint64_t showId, sky::VideoResult result) {
+  if (result == sky::VideoResult::Finished && !TakeReward(showId)) {
+    sky::Log::Info("ads: a second report for video ", showId, " is ignored; it was credited once");
+    return;
+  }
+  AdCallbackhandler(result);
+}
+
+void AdManager::AdCallbackhandler(sky::VideoResult result) {
+  switch (result) {
+    case sky::VideoResult::Failed:
+      sky::Log::Info("I swear this has never happened to me before");
+      RewardMissed(RewardManager::Failed);
+      break;
+    case sky::VideoResult::Skipped:
+      sky::Log::Info("Ad skipped. Son, I am dissapointed in you");
+      RewardMissed(RewardManager::Skipped);
+      break;
+    case sky::VideoResult::Finished:
+      RewardedAdReward();
+      sky::Log::Info("Ad Finished. Rewarding player...");
+      break;
+  }
+}
+
+// --- the second SDK's interstitial --------------------------------------------------------------
+
+bool AdManager::ShowFbInterstitial() {
+  if (!isLoaded || !interstitialAd) {
+    LoadFbInterstitial();
+    return false;
+  }
+  if (!interstitialAd->Show()) return false;
+  isLoaded = false;
+  Invoke(&AdManager::LoadFbInterstitial, 5.0f);
+  return true;
+}
+
+void AdManager::LoadFbInterstitial() {
+  // The previous object is not disposed here; the close callback disposes it.
+  interstitialAd = world().ads().CreateInterstitial(sky::AdSdk::Second, FbInterstitialID);
+  sky::Ref<AdManager> self(this);
+  sky::AdEvents& e = interstitialAd->events;
+  e.loaded = [self] {
+    sky::Log::Info("Interstitial ad loaded.");
+    if (AdManager* m = self.get()) {
+      m->isLoaded = true;
+      m->didClose = false;
+    }
+  };
+  e.failedToLoad = [](const std::string& err) {
+    sky::Log::Info("Interstitial ad failed to load with error: ", err);
+  };
+  e.impression = [] { sky::Log::Info("Interstitial ad logged impression."); };
+  e.clicked = [] { sky::Log::Info("Interstitial ad clicked."); };
+  std::weak_ptr<sky::AdUnit> unit = interstitialAd;
+  e.closed = [self, unit] {
+    sky::Log::Info("Interstitial ad did close.");
+    if (AdManager* m = self.get()) m->didClose = true;
+    if (std::shared_ptr<sky::AdUnit> u = unit.lock()) u->Destroy();
+  };
+  e.activityDestroyed = [self] {
+    AdManager* m = self.get();
+    if (m && !m->didClose) {
+      sky::Log::Info("Interstitial activity destroyed without being closed first.");
+      sky::Log::Info("Game should resume.");
+    }
+  };
+  interstitialAd->LoadAd(AdMob::CreateAdRequest());
+}
+
+// --- the main SDK's rewarded video ---------------------------------------------------------------
+
+bool AdManager::ShowAdmobRewardedVideo() {
+  if (!rewardBasedVideo) return false;
+  if (rewardBasedVideo->IsLoaded() && rewardBasedVideo->Show()) {
+    if (const sky::ShowingAdvert* on = world().ads().showing()) {
+      rewardedShowing_ = on->showId;
+      OweReward(on->showId);
+    }
+    return true;
+  }
+  if (!rewardBasedVideo->IsLoaded() && !rewardBasedVideo->loading()) RequestRewardBasedVideo();
+  return false;
+}
+
+void AdManager::RequestRewardBasedVideo() {
+  if (rewardBasedVideo) rewardBasedVideo->LoadAd(sky::AdRequest{}, aSAdmobRewardedID);
+}
+
+void AdManager::HandleRewardBasedVideoRewarded(const sky::AdReward& reward) {
+  if (!TakeReward(reward.showId)) {
+    sky::Log::Info("ads: a second report for video ", reward.showId, " is ignored; it was credited once");
+    return;
+  }
+  RewardedAdReward();
+}
+
+void AdManager::HandleRewardBasedVideoClosed() {
+  RequestRewardBasedVideo();
+  // Closed before its reward: nothing is paid. A reward that still arrives
+  // late for this viewing is credited then, once.
+  if (rewardedShowing_ && RewardOwed(rewardedShowing_)) RewardMissed(RewardManager::Skipped);
+  rewardedShowing_ = 0;
+}
+
+void AdManager::RewardedAdReward() {
+  if (RewardManager* r = RewardManager::Instance(world()).get()) r->ManageAllRewards();
+}
+
+void AdManager::OweReward(uint64_t showId) {
+  owed_.push_back(showId);
+  if (owed_.size() > kOwedKept) owed_.erase(owed_.begin());
+}
+
+bool AdManager::TakeReward(uint64_t showId) {
+  auto it = std::find(owed_.begin(), owed_.end(), showId);
+  if (it == owed_.end()) return false;
+  owed_.erase(it);
+  return true;
+}
+
+bool AdManager::RewardOwed(uint64_t showId) const {
+  return std::find(owed_.begin(), owed_.end(), showId) != owed_.end();
+}
+
+void AdManager::RewardMissed(int why) {
+  if (RewardManager* r = RewardManager::Instance(world()).get()) r->RewardedAdMissed(why);
+}
+
+// --- banners ------------------------------------------------------------------------------------------
+
+bool AdManager::ShowAdsForTimeCheck() {
+  const sky::LocalDateTime now = world().app().Now();
+  return NotAfter(releaseDate, now);
+}
+
+void AdManager::initializeAdmobBanner() {
+  Wrapper().RequestBanner(admobBannerID, admobBannerSize, admobBannerPosition);
+}
+void AdManager::initializeAdmobBanner02() {
+  Wrapper().RequestBanner02(admobBannerID02, admobBannerSize02, admobBannerPosition02);
+}
+void AdManager::initializeAdmobBannerRectangle() {
+  Wrapper().RequestBannerRectangle(aSAdmobRectangleBannerID, admobBannerRectanglePosition);
+}
+
+void AdManager::ShowBanner() {
+  if (isShowingBanner) return;
+  initializeAdmobBanner();
+  Wrapper().bannerView->Show();
+  isShowingBanner = true;
+}
+
+void AdManager::HideBanner() {
+  if (!adMob || !adMob->bannerView) return;
+  adMob->bannerView->Hide();
+  isShowingBanner = false;
+}
+
+void AdManager::ShowBanner02() {
+  if (isShowingBanner02) return;
+  initializeAdmobBanner02();
+  Wrapper().bannerView02->Show();
+  isShowingBanner02 = true;
+}
+
+void AdManager::HideBanner02() {
+  if (!adMob || !adMob->bannerView02) return;
+  adMob->bannerView02->Hide();
+  isShowingBanner02 = false;
+}
+
+void AdManager::ShowAdmobBannerRectangle() {
+  if (isShowingRectangle) return;
+  initializeAdmobBannerRectangle();
+  Wrapper().bannerViewRectangle->Show();
+  isShowingRectangle = true;
+}
+
+void AdManager::HideAdmobBannerRectangle() {
+  if (!adMob || !adMob->bannerViewRectangle) return;
+  adMob->bannerViewRectangle->Hide();
+  isShowingRectangle = false;
+}
 
 void AdManager::Describe(sky::ClassInfo<AdManager>& c) {
-  c.method("ShowBanner", &AdManager::ShowBanner)
+  c.field("Day", &AdManager::Day)
+      .field("Month", &AdManager::Month)
+      .field("Year", &AdManager::Year)
+      .field("adSequences", &AdManager::adSequences)
+      .field("admobBannerSize", &AdManager::admobBannerSize)
+      .field("admobBannerPosition", &AdManager::admobBannerPosition)
+      .field("admobBannerSize02", &AdManager::admobBannerSize02)
+      .field("admobBannerPosition02", &AdManager::admobBannerPosition02)
+      .field("admobBannerRectanglePosition", &AdManager::admobBannerRectanglePosition)
+      .field("aSAdmobBannerID", &AdManager::aSAdmobBannerID)
+      .field("aSAdmobBannerID02", &AdManager::aSAdmobBannerID02)
+      .field("aSAdmobRectangleBannerID", &AdManager::aSAdmobRectangleBannerID)
+      .field("aSAdmobInterstitialID", &AdManager::aSAdmobInterstitialID)
+      .field("aSAdmobRewardedID", &AdManager::aSAdmobRewardedID)
+      .field("aSQuarnAdsID", &AdManager::aSQuarnAdsID)
+      .field("FbInterstitialID", &AdManager::FbInterstitialID)
+      .method("ShowBanner", &AdManager::ShowBanner)
       .method("HideBanner", &AdManager::HideBanner)
       .method("ShowBanner02", &AdManager::ShowBanner02)
       .method("HideBanner02", &AdManager::HideBanner02)
       .method("ShowAdmobBannerRectangle", &AdManager::ShowAdmobBannerRectangle)
       .method("HideAdmobBannerRectangle", &AdManager::HideAdmobBannerRectangle)
-      .method("ShowSequence", &AdManager::ShowSequence);
+      .method("ShowSequence", &AdManager::ShowSequence)
+      .method("LoadFbInterstitial", &AdManager::LoadFbInterstitial)
+      .method("RequestRewardBasedVideo", &AdManager::RequestRewardBasedVideo)
+      .method("RewardedAdReward", &AdManager::RewardedAdReward);
 }
 
 }  // namespace skyramp

@@ -1,9 +1,17 @@
 // The one object through which every scene shows adverts. It lives in the
 // first scene, survives every scene change and is reached through Instance().
-// The advert networks arrive with the ad-mediation work; until then the
-// banner operations only keep the shown flags and ShowSequence shows nothing.
+// Interstitials and rewarded videos are asked for by sequence (ShowSequence),
+// banners directly; a finished rewarded video is handed to the RewardManager.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/monetisation/AdMob.h"
+#include "game/monetisation/AdSequence.h"
+#include "platform/app_services.h"
 #include "platform/class_info.h"
 #include "platform/object.h"
 
@@ -17,10 +25,54 @@ class AdManager : public sky::Behaviour {
   static sky::Ref<AdManager> Instance(sky::World& world);
   static inline sky::Ref<AdManager> instance;
 
+  // --- scene values -------------------------------------------------------------
+  int Day = 0, Month = 0, Year = 0;  // the release date for the banner check
+  std::vector<AdSequence> adSequences;  // sequence id = index
+  int admobBannerSize = 0, admobBannerPosition = 1;
+  int admobBannerSize02 = 0, admobBannerPosition02 = 0;
+  int admobBannerRectanglePosition = 4;  // bottom-left
+  std::string aSAdmobBannerID, aSAdmobBannerID02, aSAdmobRectangleBannerID, aSAdmobInterstitialID,
+      aSAdmobRewardedID, aSQuarnAdsID, FbInterstitialID;
+
+  // --- state --------------------------------------------------------------------
+  // Midnight of the release date; the earliest date until the manager starts
+  // or when the configured date is not a calendar date.
+  sky::LocalDateTime releaseDate{0, 1, 1};
+  int currentSeqNum = 0;
+  bool isShowingBanner = false, isShowingBanner02 = false, isShowingRectangle = false;
+  sky::AdUnit* rewardBasedVideo = nullptr;
+  bool initialized = false;
+  std::shared_ptr<sky::AdUnit> interstitialAd;  // the second SDK's current interstitial
+  bool isLoaded = false, didClose = false;
+  std::string admobBannerID, admobBannerID02, admobInterstitialID, quarnAdsID;
+  bool initAdmobInterstitial = false;
+  std::unique_ptr<AdMob> adMob;
+
   void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
 
   void initialize();
-  // Release-date check for banners: true once adverts may be shown.
+  void ShowSequence(int sequenceId);
+  bool showAdNetwork(AdNetwork network);
+  void ShowFailover(AdNetwork current, AdNetwork failOver);
+  void ShowDefaultFailover(AdNetwork current);
+  void initAdNetwork(AdNetwork network);
+
+  bool ShowAdmobInterstitial();
+  void initializeAdmobInterstitial();
+  bool ShowQuarnAds();
+  void initializeQuarnAds();
+  bool ShowQuarnRewardedVideo(const std::string& zone);
+  void AdCallbackhandler(sky::VideoResult result);
+  bool ShowFbInterstitial();
+  void LoadFbInterstitial();
+  bool ShowAdmobRewardedVideo();
+  void RequestRewardBasedVideo();
+  void HandleRewardBasedVideoRewarded(const sky::AdReward& reward);
+  void HandleRewardBasedVideoClosed();
+  void RewardedAdReward();
+
   bool ShowAdsForTimeCheck();
   void ShowBanner();
   void HideBanner();
@@ -28,15 +80,27 @@ class AdManager : public sky::Behaviour {
   void HideBanner02();
   void ShowAdmobBannerRectangle();
   void HideAdmobBannerRectangle();
-  void ShowSequence(int sequenceId);
+  void initializeAdmobBanner();
+  void initializeAdmobBanner02();
+  void initializeAdmobBannerRectangle();
 
-  bool initialized = false;
-  // What is on screen; the banners themselves come with the ad networks.
-  bool isShowingBanner = false;
-  bool isShowingBanner02 = false;
-  bool isShowingRectangle = false;
+  // Viewings of rewarded adverts that finished but were not credited yet are
+  // kept by id, so each viewing pays at most once however often (and however
+  // late) its reward is reported.
+  bool RewardOwed(uint64_t showId) const;
 
   static void Describe(sky::ClassInfo<AdManager>& c);
+
+ private:
+  AdMob& Wrapper();
+  void ComputeReleaseDate();
+  void OweReward(uint64_t showId);
+  bool TakeReward(uint64_t showId);
+  // A rewarded advert the player asked for could not be shown, failed or was left early.
+  void RewardMissed(int why);
+  void OnVideoResult(uint64_t showId, sky::VideoResult result);
+  std::vector<uint64_t> owed_;
+  uint64_t rewardedShowing_ = 0;  // the main SDK rewarded viewing now on screen
 };
 
 }  // namespace skyramp

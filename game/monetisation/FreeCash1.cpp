@@ -2,9 +2,6 @@
 
 namespace skyramp {
 
-// Asking the dispatcher for a rewarded advert belongs to the rewarded free-cash work.
-void FreeCash1::WatchAdFor2000() {}
-
 void FreeCash1::Describe(sky::ClassInfo<FreeCash1>& c) {
   DescribeOfferFields(c);
   c.method("WatchAdFor2000", &FreeCash1::WatchAdFor2000);

@@ -2,9 +2,6 @@
 
 namespace skyramp {
 
-// Asking the dispatcher for a rewarded advert belongs to the rewarded free-cash work.
-void FreeCash3::WatchAdFor15000() {}
-
 void FreeCash3::Describe(sky::ClassInfo<FreeCash3>& c) {
   DescribeOfferFields(c);
   c.field("is15000", &FreeCash3::is15000);

@@ -2,9 +2,6 @@
 
 namespace skyramp {
 
-// Asking the dispatcher for a rewarded advert belongs to the rewarded free-cash work.
-void FreeCash4::WatchAdFor50000() {}
-
 void FreeCash4::Describe(sky::ClassInfo<FreeCash4>& c) {
   DescribeOfferFields(c);
   c.field("is50000", &FreeCash4::is50000);

@@ -1,6 +1,7 @@
 // What the four free-cash offers of the main menu's free-coins panel share:
 // the watched-advert count, the pay-out pop-up and the fresh-pop-up guard.
-// Each offer (FreeCash1 … FreeCash4) adds its own sum and watch button.
+// Each offer (FreeCash1 … FreeCash4) adds its own key, target, sum and watch
+// button.
 #pragma once
 
 #include "platform/class_info.h"
@@ -18,6 +19,24 @@ class FreeCashOffer : public sky::Behaviour {
   int ab = 0;                        // used by no operation
 
   void ResetAD() { ad = 0; }
+
+ protected:
+  struct Terms {
+    int number;            // the offer (1-4) and its reward type
+    const char* countKey;  // "AdsIncrement…"
+    int target;            // credited adverts that pay
+    int coins;
+    const char* popupText;
+  };
+  // Writes 0 under the count key when it is absent.
+  void CreateCount(const Terms& t);
+  // Pays when the count reached the target, then shows the count.
+  void PayoutCheck(const Terms& t);
+  // Marks the offer waiting on the dispatcher and asks for a rewarded video.
+  void Watch(const Terms& t);
+
+ private:
+  int shownCount_ = -1;  // the count last written to AdsText (a steady frame writes nothing)
 };
 
 // The shared fields and methods, for each offer's description.

@@ -167,6 +167,11 @@ void Carcontroller::Revive() {
   if (rb) rb->SetKinematic(false);
 }
 
+bool Carcontroller::passedCheckpoint() const {
+  const sky::GameObject* at = checkPosition.get();
+  return at && at->CompareTag("checkpoint");
+}
+
 void Carcontroller::NosActive() {
   for (int i = 0; i < index && static_cast<size_t>(i) < Nos.size(); ++i)
     Show(Nos[static_cast<size_t>(i)], true);

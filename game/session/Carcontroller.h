@@ -45,6 +45,8 @@ class Carcontroller : public sky::Behaviour {
   void Gameoverenabler();
   void GameoverMether();
   void Revive();
+  // The revive point is a checkpoint the car went through, not the spawn point.
+  bool passedCheckpoint() const;
   void NosActive();
 
   static void Describe(sky::ClassInfo<Carcontroller>& c);

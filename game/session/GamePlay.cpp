@@ -310,13 +310,14 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
       w.time().timeScale = 1.0f;
     }
   } else if (name == "Claim*2") {
+    // Doubled only by a rewarded video watched to its end (the dispatcher
+    // calls Claim2); without one, "Claim" stays available.
     w.time().timeScale = 1.0f;
-    if (RewardManager* rewards = RewardManager::Instance(w).get()) rewards->RewardType = 5;
-    if (AdManager* ads = Ads(w)) ads->ShowSequence(4);  // asked for by the player: no "ADD" test
-    Claim2();
+    RequestRewardedVideo(RewardManager::kLevelReward);
   } else if (name == "Revive") {
-    w.time().timeScale = 1.0f;
-    if (RewardManager* rewards = RewardManager::Instance(w).get()) rewards->RewardType = 5;
+    // A revive has its own reward kind: the level reward's would double the
+    // coins of a failed level. The video's reward runs ReviveReward.
+    RequestRewardedVideo(RewardManager::kRevive);
   } else if (name == "Tilday") {
     prefs.SetInt("CarControl", 1);
     Show(tildaybtn, false);
@@ -627,14 +628,38 @@ void GamePlay::FailDelay() {
   Show(failPanel, true);
   upperBarEnabler();
   Show(RevivePanel, false);
+  // A revive is offered only once a checkpoint was passed: before that the
+  // car would only go back to the start, which is what "Retry" does.
+  Carcontroller* cc = Carcontroller::instance.get();
+  Show(reviveButton, cc && cc->passedCheckpoint());
   world().time().timeScale = 0.0f;
   PanelAdverts();
 }
 
 void GamePlay::ReviveReward() {
-  world().audio().SetPaused(false);
+  sky::World& w = world();
+  w.audio().SetPaused(false);
   Show(RevivePanel, false);
+  Show(failPanel, false);
+  Show(reviveButton, false);
+  Show(upperBar, false);
+  LoadingScript::Loading_Index = 0;
   if (Carcontroller* cc = Carcontroller::instance.get()) cc->Revive();
+  w.time().timeScale = 1.0f;  // the clock goes on from where the fall stopped it
+}
+
+void GamePlay::RequestRewardedVideo(int rewardKind) {
+  sky::World& w = world();
+  RewardManager* rewards = RewardManager::Instance(w).get();
+  if (rewards) {
+    rewards->RewardType = rewardKind;
+    rewards->levelRequester = this;
+  }
+  // Asked for by the player: not gated by "ADD".
+  if (AdManager* ads = Ads(w))
+    ads->ShowSequence(4);
+  else if (rewards)
+    rewards->RewardedAdMissed(RewardManager::NotShown);
 }
 
 // --- helpers ---------------------------------------------------------------------------
@@ -656,6 +681,7 @@ void GamePlay::Describe(sky::ClassInfo<GamePlay>& c) {
       .field("failPanel", &GamePlay::failPanel)
       .field("pausPanel", &GamePlay::pausPanel)
       .field("RevivePanel", &GamePlay::RevivePanel)
+      .field("reviveButton", &GamePlay::reviveButton)
       .field("rateusPanel", &GamePlay::rateusPanel)
       .field("likePanel", &GamePlay::likePanel)
       .field("CivicUnlockPanel", &GamePlay::CivicUnlockPanel)

@@ -22,6 +22,7 @@ class GamePlay : public sky::Behaviour {
   std::vector<sky::Material*> skyboxes;
   sky::Ref<sky::GameObject> completePanel, onClaimActiveButtons, hideClaimButton;
   sky::Ref<sky::GameObject> failPanel, pausPanel, RevivePanel;
+  sky::Ref<sky::GameObject> reviveButton;  // on the fail panel: shown once a checkpoint was passed
   sky::Ref<sky::GameObject> rateusPanel, likePanel, CivicUnlockPanel;
   sky::Ref<sky::Text> coinsText, scoreText, StarText;
   sky::Ref<sky::Text> levelNumber;
@@ -103,6 +104,8 @@ class GamePlay : public sky::Behaviour {
   void Fail();
   void FailDelay();
   void ReviveReward();
+  // Asks for a rewarded video paying `rewardKind` (RewardManager's kinds) to this level.
+  void RequestRewardedVideo(int rewardKind);
 
   // Stars for a finish time, by the rating bands (0 below 10 s).
   static int StarsForTime(float seconds);
@@ -124,9 +127,9 @@ class GamePlay : public sky::Behaviour {
   // The level index the reward table is read at.
   int RewardLevel();
 
-  // One claim per completion: the first "Claim" or "Claim*2" schedules the
-  // results; a later one (the rewarded advert paying after the button already
-  // doubled) changes nothing.
+  // One claim per completion: the first "Claim" or doubled reward schedules
+  // the results; a later one (a second report of the same video, or a video
+  // finishing after "Claim") changes nothing.
   bool claimed_ = false;
   // The claim panel shows this completion's reward; `levelReward_` is that
   // reward before any doubling.

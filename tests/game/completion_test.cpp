@@ -102,14 +102,13 @@ TEST_F(Completion, RewardTableByLevelAndStars) {
   EXPECT_EQ(prefs().GetInt("Score"), 5);
 }
 
-TEST_F(Completion, DoubledClaimPaysOnceWhenTheRewardedAdvertAlsoPays) {
+TEST_F(Completion, DoubledClaimPaysOnceHoweverOftenItArrives) {
   AddServices();
   Open();
   FinishAt(20.0f);
-  Press("Claim*2");
-  EXPECT_EQ(skyramp::RewardManager::Instance(*world)->RewardType, 5);
+  // The dispatcher doubles the reward for a finished video; a second report does not double again.
+  gp().Claim2();
   EXPECT_EQ(GamePlay::coins, 2550);
-  // The advert pays out after the button already doubled: the dispatcher calls Claim2 again.
   gp().Claim2();
   Press("Claim");  // and a late tap on the plain claim before the buttons go
   EXPECT_EQ(GamePlay::coins, 2550);

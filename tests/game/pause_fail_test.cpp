@@ -81,16 +81,16 @@ TEST_F(Pause, PanelAdvertsWaitForTheEndOfTheFirstRun) {
       prefs().SetInt("TutStates", c.tut);
       Open();
       AdManager* ads = AdManager::instance.get();
-      ads->isShowingBanner = false;
-      ads->isShowingBanner02 = true;
-      ads->isShowingRectangle = true;
+      ads->HideBanner();
+      ads->ShowBanner02();
+      ads->ShowAdmobBannerRectangle();
       if (fail)
         DriveInto("GameOverZone");
       else
         Press("Paus");
       // The overlay shows its own banners when adverts are on; the panel decides after it.
-      ads->isShowingBanner = false;
-      ads->isShowingRectangle = true;
+      ads->HideBanner();
+      ads->ShowAdmobBannerRectangle();
       Run(3.1);
       EXPECT_TRUE(Shown(fail ? "Panels/FailPanel" : "Panels/PausePanel"));
       EXPECT_EQ(ads->isShowingBanner, c.banner);
@@ -134,7 +134,7 @@ TEST_F(PauseFail, TheFinishReachedDuringTheOverlayWins) {
   EXPECT_FALSE(world->audio().paused());
 }
 
-TEST_F(PauseFail, ReviveRunsTimeAgainAndTheRewardPutsTheCarAtTheLastCheckpoint) {
+TEST_F(PauseFail, ReviveAsksForAVideoAndTheRewardPutsTheCarAtTheLastCheckpoint) {
   AddServices();
   Open();
   DriveInto("Checkpoint1");
@@ -143,19 +143,22 @@ TEST_F(PauseFail, ReviveRunsTimeAgainAndTheRewardPutsTheCarAtTheLastCheckpoint) 
   DriveInto("GameOverZone");
   Run(3.1);
   ASSERT_TRUE(Shown("Panels/FailPanel"));
+  EXPECT_TRUE(Shown("Panels/FailPanel/Card/Revive")) << "a checkpoint was passed";
 
   gp().RevivePanel->SetActive(true);
   skyramp::RewardManager::Instance(*world)->RewardType = 0;
   gp().PanelButtonClick(skytest::FindAny(*world, "Panels/RevivePanel/Card/Revive"));
-  EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
-  EXPECT_EQ(skyramp::RewardManager::Instance(*world)->RewardType, 5);
+  EXPECT_EQ(skyramp::RewardManager::Instance(*world)->RewardType, skyramp::RewardManager::kRevive);
+  EXPECT_FLOAT_EQ(world->time().timeScale, 0.0f) << "the level waits for the video";
   EXPECT_TRUE(Shown("Panels/FailPanel")) << "the button alone changes no panel";
-  EXPECT_TRUE(Shown("Panels/RevivePanel"));
   EXPECT_TRUE(world->audio().paused());
 
   gp().ReviveReward();
   EXPECT_FALSE(world->audio().paused());
   EXPECT_FALSE(Shown("Panels/RevivePanel"));
+  EXPECT_FALSE(Shown("Panels/FailPanel"));
+  EXPECT_FALSE(Shown("Panels/UpperBar"));
+  EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
   EXPECT_LT(glm::distance(car()->transform().position(), second->transform().position()), 0.01f);
   EXPECT_FALSE(car()->GetComponent<sky::Rigidbody>()->isKinematic());
   Run(0.5);

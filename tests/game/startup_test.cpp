@@ -71,7 +71,7 @@ TEST(Splash, BannersFollowTheAdvertsFlag) {
     world->store().SetInt("ADD", add);
     ASSERT_TRUE(world->scenes().LoadNow("Splash"));
     AdManager* ads = world->FindObjectOfType<AdManager>();
-    ads->isShowingBanner02 = true;  // as if another screen had shown it
+    ads->ShowBanner02();  // as if another screen had shown it
     world->Frame(1 / 60.0f);
     EXPECT_EQ(ads->isShowingRectangle, add == 1) << "ADD=" << add;
     EXPECT_EQ(ads->isShowingBanner, add == 1) << "ADD=" << add;

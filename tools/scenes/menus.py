@@ -227,10 +227,13 @@ def main_scene():
         obj("FreeCashPopup", [stretch(), image(DIM)], [
             obj("Box", [rect(size=(520, 300)), image(GOLD, 28)], [
                 label("Text", "+0", rect((0.5, 1), (480, 90), (0, -80)), 64, NAVY, id="cashText", outline=0),
-                button("PopupOk", "OK", rect((0.5, 0), (200, 86), (0, 70)), [call("switch", "Hide", "#cashPopup")],
-                       GREEN),
+                button("PopupOk", "OK", rect((0.5, 0), (200, 86), (0, 70)),
+                       [call("freeCoins", "CloseFreeCashPopup", has_arg=False)], GREEN),
             ])], id="cashPopup", active=False),
+        chip("Balance", "YOUR COINS", "cashBalance", "0", (1, 1), (-24, -16)),
     ], id="freeCoins")
+    free["components"].append({"type": "FreeCashScript", "FreeCashPopup": "#cashPopup",
+                               "TotalCoinsText": "#cashBalance"})
     unlock = overlay("UnlockPanel", (660, 360), [
         label("Question", "Buy this car?", rect((0.5, 1), (600, 120), (0, -90)), 44, id="unlockQuestion"),
         button("UnlockYes", "BUY", rect((0.5, 0), (220, 96), (-140, 80)), [call(M, "UnlockYes", has_arg=False)],
