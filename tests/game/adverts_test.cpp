@@ -1,0 +1,429 @@
+// The ad mediation, the rewarded free cash, the doubled claim and the revive,
+// driven through the simulated ad networks in headless worlds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/monetisation/AdManager.h"
+#include "game/monetisation/AdOverlay.h"
+#include "game/monetisation/FreeCash1.h"
+#include "game/monetisation/RewardManager.h"
+#include "game/monetisation/TestScript.h"
+#include "platform/ads.h"
+#include "platform/app_services.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/profile_store.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "tests/game/level_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using skyramp::AdManager;
+using skyramp::RewardManager;
+
+// A manager with the given sequences (JSON list) and the reward dispatcher.
+struct Mediation {
+  std::unique_ptr<sky::World> world = skytest::MakeWorld();
+  AdManager* ads = nullptr;
+  RewardManager* rewards = nullptr;
+
+  explicit Mediation(const std::string& sequences, const std::string& extra = "") {
+    sky::Log::ClearRecent();
+    const std::string json = R"({"objects": [
+      {"name": "Ads", "components": [{"type": "AdManager", "adSequences": )" + sequences + extra + R"(,
+        "aSAdmobBannerID": "b1", "aSAdmobBannerID02": "b2", "aSAdmobRectangleBannerID": "r",
+        "aSAdmobInterstitialID": "i", "aSAdmobRewardedID": "v", "aSQuarnAdsID": "g", "FbInterstitialID": "f"}]},
+      {"name": "Rewards", "components": [{"type": "RewardManager"}]}]})";
+    EXPECT_TRUE(skytest::LoadScene(*world, json));
+    skytest::RunFrames(*world, 1);
+    ads = AdManager::instance.get();
+    rewards = RewardManager::_instance.get();
+  }
+  const sky::ShowingAdvert* showing() { return world->ads().showing(); }
+  void Run(double s) { skytest::RunFor(*world, s); }
+  // Lets the advert on screen run to its end (or close itself).
+  void Finish() {
+    for (int i = 0; i < 60 * 20 && showing(); ++i) skytest::RunFrames(*world, 1);
+    skytest::RunFrames(*world, 2);  // the close callbacks
+  }
+};
+
+TEST(Mediation, SequencesSkipTheirFirstRequestCycleAndUseEmptyTurns) {
+  Mediation m(R"([{"adSequence": ["FACEBOOKINTERSTITIAL", "EMPTY"], "failOver": "QUARNADS"},
+                  {"adSequence": ["ADMOBREWARDEDVIDEO"], "skipFirst": false}])");
+  m.Run(3.5);  // the second SDK's first load starts 2 s after start
+  AdManager& a = *m.ads;
+  a.ShowSequence(0);
+  EXPECT_EQ(m.showing(), nullptr) << "the first request of a skip-first sequence";
+  EXPECT_EQ(a.adSequences[0].count, 0);
+  a.ShowSequence(0);
+  ASSERT_NE(m.showing(), nullptr);
+  EXPECT_EQ(m.showing()->sdk, sky::AdSdk::Second);
+  EXPECT_EQ(a.adSequences[0].count, 1);
+  m.Finish();
+  a.ShowSequence(0);  // EMPTY: the turn is used, no fallback
+  EXPECT_EQ(m.showing(), nullptr);
+  EXPECT_EQ(a.adSequences[0].count, 0);
+  a.ShowSequence(7);  // beyond the sequences: nothing
+  EXPECT_EQ(a.currentSeqNum, 0);
+
+  for (int i = 0; i < 2; ++i) {  // one element, not skipped: its network every time
+    a.ShowSequence(1);
+    ASSERT_NE(m.showing(), nullptr) << i;
+    EXPECT_TRUE(m.showing()->rewarded);
+    EXPECT_EQ(a.adSequences[1].count, 0);
+    m.world->ads().SkipShowing();
+    m.Run(1.5);  // the next video loads on close
+  }
+}
+
+TEST(Mediation, TheFirstMainInterstitialRequestFallsOverAndAShownOneSaysAlreadyShowed) {
+  Mediation m(R"([{"adSequence": ["ADMOBINTERSTITIAL"], "failOver": "QUARNADS", "skipFirst": false}])");
+  m.ads->initAdNetwork(skyramp::AdNetwork::QUARNADS);
+  m.Run(1.5);
+  m.ads->ShowSequence(0);
+  EXPECT_TRUE(sky::Log::Contains("Interstitial is not ready yet."));
+  ASSERT_NE(m.showing(), nullptr) << "fell over to the video";
+  EXPECT_EQ(m.showing()->sdk, sky::AdSdk::Video);
+  m.Finish();
+
+  m.ads->ShowSequence(0);  // loaded by now
+  ASSERT_NE(m.showing(), nullptr);
+  EXPECT_EQ(m.showing()->sdk, sky::AdSdk::Main);
+  EXPECT_FALSE(m.showing()->closable());
+  m.ads->ShowSequence(0);
+  EXPECT_TRUE(sky::Log::Contains("Interstitial already showed"));
+  m.Run(5.1);
+  ASSERT_TRUE(m.showing() && m.showing()->closable()) << "closable after 5 s";
+  EXPECT_TRUE(m.world->ads().CloseShowing());
+  m.Run(1.5);  // closed: reloaded, the guard cleared
+  EXPECT_FALSE(m.ads->adMob->interstitialShowed);
+  m.ads->ShowSequence(0);
+  ASSERT_NE(m.showing(), nullptr);
+  m.Run(15.1);
+  EXPECT_EQ(m.showing(), nullptr) << "closes itself after 15 s";
+}
+
+TEST(Mediation, SecondSdkBeforeItsFirstLoadAndTheMainInterstitialStopsAfterTwentyFailures) {
+  Mediation m(R"([{"adSequence": ["ADMOBINTERSTITIAL"], "skipFirst": false}])");
+  EXPECT_FALSE(m.ads->ShowFbInterstitial());
+  const auto first = m.ads->interstitialAd;
+  ASSERT_NE(first, nullptr) << "a load was started";
+  EXPECT_FALSE(m.ads->isLoaded);
+  m.Run(1.5);
+  EXPECT_TRUE(m.ads->isLoaded);
+
+  m.world->ads().settings().of(sky::AdSdk::Main).fill = false;
+  m.ads->ShowSequence(0);  // requests the interstitial, which fails to fill every second
+  m.Run(25.0);
+  EXPECT_EQ(m.ads->adMob->interstitialFailedCounter, 21);
+  EXPECT_TRUE(m.ads->adMob->interstitialStopped);
+  m.world->ads().settings().of(sky::AdSdk::Main).fill = true;
+  m.Run(2.0);
+  sky::Log::ClearRecent();
+  EXPECT_FALSE(m.ads->ShowAdmobInterstitial());
+  EXPECT_TRUE(sky::Log::Contains("Interstitial already showed"));
+}
+
+TEST(Mediation, BannersShowOnceComeBackFreshAndFollowTheReleaseDate) {
+  Mediation m("[]", R"(, "Day": 15, "Month": 7, "Year": 2026, "admobBannerPosition": 1)");
+  AdManager& a = *m.ads;
+  a.ShowBanner();
+  const auto view = a.adMob->bannerView;
+  a.ShowBanner();
+  EXPECT_EQ(a.adMob->bannerView, view) << "a second show requests nothing";
+  m.Run(1.5);
+  ASSERT_EQ(m.world->ads().banners().size(), 1u);
+  EXPECT_EQ(m.world->ads().banners()[0].position, sky::AdPosition::Bottom);
+  ASSERT_EQ(view->lastRequest().extras.size(), 1u);
+  EXPECT_EQ(view->lastRequest().extras[0], (std::pair<std::string, std::string>{"color_bg", "9B30FF"}));
+  a.HideBanner();
+  EXPECT_TRUE(m.world->ads().banners().empty());
+  a.ShowBanner();
+  EXPECT_NE(a.adMob->bannerView, view) << "a fresh view after a hide";
+
+  struct Case {
+    int y, mo, d;
+    bool shows;
+  };
+  const Case dates[] = {{2026, 7, 14, false}, {2026, 7, 15, true}, {2027, 1, 1, true}};
+  for (const Case& c : dates) {
+    m.world->app().fixedNow = sky::LocalDateTime{c.y, c.mo, c.d, 0, 0, 0};
+    EXPECT_EQ(a.ShowAdsForTimeCheck(), c.shows) << c.y << "-" << c.mo << "-" << c.d;
+  }
+  Mediation bad("[]", R"(, "Day": 31, "Month": 2, "Year": 2026)");
+  bad.world->app().fixedNow = sky::LocalDateTime{1990, 1, 1, 0, 0, 0};
+  EXPECT_TRUE(bad.ads->ShowAdsForTimeCheck()) << "not a calendar date: always true";
+}
+
+TEST(Mediation, TestPanelButtons) {
+  Mediation m(R"([{"adSequence": ["FACEBOOKINTERSTITIAL"], "skipFirst": false}])");
+  sky::GameObject* o = m.world->CreateObject("Panel");
+  auto* panel = o->AddComponent<skyramp::TestScript>();
+  m.Run(3.5);
+  panel->ShowFBBanner();
+  panel->ShowBanner();
+  EXPECT_TRUE(m.ads->isShowingRectangle && m.ads->isShowingBanner02);
+  panel->HideFBBanner();
+  panel->HideBanner();
+  EXPECT_FALSE(m.ads->isShowingRectangle || m.ads->isShowingBanner02);
+  panel->Showint();
+  EXPECT_NE(m.showing(), nullptr);
+}
+
+// --- rewards ----------------------------------------------------------------------
+
+TEST(Rewards, CreditingFollowsTheRewardTypeAndIgnoresASecondReportWithinASecond) {
+  Mediation m("[]");
+  RewardManager& r = *m.rewards;
+  sky::ProfileStore& prefs = m.world->store();
+  struct Case {
+    const char* what;
+    int type;
+    int reports;
+    int count1, count2;
+  };
+  const Case cases[] = {
+      {"no reward type", 0, 1, 0, 0},
+      {"offer 1, reported twice", 1, 2, 1, 0},
+      {"offer 2 asked last", 2, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefs.SetInt("AdsIncrement2000", 0);
+    prefs.SetInt("AdsIncrement5000", 0);
+    r.is3000 = 1;  // offer 1 pressed first, offer 2 (if any) after it
+    r.is5000 = c.type == 2;
+    r.RewardType = c.type;
+    for (int i = 0; i < c.reports; ++i) r.ManageAllRewards();
+    EXPECT_EQ(prefs.GetInt("AdsIncrement2000"), c.count1);
+    EXPECT_EQ(prefs.GetInt("AdsIncrement5000"), c.count2);
+    if (c.type == 2) {
+      EXPECT_EQ(r.is3000, 1) << "offer 1 stays waiting";
+    }
+    m.Run(1.1);
+  }
+  EXPECT_EQ(r.is3000 + r.abFreeCash1 + r.abFreeCash2, 1) << "the flags reset after a second";
+}
+
+TEST(Rewards, OffersCreateTheirCountAndPayAtTheirTarget) {
+  auto world = skytest::MakeWorld();
+  world->store().SetInt("AdsIncrement5000", 4);
+  ASSERT_TRUE(skytest::LoadScene(*world, R"({"objects": [
+    {"id": "t", "name": "Count", "components": [{"type": "Text"}]},
+    {"id": "p", "name": "Popup", "active": false, "children": [
+      {"id": "pt", "name": "Sum", "components": [{"type": "Text"}]}]},
+    {"name": "O4", "components": [{"type": "FreeCash4", "AdsText": "#t", "FreeCashPopup": "#p", "FreeCashText": "#pt"}]},
+    {"name": "O2", "components": [{"type": "FreeCash2"}]}]})"));
+  sky::ProfileStore& prefs = world->store();
+  EXPECT_TRUE(prefs.HasKey("AdsIncrement20000"));
+  EXPECT_EQ(prefs.GetInt("AdsIncrement20000"), 0);
+  EXPECT_EQ(prefs.GetInt("AdsIncrement5000"), 4) << "a stored count is kept";
+  prefs.SetInt("AdsIncrement20000", 19);
+  skytest::RunFrames(*world, 2);
+  EXPECT_EQ(prefs.GetInt("earn"), 0) << "19 of 20";
+  prefs.SetInt("AdsIncrement20000", 20);
+  skytest::RunFrames(*world, 1);
+  EXPECT_EQ(prefs.GetInt("earn"), 50000);
+  EXPECT_EQ(prefs.GetInt("AdsIncrement20000"), 0);
+  EXPECT_TRUE(skytest::FindAny(*world, "Popup")->activeSelf());
+  EXPECT_EQ(skytest::FindAny(*world, "Popup/Sum")->GetComponent<sky::Text>()->text, "50000");
+  EXPECT_EQ(skytest::FindAny(*world, "Count")->GetComponent<sky::Text>()->text, "0");
+}
+
+// The real splash (the manager and its overlay) and the real main menu.
+class FreeCoins : public testing::Test {
+ protected:
+  void SetUp() override {
+    world = skytest::MakeWorld();
+    world->store().SetInt("TutStates", 16);
+    ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+    skytest::RunFrames(*world, 1);
+    ASSERT_TRUE(world->scenes().LoadNow("Main"));
+    skytest::RunFrames(*world, 2);
+    Press("FreeCoins");
+    skytest::RunFrames(*world, 1);
+  }
+  void Press(const std::string& name) {
+    for (sky::GameObject* o : world->objects())
+      if (o->name == name && o->activeInHierarchy())
+        if (auto* b = o->GetComponent<sky::Button>(); b && b->Click()) return;
+    ADD_FAILURE() << "no active button " << name;
+  }
+  bool Open() { return world->ads().showing() != nullptr; }
+  void WatchToTheEnd() {
+    for (int i = 0; i < 60 * 20 && Open(); ++i) skytest::RunFrames(*world, 1);
+    skytest::RunFrames(*world, 2);
+  }
+  int earn() { return world->store().GetInt("earn"); }
+  std::unique_ptr<sky::World> world;
+};
+
+TEST_F(FreeCoins, ThreeFinishedVideosPayOfferOneOnce) {
+  world->ads().settings().of(sky::AdSdk::Main).reward = sky::AdSimNetwork::Reward::Twice;
+  const int before = earn();
+  for (int k = 1; k <= 3; ++k) {
+    skytest::RunFor(*world, 1.2);  // the next video loads
+    Press("Watch1");
+    skytest::RunFrames(*world, 1);
+    ASSERT_TRUE(Open()) << "video " << k;
+    EXPECT_TRUE(world->audio().held()) << "the game's sound waits";
+    EXPECT_TRUE(skytest::FindAny(*world, "AdvertScreen")->activeInHierarchy());
+    WatchToTheEnd();
+    EXPECT_FALSE(world->audio().held());
+    EXPECT_FALSE(skytest::FindAny(*world, "AdvertScreen")->activeInHierarchy()) << "nothing left covering";
+    if (k < 3) {
+      EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), k) << "each video counts once";
+    }
+  }
+  EXPECT_EQ(earn(), before + 3000);
+  EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), 0);
+  EXPECT_TRUE(skytest::FindAny(*world, "FreeCashPopup")->activeInHierarchy());
+  EXPECT_EQ(skytest::FindAny(*world, "Canvas/FreeCoinsPanel/Box/FreeCashPopup/Box/Text")->GetComponent<sky::Text>()->text, "3000");
+  EXPECT_EQ(skytest::FindAny(*world, "Canvas/FreeCoinsPanel/Box/Offer1/Count")->GetComponent<sky::Text>()->text, "0");
+  skytest::RunFor(*world, 6.0);
+  EXPECT_EQ(earn(), before + 3000) << "paid once";
+  Press("PopupOk");
+  skytest::RunFrames(*world, 1);
+  EXPECT_FALSE(skytest::FindAny(*world, "FreeCashPopup")->activeInHierarchy());
+}
+
+TEST_F(FreeCoins, SkippedFailedAndLateVideos) {
+  sky::AdSimSettings& sim = world->ads().settings();
+  skytest::RunFor(*world, 1.2);
+  // Skipped: nothing counted; the sound comes back as it was (paused here on purpose).
+  world->audio().SetPaused(true);
+  sim.of(sky::AdSdk::Main).viewer = sky::AdSimNetwork::Viewer::Skip;
+  Press("Watch1");
+  skytest::RunFrames(*world, 1);
+  ASSERT_TRUE(Open());
+  WatchToTheEnd();
+  EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), 0);
+  EXPECT_TRUE(world->audio().paused());
+  world->audio().SetPaused(false);
+
+  // No fill anywhere: a short message, nothing counted.
+  sim.Apply({"all", "nofill"});
+  sim.of(sky::AdSdk::Main).viewer = sky::AdSimNetwork::Viewer::Finish;
+  skytest::RunFor(*world, 1.2);
+  sky::Log::ClearRecent();
+  Press("Watch1");
+  skytest::RunFrames(*world, 1);
+  EXPECT_FALSE(Open());
+  EXPECT_TRUE(sky::Log::Contains("No video could be shown"));
+
+  // A late report, after the player went on to the garage: credited once, then.
+  sim.Apply({"all", "fill"});
+  sim.Apply({"main", "late-reward"});
+  skytest::RunFor(*world, 1.2);
+  Press("Watch1");
+  skytest::RunFrames(*world, 1);
+  WatchToTheEnd();
+  EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), 0);
+  ASSERT_TRUE(world->scenes().LoadNow("ModeSelection"));
+  skytest::RunFor(*world, 6.0);
+  EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), 1);
+}
+
+// --- the level: doubled claim and revive ---------------------------------------------
+
+class LevelAdverts : public skytest::LevelTest {
+ protected:
+  void OpenWithAdverts() {
+    prefs().SetInt("TutStates", 16);
+    prefs().SetInt("ADD", 0);  // no interstitials over the panels in these cases
+    ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+    Frames(1);
+    world->CreateObject("Rewards")->AddComponent<RewardManager>();
+    world->DontDestroyOnLoad(skytest::FindAny(*world, "Rewards"));
+    Open();
+    Run(1.5);  // the rewarded video has loaded
+  }
+  void WatchToTheEnd() {
+    for (int i = 0; i < 60 * 20 && world->ads().showing(); ++i) Frames(1);
+    Frames(2);
+  }
+};
+
+TEST_F(LevelAdverts, ClaimTimesTwoDoublesOnlyForAFinishedVideo) {
+  struct Case {
+    const char* setting;
+    int earn;
+    const char* notice;
+  };
+  const Case cases[] = {{"finish", 2550, nullptr},
+                        {"skip", 1275, "The video was skipped: no reward"},
+                        {"nofill", 1275, "No video could be shown"},
+                        {"fail-show", 1275, "No video could be shown"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    world = skytest::MakeWorld();
+    OpenWithAdverts();
+    world->ads().settings().Apply({"all", c.setting});
+    if (std::string(c.setting) == "nofill") {
+      world->ads().rewardedVideo().LoadAd({}, "v");  // the loaded one goes; nothing new fills
+      Run(1.5);
+    }
+    FinishAt(20.0f);
+    sky::Log::ClearRecent();
+    Press("Claim*2");
+    WatchToTheEnd();
+    if (c.notice) {
+      EXPECT_TRUE(sky::Log::Contains(c.notice));
+      EXPECT_TRUE(Shown("Panels/CompletePanel/Card/ClaimButtons/Claim")) << "Claim stays available";
+      Press("Claim");
+    }
+    Run(1.5);
+    EXPECT_EQ(prefs().GetInt("earn"), c.earn);
+  }
+}
+
+TEST_F(LevelAdverts, ALateRewardAfterTheLevelIsGoneCreditsNothing) {
+  OpenWithAdverts();
+  world->ads().settings().Apply({"main", "late-reward"});
+  FinishAt(20.0f);
+  Press("Claim*2");
+  WatchToTheEnd();
+  Press("Claim");
+  Run(1.5);
+  Press("Next");  // the level is left before the report arrives
+  Run(6.0);
+  EXPECT_EQ(prefs().GetInt("earn"), 1275);
+}
+
+TEST_F(LevelAdverts, ReviveIsOfferedAfterACheckpointAndAFinishedVideoPutsTheCarBack) {
+  OpenWithAdverts();
+  DriveInto("GameOverZone");
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/FailPanel"));
+  EXPECT_FALSE(Shown("Panels/FailPanel/Card/Revive")) << "no checkpoint passed";
+
+  world = skytest::MakeWorld();
+  OpenWithAdverts();
+  DriveInto("Checkpoint1");
+  const sky::GameObject* cp = skytest::FindAny(*world, "Levels/Level1/Built/Checkpoint1");
+  DriveInto("GameOverZone");
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/FailPanel/Card/Revive"));
+  const float clock = gp().timer;
+  Press("Revive");
+  Frames(1);
+  ASSERT_NE(world->ads().showing(), nullptr);
+  EXPECT_TRUE(world->audio().paused() && world->audio().held());
+  WatchToTheEnd();
+  EXPECT_FALSE(Shown("Panels/FailPanel"));
+  EXPECT_FALSE(Shown("Panels/UpperBar"));
+  EXPECT_FALSE(world->audio().paused() || world->audio().held());
+  EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
+  EXPECT_LT(glm::distance(car()->transform().position(), cp->transform().position()), 0.01f);
+  EXPECT_LT(glm::length(car()->GetComponent<sky::Rigidbody>()->velocity()), 0.5f) << "at rest on the road";
+  Run(0.5);
+  EXPECT_GT(gp().timer, clock) << "the clock goes on";
+  EXPECT_EQ(prefs().GetInt("earn"), 0) << "a revive pays no coins";
+}
+
+}  // namespace
