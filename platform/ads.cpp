@@ -320,6 +320,8 @@ void AdNetworks::Open(ShowingAdvert ad) {
     ad.closableAt = settings_.interstitialClosable;
     ad.endsAt = std::max(settings_.interstitialLength, settings_.interstitialClosable);
   }
+  Log::Info("ads: ", AdSdkName(ad.sdk), ad.rewarded ? " rewarded video" : ad.format == AdFormat::Video ? " video" : " interstitial",
+            " ", ad.showId, " on screen");
   showing_ = ad;
   showingUnit_.reset();
   showingResult_ = nullptr;

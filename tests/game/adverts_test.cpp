@@ -1,8 +1,15 @@
 // The ad mediation, the rewarded free cash, the doubled claim and the revive,
 // driven through the simulated ad networks in headless worlds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/AdOverlay.h"
@@ -427,3 +434,65 @@ TEST_F(LevelAdverts, ReviveIsOfferedAfterACheckpointAndAFinishedVideoPutsTheCarB
 }
 
 }  // namespace
+
+// --- a crash around a reward -------------------------------------------------------------
+
+// Runs the game as a child process on a real profile file and kills it with
+// SIGKILL at random moments while it watches offer-1 videos; after each kill a
+// clean run settles the offer. The offer pays exactly 3000 per three credited
+// videos, the credited count never goes back, and nothing pays twice.
+TEST(RewardCrash, AKillAtAnyMomentNeverPaysTwiceNorUndoesACommittedCredit) {
+  const std::string dir = skytest::TempDir();
+  const std::string profile = dir + "/profile.db";
+  const std::string settings = skytest::WriteTempFile(
+      "ads.json", R"({"main": {"fillDelay": 0.05}, "video": {"fillDelay": 0.05}, "videoLength": 0.3})");
+  std::string watch = "until scene Main 8\nset-key TutStates int 16\nload Main\nwait 0.2\npress FreeCoins\n";
+  for (int i = 0; i < 60; ++i) watch += "wait-real 0.1\npress Watch1\nuntil inactive AdvertScreen 5\n";
+  const std::string watchScript = skytest::WriteTempFile("watch.skr", watch);
+  const std::string settleScript = skytest::WriteTempFile(
+      "settle.skr", "until scene Main 8\nload Main\nwait 0.2\npress FreeCoins\nwait 0.5\n");
+
+  auto run = [&](const std::string& script, int killAfterMs) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(SKYRAMP_BINARY, SKYRAMP_BINARY, "--headless", "--seed", "1", "--profile", profile.c_str(),
+            "--ad-settings", settings.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (killAfterMs >= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  auto read = [&](int& earn, int& count) {
+    auto store = sky::ProfileStore::Open(profile);
+    earn = store->GetInt("earn");
+    count = store->GetInt("AdsIncrement2000");
+  };
+
+  std::mt19937 rng(7);
+  int credited = 0;  // 3 per payout plus the count, after the last settle
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    run(watchScript, std::uniform_int_distribution<int>(150, 900)(rng));
+    int earn = 0, count = 0;
+    read(earn, count);
+    const int status = run(settleScript, -1);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the settle run failed";
+    int settledEarn = 0, settledCount = 0;
+    read(settledEarn, settledCount);
+    EXPECT_EQ(settledEarn % 3000, 0) << "a payout is 3000, whole";
+    EXPECT_LT(settledCount, 3) << "a reached target pays at the next start";
+    const int now = settledEarn / 1000 + settledCount;  // 3000 coins stand for 3 credits
+    EXPECT_GE(now, credited) << "a committed credit was lost";
+    EXPECT_EQ(settledEarn / 1000 + settledCount, earn / 1000 + count) << "settling pays what was counted, once";
+    credited = now;
+  }
+  EXPECT_GT(credited, 3) << "the children got far enough to pay";
+}
