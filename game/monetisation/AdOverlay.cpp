@@ -4,6 +4,7 @@
 
 #include "platform/ads.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -45,7 +46,13 @@ void AdOverlay::Update() {
     holding_ = open;
     w.audio().SetHeld(open);
   }
-  if (open)
+  // The back key belongs to the advert while it covers the screen: it closes
+  // it (or leaves a rewarded video, unpaid) and never reaches the screen below.
+  if (open && w.input().GetKeyDown(sky::Key::Back)) {
+    w.input().ConsumeKeyDown(sky::Key::Back);
+    Close();
+  }
+  if (w.ads().showing())
     ShowFullScreen();
   else
     SetShown(screen, false);

@@ -6,7 +6,8 @@
 //
 // While a full-screen advert is up the game's sound is held (not paused: the
 // game's own pause is left as it was), and its cover takes every touch; when
-// it goes, both are given back in the same frame.
+// it goes, both are given back in the same frame. The back key goes to the
+// advert first while one is up.
 #pragma once
 
 #include <cstdint>

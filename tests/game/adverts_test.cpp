@@ -19,6 +19,7 @@
 #include "platform/ads.h"
 #include "platform/app_services.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
@@ -312,6 +313,23 @@ TEST_F(FreeCoins, SkippedFailedAndLateVideos) {
   EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), 0);
   EXPECT_TRUE(world->audio().paused());
   world->audio().SetPaused(false);
+
+  // The back key leaves a rewarded video early: unpaid, and it reaches nothing below.
+  sim.of(sky::AdSdk::Main).viewer = sky::AdSimNetwork::Viewer::Finish;
+  skytest::RunFor(*world, 1.2);
+  Press("Watch1");
+  skytest::RunFrames(*world, 30);
+  ASSERT_TRUE(Open());
+  struct BackPress : sky::InputSource {
+    int frame = 0;
+    void Poll(sky::World& w) override { w.input().SetKey(sky::Key::Back, frame++ == 0); }
+  } back;
+  world->SetInputSource(&back);
+  skytest::RunFrames(*world, 3);
+  world->SetInputSource(nullptr);
+  EXPECT_FALSE(Open());
+  EXPECT_TRUE(skytest::FindAny(*world, "Canvas/FreeCoinsPanel")->activeInHierarchy()) << "the panel stays";
+  EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), 0);
 
   // No fill anywhere: a short message, nothing counted.
   sim.Apply({"all", "nofill"});
