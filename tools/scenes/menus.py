@@ -21,6 +21,9 @@ UPGRADE_PRICES = [
     (300, 500, 200, 500), (400, 700, 200, 600), (500, 800, 300, 700), (600, 800, 300, 500),
     (700, 900, 400, 400), (800, 1000, 400, 500), (900, 1500, 500, 600), (1000, 2000, 500, 700),
     (1100, 2200, 600, 800), (1200, 2500, 600, 1000)]
+# The main banner is a 468 x 60 strip at the bottom centre: the buttons there
+# sit just above it.
+BANNER_CLEAR = 122
 STATS = [("Speed", "speedLevel", "SpeedClick"), ("Nitro", "nitroLevel", "NitroClick"),
          ("Accel", "accelLevel", "AccelClick"), ("Steering", "strLevel", "StrClick")]
 
@@ -82,7 +85,7 @@ def main_scene():
         chip("Coins", "COINS", "coinsText", "0", (1, 1), (-472, -24), value_name="CoinsText"),
         chip("Score", "SCORE", "scoreText", "0", (1, 1), (-248, -24), value_name="ScoreText"),
         chip("Stars", "STARS", "starText", "0", (1, 1), (-24, -24), value_name="StarsText"),
-        button("Play", "PLAY", rect((0.5, 0), (380, 110), (0, 96)), click(), GOLD, 32, 52,
+        button("Play", "PLAY", rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)), click(), GOLD, 32, 52,
                text_color=NAVY, id="play"),
         button("Setting", "SETTINGS", rect((0, 0.5), (280, 90), (180, 90)), click()),
         button("FreeCoins", "FREE COINS", rect((0, 0.5), (280, 90), (180, -20)), click(), GREEN),
@@ -112,16 +115,16 @@ def main_scene():
     names = [label(f"CarName{n}", CAR_NAMES[n].upper(), rect((0, 1), (400, 80), (244, -24), (0, 1)), 48,
                    align="left", id=f"name{n}", active=False) for n in range(10)]
     browse = obj("BrowseControls", [stretch()], [
-        button("LeftArrow", "<", rect((0.5, 0), (100, 110), (-250, 96)), [call(M, "Leftbtn", has_arg=False)],
+        button("LeftArrow", "<", rect((0.5, 0), (100, 110), (-250, BANNER_CLEAR)), [call(M, "Leftbtn", has_arg=False)],
                size=72, id="leftArrow"),
-        button("RightArrow", ">", rect((0.5, 0), (100, 110), (250, 96)), [call(M, "right", has_arg=False)],
+        button("RightArrow", ">", rect((0.5, 0), (100, 110), (250, BANNER_CLEAR)), [call(M, "right", has_arg=False)],
                size=72, id="rightArrow"),
         obj("Lock", [rect((0.5, 0), (88, 88), (-400, 255)), image(WHITE, sprite="lock", raycast=False)],
             id="lock", active=False),
         label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-270, 270)), 28, GOLD, id="priceLabel",
               active=False),
         label("PriceText", "0", rect((0.5, 0), (240, 60), (-90, 268)), 48, id="priceText", active=False),
-        button("Select", None, rect((0.5, 0), (380, 110), (0, 96)), [call(M, "BuyVehical", has_arg=False)],
+        button("Select", None, rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)), [call(M, "BuyVehical", has_arg=False)],
                WHITE, 32, id="select", sprite="garage_select"),
         button("Upgrade", "UPGRADE", rect((1, 0), (200, 96), (-130, 96)),
                [call("switch", "Hide", "#browse"), call("switch", "Hide", "#garageBack"),
@@ -175,7 +178,7 @@ def main_scene():
     ], id="carBg", active=False)
 
     # --- panels over both --------------------------------------------------------
-    tut1 = obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 206)), image(GOLD, 26, raycast=False)], [
+    tut1 = obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 222)), image(GOLD, 26, raycast=False)], [
         label("Text", "Tap PLAY to open the garage", rect(size=(540, 70)), 30, NAVY, outline=0)],
         id="tut1", active=False)
     tut3 = obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 206)), image(GOLD, 26, raycast=False)], [
@@ -223,7 +226,7 @@ def main_scene():
     free = overlay("FreeCoinsPanel", (1160, 560), [
         label("Title", "FREE COINS", rect((0.5, 1), (600, 70), (0, -48)), 52),
         *offers,
-        button("Back", "CLOSE", rect((0.5, 0), (240, 86), (0, 8)), click(), RED, size=34),
+        button("Back", "CLOSE", rect((0.5, 0), (240, 86), (0, 38)), click(), RED, size=34),
         obj("FreeCashPopup", [stretch(), image(DIM)], [
             obj("Box", [rect(size=(520, 300)), image(GOLD, 28)], [
                 label("Text", "+0", rect((0.5, 1), (480, 90), (0, -80)), 64, NAVY, id="cashText", outline=0),
@@ -319,7 +322,7 @@ def mode_scene():
         card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", 0, "#7A4FD8",
              [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
         card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
-        obj("TutHint", [rect((0.5, 0.5), (340, 80), (-370, -262)), image(GOLD, 26, raycast=False)], [
+        obj("TutHint", [rect((0.5, 0.5), (340, 80), (-370, -250)), image(GOLD, 26, raycast=False)], [
             label("Text", "Start with GT RACING", rect(size=(320, 70)), 28, NAVY, outline=0)],
             id="hint", active=False),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
@@ -371,7 +374,7 @@ def level_scene(name, title, color):
                [call("container", "Scroll", 980.0)], NAVY + "E6", size=64),
         button("ScrollRight", ">", rect((1, 0), (110, 100), (-70, 70)),
                [call("container", "Scroll", -980.0)], NAVY + "E6", size=64),
-        obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 56)), image(GOLD, 26, raycast=False)], [
+        obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 100)), image(GOLD, 26, raycast=False)], [
             label("Text", "Tap level 1 to start", rect(size=(420, 70)), 32, NAVY, outline=0)],
             id="hint", active=False),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
@@ -414,7 +417,7 @@ def vehicle_scene():
         label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-60, 270)), 28, GOLD, id="priceLabel",
               active=False),
         label("PriceText", "0", rect((0.5, 0), (240, 60), (80, 268)), 48, id="priceText", active=False),
-        button("Select", "SELECT", rect((0.5, 0), (380, 110), (0, 96)), [call(S, "BuyVehical", has_arg=False)],
+        button("Select", "SELECT", rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)), [call(S, "BuyVehical", has_arg=False)],
                GOLD, 32, 48, text_color=NAVY),
         overlay("UnlockPanel", (660, 360), [
             label("Question", "Buy this car?", rect((0.5, 1), (600, 120), (0, -90)), 44, id="unlockQuestion"),

@@ -45,7 +45,7 @@ def advert_canvas():
     ])
     screen = obj("AdvertScreen", [stretch(), image("#06101FF2")], [
         card,
-        button("AdClose", "X  CLOSE", rect((1, 1), (230, 84), (-140, -60)),
+        button("AdClose", "X  CLOSE", rect((1, 1), (210, 64), (-125, -40)),
                [call("adOverlay", "CloseButton", has_arg=False)], NAVY, size=34, id="adClose", active=False),
     ], id="adScreen", active=False)
 
