@@ -1,8 +1,8 @@
 #include "game/monetisation/RewardManager.h"
 
-#include "game/monetisation/AdNotice.h"
 #include "game/session/GamePlay.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -103,9 +103,9 @@ std::string RewardManager::MissedText(int why) {
 void RewardManager::RewardedAdMissed(int why) {
   if (RewardType >= 1 && RewardType <= 4) {
     // The player knows a skipped video pays nothing; a video that never came says so.
-    if (why != Skipped) AdNotice::Show(world(), MissedText(why));
+    if (why != Skipped) world().notices().Show(MissedText(why));
   } else if (RewardType == kLevelReward || RewardType == kRevive) {
-    if (RequestingLevel(levelRequester)) AdNotice::Show(world(), MissedText(why));
+    if (RequestingLevel(levelRequester)) world().notices().Show(MissedText(why));
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
@@ -339,7 +340,7 @@ TEST_F(FreeCoins, SkippedFailedAndLateVideos) {
   Press("Watch1");
   skytest::RunFrames(*world, 1);
   EXPECT_FALSE(Open());
-  EXPECT_TRUE(sky::Log::Contains("No video could be shown"));
+  EXPECT_TRUE(world->notices().Contains("No video could be shown"));
 
   // A late report, after the player went on to the garage: credited once, then.
   sim.Apply({"all", "fill"});
@@ -398,7 +399,7 @@ TEST_F(LevelAdverts, ClaimTimesTwoDoublesOnlyForAFinishedVideo) {
     Press("Claim*2");
     WatchToTheEnd();
     if (c.notice) {
-      EXPECT_TRUE(sky::Log::Contains(c.notice));
+      EXPECT_TRUE(world->notices().Contains(c.notice));
       EXPECT_TRUE(Shown("Panels/CompletePanel/Card/ClaimButtons/Claim")) << "Claim stays available";
       Press("Claim");
     }
