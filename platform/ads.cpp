@@ -380,13 +380,11 @@ void AdNetworks::VideoShow(std::string_view placement, std::function<void(VideoR
   LoadPlacement(*p);  // the next one loads while this one plays
 }
 
-std::vector<ShownBanner> AdNetworks::banners() const {
-  std::vector<ShownBanner> out;
+void AdNetworks::Banners(std::vector<ShownBanner>& out) const {
+  out.clear();
   for (const std::weak_ptr<AdUnit>& w : units_)
     if (std::shared_ptr<AdUnit> u = w.lock())
-      if (u->format_ == AdFormat::Banner && u->loaded_ && u->visible())
-        out.push_back({u->size_, u->position_, u->unitId_});
-  return out;
+      if (u->format_ == AdFormat::Banner && u->loaded_ && u->visible()) out.push_back({u->size_, u->position_});
 }
 
 bool AdNetworks::CloseShowing() {

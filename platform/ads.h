@@ -178,7 +178,6 @@ struct ShowingAdvert {
 struct ShownBanner {
   AdSize size;
   AdPosition position;
-  std::string unitId;
 };
 
 // The three SDKs, simulated. Owned by the World; advanced in frame step 2.
@@ -208,7 +207,13 @@ class AdNetworks {
 
   // --- what is on screen ------------------------------------------------------------
   const ShowingAdvert* showing() const { return showing_ ? &*showing_ : nullptr; }
-  std::vector<ShownBanner> banners() const;
+  // The banners on screen now, into `out` (cleared first; a steady frame allocates nothing).
+  void Banners(std::vector<ShownBanner>& out) const;
+  std::vector<ShownBanner> banners() const {
+    std::vector<ShownBanner> out;
+    Banners(out);
+    return out;
+  }
   // The viewer's close button: an interstitial or plain video once closable.
   bool CloseShowing();
   // The viewer leaves a rewarded video before its end: no reward.

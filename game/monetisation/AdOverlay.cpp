@@ -92,7 +92,8 @@ void AdOverlay::ShowFullScreen() {
 void AdOverlay::PlaceBanners() {
   bool used[3] = {false, false, false};
   const sky::Ref<sky::GameObject>* slots[3] = {&banner, &banner02, &rectangle};
-  for (const sky::ShownBanner& b : world().ads().banners()) {
+  world().ads().Banners(banners_);
+  for (const sky::ShownBanner& b : banners_) {
     int slot = b.size == sky::AdSize::MediumRectangle ? 2 : !used[0] ? 0 : 1;
     if (used[slot]) continue;
     used[slot] = true;

@@ -16,6 +16,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/ads.h"
 #include "platform/class_info.h"
 #include "platform/object.h"
 #include "platform/ui.h"
@@ -53,6 +54,7 @@ class AdOverlay : public sky::Behaviour {
   void ShowFullScreen();
   void PlaceBanners();
   void Release();
+  std::vector<sky::ShownBanner> banners_;  // kept between frames
   uint64_t shownId_ = 0;
   int shownSeconds_ = -1;
   size_t nextCreative_ = 0;
