@@ -497,9 +497,12 @@ TEST(RewardCrash, AKillAtAnyMomentNeverPaysTwiceNorUndoesACommittedCredit) {
 
   std::mt19937 rng(7);
   int credited = 0;  // 3 per payout plus the count, after the last settle
-  for (int round = 0; round < 10; ++round) {
+  // Kill moments spread over start-up and the videos; on a loaded machine (or
+  // under the sanitizers) a child gets less far, so go on until two payouts'
+  // worth was credited, at least ten rounds.
+  for (int round = 0; round < 40 && (round < 10 || credited < 6); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    run(watchScript, std::uniform_int_distribution<int>(150, 900)(rng));
+    run(watchScript, std::uniform_int_distribution<int>(150, 900 + 100 * round)(rng));
     int earn = 0, count = 0;
     read(earn, count);
     const int status = run(settleScript, -1);
@@ -513,5 +516,5 @@ TEST(RewardCrash, AKillAtAnyMomentNeverPaysTwiceNorUndoesACommittedCredit) {
     EXPECT_EQ(settledEarn / 1000 + settledCount, earn / 1000 + count) << "settling pays what was counted, once";
     credited = now;
   }
-  EXPECT_GT(credited, 3) << "the children got far enough to pay";
+  EXPECT_GE(credited, 6) << "the children got far enough to pay";
 }
