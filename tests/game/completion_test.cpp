@@ -160,7 +160,7 @@ TEST_F(Completion, ADoubleBeforeTheClaimPanelIsUpPaysNothing) {
   EXPECT_EQ(prefs().GetInt("earn"), 0);
   FinishAt(20.0f);
   EXPECT_EQ(gp().cliamText[1]->text, "2550");
-  Press("Claim*2");
+  gp().Claim2();  // what a finished video pays through the dispatcher
   Run(1.05);
   EXPECT_EQ(prefs().GetInt("earn"), 2550);
 }
