@@ -130,7 +130,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                  "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "depth": 1}]})
     objs.append({"id": "click", "name": "SoundPlay",
                  "components": [{"type": "AudioSource", "clip": "sounds/click.wav", "volume": 0.8}]})
-    objs.append({"id": "bg", "name": "BG", "components": [{"type": "AudioSource", "loop": True}]})
+    objs.append({"id": "bg", "name": "BG", "components": [{"type": "AudioSource", "loop": True, "music": True}]})
 
     gm = {"type": "GamePlay",
           "vehicals": ["#car%d" % n for n in range(10)],
