@@ -207,10 +207,11 @@ void main() {
                       texture(uShadow, vec3(p.xy + vec2(t.x, -t.y), z)) +
                       texture(uShadow, vec3(p.xy + vec2(-t.x, t.y), z)) +
                       texture(uShadow, vec3(p.xy + vec2(t.x, t.y), z)));
-  // Faded at the decal's rim, so its edge never shows.
+  // Faded at the decal's rim, so its edge never shows; off the map, nothing.
   vec2 e = min(vUvAlpha.xy, 1.0 - vUvAlpha.xy);
   float rim = smoothstep(0.0, 0.15, min(e.x, e.y));
-  float a = (1.0 - lit) * rim * vUvAlpha.z;
+  float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0);
+  float a = (1.0 - lit) * rim * inside * vUvAlpha.z;
   if (a <= 0.0) discard;
   frag = vec4(uColor.rgb, uColor.a * a);
 }
@@ -853,7 +854,8 @@ void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, bool movin
     glReadBuffer(GL_NONE);
     shadowSize_ = size;
   }
-  constexpr float kExtent = 45.0f;
+  // Held only under the bodies near the view, the map can be tighter: finer texels.
+  const float kExtent = movingOnly ? 24.0f : 45.0f;
   const glm::vec3 L = light_.dir;
   const glm::vec3 up = std::fabs(L.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   glm::mat4 view = glm::lookAt(focus - L * 150.0f, focus, up);

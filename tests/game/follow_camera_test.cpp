@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ std::vector<glm::vec3> CarPoints(sky::World& world, sky::GameObject& car) {
   }
   return points;
 }
+
+void PrintTo(const Level& level, std::ostream* os) { *os << Label(level); }
 
 class FollowCameraView : public testing::TestWithParam<Level> {
  protected:
