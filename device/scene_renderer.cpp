@@ -529,6 +529,7 @@ void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Qualit
     }
     const glm::vec3 eye = glm::vec3(main->world[3]);
     const glm::vec3 fwd = glm::normalize(glm::vec3(main->world[2]));
+    if (q.mapOnBodies) PlaceBlobs(true);
     RenderShadowMap(eye + fwd * 25.0f, q.shadowMapSize, q.mapOnBodies, stats);
   } else {
     shadowReady_ = false;
@@ -772,10 +773,10 @@ bool SceneRenderer::GroundBelow(const glm::vec3& from, const GameObject* self, g
   return found;
 }
 
-void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStats& stats) {
-  if (blobs_.empty()) return;
+void SceneRenderer::PlaceBlobs(bool mapped) {
   blobVerts_.clear();
-  for (const Blob& b : blobs_) {
+  for (Blob& b : blobs_) {
+    b.quad = -1;
     const glm::vec3 mid = (b.lo + b.hi) * 0.5f;
     const glm::vec3 from{mid.x, b.lo.y + 0.3f, mid.z};
     glm::vec3 point, normal;
@@ -799,11 +800,17 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStat
     const glm::vec3 corners[4] = {c - right * halfW - fwd * halfL, c + right * halfW - fwd * halfL,
                                   c + right * halfW + fwd * halfL, c - right * halfW + fwd * halfL};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    b.quad = static_cast<int>(blobVerts_.size());
     for (int k : {0, 1, 2, 0, 2, 3}) {
       blobVerts_.insert(blobVerts_.end(),
                         {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1], strength});
     }
   }
+}
+
+void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStats& stats) {
+  // Decals were placed before the shadow pass, which draws only round them.
+  if (!mapped) PlaceBlobs(false);
   if (blobVerts_.empty()) return;
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -894,20 +901,22 @@ void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, bool movin
     drawCasters();
   } else {
     // Only the texels a decal can read are cleared and drawn: round each
-    // moving body, its decal's margin and the ground down to where the decal
-    // fades out below it. The rest of the map is never looked up.
+    // moving body and the decal laid under it. The rest of the map is never
+    // looked up.
     glEnable(GL_SCISSOR_TEST);
     for (const Blob& b : blobs_) {
-      const glm::vec3 ext = (b.hi - b.lo) * 0.5f;
-      const float grow = std::max(ext.x, ext.z) * 0.5f + 1.2f + 0.6f * (b.hi.y - b.lo.y);
-      const glm::vec3 from = b.lo - glm::vec3(grow, kBlobFade + 0.5f, grow), to = b.hi + glm::vec3(grow);
+      if (b.quad < 0) continue;  // no decal under it
       glm::vec2 lo(1e9f), hi(-1e9f);
-      for (int k = 0; k < 8; ++k) {
-        const glm::vec3 c{k & 1 ? to.x : from.x, k & 2 ? to.y : from.y, k & 4 ? to.z : from.z};
+      auto reach = [&](const glm::vec3& c) {
         const glm::vec4 clip = shadowVP_ * glm::vec4(c, 1.0f);
         const glm::vec2 t = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * float(size);
         lo = glm::min(lo, t);
         hi = glm::max(hi, t);
+      };
+      for (int k = 0; k < 8; ++k) reach({k & 1 ? b.hi.x : b.lo.x, k & 2 ? b.hi.y : b.lo.y, k & 4 ? b.hi.z : b.lo.z});
+      for (int k = 0; k < 6; ++k) {
+        const float* v = &blobVerts_[size_t(b.quad + 6 * k)];
+        reach({v[0], v[1], v[2]});
       }
       const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), glm::ivec2(size));
       const glm::ivec2 z = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), glm::ivec2(size));

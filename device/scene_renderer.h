@@ -86,6 +86,7 @@ class SceneRenderer {
   struct Blob {
     const GameObject* body;
     glm::vec3 lo, hi;  // world bounds of the body's meshes
+    int quad = -1;     // where its blob or decal starts in the vertex list, if it has one
   };
   struct Lighting {
     glm::vec3 dir{-0.35f, -0.85f, 0.4f};
@@ -107,7 +108,9 @@ class SceneRenderer {
                RenderStats& stats);
   void DrawItems(World& world, const glm::mat4& viewProj, const glm::vec3& eye, bool transparent,
                  RenderStats& stats);
-  // Blobs under moving bodies, or with `mapped` the shadow map as decals there.
+  // Blobs under moving bodies, or with `mapped` the shadow map as decals
+  // there (placed first, before the shadow pass).
+  void PlaceBlobs(bool mapped);
   void DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStats& stats);
   void RenderShadowMap(const glm::vec3& focus, int size, bool movingOnly, RenderStats& stats);
   bool GroundBelow(const glm::vec3& from, const GameObject* self, glm::vec3& point,
