@@ -861,8 +861,7 @@ void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, bool movin
     glReadBuffer(GL_NONE);
     shadowSize_ = size;
   }
-  // Held only under the bodies near the view, the map can be tighter: finer texels.
-  const float kExtent = movingOnly ? 24.0f : 45.0f;
+  constexpr float kExtent = 45.0f;
   const glm::vec3 L = light_.dir;
   const glm::vec3 up = std::fabs(L.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   glm::mat4 view = glm::lookAt(focus - L * 150.0f, focus, up);
