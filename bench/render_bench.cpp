@@ -63,7 +63,9 @@ double Median(std::vector<double> v) {
 
 // Runs the scene as the player sees it and times each frame: the world's
 // step, then the draw, finished on the GPU.
-void RenderScene(benchmark::State& state, const char* scene, double settleSeconds, bool drive) {
+// `quality` is an engine quality level, or -1 for what the scene sets.
+void RenderScene(benchmark::State& state, const char* scene, double settleSeconds, bool drive,
+                 int quality = -1) {
   sky::device::GlSurface* surface = Surface();
   if (!surface) {
     state.SkipWithError("no GL context");
@@ -85,6 +87,7 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
     world.Frame(1.0f / 60.0f);
   };
   for (double t = 0; t < settleSeconds; t += 1.0 / 60.0) step();
+  if (quality >= 0) world.render().SetQualityLevel(quality);
   renderer.DrawFrame(world, size);  // shaders compile on first use
   glFinish();
 
@@ -107,12 +110,14 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
 }
 
 // "Main" as a new player first sees it (the welcome panel over the garage);
-// the first racing level with its driving display; the sample test track.
+// the first racing level with its driving display at each of the three
+// settings the menu offers (Low, Medium, High: engine levels 1, 3, 5); the
+// sample test track.
 void BM_MainMenu(benchmark::State& state) {
   RenderScene(state, "Main", 1.0, false);
 }
 void BM_DrivingLevel(benchmark::State& state) {
-  RenderScene(state, "LevelsScene", 3.0, true);
+  RenderScene(state, "LevelsScene", 3.0, true, int(state.range(0)));
 }
 void BM_TestTrack(benchmark::State& state) {
   RenderScene(state, "TestTrack", 3.0, true);
@@ -122,7 +127,14 @@ void BM_FreeRoam(benchmark::State& state) {
   RenderScene(state, "FreeMode", 3.0, true);
 }
 BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_DrivingLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DrivingLevel)
+    ->ArgName("quality")
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 BENCHMARK(BM_TestTrack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_FreeRoam)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

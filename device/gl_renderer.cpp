@@ -41,9 +41,7 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   if (!ok_) return;
   size = glm::max(size, glm::ivec2(1));
   if (!final_.Ensure(size, 0, true)) return;
-  Quality q = Quality::ForLevel(world.render().qualityLevel());
-  // On a software rasteriser scaling the 3D image up costs more than the pixels it saves.
-  if (softwareRaster_) q.renderScale = 1.0f;
+  const Quality q = Quality::ForLevel(world.render().qualityLevel(), softwareRaster_);
   // Moving bodies are drawn where the world's physics puts them between ticks.
   const PoseInterpolator* poses = poses_ ? poses_ : &world.physics();
   if (scene_->Collect(world, poses)) {

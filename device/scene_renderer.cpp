@@ -88,6 +88,7 @@ uniform vec3 uFogColor;
 in vec3 vShade;
 in vec4 vShadowPos;
 uniform sampler2DShadow uShadow;
+uniform vec2 uShadowTexel;  // one texel of the map
 #endif
 #ifdef TEXTURED
 in vec2 vUv;
@@ -99,7 +100,15 @@ void main() {
 #ifdef SHADOWED
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
-  c.rgb -= vShade * inside * (1.0 - texture(uShadow, vec3(p.xy, p.z - 0.0015)));
+  // Filtered (PCF): four bilinear compares a texel apart, so the edge is a
+  // soft ramp over about four texels instead of a staircase.
+  vec2 t = uShadowTexel;
+  float z = p.z - 0.0015;
+  float lit = 0.25 * (texture(uShadow, vec3(p.xy + vec2(-t.x, -t.y), z)) +
+                      texture(uShadow, vec3(p.xy + vec2(t.x, -t.y), z)) +
+                      texture(uShadow, vec3(p.xy + vec2(-t.x, t.y), z)) +
+                      texture(uShadow, vec3(p.xy + vec2(t.x, t.y), z)));
+  c.rgb -= vShade * inside * (1.0 - lit);
 #endif
 #ifdef TEXTURED
   c *= texture(uTex, vUv);
@@ -129,7 +138,7 @@ void main() {
   vec3 d = normalize(w.xyz / w.w);
   float up = smoothstep(0.0, 0.7, d.y);
   vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, up * (2.0 - up))
-                      : mix(uHorizon, uGround, smoothstep(0.0, -0.2, d.y));
+                      : mix(uHorizon, uGround, smoothstep(0.0, -0.2, d.y));  // kSkyGroundY
   float s = max(dot(d, uSunDir), 0.0);
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
   vColor = c + uSunColor * (s8 * s8 * 0.35 + s4 * 0.08);
@@ -161,6 +170,48 @@ out vec4 frag;
 void main() {
   float r = length(vUvAlpha.xy * 2.0 - 1.0);
   float a = (1.0 - smoothstep(0.45, 1.0, r)) * vUvAlpha.z;
+  if (a <= 0.0) discard;
+  frag = vec4(uColor.rgb, uColor.a * a);
+}
+)";
+
+// The shadow map laid on the ground under a moving body, as a decal: the
+// lookups (filtered like the mesh shader's) cost only the decal's pixels.
+constexpr const char* kDecalVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aUvAlpha;
+uniform mat4 uViewProj;
+uniform mat4 uShadowVP;
+out vec3 vUvAlpha;
+out vec4 vShadowPos;
+void main() {
+  vUvAlpha = aUvAlpha;
+  vShadowPos = uShadowVP * vec4(aPos, 1.0);
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kDecalFragment = R"(
+precision highp sampler2DShadow;
+in vec3 vUvAlpha;
+in vec4 vShadowPos;
+uniform sampler2DShadow uShadow;
+uniform vec2 uShadowTexel;
+uniform vec4 uColor;
+out vec4 frag;
+void main() {
+  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  vec2 t = uShadowTexel;
+  float z = p.z - 0.0008;  // about 0.25 m along the light
+  float lit = 0.25 * (texture(uShadow, vec3(p.xy + vec2(-t.x, -t.y), z)) +
+                      texture(uShadow, vec3(p.xy + vec2(t.x, -t.y), z)) +
+                      texture(uShadow, vec3(p.xy + vec2(-t.x, t.y), z)) +
+                      texture(uShadow, vec3(p.xy + vec2(t.x, t.y), z)));
+  // Faded at the decal's rim, so its edge never shows; off the map, nothing.
+  vec2 e = min(vUvAlpha.xy, 1.0 - vUvAlpha.xy);
+  float rim = smoothstep(0.0, 0.15, min(e.x, e.y));
+  float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0);
+  float a = (1.0 - lit) * rim * inside * vUvAlpha.z;
   if (a <= 0.0) discard;
   frag = vec4(uColor.rgb, uColor.a * a);
 }
@@ -223,6 +274,17 @@ glm::vec3 Rgb(const glm::vec4& c) {
 
 }  // namespace
 
+Quality Quality::ForLevel(int level, bool softwareRaster) {
+  Quality q = ForLevel(level);
+  if (softwareRaster) {
+    q.renderScale = 1.0f;
+    q.samples = 0;
+    q.shadowMapSize = std::min(q.shadowMapSize, 1024);
+    q.mapOnBodies = q.shadows == ShadowMode::Map;
+  }
+  return q;
+}
+
 Quality Quality::ForLevel(int level) {
   switch (std::clamp(level, 0, 5)) {
     case 0:
@@ -248,7 +310,7 @@ SceneRenderer::SceneRenderer(MeshCache& meshes, TextureCache& textures)
 SceneRenderer::~SceneRenderer() {
   for (const MeshProgram& p : meshPrograms_)
     if (p.id) glDeleteProgram(p.id);
-  for (GLuint p : {skyProgram_, blobProgram_, depthProgram_})
+  for (GLuint p : {skyProgram_, blobProgram_, depthProgram_, decalProgram_})
     if (p) glDeleteProgram(p);
   skyGrid_.Destroy();
   blobBuffers_.Destroy();
@@ -264,22 +326,29 @@ bool SceneRenderer::Prepare() {
   skyProgram_ = BuildProgram("sky", kSkyVertex, kSkyFragment);
   blobProgram_ = BuildProgram("blob shadow", kBlobVertex, kBlobFragment);
   depthProgram_ = BuildProgram("shadow map", kDepthVertex, kDepthFragment);
-  failed_ = !skyProgram_ || !blobProgram_ || !depthProgram_ || !Program(0).id;
+  decalProgram_ = BuildProgram("shadow decal", kDecalVertex, kDecalFragment);
+  failed_ = !skyProgram_ || !blobProgram_ || !depthProgram_ || !decalProgram_ || !Program(0).id;
   if (failed_) return false;
   sky_ = {loc(skyProgram_, "uInvViewProj"), loc(skyProgram_, "uTop"),
           loc(skyProgram_, "uHorizon"),     loc(skyProgram_, "uGround"),
           loc(skyProgram_, "uSunDir"),      loc(skyProgram_, "uSunColor")};
   blob_ = {loc(blobProgram_, "uViewProj"), loc(blobProgram_, "uColor")};
+  decal_ = {loc(decalProgram_, "uViewProj"), loc(decalProgram_, "uColor"), loc(decalProgram_, "uShadowVP"),
+            loc(decalProgram_, "uShadow"), loc(decalProgram_, "uShadowTexel")};
   depth_ = {loc(depthProgram_, "uModel"), loc(depthProgram_, "uViewProj")};
   // The sky grid: points across the screen in clip space, finer near the middle
-  // band where the horizon usually is.
+  // band where the horizon usually is. On a software rasteriser every
+  // triangle over the screen costs its setup, so the grid is coarse: the
+  // gradient runs smoothly between its rows.
   {
-    constexpr int kCols = 16, kRows = 24;
+    constexpr int kCols = kSkyCols, kRows = kSkyRows;
     std::vector<float> pts;
     std::vector<uint16_t> idx;
+    skyRowY_.clear();
     for (int r = 0; r <= kRows; ++r) {
       const float t = float(r) / kRows * 2.0f - 1.0f;
       const float y = t * t * t * 0.5f + t * 0.5f;  // denser round y = 0
+      skyRowY_.push_back(y);
       for (int c = 0; c <= kCols; ++c) pts.insert(pts.end(), {float(c) / kCols * 2.0f - 1.0f, y});
     }
     for (int r = 0; r < kRows; ++r)
@@ -349,6 +418,7 @@ const SceneRenderer::MeshProgram& SceneRenderer::Program(int kind) {
   p.unlit = loc("uUnlit");
   p.shadowVP = loc("uShadowVP");
   p.shadow = loc("uShadow");
+  p.shadowTexel = loc("uShadowTexel");
   return p;
 }
 
@@ -459,14 +529,18 @@ void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Qualit
     }
     const glm::vec3 eye = glm::vec3(main->world[3]);
     const glm::vec3 fwd = glm::normalize(glm::vec3(main->world[2]));
-    RenderShadowMap(eye + fwd * 25.0f, q.shadowMapSize, stats);
+    if (q.mapOnBodies) PlaceBlobs(true);
+    RenderShadowMap(eye + fwd * 25.0f, q.shadowMapSize, q.mapOnBodies, stats);
   } else {
     shadowReady_ = false;
   }
+  meshShadows_ = shadowReady_ && !q.mapOnBodies;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b, 1.0f);
+  // The sky's colour well below the horizon: the first camera's sky leaves those rows to the clear.
+  const glm::vec3 ground = SkyColoursOf(rs).ground;
+  glClearColor(ground.r, ground.g, ground.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (const CameraItem& cam : cameras_) DrawCamera(world, cam, size, q, stats);
@@ -490,61 +564,82 @@ void SceneRenderer::DrawCamera(World& world, const CameraItem& ci, glm::ivec2 si
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
 
-  const float nearClip = std::max(cam.nearClip, 0.01f);
-  const float farClip = std::max(cam.farClip, nearClip + 0.1f);
-  const float fov = std::clamp(cam.fieldOfView, 1.0f, 170.0f);
-  const glm::mat4 proj =
-      glm::perspective(glm::radians(fov), float(w) / float(h), nearClip, farClip);
-  // The camera's pose without its scale; Z mirrored from the game's forward to GL's.
-  glm::mat4 pose(1.0f);
-  for (int i = 0; i < 3; ++i) {
-    const glm::vec3 axis = glm::vec3(ci.world[i]);
-    pose[i] = glm::vec4(glm::length(axis) > 1e-6f ? glm::normalize(axis) : glm::vec3(0.0f), 0.0f);
-  }
-  pose[3] = ci.world[3];
-  const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(pose);
+  const glm::mat4 proj = cam.Projection(float(w) / float(h));
+  const glm::mat4 view = Camera::View(ci.world);
   const glm::mat4 viewProj = proj * view;
-  const glm::vec3 eye = glm::vec3(pose[3]);
+  const glm::vec3 eye = glm::vec3(ci.world[3]);
   DrawItems(world, viewProj, eye, false, stats);
-  // After the opaque meshes: the sky fills only what they left open.
-  if (cam.clearSky) DrawSky(world, proj, view, stats);
-  if (q.shadows == ShadowMode::Blob) DrawBlobs(viewProj, stats);
+  // After the opaque meshes: the sky fills only what they left open. The first
+  // camera over the whole frame draws on the frame's clear colour, which is
+  // already the sky's ground colour, so it may leave out the rows below.
+  // (Only an upright camera has the sky rise from the bottom of the screen to its top.)
+  const bool upright = std::fabs(ci.world[0].y) < 0.05f * glm::length(glm::vec3(ci.world[0])) && ci.world[1].y > 0.0f;
+  const bool onClear =
+      upright && &ci == &cameras_.front() && x == 0 && y == 0 && w == size.x && h == size.y;
+  if (cam.clearSky) DrawSky(world, proj, view, onClear, stats);
+  if (q.shadows == ShadowMode::Blob) DrawBlobs(viewProj, false, stats);
+  if (q.shadows == ShadowMode::Map && q.mapOnBodies && shadowReady_) DrawBlobs(viewProj, true, stats);
   DrawItems(world, viewProj, eye, true, stats);
 }
 
-void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4& view,
-                            RenderStats& stats) {
-  const RenderSettings& rs = world.render();
-  glm::vec3 top{0.16f, 0.50f, 0.90f};
-  glm::vec3 horizon = Rgb(rs.fogColor);
+SceneRenderer::SkyColours SceneRenderer::SkyColoursOf(const RenderSettings& rs) {
+  SkyColours c{{0.16f, 0.50f, 0.90f}, Rgb(rs.fogColor), {}};
   if (const Material* m = rs.skybox) {
-    top = Rgb(m->color);
-    horizon = Rgb(m->horizonColor);
+    c.top = Rgb(m->color);
+    c.horizon = Rgb(m->horizonColor);
   }
+  c.ground = c.horizon * 0.82f;
+  return c;
+}
+
+void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4& view, bool onClear,
+                            RenderStats& stats) {
+  const SkyColours colours = SkyColoursOf(world.render());
+  const glm::mat4 inv = glm::inverse(proj * glm::mat4(glm::mat3(view)));
+  // Below about 11 degrees under the horizon the sky is the plain ground
+  // colour (the sun's glow there is far below one step of 8-bit colour), and
+  // on the frame's clear colour those rows need no drawing: seen from a
+  // chase camera looking down at the road that is most of the frame. The
+  // grid's rows run from the bottom of the screen up.
+  int firstRow = 0;
+  if (onClear) {
+    firstRow = kSkyRows;
+    for (int r = kSkyRows; r >= 0 && firstRow == r; --r) {
+      const float cy = skyRowY_[size_t(r)];
+      bool above = false;
+      for (int c = 0; c <= kSkyCols && !above; ++c) {
+        const glm::vec4 w = inv * glm::vec4(float(c) / kSkyCols * 2.0f - 1.0f, cy, 1.0f, 1.0f);
+        above = glm::normalize(glm::vec3(w) / w.w).y > kSkyGroundY;
+      }
+      if (above) firstRow = std::max(r - 1, 0);
+    }
+  }
+  if (firstRow >= kSkyRows) return;
+  const glm::vec3 top = colours.top, horizon = colours.horizon;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glUseProgram(skyProgram_);
-  const glm::mat4 inv = glm::inverse(proj * glm::mat4(glm::mat3(view)));
   glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
   glUniform3fv(sky_.top, 1, glm::value_ptr(top));
   glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
-  const glm::vec3 ground = horizon * 0.82f;
-  glUniform3fv(sky_.ground, 1, glm::value_ptr(ground));
+  glUniform3fv(sky_.ground, 1, glm::value_ptr(colours.ground));
   const glm::vec3 sunDir = -light_.dir;
   glUniform3fv(sky_.sunDir, 1, glm::value_ptr(sunDir));
   const glm::vec3 sun = glm::min(light_.color, glm::vec3(1.0f));
   glUniform3fv(sky_.sunColor, 1, glm::value_ptr(sun));
   glBindVertexArray(skyGrid_.vao);
-  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_SHORT, nullptr);
-  stats.Add(skyIndexCount_ / 3);
+  const GLsizei skip = firstRow * kSkyCols * 6;
+  glDrawElements(GL_TRIANGLES, skyIndexCount_ - skip, GL_UNSIGNED_SHORT,
+                 reinterpret_cast<const void*>(size_t(skip) * sizeof(uint16_t)));
+  stats.Add((skyIndexCount_ - skip) / 3);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
 }
 
 int SceneRenderer::KindOf(const Item& it, const glm::vec3& eye, const RenderSettings& rs) const {
-  int kind = shadowReady_ ? kShadowedMesh : 0;
+  int kind = meshShadows_ ? kShadowedMesh : 0;
   // A mesh wholly nearer than where the fog starts skips the fog's sums.
   if (rs.fog && glm::length(it.center - eye) + it.radius > rs.fogStart) kind |= kFoggedMesh;
   const Material* mat = it.renderer->material;
@@ -609,6 +704,8 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
       glUniform1i(p->tex, 0);
       glUniform1i(p->shadow, 1);
       glUniformMatrix4fv(p->shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP_));
+      const float texel = shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f;
+      glUniform2f(p->shadowTexel, texel, texel);
     }
     if (!p || !p->id) continue;
     const MeshRenderer& mr = *it->renderer;
@@ -676,16 +773,16 @@ bool SceneRenderer::GroundBelow(const glm::vec3& from, const GameObject* self, g
   return found;
 }
 
-void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, RenderStats& stats) {
-  if (blobs_.empty()) return;
+void SceneRenderer::PlaceBlobs(bool mapped) {
   blobVerts_.clear();
-  for (const Blob& b : blobs_) {
+  for (Blob& b : blobs_) {
+    b.quad = -1;
     const glm::vec3 mid = (b.lo + b.hi) * 0.5f;
     const glm::vec3 from{mid.x, b.lo.y + 0.3f, mid.z};
     glm::vec3 point, normal;
     if (!GroundBelow(from, b.body, point, normal)) continue;
     const float height = std::max(0.0f, b.lo.y - point.y);
-    const float strength = std::clamp(1.0f - height / 8.0f, 0.0f, 1.0f);
+    const float strength = std::clamp(1.0f - height / kBlobFade, 0.0f, 1.0f);
     if (strength <= 0.0f) continue;
     // The footprint along the body's own axes, pressed onto the ground.
     glm::vec3 fwd = b.body->transform().forward();
@@ -694,18 +791,26 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, RenderStats& stats) {
     fwd = glm::normalize(fwd);
     const glm::vec3 right = glm::cross(normal, fwd);
     const glm::vec3 ext = (b.hi - b.lo) * 0.5f;
-    // A little wider than the body, so the shadow shows round it and not only under it.
-    const float halfW = std::min(ext.x, ext.z) * 1.4f + 0.3f;
-    const float halfL = std::max(ext.x, ext.z) * 1.25f + 0.3f;
+    // A little wider than the body, so the shadow shows round it and not only under it;
+    // a decal of the map also holds the shadow the sun casts off to one side.
+    const float grow = mapped ? 0.6f + 0.6f * (b.hi.y - b.lo.y) : 0.3f;
+    const float halfW = std::min(ext.x, ext.z) * 1.4f + grow;
+    const float halfL = std::max(ext.x, ext.z) * 1.25f + grow;
     const glm::vec3 c = point + normal * 0.03f;
     const glm::vec3 corners[4] = {c - right * halfW - fwd * halfL, c + right * halfW - fwd * halfL,
                                   c + right * halfW + fwd * halfL, c - right * halfW + fwd * halfL};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    b.quad = static_cast<int>(blobVerts_.size());
     for (int k : {0, 1, 2, 0, 2, 3}) {
       blobVerts_.insert(blobVerts_.end(),
                         {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1], strength});
     }
   }
+}
+
+void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStats& stats) {
+  // Decals were placed before the shadow pass, which draws only round them.
+  if (!mapped) PlaceBlobs(false);
   if (blobVerts_.empty()) return;
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -713,9 +818,21 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, RenderStats& stats) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -4.0f);
-  glUseProgram(blobProgram_);
-  glUniformMatrix4fv(blob_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform4f(blob_.color, 0.02f, 0.06f, 0.16f, 0.6f);
+  if (mapped) {
+    glUseProgram(decalProgram_);
+    glUniformMatrix4fv(decal_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(decal_.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP_));
+    glUniform4f(decal_.color, 0.02f, 0.06f, 0.16f, 0.62f);
+    glUniform2f(decal_.texel, 1.0f / float(shadowSize_), 1.0f / float(shadowSize_));
+    glUniform1i(decal_.shadow, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+  } else {
+    glUseProgram(blobProgram_);
+    glUniformMatrix4fv(blob_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform4f(blob_.color, 0.02f, 0.06f, 0.16f, 0.6f);
+  }
   glBindVertexArray(blobBuffers_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, blobBuffers_.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobVerts_.size() * sizeof(float)),
@@ -729,7 +846,8 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, RenderStats& stats) {
   glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, RenderStats& stats) {
+void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, bool movingOnly,
+                                    RenderStats& stats) {
   size = std::max(size, 256);
   if (size != shadowSize_ || !shadowFbo_) {
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -759,7 +877,7 @@ void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, RenderStat
   glViewport(0, 0, size, size);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  if (!movingOnly) glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
@@ -768,15 +886,49 @@ void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, RenderStat
   glUseProgram(depthProgram_);
   glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, glm::value_ptr(shadowVP_));
   const Frustum frustum(shadowVP_);
-  for (const Item& it : items_) {
-    if (!it.renderer->castShadows || !frustum.Sees(it.center, it.radius)) continue;
-    glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(it.model));
-    glBindVertexArray(it.gpu->buffers.vao);
-    glDrawElements(GL_TRIANGLES, it.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-    stats.Add(it.gpu->indexCount / 3);
+  auto drawCasters = [&] {
+    for (const Item& it : items_) {
+      if (!it.renderer->castShadows || (movingOnly && !it.moving) || !frustum.Sees(it.center, it.radius))
+        continue;
+      glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(it.model));
+      glBindVertexArray(it.gpu->buffers.vao);
+      glDrawElements(GL_TRIANGLES, it.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+      stats.Add(it.gpu->indexCount / 3);
+    }
+  };
+  if (!movingOnly) {
+    drawCasters();
+  } else {
+    // Only the texels a decal can read are cleared and drawn: round each
+    // moving body and the decal laid under it. The rest of the map is never
+    // looked up.
+    glEnable(GL_SCISSOR_TEST);
+    for (const Blob& b : blobs_) {
+      if (b.quad < 0) continue;  // no decal under it
+      glm::vec2 lo(1e9f), hi(-1e9f);
+      auto reach = [&](const glm::vec3& c) {
+        const glm::vec4 clip = shadowVP_ * glm::vec4(c, 1.0f);
+        const glm::vec2 t = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * float(size);
+        lo = glm::min(lo, t);
+        hi = glm::max(hi, t);
+      };
+      for (int k = 0; k < 8; ++k) reach({k & 1 ? b.hi.x : b.lo.x, k & 2 ? b.hi.y : b.lo.y, k & 4 ? b.hi.z : b.lo.z});
+      for (int k = 0; k < 6; ++k) {
+        const float* v = &blobVerts_[size_t(b.quad + 6 * k)];
+        reach({v[0], v[1], v[2]});
+      }
+      const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), glm::ivec2(size));
+      const glm::ivec2 z = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), glm::ivec2(size));
+      if (z.x <= a.x || z.y <= a.y) continue;  // out of the map's reach
+      glScissor(a.x, a.y, z.x - a.x, z.y - a.y);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      drawCasters();
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
   glBindVertexArray(0);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   shadowReady_ = true;
 }
 

@@ -33,7 +33,15 @@ struct Quality {
   ShadowMode shadows = ShadowMode::Blob;
   int samples = 0;  // multisampling of the 3D image; 0 for none
   int shadowMapSize = 0;
+  // The map is laid only under moving bodies (as decals) instead of on every
+  // mesh: on a software rasteriser each lookup costs every pixel it covers.
+  bool mapOnBodies = false;
+  // On a software rasteriser the costly parts are cut down: no multisampling
+  // (its cost grows with the samples on every pixel there), a shadow map of
+  // at most 1024², and the 3D image at full size (scaling it up costs more
+  // than the pixels it saves).
   static Quality ForLevel(int level);
+  static Quality ForLevel(int level, bool softwareRaster);
 };
 
 class SceneRenderer {
@@ -69,7 +77,7 @@ class SceneRenderer {
     GLuint id = 0;
     bool failed = false;
     GLint model, viewProj, normalMat, eye, lightDir, lightColor, ambient, color, texXform, tex, fog,
-        fogColor, unlit, shadowVP, shadow;
+        fogColor, unlit, shadowVP, shadow, shadowTexel;
   };
   struct CameraItem {
     const Camera* camera;
@@ -78,6 +86,7 @@ class SceneRenderer {
   struct Blob {
     const GameObject* body;
     glm::vec3 lo, hi;  // world bounds of the body's meshes
+    int quad = -1;     // where its blob or decal starts in the vertex list, if it has one
   };
   struct Lighting {
     glm::vec3 dir{-0.35f, -0.85f, 0.4f};
@@ -89,11 +98,21 @@ class SceneRenderer {
   int KindOf(const Item& it, const glm::vec3& eye, const RenderSettings& rs) const;
   void DrawCamera(World& world, const CameraItem& cam, glm::ivec2 size, const Quality& q,
                   RenderStats& stats);
-  void DrawSky(World& world, const glm::mat4& proj, const glm::mat4& view, RenderStats& stats);
+  struct SkyColours {
+    glm::vec3 top, horizon, ground;
+  };
+  static SkyColours SkyColoursOf(const RenderSettings& rs);
+  // `onClear`: drawn straight on the frame's clear colour, so the rows that
+  // would only repeat it are left out.
+  void DrawSky(World& world, const glm::mat4& proj, const glm::mat4& view, bool onClear,
+               RenderStats& stats);
   void DrawItems(World& world, const glm::mat4& viewProj, const glm::vec3& eye, bool transparent,
                  RenderStats& stats);
-  void DrawBlobs(const glm::mat4& viewProj, RenderStats& stats);
-  void RenderShadowMap(const glm::vec3& focus, int size, RenderStats& stats);
+  // Blobs under moving bodies, or with `mapped` the shadow map as decals
+  // there (placed first, before the shadow pass).
+  void PlaceBlobs(bool mapped);
+  void DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStats& stats);
+  void RenderShadowMap(const glm::vec3& focus, int size, bool movingOnly, RenderStats& stats);
   bool GroundBelow(const glm::vec3& from, const GameObject* self, glm::vec3& point,
                    glm::vec3& normal) const;
   glm::mat4 WorldMatrix(const GameObject& o, bool& moving) const;
@@ -106,7 +125,7 @@ class SceneRenderer {
 
   bool prepared_ = false, failed_ = false;
   MeshProgram meshPrograms_[8];
-  GLuint skyProgram_ = 0, blobProgram_ = 0, depthProgram_ = 0;
+  GLuint skyProgram_ = 0, blobProgram_ = 0, depthProgram_ = 0, decalProgram_ = 0;
   struct {
     GLint invViewProj, top, horizon, ground, sunDir, sunColor;
   } sky_{};
@@ -116,14 +135,24 @@ class SceneRenderer {
   struct {
     GLint model, viewProj;
   } depth_{};
+  struct {
+    GLint viewProj, color, shadowVP, shadow, texel;
+  } decal_{};
+  static constexpr float kBlobFade = 8.0f;  // metres above the ground where a blob or decal fades out
+  static constexpr int kSkyCols = 8, kSkyRows = 16;
+  // Where the sky is its plain ground colour: this far below the horizon (the
+  // sky shader's own number).
+  static constexpr float kSkyGroundY = -0.2f;
   GlBuffers skyGrid_;
   GLsizei skyIndexCount_ = 0;
+  std::vector<float> skyRowY_;  // clip-space y of each grid row, bottom first
   GlBuffers blobBuffers_;
 
   GLuint shadowTex_ = 0, shadowFbo_ = 0;
   int shadowSize_ = 0;
   glm::mat4 shadowVP_{1.0f};
   bool shadowReady_ = false;
+  bool meshShadows_ = false;  // the mesh shaders look the map up themselves
 
   std::vector<Item> items_;
   std::vector<CameraItem> cameras_;

@@ -16,6 +16,14 @@ constexpr size_t kChunkFrames = 512;
 // Longest stretch one Mix call covers; guards against absurd frame times.
 constexpr double kMaxMixSeconds = 60.0;
 
+// A one-shot asked for again before half of it has played is not restarted
+// (a sound retriggered every frame would buzz or roar); later, the voice is
+// cut with a fade this long, so the cut does not click, and starts again.
+constexpr double kRetriggerFraction = 0.5;
+constexpr double kCutFadeSeconds = 0.005;
+// How fast the master limiter lets its gain back up.
+constexpr double kLimiterReleaseSeconds = 0.15;
+
 constexpr uint8_t kWarnedNoClip = 1;
 constexpr uint8_t kWarnedInactive = 2;
 
@@ -29,10 +37,18 @@ double Step(float pitch, const AudioClip& clip, int outRate) {
   return static_cast<double>(pitch) * clip.sampleRate / outRate;
 }
 
-// Adds one voice into `out` with linear interpolation. False when a voice
-// that does not loop ran off the end of its clip.
+// A voice's level while it is being cut: `level` falls by `step` per frame;
+// at 0 the voice ends, or starts again from the top when `restart` is set.
+struct Fade {
+  float& level;
+  float& step;
+  bool& restart;
+};
+
+// Adds one voice into `out` with linear interpolation. False when the voice
+// ended: one that does not loop ran off the end of its clip, or faded out.
 bool MixVoice(const AudioClip& clip, double& pos, double step, float gain, bool loop, float* out,
-              size_t frames) {
+              size_t frames, const Fade* fade = nullptr) {
   const std::vector<float>& s = clip.samples;
   const size_t n = s.size();
   const double len = static_cast<double>(n);
@@ -43,12 +59,24 @@ bool MixVoice(const AudioClip& clip, double& pos, double step, float gain, bool 
     pos = std::fmod(pos, len);
   }
   for (size_t f = 0; f < frames; ++f) {
-    if (gain != 0.0f) {
+    float g = gain;
+    if (fade && fade->step > 0.0f) {
+      fade->level -= fade->step;
+      if (fade->level <= 0.0f) {
+        if (!fade->restart) return false;
+        fade->restart = false;
+        fade->level = 1.0f;
+        fade->step = 0.0f;
+        pos = 0.0;
+      }
+      g *= fade->level;
+    }
+    if (g != 0.0f) {
       const size_t i = static_cast<size_t>(pos);
       const float frac = static_cast<float>(pos - static_cast<double>(i));
       const float a = s[i];
       const float b = i + 1 < n ? s[i + 1] : (loop ? s[0] : a);
-      const float v = (a + (b - a) * frac) * gain;
+      const float v = (a + (b - a) * frac) * g;
       out[2 * f] += v;
       out[2 * f + 1] += v;
     }
@@ -146,6 +174,7 @@ void AudioSource::Describe(ClassInfo<AudioSource>& c) {
       .field("loop", &AudioSource::loop)
       .field("mute", &AudioSource::mute)
       .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("music", &AudioSource::music)
       .method("Play", &AudioSource::Play)
       .method("Stop", &AudioSource::Stop);
 }
@@ -212,6 +241,17 @@ void AudioMixer::Remove(AudioSource* s) {
 }
 
 void AudioMixer::AddOneShot(AudioSource* s, AudioClip* clip, float volume) {
+  const Handle h = s->handle();
+  for (OneShot& o : oneShots_) {
+    if (o.clip != clip || o.source.handle() != h) continue;
+    // The same sound from the same source is still sounding: no second copy on top.
+    if (o.restart || o.position < kRetriggerFraction * double(clip->samples.size())) return;
+    const int rate = (output_ ? *output_ : static_cast<AudioOutput&>(sink_)).sampleRate();
+    o.fadeStep = 1.0f / static_cast<float>(std::max(1.0, kCutFadeSeconds * rate));
+    o.restart = true;
+    o.volume = volume;
+    return;
+  }
   oneShots_.push_back(OneShot{Ref<AudioSource>(s), clip, volume, 0.0});
 }
 
@@ -240,22 +280,42 @@ void AudioMixer::Mix(double seconds) {
     std::fill(buf, buf + 2 * n, 0.0f);
     if (!paused_ && !held_) {
       MixChunk(buf, n, rate);
-      for (size_t i = 0; i < 2 * n; ++i) {
-        const float v = buf[i];
-        buf[i] = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
-      }
+      Limit(buf, n, rate);
     }
     out.Write(buf, n);
     frames -= n;
   }
 }
 
+void AudioMixer::Limit(float* buf, size_t frames, int rate) {
+  const float pre = std::min(SafeGain(headroom), 1.0f);
+  const float release = static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * rate)));
+  float g = limiterGain_;
+  for (size_t f = 0; f < frames; ++f) {
+    float l = buf[2 * f] * pre;
+    float r = buf[2 * f + 1] * pre;
+    if (!std::isfinite(l)) l = 0.0f;
+    if (!std::isfinite(r)) r = 0.0f;
+    const float peak = std::max(std::fabs(l), std::fabs(r));
+    // Back up toward unity, but never above what this sample allows.
+    g += (1.0f - g) * release;
+    if (g > 0.999f) g = 1.0f;  // the last tenth of a percent is inaudible
+    if (peak * g > ceiling) g = ceiling / peak;
+    // The gain is exact, but rounding may still land a hair over the ceiling.
+    buf[2 * f] = std::clamp(l * g, -ceiling, ceiling);
+    buf[2 * f + 1] = std::clamp(r * g, -ceiling, ceiling);
+  }
+  limiterGain_ = g;
+}
+
 void AudioMixer::MixChunk(float* out, size_t frames, int rate) {
   const float master = SafeGain(masterVolume);
+  const float effects = std::min(SafeGain(effectsVolume), 1.0f);
+  auto bus = [&](const AudioSource& s) { return s.music ? master : master * effects; };
   for (AudioSource* s : sources_) {
     if (!s->playing_) continue;
     const AudioClip* c = s->clip;
-    const float gain = s->mute ? 0.0f : std::min(SafeGain(s->volume), 1.0f) * master;
+    const float gain = s->mute ? 0.0f : std::min(SafeGain(s->volume), 1.0f) * bus(*s);
     if (!c || !MixVoice(*c, s->position_, Step(s->pitch, *c, rate), gain, s->loop, out, frames))
       s->Stop();
   }
@@ -264,8 +324,9 @@ void AudioMixer::MixChunk(float* out, size_t frames, int rate) {
     const AudioSource* s = o.source.get();
     if (s && o.clip) {
       const float gain =
-          s->mute ? 0.0f : SafeGain(o.volume) * std::min(SafeGain(s->volume), 1.0f) * master;
-      if (MixVoice(*o.clip, o.position, Step(s->pitch, *o.clip, rate), gain, false, out, frames))
+          s->mute ? 0.0f : SafeGain(o.volume) * std::min(SafeGain(s->volume), 1.0f) * bus(*s);
+      const Fade fade{o.fade, o.fadeStep, o.restart};
+      if (MixVoice(*o.clip, o.position, Step(s->pitch, *o.clip, rate), gain, false, out, frames, &fade))
         continue;
     }
     o.clip = nullptr;

@@ -22,6 +22,9 @@ class AudioSource : public Component {
   bool loop = false;
   bool mute = false;  // silent, but the playhead keeps moving
   bool playOnAwake = false;
+  // Music follows its own volume; every other source is an effect and is
+  // scaled by the mixer's effects volume as well.
+  bool music = false;
 
   AudioSource() = default;
   // A copy takes the settings, not the playback state or the mixer slot.
@@ -31,6 +34,9 @@ class AudioSource : public Component {
   // Restarts the clip from the beginning. Only a source on an active object plays.
   void Play();
   // An overlapping voice at the source's volume times `volumeScale`; Stop() does not cut it.
+  // The same clip asked for again from this source while it still sounds does
+  // not stack: a request within the first half of the voice is dropped, a
+  // later one restarts that voice (after a fade of a few milliseconds).
   void PlayOneShot(AudioClip* clip, float volumeScale = 1.0f);
   void Stop();
   bool isPlaying() const;
@@ -92,6 +98,16 @@ class AudioMixer {
   void SetHeld(bool held) { held_ = held; }
   bool held() const { return held_; }
   float masterVolume = 1.0f;
+  // Scales every source that is not music (the game's effects setting).
+  float effectsVolume = 1.0f;
+  // The master bus: the sum of all voices is lowered by `headroom`, then a
+  // limiter holds every sample within `ceiling` (it pulls the gain down at
+  // once on a louder sample and lets it back over about 150 ms), so the
+  // output never clips however many voices play.
+  static constexpr float defaultHeadroom = 0.708f;  // -3 dB
+  float headroom = defaultHeadroom;
+  static constexpr float ceiling = 0.891f;  // -1 dBFS
+  float limiterGain() const { return limiterGain_; }
 
   // Not owned; null puts the built-in buffer sink back.
   void SetOutput(AudioOutput* out);
@@ -109,11 +125,15 @@ class AudioMixer {
     AudioClip* clip;
     float volume;
     double position;
+    float fade = 1.0f;      // 1 while sounding; falls to 0 once the voice is cut
+    float fadeStep = 0.0f;  // per output frame while cut
+    bool restart = false;   // at the end of the fade, play again from the start
   };
   void Add(AudioSource* s);
   void Remove(AudioSource* s);
   void AddOneShot(AudioSource* s, AudioClip* clip, float volume);
   void MixChunk(float* out, size_t frames, int rate);
+  void Limit(float* buf, size_t frames, int rate);
 
   bool paused_ = false;
   bool held_ = false;
@@ -123,6 +143,7 @@ class AudioMixer {
   std::vector<OneShot> oneShots_;
   std::vector<float> scratch_;
   double carry_ = 0.0;  // fractional frames not yet mixed
+  float limiterGain_ = 1.0f;
 };
 
 }  // namespace sky

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/log.h"
 
@@ -216,6 +217,23 @@ void MeshRenderer::Describe(ClassInfo<MeshRenderer>& c) {
       .field("material", &MeshRenderer::material)
       .field("color", &MeshRenderer::color)
       .field("castShadows", &MeshRenderer::castShadows);
+}
+
+glm::mat4 Camera::View(const glm::mat4& pose) {
+  glm::mat4 unscaled(1.0f);
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec3 axis = glm::vec3(pose[i]);
+    unscaled[i] = glm::vec4(glm::length(axis) > 1e-6f ? glm::normalize(axis) : glm::vec3(0.0f), 0.0f);
+  }
+  unscaled[3] = pose[3];
+  return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(unscaled);
+}
+
+glm::mat4 Camera::Projection(float aspect) const {
+  const float n = std::max(nearClip, 0.01f);
+  const float f = std::max(farClip, n + 0.1f);
+  const float fov = std::clamp(fieldOfView, 1.0f, 170.0f);
+  return glm::perspective(glm::radians(fov), aspect > 0.0f ? aspect : 1.0f, n, f);
 }
 
 void Camera::Describe(ClassInfo<Camera>& c) {

@@ -51,6 +51,14 @@ class Camera : public Component {
   int depth = 0;  // higher draws later (on top)
   bool clearSky = true;  // false: draw over what earlier cameras drew (only clear depth)
   bool enabled = true;
+
+  // The camera's maths, shared by the renderer and by code that asks where
+  // something shows on screen. `pose` is the camera object's world matrix
+  // (its scale is ignored); the view mirrors the game's +Z forward into GL's
+  // convention, so clip space is GL's: x right, y up, visible depth -1..1.
+  static glm::mat4 View(const glm::mat4& pose);
+  glm::mat4 Projection(float aspect) const;
+
   static void Describe(ClassInfo<Camera>& c);
 };
 

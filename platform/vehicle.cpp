@@ -113,10 +113,16 @@ void FollowCamera::Describe(ClassInfo<FollowCamera>& c) {
       .field("turnSmoothing", &FollowCamera::turnSmoothing)
       .field("lookAhead", &FollowCamera::lookAhead)
       .field("lookHeight", &FollowCamera::lookHeight)
+      .field("pitchFollow", &FollowCamera::pitchFollow)
+      .field("pitchFollowDown", &FollowCamera::pitchFollowDown)
       .method("Snap", &FollowCamera::Snap);
 }
 
-void FollowCamera::OnEnable() { world().physics().AddFollowCamera(this); }
+void FollowCamera::OnEnable() {
+  world().physics().AddFollowCamera(this);
+  // Switched on (the level intro hands over): in place from the first frame it shows.
+  Place(0.0f, true);
+}
 void FollowCamera::OnDisable() { world().physics().RemoveFollowCamera(this); }
 
 void FollowCamera::Snap() { Place(0.0f, true); }
@@ -159,8 +165,19 @@ void FollowCamera::Place(float dt, bool snap) {
   heading_ = snap ? dir : glm::normalize(glm::mix(heading_, dir, 1.0f - std::exp(-turnSmoothing * dt)));
   if (!std::isfinite(heading_.x)) heading_ = dir;
 
+  // Up or down the car's own slope, by as much as the camera follows its pitch.
+  const glm::vec3 nose = r * glm::vec3(0, 0, 1);
+  const float nosePitch = std::asin(std::clamp(nose.y, -0.7f, 0.7f));
+  const float pitch = nosePitch * std::clamp(nosePitch >= 0.0f ? pitchFollow : pitchFollowDown, 0.0f, 1.0f);
+  pitch_ = snap ? pitch : glm::mix(pitch_, pitch, 1.0f - std::exp(-smoothing * dt));
+  if (!std::isfinite(pitch_)) pitch_ = 0.0f;
+  // The offset behind and above turns with that pitch as a whole, so the camera
+  // stays as far from the car as on the flat.
+  const glm::vec3 along = heading_ * std::cos(pitch_) + glm::vec3(0, std::sin(pitch_), 0);
+  const glm::vec3 above = glm::vec3(0, std::cos(pitch_), 0) - heading_ * std::sin(pitch_);
+
   // The distance behind holds at any speed; only the height eases (jumps, bumps).
-  const glm::vec3 desired = p - heading_ * distance + glm::vec3(0, height, 0);
+  const glm::vec3 desired = p - along * distance + above * height;
   glm::vec3 pos = desired;
   if (!snap) pos.y = glm::mix(transform().position().y, desired.y, 1.0f - std::exp(-smoothing * dt));
   glm::vec3 ahead = v * lookAhead;

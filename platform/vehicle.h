@@ -74,10 +74,16 @@ class FollowCamera : public Behaviour {
   Ref<GameObject> target;
   float distance = 6.5f;       // behind the car; taken from its CameraConfig when it is picked up
   float height = 2.2f;         // above the car; likewise
-  float smoothing = 8.0f;      // how fast the height follows, per second
+  float smoothing = 16.0f;     // how fast the height (and the pitch below) follows, per second
   float turnSmoothing = 4.0f;  // how fast the view swings round behind the car, per second
   float lookAhead = 0.25f;     // seconds of motion to look ahead
   float lookHeight = 1.0f;
+  // How much of the car's pitch the camera follows (0: stays level behind;
+  // 1: its offset turns with the car), nose up and nose down. Up a ramp the
+  // car is seen from the same angle as on the flat; down a slope the camera
+  // stays higher, so the road falling away ahead still shows over the roof.
+  float pitchFollow = 1.0f;
+  float pitchFollowDown = 0.3f;
 
   GameObject* followed() const { return followed_.get(); }
   // Puts the camera at its place behind the target at once.
@@ -92,6 +98,7 @@ class FollowCamera : public Behaviour {
   void Place(float dt, bool snap);
   Ref<GameObject> followed_;
   glm::vec3 heading_{0.0f, 0.0f, 1.0f};
+  float pitch_ = 0.0f;  // radians, smoothed like the heading
   bool placed_ = false;
 };
 

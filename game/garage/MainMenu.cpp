@@ -441,8 +441,8 @@ void MainMenu::MusicSlider() {
 void MainMenu::SoundSlider() {
   const float v = _SoundSlider->value();
   world().store().SetFloat("Sound", v);
-  if (sky::GameObject* o = sound.get())
-    if (auto* source = o->GetComponent<sky::AudioSource>()) source->volume = v;
+  // The effects volume covers the click with every other effect.
+  ApplySoundVolume(world());
 }
 
 void MainMenu::Sounds() {
@@ -451,8 +451,7 @@ void MainMenu::Sounds() {
   _musicSlider->SetValueWithoutNotify(prefs.GetFloat("Music"));
   SetMusicVolume(SplashScript::instanceMusic, _musicSlider->value());
   _SoundSlider->SetValueWithoutNotify(prefs.GetFloat("Sound"));
-  if (sky::GameObject* o = sound.get())
-    if (auto* source = o->GetComponent<sky::AudioSource>()) source->volume = _SoundSlider->value();
+  ApplySoundVolume(world());
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "game/garage/VehicalSelection.h"
 
+#include <algorithm>
+
 #include "game/garage/menu_util.h"
+#include "game/startup/SplashScript.h"
 #include "platform/audio.h"
 #include "platform/math.h"
 #include "platform/profile_store.h"
@@ -28,9 +31,17 @@ void VehicalSelection::Start() {
   SetShown(Pick(vehicalList, 0, "vehicalList", *this), true);
   SetShown(Pick(properties, 0, "properties", *this), true);
   SetShown(leftArrow, false);
-  // "Music" is stored as a float; only a full volume reads as 1 here.
+  // "Music" is stored as a float; its integer read is 1 for any volume above 0.
   if (prefs.GetInt("Music") == 1)
-    if (auto* source = GetComponent<sky::AudioSource>()) source->Play();
+    if (auto* source = GetComponent<sky::AudioSource>()) {
+      // The run-long music player may already play this loop: one copy is enough.
+      const sky::GameObject* player = SplashScript::instanceMusic.get();
+      const auto* running = player ? player->GetComponent<sky::AudioSource>() : nullptr;
+      if (!(running && running->isPlaying() && running->clip == source->clip)) {
+        source->volume = std::clamp(prefs.GetFloat("Music"), 0.0f, 1.0f);
+        source->Play();
+      }
+    }
 }
 
 void VehicalSelection::preferenceSet() {

@@ -7,6 +7,7 @@
 #include "game/session/Carcontroller.h"
 #include "game/session/session_util.h"
 #include "game/startup/LoadingScript.h"
+#include "game/startup/music_player.h"
 #include "game/tracks/TrackBuilder.h"
 #include "platform/app_services.h"
 #include "platform/audio.h"
@@ -75,6 +76,7 @@ void GamePlay::Start() {
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
   w.audio().SetPaused(false);
+  ApplySoundVolume(w);
   instance = this;
 
   if (AdManager* ads = Ads(w); ads && prefs.GetInt("ADD") == 1) {

@@ -1,8 +1,13 @@
 #include "game/session/HurdleMover.h"
 
+#include "game/session/Rotator.h"
+#include "platform/world.h"
+
 namespace skyramp {
 
-void HurdleMover::Update() { transform().Rotate({0.0f, speed, 0.0f}); }
+void HurdleMover::Update() {
+  transform().Rotate({0.0f, speed * kFramesPerSecond * world().time().deltaTime, 0.0f});
+}
 
 void HurdleMover::Describe(sky::ClassInfo<HurdleMover>& c) { c.field("speed", &HurdleMover::speed); }
 

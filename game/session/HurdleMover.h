@@ -1,4 +1,4 @@
-// Level prop: a hurdle that turns about its vertical axis by a fixed angle per frame.
+// Level prop: a hurdle that turns about its vertical axis at a steady rate of scaled game time.
 #pragma once
 
 #include "platform/class_info.h"
@@ -8,7 +8,7 @@ namespace skyramp {
 
 class HurdleMover : public sky::Behaviour {
  public:
-  float speed = 0.0f;  // degrees per frame
+  float speed = 0.0f;  // degrees per 1/60 s, as for Rotator
 
   void Update() override;
   static void Describe(sky::ClassInfo<HurdleMover>& c);

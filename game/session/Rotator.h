@@ -1,4 +1,4 @@
-// Level prop: spins its object by a fixed angle every rendered frame.
+// Level prop: spins its object at a steady rate of scaled game time.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -8,10 +8,15 @@
 
 namespace skyramp {
 
+// The frame rate the props' speeds were set for.
+inline constexpr float kFramesPerSecond = 60.0f;
+
 class Rotator : public sky::Behaviour {
  public:
   glm::vec3 direction{0.0f, 1.0f, 0.0f};
-  float speed = 0.0f;  // degrees per frame along `direction`
+  // Degrees per 1/60 s along `direction` (the scenes' values were tuned as
+  // degrees per frame at 60 frames a second).
+  float speed = 0.0f;
 
   void Update() override;
   static void Describe(sky::ClassInfo<Rotator>& c);

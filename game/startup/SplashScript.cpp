@@ -23,6 +23,7 @@ void SplashScript::Start() {
   KeepOrDropMusic(world(), music, created);
   instanceMusic = created ? sky::Ref<sky::GameObject>() : music;
   SetMusicVolume(music, prefs.GetFloat("Music"));
+  ApplySoundVolume(world());
   StartCoroutine(LoadMainDelayed());
   world().render().SetSleepTimeout(sky::RenderSettings::kNeverSleep);
 }

@@ -1,7 +1,10 @@
 #include "game/startup/music_player.h"
 
+#include <algorithm>
+
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/profile_store.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -21,6 +24,11 @@ void SetMusicVolume(const sky::Ref<sky::GameObject>& music, float volume) {
   if (sky::GameObject* m = music.get()) {
     if (auto* source = m->GetComponent<sky::AudioSource>()) source->volume = volume;
   }
+}
+
+void ApplySoundVolume(sky::World& world) {
+  const sky::ProfileStore& prefs = world.store();
+  world.audio().effectsVolume = prefs.HasKey("Sound") ? std::clamp(prefs.GetFloat("Sound"), 0.0f, 1.0f) : 1.0f;
 }
 
 }  // namespace skyramp

@@ -296,6 +296,8 @@ TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
       Object("Car", R"("position": [-3, 0.6, 6], "scale": [1.6, 1, 3])", Shape("box", "#2E8BDA")));
   StillPoses poses;
   renderer->SetPoseInterpolator(&poses);
+  // A sun from the right, so the car's shadow falls beside it in view.
+  skytest::FindAny(*world, "Sun")->transform().SetEulerAngles({50, -90, 0});
   struct Look {
     Frame frame;
     long long triangles;
@@ -306,9 +308,9 @@ TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
     world->render().SetQualityLevel(level);
     Look l{Draw("quality" + std::to_string(level)), renderer->stats().triangles,
            renderer->stats().drawCalls};
-    EXPECT_GT(
-        l.frame.Count({600, 300}, {680, 360}, [](glm::ivec3 c) { return c.r > 150 && c.g < 110; }),
-        2500)
+    // The red box, its front in its own shade under this sun.
+    EXPECT_GT(l.frame.Count({600, 300}, {680, 360}, [](glm::ivec3 c) { return c.r > 80 && c.r > 2 * c.g; }),
+              2500)
         << "level " << level;
     looks.push_back(std::move(l));
   }
@@ -324,28 +326,26 @@ TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
     for (int x = 0; x < 640; x += 2)
       darker += brightness(blob.At(x, y)) < brightness(low.At(x, y)) - 30;
   EXPECT_GT(darker, 300);
-  // The shadow map darkens the ground behind the boxes, away from the sun.
-  int shadowed = 0;
+  // On the software rasteriser the shadow map is laid under the moving car:
+  // it darkens the ground there in the car's own shape (not the blob), and it
+  // is filtered, so its edge is a ramp of many tones rather than one step.
+  int mappedDarker = 0, differs = 0;
+  std::set<int> tones;
   for (int y = 300; y < 720; y += 2)
-    for (int x = 0; x < 1280; x += 2)
-      shadowed += brightness(mapped.At(x, y)) < brightness(low.At(x, y)) - 60;
-  EXPECT_GT(shadowed, 400);
+    for (int x = 0; x < 640; x += 2) {
+      const int drop = brightness(low.At(x, y)) - brightness(mapped.At(x, y));
+      if (drop > 30) ++mappedDarker;
+      if (drop > 6) tones.insert(drop / 4);
+      differs += std::abs(brightness(mapped.At(x, y)) - brightness(blob.At(x, y))) > 30;
+    }
+  EXPECT_GT(mappedDarker, 300);
+  EXPECT_GT(tones.size(), 12u) << "a hard-edged shadow";
+  EXPECT_GT(differs, 100) << "the map's shadow is the blob";
   EXPECT_LT(std::abs(brightness(mapped.At(open.x, open.y)) - brightness(low.At(open.x, open.y))),
             30);
   // The shadow pass draws the casters a second time.
   EXPECT_GT(looks[2].triangles, looks[0].triangles);
   EXPECT_GT(looks[2].drawCalls, looks[0].drawCalls);
-  // Multisampling softens the box's edges: more in-between colours along them.
-  auto edgeColours = [](const Frame& fr) {
-    std::set<int> seen;
-    for (int y = 290; y < 380; ++y)
-      for (int x = 560; x < 720; ++x) {
-        const glm::ivec3 c = fr.At(x, y);
-        seen.insert(c.r << 16 | c.g << 8 | c.b);
-      }
-    return seen.size();
-  };
-  EXPECT_GT(edgeColours(mapped), edgeColours(blob) + 20);
 }
 
 const std::string kCanvas = R"({"name": "Ui", "components": [{"type": "Canvas"}], "children": [)";

@@ -184,14 +184,16 @@ TEST(Menu, TheSlidersStoreWhatThePlayerSetsAndStartingOnlyReadsThem) {
   EXPECT_FLOAT_EQ(musicSlider->value(), 0.3f);
   EXPECT_FLOAT_EQ(music->volume, 0.3f);
   EXPECT_FLOAT_EQ(soundSlider->value(), 0.6f);
-  EXPECT_FLOAT_EQ(click->volume, 0.6f);
+  // The effects setting is the mixer's effects volume: the click and every other effect.
+  EXPECT_FLOAT_EQ(w->audio().effectsVolume, 0.6f);
+  EXPECT_FLOAT_EQ(click->volume, 1.0f);
 
   musicSlider->SetValue(0.8f);
   soundSlider->SetValue(0.25f);
   EXPECT_FLOAT_EQ(w->store().GetFloat("Music"), 0.8f);
   EXPECT_FLOAT_EQ(music->volume, 0.8f);
   EXPECT_FLOAT_EQ(w->store().GetFloat("Sound"), 0.25f);
-  EXPECT_FLOAT_EQ(click->volume, 0.25f);
+  EXPECT_FLOAT_EQ(w->audio().effectsVolume, 0.25f);
 }
 
 TEST(Menu, ThePanelButtonsOpenAndCloseTheirPanels) {

@@ -1,4 +1,4 @@
-// The level props on small inline scenes: per-frame and per-second turning,
+// The level props on small inline scenes: turning by game time at any frame rate,
 // the runner's speed-up, the scrolling texture, the light curve, the stunt
 // enabler's five-second window and the speed bump.
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@ float Yaw(sky::World& w, const char* name) {
   return glm::degrees(std::atan2(f.x, f.z));
 }
 
-TEST(Props, FixedStepTurnersTurnFasterAtHigherFrameRatesTheCanisterDoesNot) {
-  for (int fps : {30, 60}) {
+TEST(Props, TurnersTurnByGameTimeAtTheirSixtyHertzSpeedAndStopWhenPaused) {
+  for (int fps : {30, 60, 144}) {
     auto world = skytest::MakeWorld();
     ASSERT_TRUE(skytest::LoadScene(*world, R"({"objects": [
       {"name": "Spinner", "components": [{"type": "Rotator", "direction": [0, 1, 0], "speed": 1}]},
@@ -35,9 +35,12 @@ TEST(Props, FixedStepTurnersTurnFasterAtHigherFrameRatesTheCanisterDoesNot) {
       {"name": "Canister", "components": [{"type": "NosRotator"}]}]})"));
     RunAt(*world, fps, 1.0);
     SCOPED_TRACE(fps);
-    EXPECT_NEAR(Yaw(*world, "Spinner"), 1.0f * fps, 0.01f);
-    EXPECT_NEAR(Yaw(*world, "Hurdle"), 0.5f * fps, 0.01f);
+    EXPECT_NEAR(Yaw(*world, "Spinner"), 60.0f, 0.01f);
+    EXPECT_NEAR(Yaw(*world, "Hurdle"), 30.0f, 0.01f);
     EXPECT_NEAR(Yaw(*world, "Canister"), 70.0f, 0.01f);
+    world->time().timeScale = 0.0f;
+    RunAt(*world, fps, 0.5);
+    EXPECT_NEAR(Yaw(*world, "Spinner"), 60.0f, 0.01f) << "the pause stops the props";
   }
 }
 

@@ -1,5 +1,8 @@
 // Audio sources and the mixer, heard through the buffer sink: levels,
-// looping, pause, mute, one-shots, resampling and joining with the object.
+// looping, pause, mute, one-shots (which do not stack), the master bus's
+// headroom and limiter, resampling and joining with the object.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,8 @@ class AudioTest : public ::testing::Test {
     sky::RegisterEngineClasses();
     sky::Log::ClearRecent();
     source = world.CreateObject("speaker")->AddComponent<sky::AudioSource>();
+    // The checks below hear voices sample for sample; the master bus test puts the headroom back.
+    world.audio().headroom = 1.0f;
   }
 
   sky::AudioClip* Clip(std::vector<float> samples, int rate = kRate) {
@@ -98,9 +103,10 @@ TEST_F(AudioTest, OneShotsOverlapAndOutliveStop) {
   source->clip = Clip(Samples(4, 0.25f));
   source->loop = true;
   sky::AudioClip* chime = Clip({0.125f, 0.125f, 0.125f, 0.125f, 0.125f});
+  sky::AudioClip* bell = Clip({0.25f, 0.25f, 0.25f, 0.25f, 0.25f});
   source->Play();
   source->PlayOneShot(chime);
-  source->PlayOneShot(chime, 2.0f);  // a second voice, twice as loud, on top
+  source->PlayOneShot(bell);  // another sound, on top
   EXPECT_EQ(world.audio().playingCount(), 3u);
   EXPECT_EQ(Hear(2), (Samples{0.625f, 0.625f}));
   source->Stop();
@@ -108,11 +114,54 @@ TEST_F(AudioTest, OneShotsOverlapAndOutliveStop) {
   EXPECT_EQ(world.audio().playingCount(), 0u);
 }
 
-TEST_F(AudioTest, SumIsClampedToFullScale) {
-  sky::AudioClip* loud = Clip({0.9f, -0.9f});
-  source->PlayOneShot(loud);
-  source->PlayOneShot(loud);
-  EXPECT_EQ(Hear(2), (Samples{1.0f, -1.0f}));
+TEST_F(AudioTest, TheSameOneShotRestartedBeforeItEndsDoesNotStack) {
+  // A one-second rising ramp asked for again every frame, as a counter does.
+  Samples ramp(kRate);
+  for (int i = 0; i < kRate; ++i) ramp[size_t(i)] = 0.5f * float(i) / kRate;
+  sky::AudioClip* tick = Clip(ramp);
+  sky::AudioClip* other = Clip(Samples(kRate, 0.1f));
+  float loudest = 0.0f;
+  for (int frame = 0; frame < 60; ++frame) {
+    source->PlayOneShot(tick);
+    for (float v : Hear(kRate / 60)) loudest = std::max(loudest, v);
+    ASSERT_EQ(world.audio().playingCount(), 1u) << "frame " << frame;
+  }
+  // Restarted once half of it has played, the voice never gets past the middle of its
+  // ramp (0.25); stacked, sixty voices would sum to about 15.
+  EXPECT_GT(loudest, 0.24f);
+  EXPECT_LT(loudest, 0.27f);
+  source->PlayOneShot(other);  // a different sound still overlaps
+  EXPECT_EQ(world.audio().playingCount(), 2u);
+}
+
+TEST_F(AudioTest, MasterBusLeavesHeadroomAndLimitsLoudSums) {
+  sky::AudioMixer& mixer = world.audio();
+  mixer.headroom = sky::AudioMixer::defaultHeadroom;
+  source->clip = Clip(Samples(kRate * 3, 0.5f));
+  source->Play();
+  EXPECT_NEAR(Hear(4)[3], 0.5f * mixer.headroom, 1e-6f) << "a single voice passes untouched";
+
+  // Eight loud square waves at once would sum to 5.6.
+  Samples square(kRate / 4);
+  for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 50) % 2 ? 0.7f : -0.7f;
+  std::vector<sky::AudioSource*> loud;
+  for (int k = 0; k < 8; ++k) {
+    loud.push_back(world.CreateObject("loud" + std::to_string(k))->AddComponent<sky::AudioSource>());
+    loud.back()->clip = Clip(square);
+    loud.back()->Play();
+  }
+  const Samples heard = Hear(kRate / 4);
+  float peak = 0.0f, sum = 0.0f;
+  for (float v : heard) {
+    peak = std::max(peak, std::fabs(v));
+    sum += std::fabs(v);
+  }
+  EXPECT_LE(peak, sky::AudioMixer::ceiling);
+  EXPECT_GT(sum / float(heard.size()), 0.8f * sky::AudioMixer::ceiling) << "held near the ceiling, not muted";
+  // Once they end, the gain comes back within the second.
+  Hear(kRate);
+  EXPECT_NEAR(Hear(1)[0], 0.5f * mixer.headroom, 1e-3f);
+  EXPECT_GT(mixer.limiterGain(), 0.998f);
 }
 
 TEST_F(AudioTest, ResamplesToTheOutputRateWithPitch) {
@@ -121,12 +170,12 @@ TEST_F(AudioTest, ResamplesToTheOutputRateWithPitch) {
     float pitch;
     Samples heard;
   } cases[] = {
-      {kRate / 2, 1.0f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.75f}},  // each sample spans two frames
-      {kRate, 2.0f, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}},         // every other sample, then done
-      {kRate, 0.5f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.75f}},
+      {kRate / 2, 1.0f, {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.375f}},  // each sample spans two frames
+      {kRate, 2.0f, {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f}},               // every other sample, then done
+      {kRate, 0.5f, {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.375f}},
   };
   for (const auto& c : cases) {
-    source->clip = Clip({0.0f, 0.5f, 1.0f, 0.5f}, c.clipRate);
+    source->clip = Clip({0.0f, 0.25f, 0.5f, 0.25f}, c.clipRate);
     source->pitch = c.pitch;
     source->Play();
     EXPECT_EQ(Hear(6), c.heard) << "clip rate " << c.clipRate << " pitch " << c.pitch;

@@ -478,7 +478,9 @@ def build_scene():
     objs.append({"id": "racer", "name": "Racer", "components": [{"type": "VehicleInput"}]})
     objs.append({"id": "drivecam", "name": "DrivingCamera",
                  "transform": {"position": [sx, sy + 5, sz - 9]},
-                 "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 2200},
+                 # The cars' camera configurations sit it high and far behind: a long lens,
+                 # as in the levels, keeps the car about a fifth of the screen's height.
+                 "components": [{"type": "Camera", "fieldOfView": 29, "farClip": 2200},
                                 {"type": "FollowCamera"}],
                  "children": [{"name": "CoinsMover", "transform": {"position": [-2.4, 1.6, 4.0]}}]})
 

@@ -122,7 +122,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     objs.append({"id": "racer", "name": "Racer", "components": [{"type": "VehicleInput"}]})
     objs.append({"id": "drivecam", "name": "DrivingCamera", "active": False,
                  "transform": {"position": [0, 45, -8]},
-                 "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 1500},
+                 # High and far behind on a long lens: the road ahead shows over the car's
+                 # roof, and the car keeps about a fifth of the screen's height, nitro
+                 # pull-back included.
+                 "components": [{"type": "Camera", "fieldOfView": 29, "farClip": 1500},
                                 {"type": "FollowCamera"}],
                  "children": [{"id": "coinsmover", "name": "CoinsMover",
                                "transform": {"position": [-2.4, 1.6, 4.0]}}]})
@@ -130,7 +133,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                  "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "depth": 1}]})
     objs.append({"id": "click", "name": "SoundPlay",
                  "components": [{"type": "AudioSource", "clip": "sounds/click.wav", "volume": 0.8}]})
-    objs.append({"id": "bg", "name": "BG", "components": [{"type": "AudioSource", "loop": True}]})
+    objs.append({"id": "bg", "name": "BG", "components": [{"type": "AudioSource", "loop": True, "music": True}]})
 
     gm = {"type": "GamePlay",
           "vehicals": ["#car%d" % n for n in range(10)],

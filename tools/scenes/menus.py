@@ -437,7 +437,7 @@ def vehicle_scene():
         "_lock": "#lock", "UnlockPanel": "#unlockPanel", "lockPanel": "#lockPanel",
         "leftArrow": "#left", "rightArow": "#right", "SoundPlay": "#click", "priceLabel": "#priceLabel",
         "unlockPriceText": "#unlockQuestion"},
-        {"type": "AudioSource", "loop": True}], id=S))
+        {"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True, "music": True}], id=S))
     return {"name": "VehicalSelection", "objects": objects}
 
 

@@ -92,7 +92,7 @@ def splash_scene():
         "aSQuarnAdsID": "skyramp-video-game", "FbInterstitialID": "skyramp-second-interstitial",
     }], [advert_canvas()], id="ads")
     music = obj("MusicPlayer", [{"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True,
-                                 "playOnAwake": True, "volume": 0.5}], id="music")
+                                 "playOnAwake": True, "volume": 0.5, "music": True}], id="music")
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
         obj("Background", [stretch(), image("#2E8BDA")]),
         obj("Title", [{"type": "Rect", "anchorMin": [0.5, 0.62], "anchorMax": [0.5, 0.62], "sizeDelta": [900, 160]},

@@ -1,0 +1,174 @@
+// The driving camera shows the road ahead: on all thirty levels, driven by
+// the autopilot, wherever the car is on the road with at least 15 m of road
+// before it, the centre-line point 15 m ahead shows above the car's roof and
+// inside the frame, and the car fills 15 to 25 % of the frame's height, at
+// 1280x720 and 1024x768. Checked with the camera's own projection, nitro
+// pull-back included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "game/session/GamePlay.h"
+#include "game/startup/LoadingScript.h"
+#include "game/tracks/Autopilot.h"
+#include "game/tracks/DriverHook.h"
+#include "game/tracks/TrackBuilder.h"
+#include "platform/physics.h"
+#include "platform/profile_store.h"
+#include "platform/render_model.h"
+#include "platform/scene.h"
+#include "platform/vehicle.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Level {
+  const char* scene;
+  const char* key;
+  int index;
+};
+
+std::vector<Level> AllLevels() {
+  std::vector<Level> all;
+  for (int i = 0; i < 15; ++i) all.push_back({"LevelsScene", "SelectedLevel", i});
+  for (int i = 0; i < 15; ++i) all.push_back({"ImpossibleStunts", "SelectedLevel1", i});
+  return all;
+}
+
+std::string Label(const Level& l) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%s%02d", std::string(l.scene) == "LevelsScene" ? "gt" : "imp", l.index + 1);
+  return name;
+}
+
+// The centre line at `d` metres from the start; false past its end or where
+// any point from `from` to `d` is over a gap.
+bool RoadAt(const std::vector<skyramp::CentrePoint>& line, size_t from, float d, glm::vec3& point) {
+  for (size_t i = from; i + 1 < line.size(); ++i) {
+    if (!line[i].onRoad || !line[i + 1].onRoad) return false;
+    if (line[i + 1].distance >= d) {
+      const float t = (d - line[i].distance) / std::max(line[i + 1].distance - line[i].distance, 1e-3f);
+      point = glm::mix(line[i].position, line[i + 1].position, std::clamp(t, 0.0f, 1.0f));
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every mesh vertex of the car, where the renderer draws it this frame.
+std::vector<glm::vec3> CarPoints(sky::World& world, sky::GameObject& car) {
+  std::vector<glm::vec3> points;
+  std::vector<sky::GameObject*> todo{&car};
+  while (!todo.empty()) {
+    sky::GameObject* o = todo.back();
+    todo.pop_back();
+    if (!o->activeInHierarchy()) continue;
+    for (sky::Transform* c : o->transform().children()) todo.push_back(&c->gameObject());
+    const auto* mr = o->GetComponent<sky::MeshRenderer>();
+    const sky::Mesh* mesh = mr ? mr->ResolvedMesh() : nullptr;
+    if (!mesh) continue;
+    glm::vec3 p;
+    glm::quat q;
+    glm::mat4 model = o->transform().LocalToWorld();
+    if (world.physics().InterpolatedPose(*o, world.time().fixedAlpha, p, q))
+      model = glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(q) *
+              glm::scale(glm::mat4(1.0f), o->transform().lossyScale());
+    for (const glm::vec3& v : mesh->positions) points.push_back(glm::vec3(model * glm::vec4(v, 1.0f)));
+  }
+  return points;
+}
+
+void PrintTo(const Level& level, std::ostream* os) { *os << Label(level); }
+
+class FollowCameraView : public testing::TestWithParam<Level> {
+ protected:
+  void TearDown() override { skyramp::LoadingScript::Loading_Index = 0; }
+};
+
+TEST_P(FollowCameraView, ShowsTheRoadFifteenMetresAheadAboveTheCarAtEverySample) {
+  const Level level = GetParam();
+  auto world = skytest::MakeWorld();
+  sky::ProfileStore& prefs = world->store();
+  prefs.SetInt("vehical", 0);
+  prefs.SetInt("TutStates", 16);
+  prefs.SetInt(level.key, level.index);
+  ASSERT_TRUE(world->scenes().LoadNow(level.scene));
+  skytest::RunFrames(*world, 2);
+  auto* gp = skyramp::GamePlay::instance.get();
+  ASSERT_NE(gp, nullptr);
+  auto* track = gp->levels[size_t(level.index)]->GetComponent<skyramp::TrackBuilder>();
+  const auto& line = track->centreLine();
+  for (int i = 0; i < 600 && !world->Find("Controls"); ++i) skytest::RunFrames(*world, 1);
+  sky::DriverHook hook = skyramp::MakeDriverHook(*world);
+  ASSERT_EQ(hook.autopilot(true), "");
+  sky::GameObject* car = gp->car.get();
+  ASSERT_NE(car, nullptr);
+  const auto* vc = car->GetComponent<sky::VehicleController>();
+  const auto* pilot = car->GetComponent<skyramp::Autopilot>();
+  const sky::GameObject* camObject = gp->drivingCamera.get();
+  ASSERT_NE(camObject, nullptr);
+  const auto* cam = camObject->GetComponent<sky::Camera>();
+  ASSERT_NE(cam, nullptr);
+
+  const glm::ivec2 sizes[] = {{1280, 720}, {1024, 768}};
+  int samples = 0, hidden = 0;
+  float smallest = 1.0f, largest = 0.0f;
+  std::string firstHidden, firstSize;
+  while (gp->istimerRuning && gp->timer < 60.0f && skyramp::LoadingScript::Loading_Index != 3) {
+    skytest::RunFrames(*world, 1);
+    if (!camObject->activeInHierarchy() || vc->wheelsOnGround() < 4 || pilot->progress() < 0) continue;
+    const size_t at = size_t(pilot->progress());
+    glm::vec3 ahead;
+    if (!RoadAt(line, at, line[at].distance + 15.0f, ahead)) continue;
+    const std::vector<glm::vec3> body = CarPoints(*world, *car);
+    for (const glm::ivec2& size : sizes) {
+      const glm::mat4 vp = cam->Projection(float(size.x) / float(size.y)) *
+                           sky::Camera::View(camObject->transform().LocalToWorld());
+      float top = -1e9f, bottom = 1e9f;
+      for (const glm::vec3& v : body) {
+        const glm::vec4 c = vp * glm::vec4(v, 1.0f);
+        top = std::max(top, c.y / c.w);
+        bottom = std::min(bottom, c.y / c.w);
+      }
+      const glm::vec4 c = vp * glm::vec4(ahead, 1.0f);
+      const glm::vec2 ndc = glm::vec2(c) / c.w;
+      const float height = (top - bottom) * 0.5f;  // of the frame's height
+      ++samples;
+      smallest = std::min(smallest, height);
+      largest = std::max(largest, height);
+      const bool shown = c.w > 0.0f && ndc.y > top && ndc.y <= 1.0f && std::abs(ndc.x) <= 1.0f;
+      if (!shown && ++hidden == 1) {
+        char text[200];
+        std::snprintf(text, sizeof text, "first at %.0f m along (piece %d), %dx%d: point at y %.2f, roof at %.2f",
+                      line[at].distance, line[at].piece, size.x, size.y, ndc.y, top);
+        firstHidden = text;
+      }
+      if ((height < 0.15f || height > 0.25f) && firstSize.empty()) {
+        char text[200];
+        std::snprintf(text, sizeof text, "first at %.0f m along (piece %d), %dx%d: %.1f %%", line[at].distance,
+                      line[at].piece, size.x, size.y, height * 100.0f);
+        firstSize = text;
+      }
+    }
+  }
+  ASSERT_TRUE(gp->isWin) << Label(level) << ": the autopilot did not finish";
+  ASSERT_GT(samples, 500);
+  EXPECT_EQ(hidden, 0) << Label(level) << ": the road ahead hidden by the car in " << hidden << " of "
+                       << samples << " samples; " << firstHidden;
+  EXPECT_GE(smallest, 0.15f) << Label(level) << ": " << firstSize;
+  EXPECT_LE(largest, 0.25f) << Label(level) << ": " << firstSize;
+  std::printf("[ camera   ] %s: %d samples, car %.1f to %.1f %% of the frame's height\n", Label(level).c_str(),
+              samples, smallest * 100.0f, largest * 100.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FollowCameraView, testing::ValuesIn(AllLevels()),
+                         [](const testing::TestParamInfo<Level>& p) { return Label(p.param); });
+
+}  // namespace
