@@ -8,6 +8,7 @@
 //   set-key KEY int|float|string VALUE | expect COND
 //   print keys [PREFIX] | print tree [PATH] | print buttons
 //   input throttle|brake|steer V | boost on|off | autopilot on|off | screenshot FILE
+//   games signin ok|fail | games app installed|missing
 // COND: scene NAME | key KEY OP VALUE | active PATH | inactive PATH
 //       | text PATH ==|!= "..." | timescale OP V | log "substring"
 //       | notice "substring" (a notice on screen holds it)
@@ -135,6 +136,7 @@ class Harness {
   std::string DriverInput(const std::vector<Token>& t);
   std::string Switch(const std::vector<Token>& t);
   std::string Screenshot(const std::vector<Token>& t);
+  std::string Games(const std::vector<Token>& t);
 
   std::string ParseCondition(const std::vector<Token>& t, size_t& pos, Condition& c) const;
   Check Evaluate(const Condition& c) const;

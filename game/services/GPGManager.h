@@ -9,6 +9,7 @@
 
 #include "platform/class_info.h"
 #include "platform/games_services.h"
+#include "platform/local_games_service.h"
 #include "platform/object.h"
 
 namespace skyramp {
@@ -22,9 +23,10 @@ class GPGManager : public sky::Behaviour {
 
   std::string LeaderboardID;
   std::vector<std::string> AchievementIDs;  // entry k-1 belongs to achievement k
-  // The package of the games app that sign-in needs, and its store page.
-  std::string GamesAppPackage;
-  std::string GamesAppStoreLink;
+  // The package of the games app that sign-in needs, and its store page
+  // (the scene sets both; these are the desktop's).
+  std::string GamesAppPackage = sky::LocalGamesService::kAppPackage;
+  std::string GamesAppStoreLink = "https://skyramp.example/games-app";
 
   // Title and message of the prompt shown when the games app is missing.
   static constexpr const char* kInstallTitle = "Install GPG App";
