@@ -223,6 +223,7 @@ void GPGManager::Describe(sky::ClassInfo<GPGManager>& c) {
       .method("GPGSignIn", &GPGManager::GPGSignIn)
       .method("ShowLeaderboard", &GPGManager::ShowLeaderboard)
       .method("ShowAchievement", &GPGManager::ShowAchievement)
+      .method("postScore", &GPGManager::postScore)
       .method("OnDialogPopUp", &GPGManager::OnDialogPopUp)
       .method("UnlockEarnedMilestones", &GPGManager::UnlockEarnedMilestones)
       .method("UnlockAchievment01", &GPGManager::UnlockAchievment01)
