@@ -61,14 +61,14 @@ GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::s
   bg->color = kNavy;
   bg->cornerRadius = 20.0f;
   ServicePanel::Label(*card, "Title", title, {0.04f, 0.88f}, {0.96f, 0.98f}, 38);
-  ServicePanel::Label(*card, "Subtitle", subtitle, {0.04f, 0.82f}, {0.96f, 0.88f}, 20, "center", kDim);
+  const std::string pageText =
+      pages > 1 ? "   (page " + std::to_string(page + 1) + " of " + std::to_string(pages) + ")" : "";
+  ServicePanel::Label(*card, "Subtitle", subtitle + pageText, {0.04f, 0.82f}, {0.96f, 0.88f}, 20, "center", kDim);
   if (pages > 1) {
     GameObject* prev = panel.AddButton(*card, "Previous", "Previous", kPrevious, {0.04f, 0.025f}, {0.26f, 0.115f});
     GameObject* next = panel.AddButton(*card, "Next", "Next", kNext, {0.74f, 0.025f}, {0.96f, 0.115f});
     prev->GetComponent<Button>()->interactable = page > 0;
     next->GetComponent<Button>()->interactable = page + 1 < pages;
-    ServicePanel::Label(*card, "Page", "Page " + std::to_string(page + 1) + " of " + std::to_string(pages),
-                        {0.26f, 0.12f}, {0.74f, 0.165f}, 16, "center", kDim);
   }
   panel.AddButton(*card, "Close", "Close", kClose, {0.38f, 0.025f}, {0.62f, 0.115f});
   return card;

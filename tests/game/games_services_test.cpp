@@ -231,7 +231,7 @@ TEST(GamesServices, TheScreensListTheLeaderboardAndAllAchievementsAndClose) {
 
   Press(*w, "Achievements");
   skytest::RunFrames(*w, 1);
-  EXPECT_EQ(TextOf(*w, "GamesAchievements/Card/Subtitle"), "1 of 23 unlocked");
+  EXPECT_EQ(TextOf(*w, "GamesAchievements/Card/Subtitle"), "1 of 23 unlocked   (page 1 of 3)");
   EXPECT_EQ(TextOf(*w, "GamesAchievements/Card/Row1/Name"), GPGManager::Text(1).name);
   EXPECT_EQ(TextOf(*w, "GamesAchievements/Card/Row1/Status"), "Locked");
   EXPECT_EQ(TextOf(*w, "GamesAchievements/Card/Row6/Status").rfind("Unlocked 20", 0), 0u);
@@ -253,6 +253,47 @@ TEST(GamesServices, TheScreensListTheLeaderboardAndAllAchievementsAndClose) {
   w->localGames().achievementsPanel()->Close();  // what the back key does
   skytest::RunFrames(*w, 1);
   EXPECT_EQ(skytest::FindAny(*w, "GamesAchievements"), nullptr);
+}
+
+// Every widget of the screens, the dialog and the pop-up lies inside the card
+// that holds it and on screen, on the screen shapes the game runs on.
+TEST(GamesServices, TheServicePanelsFitTheScreenShapesTheGameRunsOn) {
+  auto w = MainMenu(1);
+  skytest::RunFrames(*w, 2);
+  GPGManager& gpg = *GPGManager::Instance(*w);
+  gpg.postScore(123456789);
+  gpg.UnlockAchievment16();  // the longest description
+  skytest::RunFrames(*w, 1);
+  gpg.ShowAchievement();
+  gpg.OnDialogPopUp();
+  skytest::RunFrames(*w, 1);
+  ASSERT_NE(w->localGames().popup(), nullptr);
+  for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1024, 768), glm::vec2(2560, 1080)}) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    sky::UiLayout layout;
+    layout.Build(*w, screen);
+    int checked = 0;
+    for (const sky::UiNode& n : layout.nodes()) {
+      const std::string path = n.object->Path();
+      const size_t card = path.find("/Card");
+      if (card == std::string::npos || (path.rfind("Games", 0) != 0 && path.rfind("NativeDialog", 0) != 0)) continue;
+      const sky::ScreenRect r = n.rect;
+      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y) << path;
+      const int c = layout.Find(skytest::FindAny(*w, path.substr(0, card + 5)));
+      ASSERT_GE(c, 0);
+      const sky::ScreenRect cr = layout.nodes()[size_t(c)].rect;
+      EXPECT_TRUE(r.min.x >= cr.min.x - 0.5f && r.min.y >= cr.min.y - 0.5f && r.max.x <= cr.max.x + 0.5f &&
+                  r.max.y <= cr.max.y + 0.5f)
+          << path << " leaves its card";
+      if (n.text) {
+        // Room for the letters at their size (the renderer shrinks a text
+        // that does not fit, and none of these should need it).
+        EXPECT_GE(r.size().y, float(n.text->fontSize) * n.scale) << path;
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 40);
+  }
 }
 
 TEST(GamesServices, NotSignedInTheScreensAndUnlocksAreSkipped) {
