@@ -48,6 +48,21 @@ void ServicePanel::Describe(ClassInfo<ServicePanel>& c) {
       .method("Close", &ServicePanel::Close);
 }
 
+ServicePanel* ServicePanel::TopmostModal(World& world) {
+  ServicePanel* top = nullptr;
+  int topLayer = 0;
+  for (ServicePanel* p : world.FindObjectsOfType<ServicePanel>()) {
+    if (!p->modal || p->closed_) continue;
+    const auto* canvas = p->GetComponent<Canvas>();
+    const int layer = canvas ? canvas->sortOrder : 0;
+    if (!top || layer >= topLayer) {  // objects come in creation order
+      top = p;
+      topLayer = layer;
+    }
+  }
+  return top;
+}
+
 ServicePanel* ServicePanel::Create(World& world, const std::string& name, int layer, bool modal) {
   GameObject* root = world.CreateObject(name);
   auto* canvas = root->AddComponent<Canvas>();

@@ -41,6 +41,10 @@ class ServicePanel : public Behaviour {
   void Update() override;
   static void Describe(ClassInfo<ServicePanel>& c);
 
+  // The modal panel on top (highest layer, the newest of a layer), or null:
+  // where the back key goes first.
+  static ServicePanel* TopmostModal(World& world);
+
   // --- building ---------------------------------------------------------------
   // A new panel root in the active scene: a canvas of `layer` and, when
   // modal, a backdrop covering the screen.

@@ -250,7 +250,14 @@ TEST(GamesServices, TheScreensListTheLeaderboardAndAllAchievementsAndClose) {
   }
   EXPECT_EQ(names.size(), 23u);
   EXPECT_EQ(names.back(), GPGManager::Text(23).name);
-  w->localGames().achievementsPanel()->Close();  // what the back key does
+  // A dialog over the screen is the first to go back, then the screen.
+  gpg.OnDialogPopUp();
+  skytest::RunFrames(*w, 1);
+  ASSERT_NE(sky::ServicePanel::TopmostModal(*w), nullptr);
+  EXPECT_EQ(sky::ServicePanel::TopmostModal(*w)->gameObject().name, "NativeDialog");
+  sky::ServicePanel::TopmostModal(*w)->Close();
+  EXPECT_EQ(sky::ServicePanel::TopmostModal(*w), w->localGames().achievementsPanel());
+  sky::ServicePanel::TopmostModal(*w)->Close();
   skytest::RunFrames(*w, 1);
   EXPECT_EQ(skytest::FindAny(*w, "GamesAchievements"), nullptr);
 }
