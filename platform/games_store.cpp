@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/log.h"
@@ -18,20 +20,23 @@ namespace {
 
 using OpenStatus = SqliteProfileBackend::OpenStatus;
 
+// Two games starting at once on a new file may both find it empty; the
+// second's creation, serialised behind the first by BEGIN IMMEDIATE, then
+// finds the tables there and changes nothing.
 constexpr const char* kTables =
-    "CREATE TABLE accounts("
+    "CREATE TABLE IF NOT EXISTS accounts("
     "id TEXT PRIMARY KEY NOT NULL,"
     "profile TEXT NOT NULL UNIQUE,"
     "name TEXT NOT NULL,"
     "created INTEGER NOT NULL) WITHOUT ROWID;"
-    "CREATE TABLE scores("
+    "CREATE TABLE IF NOT EXISTS scores("
     "id INTEGER PRIMARY KEY,"
     "board TEXT NOT NULL,"
     "account TEXT NOT NULL,"
     "score INTEGER NOT NULL,"
     "posted INTEGER NOT NULL);"
-    "CREATE INDEX scores_by_board ON scores(board, account, score);"
-    "CREATE TABLE achievements("
+    "CREATE INDEX IF NOT EXISTS scores_by_board ON scores(board, account, score);"
+    "CREATE TABLE IF NOT EXISTS achievements("
     "account TEXT NOT NULL,"
     "achievement TEXT NOT NULL,"
     "progress REAL NOT NULL,"
@@ -202,7 +207,18 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path) {
     }
   }
 
-  SqliteFile file = OpenSqliteFile(path, GamesFormat());
+  // Another game may be setting the file up this moment: a lock is waited out.
+  const auto open = [&path] {
+    SqliteFile f = OpenSqliteFile(path, GamesFormat());
+    for (int attempt = 0; attempt < 20 && f.status == OpenStatus::Unwritable &&
+                          f.reason.find("locked") != std::string::npos;
+         ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      f = OpenSqliteFile(path, GamesFormat());
+    }
+    return f;
+  };
+  SqliteFile file = open();
   std::string warning;
   if (file.status == OpenStatus::Damaged) {
     const MoveAsideResult moved = MoveDamagedProfile(path);
@@ -217,7 +233,7 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path) {
               " and started a fresh one");
     warning = "The scores and achievements file was damaged. It was kept as " + moved.movedTo +
               " and a fresh one was started.";
-    file = OpenSqliteFile(path, GamesFormat());
+    file = open();
   }
   if (file.status != OpenStatus::Ok) {
     Log::Error("games: cannot write ", path, " (", file.reason, "); keeping scores and achievements in memory");

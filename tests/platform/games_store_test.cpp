@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -159,7 +160,10 @@ constexpr const char* kBoard = "board";
 [[noreturn]] void PostUntilKilled(const std::string& path, const std::string& profile) {
   Log::SetEcho(false);
   auto store = GamesStore::Open(path);
-  if (!store->persistent() || !store->warning().empty()) _exit(3);
+  if (!store->persistent() || !store->warning().empty()) {
+    std::fprintf(stderr, "writer: %s\n", store->warning().c_str());
+    _exit(3);
+  }
   std::optional<GamesAccount> account;
   while (!(account = store->AccountFor(profile, "Sam"))) std::this_thread::yield();
   int64_t next = 1;
@@ -169,6 +173,9 @@ constexpr const char* kBoard = "board";
     store->QueueScore(account->id, kBoard, next);
     store->QueueProgress(account->id, "ach", static_cast<double>(std::min<int64_t>(next, 100)));
     while (store->Commit().empty()) std::this_thread::yield();  // the other game holds the lock
+    // One commit a frame, as the game does (a fast frame), so neither game
+    // holds the file all the time.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
 }
 
@@ -209,7 +216,7 @@ std::map<std::string, Posted> ReadPosts(const std::string& path) {
 TEST(GamesStoreDurability, TwoGamesKilledMidWriteKeepWholeCommitsAndEachOthersRows) {
   const std::string path = skytest::TempDir() + "/games.db";
   std::mt19937 rng(20261224);
-  std::uniform_int_distribution<int> delayUs(1000, 40000);
+  std::uniform_int_distribution<int> delayUs(2000, 60000);
   std::map<std::string, int64_t> last;
   int roundsWithProgress = 0;
   for (int round = 0; round < 30 && !HasFatalFailure(); ++round) {
