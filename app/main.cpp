@@ -219,6 +219,8 @@ int main(int argc, char** argv) {
   sky::World world(std::move(options));
   // The player is told too, in the window, until they dismiss it.
   if (!world.store().warning().empty()) world.notices().ShowDismissable(world.store().warning());
+  if (!world.localGames().store().warning().empty())
+    world.notices().ShowDismissable(world.localGames().store().warning());
   world.localGames().signInFails = cl.gamesSignInFails;
   if (cl.gamesAppMissing) world.localDialogs().installedPackages.erase(sky::LocalGamesService::kAppPackage);
 

@@ -55,6 +55,16 @@ TEST(GamesFile, ScoresOutliveARestartBesideTheProfileAndStayInMemoryWhenFresh) {
             0)
       << log;
 
+  // A damaged games file is moved aside, the player is told, the profile plays on.
+  { std::ofstream(dir + "/games.db", std::ios::trunc) << "not a games file"; }
+  ASSERT_EQ(RunGame("", "--profile " + profile,
+                    "expect notice \"scores and achievements file was damaged\"\n"
+                    "until scene Main 20\n"
+                    "expect key GPGLoggedIn == 1\n",
+                    log),
+            0)
+      << log;
+
   // --fresh: the same play, with nothing written anywhere.
   const std::string home = skytest::TempDir() + "/home";
   std::filesystem::create_directories(home);
