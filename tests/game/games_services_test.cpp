@@ -303,6 +303,43 @@ TEST(GamesServices, TheServicePanelsFitTheScreenShapesTheGameRunsOn) {
   }
 }
 
+// Two profiles of one folder, each signed in from its own "Main", post to the
+// one leaderboard in the shared games file; each sees both, its own marked.
+TEST(GamesServices, TwoProfilesOfAFolderPostToOneLeaderboard) {
+  const std::string file = skytest::TempDir() + "/games.db";
+  const auto open = [&](const std::string& profile) {
+    skytest::RegisterAll();
+    sky::WorldOptions options;
+    options.seed = 1;
+    options.games = sky::GamesStore::Open(file);
+    options.profileKey = profile;
+    auto w = std::make_unique<sky::World>(std::move(options));
+    w->scenes().LoadBuildList();
+    w->localGames().userName = "Sam";
+    w->store().SetInt("TutStates", 16);
+    w->store().SetInt("GPGLoggedIn", 1);
+    EXPECT_TRUE(w->scenes().LoadNow("Main"));
+    skytest::RunFrames(*w, 3);
+    EXPECT_TRUE(w->games().localUser().authenticated) << profile;
+    return w;
+  };
+  // One game at a time here (the kill sweep of the file runs two at once).
+  auto first = open("profile");
+  GPGManager::Instance(*first)->postScore(700);
+  skytest::RunFrames(*first, 1);
+  first.reset();
+  auto second = open("second");
+  GPGManager::Instance(*second)->postScore(900);
+  skytest::RunFrames(*second, 1);
+  Press(*second, "Leaderboard");
+  skytest::RunFrames(*second, 1);
+  EXPECT_EQ(TextOf(*second, "GamesLeaderboard/Card/Row1/Name"), "Sam (second)  (you)");
+  EXPECT_EQ(TextOf(*second, "GamesLeaderboard/Card/Row1/Score"), "900");
+  EXPECT_EQ(TextOf(*second, "GamesLeaderboard/Card/Row2/Name"), "Sam");
+  EXPECT_EQ(TextOf(*second, "GamesLeaderboard/Card/Row2/Score"), "700");
+  EXPECT_EQ(TextOf(*second, "GamesLeaderboard/Card/Subtitle"), "Your rank: 1 of 2");
+}
+
 TEST(GamesServices, NotSignedInTheScreensAndUnlocksAreSkipped) {
   auto w = MainMenu(0);
   Press(*w, "Leaderboard");
