@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
     sky::Log::Info("profile: fresh, in memory only; nothing will be saved");
     games = sky::GamesStore::InMemory();
   } else {
-    const std::string profilePath = cl.profilePath ? *cl.profilePath : sky::ProfileStore::DefaultPath();
+    const std::string profilePath =
+        cl.profilePath ? *cl.profilePath : sky::ProfileStore::DefaultPath();
     store = sky::ProfileStore::Open(profilePath);
     games = sky::GamesStore::Open(sky::GamesStore::PathBeside(profilePath));
     profileKey = std::filesystem::path(profilePath).stem().string();
@@ -222,7 +223,8 @@ int main(int argc, char** argv) {
   if (!world.localGames().store().warning().empty())
     world.notices().ShowDismissable(world.localGames().store().warning());
   world.localGames().signInFails = cl.gamesSignInFails;
-  if (cl.gamesAppMissing) world.localDialogs().installedPackages.erase(sky::LocalGamesService::kAppPackage);
+  if (cl.gamesAppMissing)
+    world.localDialogs().installedPackages.erase(sky::LocalGamesService::kAppPackage);
 
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device;

@@ -54,7 +54,15 @@ class GamesServices {
 };
 
 // The answer of a native dialog.
-enum class MessageState { OK = 0, YES = 1, NO = 2, RATED = 3, REMIND = 4, DECLINED = 5, CLOSED = 6 };
+enum class MessageState {
+  OK = 0,
+  YES = 1,
+  NO = 2,
+  RATED = 3,
+  REMIND = 4,
+  DECLINED = 5,
+  CLOSED = 6
+};
 
 class NativeDialogs {
  public:
@@ -64,8 +72,9 @@ class NativeDialogs {
 
   // Creates and shows a dialog; when `url` is not empty, the yes button opens
   // it before YES is reported. Returns the dialog's id.
-  virtual int Show(const std::string& title, const std::string& message, const std::string& yesButton,
-                   const std::string& noButton, const std::string& url) = 0;
+  virtual int Show(const std::string& title, const std::string& message,
+                   const std::string& yesButton, const std::string& noButton,
+                   const std::string& url) = 0;
   // The shared completion event: every handler hears every dialog's answer.
   virtual HandlerId AddCompletionHandler(Handler handler) = 0;
   virtual void RemoveCompletionHandler(HandlerId id) = 0;

@@ -100,7 +100,9 @@ SqliteFileFormat GamesFormat() {
 // A prepared statement that finalizes itself.
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) : db_(db) { ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK; }
+  Stmt(sqlite3* db, const char* sql) : db_(db) {
+    ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK;
+  }
   ~Stmt() { sqlite3_finalize(s_); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
@@ -143,7 +145,8 @@ std::string NewAccountId() {
 
 sqlite3* OpenMemory() {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
   }
@@ -189,8 +192,10 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path) {
         sqlite3_backup* b = sqlite3_backup_init(store->db_, "main", old.db(), "main");
         const bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
         sqlite3_backup_finish(b);
-        if (copied) Log::Info("games: read ", path, " (read-only)");
-        else Log::Warn("games: cannot read ", path, " either; starting empty");
+        if (copied)
+          Log::Info("games: read ", path, " (read-only)");
+        else
+          Log::Warn("games: cannot read ", path, " either; starting empty");
       }
     }
     return store;
@@ -223,23 +228,26 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path) {
   if (file.status == OpenStatus::Damaged) {
     const MoveAsideResult moved = MoveDamagedProfile(path);
     if (!moved.ok) {
-      Log::Error("games: ", path, " is not a readable games file (", file.reason, ") and cannot be moved aside (",
-                 moved.error, "); it is left untouched and scores are kept in memory");
+      Log::Error("games: ", path, " is not a readable games file (", file.reason,
+                 ") and cannot be moved aside (", moved.error,
+                 "); it is left untouched and scores are kept in memory");
       return inMemory("The games file at " + path + " is damaged and could not be moved aside. " +
                           NotSaved("a fresh one cannot be started in its place"),
                       false);
     }
-    Log::Warn("games: ", path, " is not a readable games file (", file.reason, "); moved it to ", moved.movedTo,
-              " and started a fresh one");
+    Log::Warn("games: ", path, " is not a readable games file (", file.reason, "); moved it to ",
+              moved.movedTo, " and started a fresh one");
     warning = "The scores and achievements file was damaged. It was kept as " + moved.movedTo +
               " and a fresh one was started.";
     file = open();
   }
   if (file.status != OpenStatus::Ok) {
-    Log::Error("games: cannot write ", path, " (", file.reason, "); keeping scores and achievements in memory");
+    Log::Error("games: cannot write ", path, " (", file.reason,
+               "); keeping scores and achievements in memory");
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
-    return inMemory((warning.empty() ? "" : warning + " ") + NotSaved(path + " cannot be written (" + file.reason + ")"),
+    return inMemory((warning.empty() ? "" : warning + " ") +
+                        NotSaved(path + " cannot be written (" + file.reason + ")"),
                     exists && file.status == OpenStatus::Unwritable);
   }
   std::unique_ptr<GamesStore> store(new GamesStore(file.release(), path, true));
@@ -254,13 +262,15 @@ bool GamesStore::Exec(const char* sql) {
   if (rc != SQLITE_OK) {
     Log::Error("games: ", err ? err : sqlite3_errstr(rc));
     sqlite3_free(err);
-    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (db_ && !sqlite3_get_autocommit(db_))
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
   return true;
 }
 
-std::optional<GamesAccount> GamesStore::AccountFor(const std::string& profileKey, const std::string& userName) {
+std::optional<GamesAccount> GamesStore::AccountFor(const std::string& profileKey,
+                                                   const std::string& userName) {
   if (!db_ || !Exec("BEGIN IMMEDIATE")) return std::nullopt;
   GamesAccount account;
   bool found = false;
@@ -293,7 +303,8 @@ void GamesStore::QueueScore(const std::string& accountId, const std::string& boa
   pending_.push_back({true, accountId, board, score, 0.0, clock()});
 }
 
-void GamesStore::QueueProgress(const std::string& accountId, const std::string& achievement, double progress) {
+void GamesStore::QueueProgress(const std::string& accountId, const std::string& achievement,
+                               double progress) {
   if (std::isnan(progress)) progress = 0.0;
   pending_.push_back({false, accountId, achievement, 0, std::clamp(progress, 0.0, 100.0), clock()});
 }
@@ -341,11 +352,12 @@ std::vector<GamesStore::Outcome> GamesStore::Commit() {
   if (!ok) {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (failedCommits_++ == 0)
-      Log::Error("games: could not save ", pending_.size(), " score(s) or achievement(s) to ", path_, " (", failure,
-                 "); they are kept and will be retried");
+      Log::Error("games: could not save ", pending_.size(), " score(s) or achievement(s) to ",
+                 path_, " (", failure, "); they are kept and will be retried");
     return {};
   }
-  if (failedCommits_ > 0) Log::Info("games: saved again after ", failedCommits_, " failed attempt(s)");
+  if (failedCommits_ > 0)
+    Log::Info("games: saved again after ", failedCommits_, " failed attempt(s)");
   failedCommits_ = 0;
   pending_.clear();
   return outcomes;
@@ -364,8 +376,9 @@ std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
   while (q.Step() == SQLITE_ROW) {
     LeaderboardLine line{0, q.Text(0), q.Text(1), q.Int(2), q.Int(3)};
     // Equal scores share a rank; the next one skips (1, 2, 2, 4).
-    line.rank = !lines.empty() && lines.back().score == line.score ? lines.back().rank
-                                                                    : static_cast<int>(lines.size()) + 1;
+    line.rank = !lines.empty() && lines.back().score == line.score
+                    ? lines.back().rank
+                    : static_cast<int>(lines.size()) + 1;
     lines.push_back(std::move(line));
   }
   return lines;
@@ -374,7 +387,9 @@ std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
 std::vector<AchievementState> GamesStore::Achievements(const std::string& accountId) {
   std::vector<AchievementState> out;
   if (!db_) return out;
-  Stmt q(db_, "SELECT achievement, progress, unlocked FROM achievements WHERE account = ?1 ORDER BY achievement");
+  Stmt q(db_,
+         "SELECT achievement, progress, unlocked FROM achievements WHERE account = ?1 ORDER BY "
+         "achievement");
   q.Bind(1, accountId);
   while (q.Step() == SQLITE_ROW) {
     AchievementState s{q.Text(0), q.Real(1), std::nullopt};

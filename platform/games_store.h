@@ -57,7 +57,8 @@ class GamesStore {
   // The account of a profile (its file name), made on first use. Its name is
   // `userName`, with the profile's name added when another account already
   // uses it. Empty when the file cannot be written or read.
-  std::optional<GamesAccount> AccountFor(const std::string& profileKey, const std::string& userName);
+  std::optional<GamesAccount> AccountFor(const std::string& profileKey,
+                                         const std::string& userName);
 
   // Queued writes, committed together by Commit() (at the end of the frame).
   void QueueScore(const std::string& accountId, const std::string& board, int64_t score);
@@ -67,7 +68,7 @@ class GamesStore {
   struct Outcome {
     bool ok = false;
     bool isScore = false;
-    std::string id;          // leaderboard or achievement
+    std::string id;              // leaderboard or achievement
     bool newlyUnlocked = false;  // progress reached 100 for the first time
   };
   // Commits the queue in one short transaction. A failed commit keeps the

@@ -48,11 +48,14 @@ std::string Thousands(int64_t v) {
 }
 
 int Pages(size_t rows) {
-  return rows == 0 ? 1 : static_cast<int>((rows + LocalGamesService::kRowsPerPage - 1) / LocalGamesService::kRowsPerPage);
+  return rows == 0 ? 1
+                   : static_cast<int>((rows + LocalGamesService::kRowsPerPage - 1) /
+                                      LocalGamesService::kRowsPerPage);
 }
 
 // The card of a list screen: title, subtitle, page buttons; returns the card.
-GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::string& subtitle, int page, int pages) {
+GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::string& subtitle,
+                     int page, int pages) {
   GameObject& root = panel.gameObject();
   // As wide as the screen allows, and a fixed height that fits the shortest
   // screens the game runs on.
@@ -62,11 +65,15 @@ GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::s
   bg->cornerRadius = 20.0f;
   ServicePanel::Label(*card, "Title", title, {0.04f, 0.88f}, {0.96f, 0.98f}, 38);
   const std::string pageText =
-      pages > 1 ? "   (page " + std::to_string(page + 1) + " of " + std::to_string(pages) + ")" : "";
-  ServicePanel::Label(*card, "Subtitle", subtitle + pageText, {0.04f, 0.82f}, {0.96f, 0.88f}, 20, "center", kDim);
+      pages > 1 ? "   (page " + std::to_string(page + 1) + " of " + std::to_string(pages) + ")"
+                : "";
+  ServicePanel::Label(*card, "Subtitle", subtitle + pageText, {0.04f, 0.82f}, {0.96f, 0.88f}, 20,
+                      "center", kDim);
   if (pages > 1) {
-    GameObject* prev = panel.AddButton(*card, "Previous", "Previous", kPrevious, {0.04f, 0.025f}, {0.26f, 0.115f});
-    GameObject* next = panel.AddButton(*card, "Next", "Next", kNext, {0.74f, 0.025f}, {0.96f, 0.115f});
+    GameObject* prev =
+        panel.AddButton(*card, "Previous", "Previous", kPrevious, {0.04f, 0.025f}, {0.26f, 0.115f});
+    GameObject* next =
+        panel.AddButton(*card, "Next", "Next", kNext, {0.74f, 0.025f}, {0.96f, 0.115f});
     prev->GetComponent<Button>()->interactable = page > 0;
     next->GetComponent<Button>()->interactable = page + 1 < pages;
   }
@@ -83,10 +90,15 @@ std::pair<glm::vec2, glm::vec2> RowRect(int i) {
 
 }  // namespace
 
-LocalGamesService::LocalGamesService(World& world, std::unique_ptr<GamesStore> store, std::string profileKey)
-    : world_(world), store_(store ? std::move(store) : GamesStore::InMemory()), profileKey_(std::move(profileKey)) {}
+LocalGamesService::LocalGamesService(World& world, std::unique_ptr<GamesStore> store,
+                                     std::string profileKey)
+    : world_(world),
+      store_(store ? std::move(store) : GamesStore::InMemory()),
+      profileKey_(std::move(profileKey)) {}
 
-LocalGamesService::~LocalGamesService() { store_->Commit(); }
+LocalGamesService::~LocalGamesService() {
+  store_->Commit();
+}
 
 std::string LocalGamesService::DesktopUserName() {
   if (const passwd* pw = ::getpwuid(::getuid())) {
@@ -126,7 +138,8 @@ void LocalGamesService::ReportScore(int64_t score, const std::string& leaderboar
   writeCallbacks_.push_back(std::move(done));
 }
 
-void LocalGamesService::ReportProgress(const std::string& achievementId, double progress, Done done) {
+void LocalGamesService::ReportProgress(const std::string& achievementId, double progress,
+                                       Done done) {
   if (!user_.authenticated || achievementId.empty()) {
     if (done) ready_.push_back({std::move(done), false});
     return;
@@ -165,9 +178,15 @@ void LocalGamesService::EndOfFrame() {
   for (Callback& c : std::exchange(ready_, {})) c.done(c.ok);
 }
 
-ServicePanel* LocalGamesService::leaderboardPanel() const { return leaderboard_.get(); }
-ServicePanel* LocalGamesService::achievementsPanel() const { return achievementsScreen_.get(); }
-ServicePanel* LocalGamesService::popup() const { return popup_.get(); }
+ServicePanel* LocalGamesService::leaderboardPanel() const {
+  return leaderboard_.get();
+}
+ServicePanel* LocalGamesService::achievementsPanel() const {
+  return achievementsScreen_.get();
+}
+ServicePanel* LocalGamesService::popup() const {
+  return popup_.get();
+}
 
 void LocalGamesService::ShowLeaderboardUI(const std::string& leaderboardId) {
   if (!user_.authenticated) {
@@ -185,14 +204,17 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
   const std::vector<LeaderboardLine> lines = store_->Leaderboard(leaderboardId);
   const int pages = Pages(lines.size());
   page = std::clamp(page, 0, pages - 1);
-  ServicePanel* panel = ServicePanel::Create(world_, "GamesLeaderboard", ServicePanel::kScreenLayer, true);
+  ServicePanel* panel =
+      ServicePanel::Create(world_, "GamesLeaderboard", ServicePanel::kScreenLayer, true);
   leaderboard_ = Ref<ServicePanel>(panel);
   std::string subtitle = "Best scores on this computer";
   for (const LeaderboardLine& l : lines)
-    if (l.accountId == user_.id) subtitle = "Your rank: " + std::to_string(l.rank) + " of " + std::to_string(lines.size());
+    if (l.accountId == user_.id)
+      subtitle = "Your rank: " + std::to_string(l.rank) + " of " + std::to_string(lines.size());
   GameObject* card = ListCard(*panel, "LEADERBOARD", subtitle, page, pages);
   if (lines.empty())
-    ServicePanel::Label(*card, "Empty", "No scores yet: finish a level to post one.", {0.04f, 0.4f}, {0.96f, 0.6f}, 24);
+    ServicePanel::Label(*card, "Empty", "No scores yet: finish a level to post one.", {0.04f, 0.4f},
+                        {0.96f, 0.6f}, 24);
   for (int i = 0; i < kRowsPerPage; ++i) {
     const size_t at = static_cast<size_t>(page * kRowsPerPage + i);
     if (at >= lines.size()) break;
@@ -205,9 +227,12 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
     bg->cornerRadius = 10.0f;
     bg->raycastTarget = false;
     const glm::vec4 ink = own ? kNavy : kWhite;
-    ServicePanel::Label(*row, "Rank", std::to_string(l.rank), {0.02f, 0.0f}, {0.1f, 1.0f}, 24, "center", ink);
-    ServicePanel::Label(*row, "Name", own ? l.name + "  (you)" : l.name, {0.12f, 0.0f}, {0.7f, 1.0f}, 22, "left", ink);
-    ServicePanel::Label(*row, "Score", Thousands(l.score), {0.7f, 0.0f}, {0.97f, 1.0f}, 24, "right", ink);
+    ServicePanel::Label(*row, "Rank", std::to_string(l.rank), {0.02f, 0.0f}, {0.1f, 1.0f}, 24,
+                        "center", ink);
+    ServicePanel::Label(*row, "Name", own ? l.name + "  (you)" : l.name, {0.12f, 0.0f},
+                        {0.7f, 1.0f}, 22, "left", ink);
+    ServicePanel::Label(*row, "Score", Thousands(l.score), {0.7f, 0.0f}, {0.97f, 1.0f}, 24, "right",
+                        ink);
   }
   panel->onPress = [this, leaderboardId, page](int index) {
     if (index == kClose) {
@@ -242,11 +267,13 @@ void LocalGamesService::BuildAchievements(int page) {
     if (const AchievementState* s = stateOf(a.id); s && s->unlockedAt) ++unlocked;
   const int pages = Pages(achievements_.size());
   page = std::clamp(page, 0, pages - 1);
-  ServicePanel* panel = ServicePanel::Create(world_, "GamesAchievements", ServicePanel::kScreenLayer, true);
+  ServicePanel* panel =
+      ServicePanel::Create(world_, "GamesAchievements", ServicePanel::kScreenLayer, true);
   achievementsScreen_ = Ref<ServicePanel>(panel);
-  GameObject* card =
-      ListCard(*panel, "ACHIEVEMENTS",
-               std::to_string(unlocked) + " of " + std::to_string(achievements_.size()) + " unlocked", page, pages);
+  GameObject* card = ListCard(
+      *panel, "ACHIEVEMENTS",
+      std::to_string(unlocked) + " of " + std::to_string(achievements_.size()) + " unlocked", page,
+      pages);
   for (int i = 0; i < kRowsPerPage; ++i) {
     const size_t at = static_cast<size_t>(page * kRowsPerPage + i);
     if (at >= achievements_.size()) break;
@@ -259,14 +286,17 @@ void LocalGamesService::BuildAchievements(int page) {
     bg->color = kRow;
     bg->cornerRadius = 10.0f;
     bg->raycastTarget = false;
-    ServicePanel::Label(*row, "Name", a.name, {0.02f, 0.5f}, {0.7f, 0.98f}, 20, "left", done ? kUnlocked : kWhite);
-    ServicePanel::Label(*row, "Description", a.description, {0.02f, 0.04f}, {0.7f, 0.5f}, 15, "left", kDim);
+    ServicePanel::Label(*row, "Name", a.name, {0.02f, 0.5f}, {0.7f, 0.98f}, 20, "left",
+                        done ? kUnlocked : kWhite);
+    ServicePanel::Label(*row, "Description", a.description, {0.02f, 0.04f}, {0.7f, 0.5f}, 15,
+                        "left", kDim);
     std::string status = "Locked";
     if (done)
       status = "Unlocked " + Date(*s->unlockedAt);
     else if (s && s->progress > 0.0)
       status = "Locked (" + std::to_string(static_cast<int>(s->progress)) + "%)";
-    ServicePanel::Label(*row, "Status", status, {0.7f, 0.0f}, {0.98f, 1.0f}, 18, "right", done ? kUnlocked : kLocked);
+    ServicePanel::Label(*row, "Status", status, {0.7f, 0.0f}, {0.98f, 1.0f}, 18, "right",
+                        done ? kUnlocked : kLocked);
   }
   panel->onPress = [this, page](int index) {
     if (index == kClose) {
@@ -279,7 +309,8 @@ void LocalGamesService::BuildAchievements(int page) {
 
 void LocalGamesService::ShowPopup(const AchievementInfo& achievement) {
   if (ServicePanel* old = popup_.get()) old->Close();
-  ServicePanel* panel = ServicePanel::Create(world_, "GamesPopup", ServicePanel::kPopupLayer, false);
+  ServicePanel* panel =
+      ServicePanel::Create(world_, "GamesPopup", ServicePanel::kPopupLayer, false);
   panel->lifetime = 3.5f;
   popup_ = Ref<ServicePanel>(panel);
   const bool bottom = popupGravity_ == kPopupBottom;
@@ -292,7 +323,8 @@ void LocalGamesService::ShowPopup(const AchievementInfo& achievement) {
   bg->color = kNavy;
   bg->cornerRadius = 16.0f;
   bg->raycastTarget = false;
-  ServicePanel::Label(*card, "Heading", "Achievement unlocked", {0.04f, 0.55f}, {0.96f, 0.95f}, 18, "center", kUnlocked);
+  ServicePanel::Label(*card, "Heading", "Achievement unlocked", {0.04f, 0.55f}, {0.96f, 0.95f}, 18,
+                      "center", kUnlocked);
   ServicePanel::Label(*card, "Name", achievement.name, {0.04f, 0.06f}, {0.96f, 0.55f}, 24);
 }
 

@@ -76,7 +76,7 @@ class LocalGamesService final : public GamesServices {
   GamesUser user_;
   int popupGravity_ = kPopupTop;
   std::vector<AchievementInfo> achievements_;
-  std::vector<Callback> ready_;      // answered at the end of this frame
+  std::vector<Callback> ready_;       // answered at the end of this frame
   std::vector<Done> writeCallbacks_;  // one per queued store write, in order
   Ref<ServicePanel> leaderboard_;
   Ref<ServicePanel> achievementsScreen_;

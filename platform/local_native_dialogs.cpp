@@ -12,17 +12,20 @@ namespace sky {
 
 LocalNativeDialogs::LocalNativeDialogs(World& world) : world_(world) {}
 
-int LocalNativeDialogs::Show(const std::string& title, const std::string& message, const std::string& yesButton,
-                             const std::string& noButton, const std::string& url) {
+int LocalNativeDialogs::Show(const std::string& title, const std::string& message,
+                             const std::string& yesButton, const std::string& noButton,
+                             const std::string& url) {
   const int id = nextDialog_++;
-  ServicePanel* panel = ServicePanel::Create(world_, "NativeDialog", ServicePanel::kDialogLayer, true);
+  ServicePanel* panel =
+      ServicePanel::Create(world_, "NativeDialog", ServicePanel::kDialogLayer, true);
   GameObject& root = panel->gameObject();
   GameObject* card = ServicePanel::Box(root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {700.0f, 320.0f});
   auto* bg = card->AddComponent<Image>();
   bg->color = glm::vec4(0.106f, 0.227f, 0.42f, 1.0f);
   bg->cornerRadius = 20.0f;
   ServicePanel::Label(*card, "Title", title, {0.05f, 0.76f}, {0.95f, 0.94f}, 32);
-  GameObject* body = ServicePanel::Label(*card, "Message", message, {0.06f, 0.36f}, {0.94f, 0.74f}, 22);
+  GameObject* body =
+      ServicePanel::Label(*card, "Message", message, {0.06f, 0.36f}, {0.94f, 0.74f}, 22);
   body->GetComponent<Text>()->wrap = true;
   panel->AddButton(*card, "Yes", yesButton, 0, {0.1f, 0.07f}, {0.45f, 0.28f});
   panel->AddButton(*card, "No", noButton, 1, {0.55f, 0.07f}, {0.9f, 0.28f});
@@ -55,7 +58,9 @@ NativeDialogs::HandlerId LocalNativeDialogs::AddCompletionHandler(Handler handle
   return id;
 }
 
-void LocalNativeDialogs::RemoveCompletionHandler(HandlerId id) { handlers_.erase(id); }
+void LocalNativeDialogs::RemoveCompletionHandler(HandlerId id) {
+  handlers_.erase(id);
+}
 
 bool LocalNativeDialogs::IsAppInstalled(const std::string& package) const {
   return installedPackages.count(package) > 0;

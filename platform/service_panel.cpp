@@ -78,8 +78,8 @@ ServicePanel* ServicePanel::Create(World& world, const std::string& name, int la
   return panel;
 }
 
-GameObject* ServicePanel::Box(GameObject& parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                              glm::vec2 size) {
+GameObject* ServicePanel::Box(GameObject& parent, const std::string& name, glm::vec2 anchorMin,
+                              glm::vec2 anchorMax, glm::vec2 size) {
   World& world = parent.world();
   GameObject* o = world.CreateObject(name, parent.scene());
   o->transform().SetParent(&parent.transform(), false);
@@ -87,9 +87,9 @@ GameObject* ServicePanel::Box(GameObject& parent, const std::string& name, glm::
   return o;
 }
 
-GameObject* ServicePanel::Label(GameObject& parent, const std::string& name, const std::string& text,
-                                glm::vec2 anchorMin, glm::vec2 anchorMax, int fontSize, const std::string& align,
-                                glm::vec4 color) {
+GameObject* ServicePanel::Label(GameObject& parent, const std::string& name,
+                                const std::string& text, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                                int fontSize, const std::string& align, glm::vec4 color) {
   GameObject* o = Box(parent, name, anchorMin, anchorMax);
   auto* t = o->AddComponent<Text>();
   t->text = text;
@@ -100,8 +100,9 @@ GameObject* ServicePanel::Label(GameObject& parent, const std::string& name, con
   return o;
 }
 
-GameObject* ServicePanel::AddButton(GameObject& parent, const std::string& name, const std::string& label, int index,
-                                    glm::vec2 anchorMin, glm::vec2 anchorMax) {
+GameObject* ServicePanel::AddButton(GameObject& parent, const std::string& name,
+                                    const std::string& label, int index, glm::vec2 anchorMin,
+                                    glm::vec2 anchorMax) {
   GameObject* o = Box(parent, name, anchorMin, anchorMax);
   auto* image = o->AddComponent<Image>();
   image->color = kGold;
@@ -112,7 +113,8 @@ GameObject* ServicePanel::AddButton(GameObject& parent, const std::string& name,
   w.method = ClassRegistry::Get().Of<ServicePanel>().FindMethod("Press");
   w.arg = index;
   button->onClick.push_back(std::move(w));
-  Label(*o, "Label", label, {0.0f, 0.0f}, {1.0f, 1.0f}, 26, "center", glm::vec4(0.106f, 0.227f, 0.42f, 1.0f));
+  Label(*o, "Label", label, {0.0f, 0.0f}, {1.0f, 1.0f}, 26, "center",
+        glm::vec4(0.106f, 0.227f, 0.42f, 1.0f));
   return o;
 }
 

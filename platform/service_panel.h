@@ -51,14 +51,14 @@ class ServicePanel : public Behaviour {
   static ServicePanel* Create(World& world, const std::string& name, int layer, bool modal);
   // A child with a rect stretched between two anchor corners of its parent
   // (fractions), plus `size` canvas units.
-  static GameObject* Box(GameObject& parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                         glm::vec2 size = glm::vec2(0.0f));
-  static GameObject* Label(GameObject& parent, const std::string& name, const std::string& text, glm::vec2 anchorMin,
-                           glm::vec2 anchorMax, int fontSize, const std::string& align = "center",
-                           glm::vec4 color = glm::vec4(1.0f));
+  static GameObject* Box(GameObject& parent, const std::string& name, glm::vec2 anchorMin,
+                         glm::vec2 anchorMax, glm::vec2 size = glm::vec2(0.0f));
+  static GameObject* Label(GameObject& parent, const std::string& name, const std::string& text,
+                           glm::vec2 anchorMin, glm::vec2 anchorMax, int fontSize,
+                           const std::string& align = "center", glm::vec4 color = glm::vec4(1.0f));
   // A button whose click calls Press(index) on `panel`.
-  GameObject* AddButton(GameObject& parent, const std::string& name, const std::string& label, int index,
-                        glm::vec2 anchorMin, glm::vec2 anchorMax);
+  GameObject* AddButton(GameObject& parent, const std::string& name, const std::string& label,
+                        int index, glm::vec2 anchorMin, glm::vec2 anchorMax);
 
  private:
   bool closed_ = false;

@@ -95,7 +95,9 @@ void GPGManager::Start() {
   games.Activate();
 }
 
-bool GPGManager::SignedIn() { return world().games().localUser().authenticated; }
+bool GPGManager::SignedIn() {
+  return world().games().localUser().authenticated;
+}
 
 void GPGManager::GPGSignIn() {
   if (!IsAppInstalled(GamesAppPackage)) {
@@ -151,8 +153,8 @@ void GPGManager::ShowAchievement() {
 void GPGManager::Unlock(int k) {
   if (!SignedIn()) return;
   if (k < 1 || static_cast<size_t>(k) > AchievementIDs.size()) {
-    sky::Log::Error("GPGManager: no achievement id for achievement ", k, " (the scene lists ", AchievementIDs.size(),
-                    ")");
+    sky::Log::Error("GPGManager: no achievement id for achievement ", k, " (the scene lists ",
+                    AchievementIDs.size(), ")");
     return;
   }
   world().games().ReportProgress(AchievementIDs[static_cast<size_t>(k - 1)], 100.0,
@@ -191,29 +193,75 @@ void GPGManager::UnlockEarnedMilestones() {
   if (cars >= 10) UnlockAchievment23();
 }
 
-void GPGManager::UnlockAchievment01() { Unlock(1); }
-void GPGManager::UnlockAchievment02() { Unlock(2); }
-void GPGManager::UnlockAchievment03() { Unlock(3); }
-void GPGManager::UnlockAchievment04() { Unlock(4); }
-void GPGManager::UnlockAchievment05() { Unlock(5); }
-void GPGManager::UnlockAchievment06() { Unlock(6); }
-void GPGManager::UnlockAchievment07() { Unlock(7); }
-void GPGManager::UnlockAchievment08() { Unlock(8); }
-void GPGManager::UnlockAchievment09() { Unlock(9); }
-void GPGManager::UnlockAchievment10() { Unlock(10); }
-void GPGManager::UnlockAchievment11() { Unlock(11); }
-void GPGManager::UnlockAchievment12() { Unlock(12); }
-void GPGManager::UnlockAchievment13() { Unlock(13); }
-void GPGManager::UnlockAchievment14() { Unlock(14); }
-void GPGManager::UnlockAchievment15() { Unlock(15); }
-void GPGManager::UnlockAchievment16() { Unlock(16); }
-void GPGManager::UnlockAchievment17() { Unlock(17); }
-void GPGManager::UnlockAchievment18() { Unlock(18); }
-void GPGManager::UnlockAchievment19() { Unlock(19); }
-void GPGManager::UnlockAchievment20() { Unlock(20); }
-void GPGManager::UnlockAchievment21() { Unlock(21); }
-void GPGManager::UnlockAchievment22() { Unlock(22); }
-void GPGManager::UnlockAchievment23() { Unlock(23); }
+void GPGManager::UnlockAchievment01() {
+  Unlock(1);
+}
+void GPGManager::UnlockAchievment02() {
+  Unlock(2);
+}
+void GPGManager::UnlockAchievment03() {
+  Unlock(3);
+}
+void GPGManager::UnlockAchievment04() {
+  Unlock(4);
+}
+void GPGManager::UnlockAchievment05() {
+  Unlock(5);
+}
+void GPGManager::UnlockAchievment06() {
+  Unlock(6);
+}
+void GPGManager::UnlockAchievment07() {
+  Unlock(7);
+}
+void GPGManager::UnlockAchievment08() {
+  Unlock(8);
+}
+void GPGManager::UnlockAchievment09() {
+  Unlock(9);
+}
+void GPGManager::UnlockAchievment10() {
+  Unlock(10);
+}
+void GPGManager::UnlockAchievment11() {
+  Unlock(11);
+}
+void GPGManager::UnlockAchievment12() {
+  Unlock(12);
+}
+void GPGManager::UnlockAchievment13() {
+  Unlock(13);
+}
+void GPGManager::UnlockAchievment14() {
+  Unlock(14);
+}
+void GPGManager::UnlockAchievment15() {
+  Unlock(15);
+}
+void GPGManager::UnlockAchievment16() {
+  Unlock(16);
+}
+void GPGManager::UnlockAchievment17() {
+  Unlock(17);
+}
+void GPGManager::UnlockAchievment18() {
+  Unlock(18);
+}
+void GPGManager::UnlockAchievment19() {
+  Unlock(19);
+}
+void GPGManager::UnlockAchievment20() {
+  Unlock(20);
+}
+void GPGManager::UnlockAchievment21() {
+  Unlock(21);
+}
+void GPGManager::UnlockAchievment22() {
+  Unlock(22);
+}
+void GPGManager::UnlockAchievment23() {
+  Unlock(23);
+}
 
 void GPGManager::Describe(sky::ClassInfo<GPGManager>& c) {
   c.field("LeaderboardID", &GPGManager::LeaderboardID)

@@ -16,7 +16,9 @@ NativeDialog::NativeDialog(std::string title_, std::string message_, std::string
       yesButton(std::move(yesButtonText)),
       noButton(std::move(noButtonText)) {}
 
-void NativeDialog::SetUrlString(std::string link) { urlString = std::move(link); }
+void NativeDialog::SetUrlString(std::string link) {
+  urlString = std::move(link);
+}
 
 void NativeDialog::init(sky::NativeDialogs& dialogs) {
   dialogs.Show(title, message, yesButton, noButton, urlString);

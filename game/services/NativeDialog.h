@@ -15,7 +15,8 @@ class NativeDialog {
  public:
   // Buttons "Yes" and "No".
   NativeDialog(std::string title, std::string message);
-  NativeDialog(std::string title, std::string message, std::string yesButtonText, std::string noButtonText);
+  NativeDialog(std::string title, std::string message, std::string yesButtonText,
+               std::string noButtonText);
 
   void SetUrlString(std::string urlString);
   // Asks the dialogs to create and show this dialog, with its link.

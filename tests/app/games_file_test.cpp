@@ -12,13 +12,14 @@
 
 namespace {
 
-int RunGame(const std::string& env, const std::string& args, const std::string& script, std::string& log) {
+int RunGame(const std::string& env, const std::string& args, const std::string& script,
+            std::string& log) {
   const std::string dir = skytest::TempDir();
   const std::string scriptPath = skytest::WriteTempFile("run.skr", script);
   const std::string logPath = dir + "/run.log";
   const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " " +
-                          std::string(SKYRAMP_BINARY) + " --headless --seed 1 " + args + " --script " + scriptPath +
-                          " >" + logPath + " 2>&1 </dev/null";
+                          std::string(SKYRAMP_BINARY) + " --headless --seed 1 " + args +
+                          " --script " + scriptPath + " >" + logPath + " 2>&1 </dev/null";
   const int status = std::system(cmd.c_str());
   std::ifstream in(logPath);
   log.assign((std::istreambuf_iterator<char>(in)), {});
@@ -46,12 +47,12 @@ TEST(GamesFile, ScoresOutliveARestartBesideTheProfileAndStayInMemoryWhenFresh) {
 
   // The next start signs in silently and finds the score in the file.
   ASSERT_EQ(RunGame("", "--profile " + profile,
-                "until scene Main 20\n"
-                "frames 3\n"
-                "call GPGManager ShowLeaderboard\n"
-                "frames 1\n"
-                "expect text GamesLeaderboard/Card/Row1/Score == \"1,234\"\n",
-                log),
+                    "until scene Main 20\n"
+                    "frames 3\n"
+                    "call GPGManager ShowLeaderboard\n"
+                    "frames 1\n"
+                    "expect text GamesLeaderboard/Card/Row1/Score == \"1,234\"\n",
+                    log),
             0)
       << log;
 
@@ -68,7 +69,10 @@ TEST(GamesFile, ScoresOutliveARestartBesideTheProfileAndStayInMemoryWhenFresh) {
   // --fresh: the same play, with nothing written anywhere.
   const std::string home = skytest::TempDir() + "/home";
   std::filesystem::create_directories(home);
-  ASSERT_EQ(RunGame("HOME=" + home + " XDG_DATA_HOME=" + home + "/share", "--fresh", kSignInAndPost, log), 0) << log;
+  ASSERT_EQ(
+      RunGame("HOME=" + home + " XDG_DATA_HOME=" + home + "/share", "--fresh", kSignInAndPost, log),
+      0)
+      << log;
   EXPECT_TRUE(std::filesystem::is_empty(home)) << "--fresh wrote to " << home;
 }
 

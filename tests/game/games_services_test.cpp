@@ -60,10 +60,13 @@ TEST(GamesServices, FirstRunShowsSignInAndASignInSticksThroughALaterFailure) {
   // The next start signs in silently; when that fails the flag stays.
   w.reset();
   sky::Log::ClearRecent();
-  auto again = menutest::Open("Main", [](sky::ProfileStore& p) {
-    p.SetInt("TutStates", 16);
-    p.SetInt("GPGLoggedIn", 1);
-  }, 0.0);
+  auto again = menutest::Open(
+      "Main",
+      [](sky::ProfileStore& p) {
+        p.SetInt("TutStates", 16);
+        p.SetInt("GPGLoggedIn", 1);
+      },
+      0.0);
   again->localGames().signInFails = true;
   skytest::RunFor(*again, 0.5);
   EXPECT_TRUE(sky::Log::Contains("Login Failed"));
@@ -78,7 +81,8 @@ TEST(GamesServices, MissingGamesAppShowsTheInstallDialogAndItsAnswersAreLogged) 
     const char* logged;
     bool opensLink;
   };
-  for (const Case c : {Case{"Yes", "Yes button pressed", true}, Case{"No", "No button pressed", false}}) {
+  for (const Case c :
+       {Case{"Yes", "Yes button pressed", true}, Case{"No", "No button pressed", false}}) {
     SCOPED_TRACE(c.button);
     auto w = MainMenu();
     w->localDialogs().installedPackages.clear();
@@ -98,7 +102,8 @@ TEST(GamesServices, MissingGamesAppShowsTheInstallDialogAndItsAnswersAreLogged) 
     EXPECT_TRUE(sky::UiPointerRouter::IsMenuScreen(layout));
     sky::UiPointerRouter router;
     ASSERT_TRUE(router.MoveFocus(layout, sky::UiPointerRouter::Direction::Next));
-    if (std::string(c.button) == "No") router.MoveFocus(layout, sky::UiPointerRouter::Direction::Next);
+    if (std::string(c.button) == "No")
+      router.MoveFocus(layout, sky::UiPointerRouter::Direction::Next);
     ASSERT_NE(router.focused(layout), nullptr);
     EXPECT_EQ(router.focused(layout)->gameObject().name, c.button);
     EXPECT_TRUE(router.ActivateFocus(layout));
@@ -106,7 +111,8 @@ TEST(GamesServices, MissingGamesAppShowsTheInstallDialogAndItsAnswersAreLogged) 
 
     EXPECT_TRUE(sky::Log::Contains(c.logged));
     EXPECT_TRUE(w->localDialogs().openDialogs().empty());
-    EXPECT_EQ(skytest::FindAny(*w, "NativeDialog"), nullptr) << "the dialog is removed after the answer";
+    EXPECT_EQ(skytest::FindAny(*w, "NativeDialog"), nullptr)
+        << "the dialog is removed after the answer";
     const auto& urls = w->app().openedUrls();
     EXPECT_EQ(urls.size(), c.opensLink ? 1u : 0u);
     if (c.opensLink && !urls.empty()) {
@@ -179,7 +185,8 @@ TEST_F(GamesLevel, SelectedLevelOneUnlocksTwoInEitherSetAndTheTotalWithThisLevel
     EXPECT_GT(prefs().GetInt("Score"), 1000);
     const auto board = world->localGames().store().Leaderboard(kBoard);
     ASSERT_EQ(board.size(), 1u);
-    EXPECT_EQ(board[0].score, prefs().GetInt("Score")) << "the post includes the level just finished";
+    EXPECT_EQ(board[0].score, prefs().GetInt("Score"))
+        << "the post includes the level just finished";
     // Three stars: the milestone of a perfect run comes with it, and the
     // first unlock shows its pop-up.
     EXPECT_TRUE(Unlocked(*world, 10));
@@ -220,7 +227,8 @@ TEST(GamesServices, TheScreensListTheLeaderboardAndAllAchievementsAndClose) {
   skytest::RunFrames(*w, 1);
   ASSERT_NE(w->localGames().leaderboardPanel(), nullptr);
   EXPECT_EQ(TextOf(*w, "GamesLeaderboard/Card/Row1/Rank"), "1");
-  EXPECT_EQ(TextOf(*w, "GamesLeaderboard/Card/Row1/Score"), "1,200") << "one line per profile, its best";
+  EXPECT_EQ(TextOf(*w, "GamesLeaderboard/Card/Row1/Score"), "1,200")
+      << "one line per profile, its best";
   EXPECT_NE(TextOf(*w, "GamesLeaderboard/Card/Row1/Name").find("(you)"), std::string::npos);
   EXPECT_EQ(TextOf(*w, "GamesLeaderboard/Card/Row2/Name"), "Robin");
   EXPECT_EQ(TextOf(*w, "GamesLeaderboard/Card/Row2/Score"), "900");
@@ -239,7 +247,8 @@ TEST(GamesServices, TheScreensListTheLeaderboardAndAllAchievementsAndClose) {
   std::vector<std::string> names;
   for (int page = 0; page < 3; ++page) {
     for (int k = 1; k <= 23; ++k)
-      if (sky::GameObject* row = skytest::FindAny(*w, "GamesAchievements/Card/Row" + std::to_string(k))) {
+      if (sky::GameObject* row =
+              skytest::FindAny(*w, "GamesAchievements/Card/Row" + std::to_string(k))) {
         names.push_back(TextOf(*w, row->Path() + "/Name"));
         EXPECT_FALSE(TextOf(*w, row->Path() + "/Description").empty());
       }
@@ -275,7 +284,8 @@ TEST(GamesServices, TheServicePanelsFitTheScreenShapesTheGameRunsOn) {
   gpg.OnDialogPopUp();
   skytest::RunFrames(*w, 1);
   ASSERT_NE(w->localGames().popup(), nullptr);
-  for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1024, 768), glm::vec2(2560, 1080)}) {
+  for (const glm::vec2 screen :
+       {glm::vec2(1280, 720), glm::vec2(1024, 768), glm::vec2(2560, 1080)}) {
     SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
     sky::UiLayout layout;
     layout.Build(*w, screen);
@@ -283,14 +293,17 @@ TEST(GamesServices, TheServicePanelsFitTheScreenShapesTheGameRunsOn) {
     for (const sky::UiNode& n : layout.nodes()) {
       const std::string path = n.object->Path();
       const size_t card = path.find("/Card");
-      if (card == std::string::npos || (path.rfind("Games", 0) != 0 && path.rfind("NativeDialog", 0) != 0)) continue;
+      if (card == std::string::npos ||
+          (path.rfind("Games", 0) != 0 && path.rfind("NativeDialog", 0) != 0))
+        continue;
       const sky::ScreenRect r = n.rect;
-      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y) << path;
+      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y)
+          << path;
       const int c = layout.Find(skytest::FindAny(*w, path.substr(0, card + 5)));
       ASSERT_GE(c, 0);
       const sky::ScreenRect cr = layout.nodes()[size_t(c)].rect;
-      EXPECT_TRUE(r.min.x >= cr.min.x - 0.5f && r.min.y >= cr.min.y - 0.5f && r.max.x <= cr.max.x + 0.5f &&
-                  r.max.y <= cr.max.y + 0.5f)
+      EXPECT_TRUE(r.min.x >= cr.min.x - 0.5f && r.min.y >= cr.min.y - 0.5f &&
+                  r.max.x <= cr.max.x + 0.5f && r.max.y <= cr.max.y + 0.5f)
           << path << " leaves its card";
       if (n.text) {
         // Room for the letters at their size (the renderer shrinks a text

@@ -34,8 +34,9 @@ std::vector<std::string> DamagedBeside(const std::string& path) {
   const auto p = std::filesystem::path(path);
   for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
     if (const std::string name = e.path().filename().string();
-        name.rfind(p.filename().string() + ".damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
-        name.find("-shm") == std::string::npos && name.find("-journal") == std::string::npos)
+        name.rfind(p.filename().string() + ".damaged-", 0) == 0 &&
+        name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos &&
+        name.find("-journal") == std::string::npos)
       out.push_back(e.path().string());
   return out;
 }
@@ -104,7 +105,8 @@ TEST(GamesStore, ADamagedFileIsMovedAsideWithoutTouchingTheProfile) {
     std::function<void(const std::string& games, const std::string& profile)> damage;
   };
   const Case cases[] = {
-      {"not a database", [](const std::string& g, const std::string&) { std::ofstream(g) << "hello, not sqlite"; }},
+      {"not a database",
+       [](const std::string& g, const std::string&) { std::ofstream(g) << "hello, not sqlite"; }},
       {"the profile's file under the games name",
        [](const std::string& g, const std::string& p) { std::filesystem::copy_file(p, g); }},
       {"a newer format",
@@ -194,7 +196,9 @@ std::map<std::string, Posted> ReadPosts(const std::string& path) {
   EXPECT_EQ(sqlite3_step(s), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
   sqlite3_finalize(s);
-  if (sqlite3_prepare_v2(db, "SELECT a.profile, s.score FROM scores s JOIN accounts a ON a.id = s.account ORDER BY s.id",
+  if (sqlite3_prepare_v2(db,
+                         "SELECT a.profile, s.score FROM scores s JOIN accounts a ON a.id = "
+                         "s.account ORDER BY s.id",
                          -1, &s, nullptr) == SQLITE_OK) {
     while (sqlite3_step(s) == SQLITE_ROW) {
       Posted& p = out[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))];
@@ -203,10 +207,13 @@ std::map<std::string, Posted> ReadPosts(const std::string& path) {
     }
   }
   sqlite3_finalize(s);
-  if (sqlite3_prepare_v2(db, "SELECT a.profile, h.progress FROM achievements h JOIN accounts a ON a.id = h.account",
-                         -1, &s, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(
+          db,
+          "SELECT a.profile, h.progress FROM achievements h JOIN accounts a ON a.id = h.account",
+          -1, &s, nullptr) == SQLITE_OK) {
     while (sqlite3_step(s) == SQLITE_ROW)
-      out[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))].progress = sqlite3_column_double(s, 1);
+      out[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))].progress =
+          sqlite3_column_double(s, 1);
   }
   sqlite3_finalize(s);
   sqlite3_close(db);
@@ -234,7 +241,8 @@ TEST(GamesStoreDurability, TwoGamesKilledMidWriteKeepWholeCommitsAndEachOthersRo
     for (pid_t child : children) {
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "a writer stopped by itself, exit code " << WEXITSTATUS(status);
+      ASSERT_TRUE(WIFSIGNALED(status))
+          << "a writer stopped by itself, exit code " << WEXITSTATUS(status);
     }
     bool progressed = false;
     for (const auto& [profile, posted] : ReadPosts(path)) {
