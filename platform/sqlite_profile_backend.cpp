@@ -170,7 +170,9 @@ bool CheckFormat(sqlite3* db, const SqliteFileFormat& format, OpenResult& r, boo
                 "it was written by a newer version of Skyramp (format " + std::to_string(version) +
                     ", this build reads format " + std::to_string(format.formatVersion) + ")");
   }
-  if (version < 1) return Fail(r, OpenStatus::Damaged, "unknown " + format.what + " format " + std::to_string(version));
+  if (version < 1)
+    return Fail(r, OpenStatus::Damaged,
+                "unknown " + format.what + " format " + std::to_string(version));
   if (!format.checkTables) return true;
   std::string reason;
   const OpenStatus status = format.checkTables(db, reason);
@@ -482,9 +484,14 @@ SqliteProfileBackend::~SqliteProfileBackend() {
   sqlite3_close_v2(db_);
 }
 
-SqliteFile::~SqliteFile() { sqlite3_close_v2(db_); }
+SqliteFile::~SqliteFile() {
+  sqlite3_close_v2(db_);
+}
 SqliteFile::SqliteFile(SqliteFile&& other) noexcept
-    : status(other.status), reason(std::move(other.reason)), fresh(other.fresh), db_(std::exchange(other.db_, nullptr)) {}
+    : status(other.status),
+      reason(std::move(other.reason)),
+      fresh(other.fresh),
+      db_(std::exchange(other.db_, nullptr)) {}
 SqliteFile& SqliteFile::operator=(SqliteFile&& other) noexcept {
   if (this != &other) {
     sqlite3_close_v2(db_);
@@ -495,7 +502,9 @@ SqliteFile& SqliteFile::operator=(SqliteFile&& other) noexcept {
   }
   return *this;
 }
-sqlite3* SqliteFile::release() { return std::exchange(db_, nullptr); }
+sqlite3* SqliteFile::release() {
+  return std::exchange(db_, nullptr);
+}
 
 SqliteFile OpenSqliteFile(const std::string& path, const SqliteFileFormat& format) {
   OpenResult r;
@@ -543,7 +552,8 @@ SqliteFile OpenSqliteFile(const std::string& path, const SqliteFileFormat& forma
   // Only now, knowing the file is ours, do we write to it.
   if (!UseWal(db.get(), path, r) || !Exec(db.get(), "PRAGMA synchronous=FULL", r, "cannot set up the file"))
     return Opened(r);
-  if (fresh && !Exec(db.get(), format.createSchema.c_str(), r, ("cannot create the " + format.what).c_str()))
+  if (fresh &&
+      !Exec(db.get(), format.createSchema.c_str(), r, ("cannot create the " + format.what).c_str()))
     return Opened(r);
   KeepWalOnClose(db.get(), false);  // ours: fold the WAL back in on close
 
@@ -615,7 +625,8 @@ OpenResult SqliteProfileBackend::Open(const std::string& path) {
   }
   std::unique_ptr<SqliteProfileBackend> backend(new SqliteProfileBackend(path, file.release()));
   if (!backend->Prepare()) {
-    Fail(r, OpenStatus::Unwritable, std::string("cannot prepare writes: ") + sqlite3_errmsg(backend->db_));
+    Fail(r, OpenStatus::Unwritable,
+         std::string("cannot prepare writes: ") + sqlite3_errmsg(backend->db_));
     r.values.clear();
     return r;
   }

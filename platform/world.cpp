@@ -10,9 +10,9 @@
 #include "platform/audio.h"
 #include "platform/class_info.h"
 #include "platform/games_store.h"
+#include "platform/input.h"
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
-#include "platform/input.h"
 #include "platform/notices.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
@@ -33,7 +33,8 @@ World::World(WorldOptions options)
       render_(std::make_unique<RenderSettings>()),
       app_(std::make_unique<AppServices>(*this)),
       input_(std::make_unique<Input>()),
-      games_(std::make_unique<LocalGamesService>(*this, std::move(options.games), options.profileKey)),
+      games_(
+          std::make_unique<LocalGamesService>(*this, std::move(options.games), options.profileKey)),
       dialogs_(std::make_unique<LocalNativeDialogs>(*this)),
       notices_(std::make_unique<Notices>(*this)) {
   dialogs_->installedPackages.insert(LocalGamesService::kAppPackage);
@@ -55,8 +56,12 @@ World::~World() {
   store_->Commit();
 }
 
-GamesServices& World::games() { return *games_; }
-NativeDialogs& World::dialogs() { return *dialogs_; }
+GamesServices& World::games() {
+  return *games_;
+}
+NativeDialogs& World::dialogs() {
+  return *dialogs_;
+}
 
 void World::AddFixedSystem(FixedStepSystem* s) { fixedSystems_.push_back(s); }
 
