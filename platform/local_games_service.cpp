@@ -47,6 +47,18 @@ std::string Thousands(int64_t v) {
   return v < 0 ? "-" + out : out;
 }
 
+// A name as a leaderboard line shows it: at most `max` characters (UTF-8
+// code points), a longer one cut with an ellipsis. Desktop names can be long.
+std::string LineName(const std::string& name, size_t max = 22) {
+  size_t chars = 0, cut = std::string::npos;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (chars == max - 1) cut = i;
+    if (++chars > max) return name.substr(0, cut) + "\u2026";
+  }
+  return name;
+}
+
 int Pages(size_t rows) {
   return rows == 0 ? 1
                    : static_cast<int>((rows + LocalGamesService::kRowsPerPage - 1) /
@@ -229,7 +241,7 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
     const glm::vec4 ink = own ? kNavy : kWhite;
     ServicePanel::Label(*row, "Rank", std::to_string(l.rank), {0.02f, 0.0f}, {0.1f, 1.0f}, 24,
                         "center", ink);
-    ServicePanel::Label(*row, "Name", own ? l.name + "  (you)" : l.name, {0.12f, 0.0f},
+    ServicePanel::Label(*row, "Name", own ? LineName(l.name) + "  (you)" : LineName(l.name), {0.12f, 0.0f},
                         {0.7f, 1.0f}, 22, "left", ink);
     ServicePanel::Label(*row, "Score", Thousands(l.score), {0.7f, 0.0f}, {0.97f, 1.0f}, 24, "right",
                         ink);
