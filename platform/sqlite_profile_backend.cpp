@@ -445,8 +445,8 @@ HeaderInfo ReadHeader(const std::string& path) {
 // file that is not ours. Our files always carry their application id once they
 // have any content; 0 is left only by a file whose very first write was cut
 // short (its content is then in the -wal, or nothing of it was kept).
-bool ForeignDatabase(const std::string& path, const HeaderInfo& header, const SqliteFileFormat& format,
-                     std::string& why) {
+bool ForeignDatabase(const std::string& path, const HeaderInfo& header,
+                     const SqliteFileFormat& format, std::string& why) {
   if (header.applicationId == static_cast<uint32_t>(format.applicationId)) return false;
   if (header.applicationId != 0) {
     why = "it is a SQLite database but not a Skyramp " + format.what;
