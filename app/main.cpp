@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -20,7 +21,10 @@
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
 #include "platform/engine_classes.h"
+#include "platform/games_store.h"
 #include "platform/harness.h"
+#include "platform/local_games_service.h"
+#include "platform/local_native_dialogs.h"
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/physics.h"
@@ -177,12 +181,19 @@ int main(int argc, char** argv) {
   const bool realtime = cl.realtime || window;
 
   std::unique_ptr<sky::ProfileStore> store;
+  // The games service keeps its file beside the profile and, with --fresh, memory only.
+  std::unique_ptr<sky::GamesStore> games;
+  std::string profileKey = "fresh";
   if (cl.fresh) {
     store = std::make_unique<sky::ProfileStore>();
     sky::Log::Info("profile: fresh, in memory only; nothing will be saved");
+    games = sky::GamesStore::InMemory();
   } else {
-    store = sky::ProfileStore::Open(cl.profilePath ? *cl.profilePath
-                                                   : sky::ProfileStore::DefaultPath());
+    const std::string profilePath =
+        cl.profilePath ? *cl.profilePath : sky::ProfileStore::DefaultPath();
+    store = sky::ProfileStore::Open(profilePath);
+    games = sky::GamesStore::Open(sky::GamesStore::PathBeside(profilePath));
+    profileKey = std::filesystem::path(profilePath).stem().string();
   }
   if (!store->warning().empty())
     std::cerr << "skyramp: PROFILE WARNING: " << store->warning() << std::endl;
@@ -193,6 +204,8 @@ int main(int argc, char** argv) {
                  "(use --profile PATH or --fresh)\n";
     return 1;
   }
+  if (!games->warning().empty())
+    std::cerr << "skyramp: GAMES WARNING: " << games->warning() << std::endl;
 
   sky::RegisterEngineClasses();
   skyramp::RegisterGameClasses();
@@ -200,6 +213,8 @@ int main(int argc, char** argv) {
   sky::WorldOptions options;
   options.assetDir = *dataDir;
   options.store = std::move(store);
+  options.games = std::move(games);
+  options.profileKey = profileKey;
   options.seed = cl.seed.value_or(0);
   // Real-time runs load scenes in the background as the game would; virtual
   // ones wait for each load so every run repeats frame for frame.
@@ -217,6 +232,11 @@ int main(int argc, char** argv) {
       }
     }
   }
+  if (!world.localGames().store().warning().empty())
+    world.notices().ShowDismissable(world.localGames().store().warning());
+  world.localGames().signInFails = cl.gamesSignInFails;
+  if (cl.gamesAppMissing)
+    world.localDialogs().installedPackages.erase(sky::LocalGamesService::kAppPackage);
 
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device;
@@ -275,6 +295,7 @@ int main(int argc, char** argv) {
     code = RunHeadless(world, driver, shots);
   }
   if (stopRequested) sky::Log::Info("stopped by a signal; saving the profile");
+  world.localGames().store().Commit();
   const sky::ExitSave saved = world.store().SaveForExit();
   if (saved != sky::ExitSave::Saved) {
     std::cerr << "skyramp: PROFILE WARNING: this session's progress could not be saved"

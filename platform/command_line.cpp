@@ -11,7 +11,7 @@ constexpr std::string_view kUsage =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
     "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
     "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
-    "               [--help | --version]\n"
+    "               [--games-signin-fails] [--games-app-missing] [--help | --version]\n"
     "  --headless      run with no window (tests, automation)\n"
     "  --profile PATH  use the profile file at PATH\n"
     "  --fresh         start from an empty profile that is never saved\n"
@@ -29,6 +29,10 @@ constexpr std::string_view kUsage =
     "  --ad-settings FILE\n"
     "                  how the simulated ad networks behave (JSON; default\n"
     "                  settings/ads.json in the game's data)\n"
+    "  --games-signin-fails\n"
+    "                  the games service refuses to sign the player in\n"
+    "  --games-app-missing\n"
+    "                  the games app counts as not installed (sign-in offers to install it)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "exit status: 0 when done, 1 when a script check fails or the game cannot start,\n"
@@ -118,6 +122,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
       if (!flag(seenHeadless, cl.headless)) return std::nullopt;
     } else if (name == "--realtime") {
       if (!flag(seenRealtime, cl.realtime)) return std::nullopt;
+    } else if (name == "--games-signin-fails") {
+      bool seen = cl.gamesSignInFails;
+      if (!flag(seen, cl.gamesSignInFails)) return std::nullopt;
+    } else if (name == "--games-app-missing") {
+      bool seen = cl.gamesAppMissing;
+      if (!flag(seen, cl.gamesAppMissing)) return std::nullopt;
     } else if (name == "--fresh") {
       bool seen = cl.fresh;
       if (!flag(seen, cl.fresh)) return std::nullopt;

@@ -30,6 +30,8 @@ struct CommandLine {
   int fpsCap = 0;                        // frames per second at most; 0: the display's rate
   std::vector<ScreenshotAt> screenshots;  // in time order
   std::optional<std::string> dataDir;     // unset: found next to the program
+  bool gamesSignInFails = false;  // the games service refuses every sign-in
+  bool gamesAppMissing = false;   // the games app counts as not installed
   bool help = false;
   bool version = false;
 };

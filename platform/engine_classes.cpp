@@ -5,6 +5,7 @@
 #include "platform/class_info.h"
 #include "platform/physics.h"
 #include "platform/render_model.h"
+#include "platform/service_panel.h"
 #include "platform/ui.h"
 
 namespace sky {
@@ -25,6 +26,7 @@ void RegisterEngineClasses() {
   r.Add<MeshRenderer>("MeshRenderer");
   r.Add<Camera>("Camera");
   r.Add<Light>("Light");
+  r.Add<ServicePanel>("ServicePanel");
 }
 
 }  // namespace sky

@@ -16,6 +16,8 @@
 
 #include "platform/ads.h"
 #include "platform/class_info.h"
+#include "platform/local_games_service.h"
+#include "platform/local_native_dialogs.h"
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/profile_store.h"
@@ -561,6 +563,7 @@ std::string Harness::Execute(const std::vector<Token>& t) {
       {"input", &Harness::DriverInput}, {"boost", &Harness::Switch},
       {"autopilot", &Harness::Switch},  {"screenshot", &Harness::Screenshot},
       {"ads", &Harness::Ads},
+      {"games", &Harness::Games},
   };
   const std::string& name = t.front().text;
   if (name == "down" || name == "up") return Pointer(t, name == "down");
@@ -969,6 +972,25 @@ std::string Harness::Screenshot(const std::vector<Token>& t) {
   if (!screenshotHook_)
     return "no offscreen renderer in this build (screenshots need the device layer)";
   return screenshotHook_(t[1].text);
+}
+
+// The local games service's settings: whether sign-in succeeds and whether
+// its app counts as installed.
+std::string Harness::Games(const std::vector<Token>& t) {
+  const auto is = [&](const char* what, const char* a, const char* b) {
+    return t.size() == 3 && t[1].text == what && (t[2].text == a || t[2].text == b);
+  };
+  if (is("signin", "ok", "fail")) {
+    world_.localGames().signInFails = t[2].text == "fail";
+  } else if (is("app", "installed", "missing")) {
+    if (t[2].text == "installed")
+      world_.localDialogs().installedPackages.insert(LocalGamesService::kAppPackage);
+    else
+      world_.localDialogs().installedPackages.erase(LocalGamesService::kAppPackage);
+  } else {
+    return Usage("games signin ok|fail | games app installed|missing");
+  }
+  return "";
 }
 
 // --- finding objects ------------------------------------------------------------

@@ -10,6 +10,7 @@
 //   input throttle|brake|steer V | boost on|off | autopilot on|off | screenshot FILE
 //   ads main|second|video|all fill|nofill|fail-show|show-ok|skip|finish|
 //       double-reward|late-reward|one-reward|reset|delay S   (the simulated ad networks)
+//   games signin ok|fail | games app installed|missing
 // COND: scene NAME | key KEY OP VALUE | active PATH | inactive PATH
 //       | text PATH ==|!= "..." | timescale OP V | log "substring"
 //       | notice "substring" (a notice on screen holds it)
@@ -138,6 +139,7 @@ class Harness {
   std::string Switch(const std::vector<Token>& t);
   std::string Screenshot(const std::vector<Token>& t);
   std::string Ads(const std::vector<Token>& t);
+  std::string Games(const std::vector<Token>& t);
 
   std::string ParseCondition(const std::vector<Token>& t, size_t& pos, Condition& c) const;
   Check Evaluate(const Condition& c) const;

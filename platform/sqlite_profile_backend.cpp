@@ -112,7 +112,7 @@ bool QueryInt(sqlite3* db, const char* sql, int64_t& value, OpenResult& r) {
   Statement stmt;
   int rc = sqlite3_prepare_v2(db, sql, -1, stmt.out(), nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_ROW) return FailSql(r, db, rc, "cannot open the profile");
+  if (rc != SQLITE_ROW) return FailSql(r, db, rc, "cannot read the file");
   value = sqlite3_column_int64(stmt.get(), 0);
   return true;
 }
@@ -121,7 +121,7 @@ bool QuickCheck(sqlite3* db, OpenResult& r) {
   Statement stmt;
   int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, stmt.out(), nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_ROW) return FailSql(r, db, rc, "cannot open the profile");
+  if (rc != SQLITE_ROW) return FailSql(r, db, rc, "cannot check the file");
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
   std::string result = text ? text : "";
   if (result == "ok") return true;
@@ -153,9 +153,9 @@ bool CheckColumns(sqlite3* db, OpenResult& r) {
   return true;
 }
 
-// Checks the file is a profile of a format we read. `fresh` is set for a file
-// with nothing in it at all (new, or zero bytes), which becomes a new profile.
-bool CheckFormat(sqlite3* db, OpenResult& r, bool& fresh) {
+// Checks the file is one of ours, of a format we read. `fresh` is set for a
+// file with nothing in it at all (new, or zero bytes), which starts empty.
+bool CheckFormat(sqlite3* db, const SqliteFileFormat& format, OpenResult& r, bool& fresh) {
   int64_t appId = 0, version = 0, objects = 0;
   if (!QueryInt(db, "PRAGMA application_id", appId, r) || !QueryInt(db, "PRAGMA user_version", version, r) ||
       !QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects, r)) {
@@ -163,15 +163,20 @@ bool CheckFormat(sqlite3* db, OpenResult& r, bool& fresh) {
   }
   fresh = appId == 0 && version == 0 && objects == 0;
   if (fresh) return true;
-  if (appId != SqliteProfileBackend::kApplicationId)
-    return Fail(r, OpenStatus::Damaged, "it is a SQLite database but not a Skyramp profile");
-  if (version > SqliteProfileBackend::kFormatVersion) {
+  if (appId != format.applicationId)
+    return Fail(r, OpenStatus::Damaged, "it is a SQLite database but not a Skyramp " + format.what);
+  if (version > format.formatVersion) {
     return Fail(r, OpenStatus::Damaged,
                 "it was written by a newer version of Skyramp (format " + std::to_string(version) +
-                    ", this build reads format " + std::to_string(SqliteProfileBackend::kFormatVersion) + ")");
+                    ", this build reads format " + std::to_string(format.formatVersion) + ")");
   }
-  if (version < 1) return Fail(r, OpenStatus::Damaged, "unknown profile format " + std::to_string(version));
-  return CheckColumns(db, r);
+  if (version < 1)
+    return Fail(r, OpenStatus::Damaged,
+                "unknown " + format.what + " format " + std::to_string(version));
+  if (!format.checkTables) return true;
+  std::string reason;
+  const OpenStatus status = format.checkTables(db, reason);
+  return status == OpenStatus::Ok || Fail(r, status, reason);
 }
 
 std::string ColumnString(sqlite3_stmt* stmt, int col) {
@@ -294,9 +299,35 @@ bool LoadRows(sqlite3* db, ProfileValues& values, OpenResult& r) {
   return true;
 }
 
-// Everything short of writing: integrity, format, rows.
-bool ReadProfile(sqlite3* db, OpenResult& r, bool& fresh) {
-  return QuickCheck(db, r) && CheckFormat(db, r, fresh) && (fresh || LoadRows(db, r.values, r));
+// Everything short of writing: integrity, format, tables.
+bool ReadFile(sqlite3* db, const SqliteFileFormat& format, OpenResult& r, bool& fresh) {
+  return QuickCheck(db, r) && CheckFormat(db, format, r, fresh);
+}
+
+// The profile's format; its table check also reads the rows into `values`.
+SqliteFileFormat ProfileFormat(ProfileValues& values) {
+  SqliteFileFormat f;
+  f.what = "profile";
+  f.applicationId = SqliteProfileBackend::kApplicationId;
+  f.formatVersion = SqliteProfileBackend::kFormatVersion;
+  f.createSchema = kCreateSchema;
+  f.checkTables = [&values](sqlite3* db, std::string& reason) {
+    OpenResult r;
+    if (CheckColumns(db, r) && LoadRows(db, r.values, r)) {
+      values = std::move(r.values);
+      return OpenStatus::Ok;
+    }
+    reason = r.reason;
+    return r.status;
+  };
+  return f;
+}
+
+SqliteFile Opened(OpenResult& r) {
+  SqliteFile f;
+  f.status = r.status;
+  f.reason = std::move(r.reason);
+  return f;
 }
 
 bool Exec(sqlite3* db, const char* sql, OpenResult& r, const char* what) {
@@ -316,7 +347,7 @@ bool UseWal(sqlite3* db, const std::string& path, OpenResult& r) {
   // Some file systems cannot share memory between processes; the rollback
   // journal is slower but just as safe.
   if (!mode || sqlite3_stricmp(mode, "wal") != 0)
-    Log::Warn("profile: ", path, " cannot use WAL here (journal mode is ", mode ? mode : "?", ")");
+    Log::Warn("sqlite: ", path, " cannot use WAL here (journal mode is ", mode ? mode : "?", ")");
   return true;
 }
 
@@ -411,17 +442,19 @@ HeaderInfo ReadHeader(const std::string& path) {
 
 // Decides from the bytes alone, before SQLite opens the file read-write: an
 // open may replay a hot -journal into the file, which must never happen to a
-// file that is not ours. A profile always carries our application id once it
-// has any content; 0 is left only by a profile whose very first write was cut
+// file that is not ours. Our files always carry their application id once they
+// have any content; 0 is left only by a file whose very first write was cut
 // short (its content is then in the -wal, or nothing of it was kept).
-bool ForeignDatabase(const std::string& path, const HeaderInfo& header, std::string& why) {
-  if (header.applicationId == static_cast<uint32_t>(SqliteProfileBackend::kApplicationId)) return false;
+bool ForeignDatabase(const std::string& path, const HeaderInfo& header,
+                     const SqliteFileFormat& format, std::string& why) {
+  if (header.applicationId == static_cast<uint32_t>(format.applicationId)) return false;
   if (header.applicationId != 0) {
-    why = "it is a SQLite database but not a Skyramp profile";
+    why = "it is a SQLite database but not a Skyramp " + format.what;
     return true;
   }
   if (NonEmpty(path + "-journal")) {
-    why = "it is a SQLite database that is not a Skyramp profile, with an unfinished transaction in its -journal";
+    why = "it is a SQLite database that is not a Skyramp " + format.what +
+          ", with an unfinished transaction in its -journal";
     return true;
   }
   return false;
@@ -451,30 +484,52 @@ SqliteProfileBackend::~SqliteProfileBackend() {
   sqlite3_close_v2(db_);
 }
 
-OpenResult SqliteProfileBackend::Open(const std::string& path) {
+SqliteFile::~SqliteFile() {
+  sqlite3_close_v2(db_);
+}
+SqliteFile::SqliteFile(SqliteFile&& other) noexcept
+    : status(other.status),
+      reason(std::move(other.reason)),
+      fresh(other.fresh),
+      db_(std::exchange(other.db_, nullptr)) {}
+SqliteFile& SqliteFile::operator=(SqliteFile&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    status = other.status;
+    reason = std::move(other.reason);
+    fresh = other.fresh;
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+sqlite3* SqliteFile::release() {
+  return std::exchange(db_, nullptr);
+}
+
+SqliteFile OpenSqliteFile(const std::string& path, const SqliteFileFormat& format) {
   OpenResult r;
   const HeaderInfo header = ReadHeader(path);
   std::string foreign;
   switch (header.kind) {
     case Header::NotSqlite:
       Fail(r, OpenStatus::Damaged, "it is not a SQLite database");
-      return r;
+      return Opened(r);
     case Header::NotAFile:
       Fail(r, OpenStatus::NotAFile, header.error);
-      return r;
+      return Opened(r);
     case Header::Unreadable:
       Fail(r, OpenStatus::Unwritable, "cannot read it: " + header.error);
-      return r;
+      return Opened(r);
     case Header::MissingOrEmpty:
       if (HasLeftoverWal(path)) {
         Fail(r, OpenStatus::Damaged, "it is empty or missing but its -wal file is not");
-        return r;
+        return Opened(r);
       }
       break;
     case Header::Sqlite:
-      if (ForeignDatabase(path, header, foreign)) {
+      if (ForeignDatabase(path, header, format, foreign)) {
         Fail(r, OpenStatus::Damaged, foreign);
-        return r;
+        return Opened(r);
       }
       break;
   }
@@ -483,51 +538,48 @@ OpenResult SqliteProfileBackend::Open(const std::string& path) {
   if (rc != SQLITE_OK) {
     // The open itself never reads the contents, so this is about access.
     Fail(r, OpenStatus::Unwritable, std::string("cannot open it: ") + sqlite3_errstr(rc));
-    return r;
+    return Opened(r);
   }
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   KeepWalOnClose(db.get(), true);
   if (sqlite3_db_readonly(db.get(), "main") == 1) {
     Fail(r, OpenStatus::Unwritable, "the file is read-only");
-    return r;
+    return Opened(r);
   }
   bool fresh = false;
-  if (!ReadProfile(db.get(), r, fresh)) return r;
+  if (!ReadFile(db.get(), format, r, fresh)) return Opened(r);
   // Only now, knowing the file is ours, do we write to it.
   if (!UseWal(db.get(), path, r) || !Exec(db.get(), "PRAGMA synchronous=FULL", r, "cannot set up the file"))
-    return r;
-  if (fresh && !Exec(db.get(), kCreateSchema, r, "cannot create the profile")) return r;
+    return Opened(r);
+  if (fresh &&
+      !Exec(db.get(), format.createSchema.c_str(), r, ("cannot create the " + format.what).c_str()))
+    return Opened(r);
   KeepWalOnClose(db.get(), false);  // ours: fold the WAL back in on close
 
-  std::unique_ptr<SqliteProfileBackend> backend(new SqliteProfileBackend(path, db.release()));
-  if (!backend->Prepare()) {
-    Fail(r, OpenStatus::Unwritable, std::string("cannot prepare writes: ") + sqlite3_errmsg(backend->db_));
-    r.values.clear();
-    return r;
-  }
-  r.backend = std::move(backend);
   r.status = OpenStatus::Ok;
-  r.reason.clear();
-  return r;
+  SqliteFile f = Opened(r);
+  f.fresh = fresh;
+  f.db_ = db.release();
+  return f;
 }
 
-OpenResult SqliteProfileBackend::LoadReadOnly(const std::string& path) {
+SqliteFile OpenSqliteFileReadOnly(const std::string& path, const SqliteFileFormat& format) {
   OpenResult r;
   const HeaderInfo header = ReadHeader(path);
   switch (header.kind) {
     case Header::NotSqlite:
       Fail(r, OpenStatus::Damaged, "it is not a SQLite database");
-      return r;
+      return Opened(r);
     case Header::NotAFile:
       Fail(r, OpenStatus::NotAFile, header.error);
-      return r;
+      return Opened(r);
     case Header::Unreadable:
       Fail(r, OpenStatus::Unwritable, "cannot read it: " + header.error);
-      return r;
+      return Opened(r);
     case Header::MissingOrEmpty:
       r.status = OpenStatus::Ok;
-      return r;
+      return Opened(r);
     case Header::Sqlite:
       break;
   }
@@ -551,12 +603,48 @@ OpenResult SqliteProfileBackend::LoadReadOnly(const std::string& path) {
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     KeepWalOnClose(db.get(), true);
     bool fresh = false;
-    if (ReadProfile(db.get(), r, fresh)) {
+    if (ReadFile(db.get(), format, r, fresh)) {
       r.status = OpenStatus::Ok;
-      return r;
+      SqliteFile f = Opened(r);
+      f.fresh = fresh;
+      f.db_ = db.release();
+      return f;
     }
-    if (r.status == OpenStatus::Damaged) return r;
+    if (r.status == OpenStatus::Damaged) return Opened(r);
   }
+  return Opened(r);
+}
+
+OpenResult SqliteProfileBackend::Open(const std::string& path) {
+  OpenResult r;
+  SqliteFile file = OpenSqliteFile(path, ProfileFormat(r.values));
+  if (file.status != OpenStatus::Ok) {
+    r.values.clear();
+    Fail(r, file.status, std::move(file.reason));
+    return r;
+  }
+  std::unique_ptr<SqliteProfileBackend> backend(new SqliteProfileBackend(path, file.release()));
+  if (!backend->Prepare()) {
+    Fail(r, OpenStatus::Unwritable,
+         std::string("cannot prepare writes: ") + sqlite3_errmsg(backend->db_));
+    r.values.clear();
+    return r;
+  }
+  r.backend = std::move(backend);
+  r.status = OpenStatus::Ok;
+  r.reason.clear();
+  return r;
+}
+
+OpenResult SqliteProfileBackend::LoadReadOnly(const std::string& path) {
+  OpenResult r;
+  SqliteFile file = OpenSqliteFileReadOnly(path, ProfileFormat(r.values));
+  if (file.status != OpenStatus::Ok) {
+    r.values.clear();
+    Fail(r, file.status, std::move(file.reason));
+    return r;
+  }
+  r.status = OpenStatus::Ok;
   return r;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,5 +81,51 @@ struct MoveAsideResult {
   std::string error;
 };
 MoveAsideResult MoveDamagedProfile(const std::string& path);
+
+// The open rules every SQLite file of the game follows (the profile, the games
+// service file): the header is looked at before SQLite touches side files, an
+// empty file beside a non-empty -wal is damage, the file is checked
+// (quick_check, application id, format version, tables) before anything is
+// written, and only then is it switched to WAL with full syncs.
+struct SqliteFileFormat {
+  std::string what;  // "profile", "games file": named in the reasons
+  int32_t applicationId = 0;
+  int32_t formatVersion = 1;
+  // Run on a file with nothing in it: makes the tables and sets the
+  // application id and version, in one transaction.
+  std::string createSchema;
+  // Checks (and may read) the tables of a file that carries our id and a
+  // version we read. Anything but Ok leaves the file as it is.
+  std::function<SqliteProfileBackend::OpenStatus(sqlite3* db, std::string& reason)> checkTables;
+};
+
+// An opened file: owns the connection until it is released.
+class SqliteFile {
+ public:
+  SqliteFile() = default;
+  ~SqliteFile();
+  SqliteFile(SqliteFile&& other) noexcept;
+  SqliteFile& operator=(SqliteFile&& other) noexcept;
+  SqliteFile(const SqliteFile&) = delete;
+  SqliteFile& operator=(const SqliteFile&) = delete;
+
+  SqliteProfileBackend::OpenStatus status = SqliteProfileBackend::OpenStatus::Unwritable;
+  std::string reason;  // why the status is not Ok
+  bool fresh = false;  // the tables were just created
+  sqlite3* db() const { return db_; }
+  sqlite3* release();
+
+ private:
+  friend SqliteFile OpenSqliteFile(const std::string&, const SqliteFileFormat&);
+  friend SqliteFile OpenSqliteFileReadOnly(const std::string&, const SqliteFileFormat&);
+  sqlite3* db_ = nullptr;
+};
+
+// Opens (creating if missing) the file read-write under the rules above.
+SqliteFile OpenSqliteFile(const std::string& path, const SqliteFileFormat& format);
+// Opens the file read-only without writing to it or its folder, for a file
+// that cannot be opened read-write. A missing or empty file is Ok with no
+// connection (nothing to read).
+SqliteFile OpenSqliteFileReadOnly(const std::string& path, const SqliteFileFormat& format);
 
 }  // namespace sky

@@ -9,7 +9,10 @@
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/class_info.h"
+#include "platform/games_store.h"
 #include "platform/input.h"
+#include "platform/local_games_service.h"
+#include "platform/local_native_dialogs.h"
 #include "platform/notices.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
@@ -30,7 +33,11 @@ World::World(WorldOptions options)
       render_(std::make_unique<RenderSettings>()),
       app_(std::make_unique<AppServices>(*this)),
       input_(std::make_unique<Input>()),
+      games_(
+          std::make_unique<LocalGamesService>(*this, std::move(options.games), options.profileKey)),
+      dialogs_(std::make_unique<LocalNativeDialogs>(*this)),
       notices_(std::make_unique<Notices>(*this)) {
+  dialogs_->installedPackages.insert(LocalGamesService::kAppPackage);
   scenes_ = std::make_unique<Scenes>(*this);
   physics_ = std::make_unique<PhysicsWorld>(*this);
   ads_ = std::make_unique<AdNetworks>(mainThread_);
@@ -46,7 +53,15 @@ World::~World() {
   for (RunningRoutine& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
+  games_->store().Commit();  // nothing is left on screen to answer
   store_->Commit();
+}
+
+GamesServices& World::games() {
+  return *games_;
+}
+NativeDialogs& World::dialogs() {
+  return *dialogs_;
 }
 
 void World::AddFixedSystem(FixedStepSystem* s) { fixedSystems_.push_back(s); }
@@ -438,6 +453,7 @@ void World::EndOfFrame() {
     std::erase(behaviours_, nullptr);
     std::erase(startQueue_, nullptr);
   }
+  games_->EndOfFrame();
   if (store_->HasPendingWrites()) {
     // The player hears of it once per run of failures, not every frame.
     const bool saved = store_->Commit();

@@ -16,8 +16,9 @@
 //   5. scheduled calls that are due, then timed routines that are due;
 //   6. LateUpdate;
 //   7. render with transforms interpolated between ticks (no renderer: skipped);
-//   8. end of frame: destroy what was destroyed, commit the profile store,
-//      mix audio into the output.
+//   8. end of frame: destroy what was destroyed, store the games-service
+//      reports and answer their callbacks, commit the profile store, mix
+//      audio into the output.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "platform/ads.h"
+#include "platform/games_store.h"
 #include "platform/object.h"
 #include "platform/profile_store.h"
 #include "platform/routine.h"
@@ -39,6 +41,10 @@ class AdNetworks;
 class AppServices;
 class AssetCache;
 class AudioMixer;
+class GamesServices;
+class LocalGamesService;
+class LocalNativeDialogs;
+class NativeDialogs;
 class Input;
 class Notices;
 class PhysicsWorld;
@@ -83,6 +89,8 @@ class InputSource {
 struct WorldOptions {
   std::unique_ptr<ProfileStore> store;  // null: an in-memory profile
   std::string assetDir;                 // empty: the built-in assets folder
+  std::unique_ptr<GamesStore> games;    // null: the games service keeps its data in memory
+  std::string profileKey = "profile";   // which profile of the games file this is
   uint32_t seed = 0;                    // 0: seeded from the clock
   // Background scene loads finish before the next frame, so runs repeat
   // frame for frame (headless runs and tests).
@@ -108,6 +116,12 @@ class World {
   RenderSettings& render() { return *render_; }
   AppServices& app() { return *app_; }
   Input& input() { return *input_; }
+  // The games service and the native dialogs; built in and local (the game
+  // uses the interfaces, tests and the harness reach the local settings).
+  GamesServices& games();
+  LocalGamesService& localGames() { return *games_; }
+  NativeDialogs& dialogs();
+  LocalNativeDialogs& localDialogs() { return *dialogs_; }
   // Messages to the player on top of every screen.
   Notices& notices() { return *notices_; }
   // Rigid bodies, triggers and vehicles; stepped as a fixed system.
@@ -229,6 +243,8 @@ class World {
   std::unique_ptr<RenderSettings> render_;
   std::unique_ptr<AppServices> app_;
   std::unique_ptr<Input> input_;
+  std::unique_ptr<LocalGamesService> games_;
+  std::unique_ptr<LocalNativeDialogs> dialogs_;
   std::unique_ptr<Notices> notices_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Scenes> scenes_;

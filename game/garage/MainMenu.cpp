@@ -283,6 +283,7 @@ void MainMenu::BuyVehical() {
   }
   earn = sky::ClampedAdd(earn, -static_cast<int64_t>(p));
   prefs.SetInt("earn", earn);
+  services->UnlockEarnedMilestones();  // five cars, every car
   SetShown(_lock, false);
   SetShown(priceText, false);
   SetShown(priceLabel, false);

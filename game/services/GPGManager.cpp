@@ -1,9 +1,54 @@
 #include "game/services/GPGManager.h"
 
+#include <array>
+#include <string>
+
+#include "game/services/NativeDialog.h"
+#include "platform/log.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"
 
 namespace skyramp {
+namespace {
+
+// Achievements 1 to 9 come with the game's events; 10 to 23 are the
+// milestones of UnlockEarnedMilestones.
+constexpr std::array<GPGManager::AchievementText, 23> kTexts = {{
+    {"Road Trained", "Finish the guided first run."},
+    {"Second Gear", "Finish level 2 of the GT racing set."},
+    {"Stunt Starter", "Finish impossible level 2, or claim a free-roam gift."},
+    {"Double Digits", "Finish level 10 of the GT racing set."},
+    {"Impossible Ten", "Finish level 10 of the impossible-stunts set."},
+    {"New Wheels", "Buy the second car in the garage."},
+    {"Two Car Garage", "Buy the third car in the garage."},
+    {"Fleet Starter", "Buy the fourth car in the garage."},
+    {"Fleet Owner", "Buy the fifth car in the garage."},
+    {"Perfect Run", "Earn three stars on any level."},
+    {"GT Regular", "Finish ten levels of the GT racing set."},
+    {"Stunt Regular", "Finish ten levels of the impossible-stunts set."},
+    {"GT Champion", "Earn a star on the last GT racing level."},
+    {"Stunt Champion", "Earn a star on the last impossible-stunts level."},
+    {"GT Perfectionist", "Three stars on all fifteen GT racing levels."},
+    {"Stunt Perfectionist", "Three stars on all fifteen impossible levels."},
+    {"Star Collector", "Collect 25 stars."},
+    {"Star Hoarder", "Collect 100 stars."},
+    {"High Scorer", "Reach a total score of 5,000."},
+    {"Score Legend", "Reach a total score of 20,000."},
+    {"Nest Egg", "Hold 25,000 coins at once."},
+    {"Collector", "Own five cars."},
+    {"Full Garage", "Own all ten cars."},
+}};
+
+void LogResult(const char* what, bool ok) {
+  sky::Log::Info(what, ok ? " succeeded" : " failed");
+}
+
+}  // namespace
+
+const GPGManager::AchievementText& GPGManager::Text(int k) {
+  static const AchievementText unknown{"", ""};
+  return k >= 1 && k <= 23 ? kTexts[static_cast<size_t>(k - 1)] : unknown;
+}
 
 sky::Ref<GPGManager> GPGManager::Instance(sky::World& world) {
   if (!_instance) {
@@ -27,17 +72,126 @@ void GPGManager::Awake() {
   if (!prefs.HasKey("GPGLoggedIn")) prefs.SetInt("GPGLoggedIn", 0);
 }
 
-// No games service is wired yet: nothing signs in, so the player is never
-// authenticated and every report below is skipped, as it is when signed out.
-void GPGManager::GPGSignIn() {}
-bool GPGManager::IsAppInstalled(const std::string& /*bundleID*/) {
-  return false;
+void GPGManager::OnEnable() {
+  if (dialogHandler_) return;
+  sky::Ref<GPGManager> self(this);
+  dialogHandler_ = world().dialogs().AddCompletionHandler([self](sky::MessageState state) {
+    if (GPGManager* g = self.get()) g->OnDialogPopupComplete(state);
+  });
 }
-void GPGManager::OnDialogPopUp() {}
-void GPGManager::postScore(int /*score*/) {}
-void GPGManager::ShowLeaderboard() {}
-void GPGManager::ShowAchievement() {}
-void GPGManager::Unlock(int /*k*/) {}
+
+void GPGManager::OnDisable() {
+  if (!dialogHandler_) return;
+  world().dialogs().RemoveCompletionHandler(dialogHandler_);
+  dialogHandler_ = 0;
+}
+
+void GPGManager::Start() {
+  sky::GamesServices& games = world().games();
+  std::vector<sky::AchievementInfo> list;
+  for (size_t i = 0; i < AchievementIDs.size() && i < kTexts.size(); ++i)
+    list.push_back({AchievementIDs[i], kTexts[i].name, kTexts[i].description});
+  games.DefineAchievements(std::move(list));
+  games.Activate();
+}
+
+bool GPGManager::SignedIn() {
+  return world().games().localUser().authenticated;
+}
+
+void GPGManager::GPGSignIn() {
+  if (!IsAppInstalled(GamesAppPackage)) {
+    OnDialogPopUp();
+    return;
+  }
+  sky::GamesServices& games = world().games();
+  games.Activate();
+  sky::World* w = &world();
+  sky::Ref<GPGManager> self(this);
+  games.Authenticate([w, self](bool success) {
+    if (success) {
+      w->store().SetInt("GPGLoggedIn", 1);
+      w->games().SetPopupGravity(sky::kPopupBottom);
+      if (GPGManager* g = self.get()) g->UnlockEarnedMilestones();
+    } else {
+      sky::Log::Info("Login Failed");
+    }
+  });
+}
+
+bool GPGManager::IsAppInstalled(const std::string& bundleID) {
+  return world().dialogs().IsAppInstalled(bundleID);
+}
+
+void GPGManager::OnDialogPopUp() {
+  NativeDialog dialog(kInstallTitle, kInstallMessage);
+  dialog.SetUrlString(GamesAppStoreLink);
+  dialog.init(world().dialogs());
+}
+
+void GPGManager::OnDialogPopupComplete(sky::MessageState state) {
+  if (state == sky::MessageState::YES)
+    sky::Log::Info("Yes button pressed");
+  else if (state == sky::MessageState::NO)
+    sky::Log::Info("No button pressed");
+}
+
+void GPGManager::postScore(int score) {
+  if (!SignedIn()) return;
+  world().games().ReportScore(static_cast<int64_t>(score), LeaderboardID,
+                              [](bool ok) { LogResult("games: score post", ok); });
+}
+
+void GPGManager::ShowLeaderboard() {
+  if (SignedIn()) world().games().ShowLeaderboardUI(LeaderboardID);
+}
+
+void GPGManager::ShowAchievement() {
+  if (SignedIn()) world().games().ShowAchievementsUI();
+}
+
+void GPGManager::Unlock(int k) {
+  if (!SignedIn()) return;
+  if (k < 1 || static_cast<size_t>(k) > AchievementIDs.size()) {
+    sky::Log::Error("GPGManager: no achievement id for achievement ", k, " (the scene lists ",
+                    AchievementIDs.size(), ")");
+    return;
+  }
+  world().games().ReportProgress(AchievementIDs[static_cast<size_t>(k - 1)], 100.0,
+                                 [](bool ok) { LogResult("games: achievement unlock", ok); });
+}
+
+void GPGManager::UnlockEarnedMilestones() {
+  if (!SignedIn()) return;
+  const sky::ProfileStore& prefs = world().store();
+  const auto threeStars = [&](const char* prefix) {
+    int count = 0;
+    for (int n = 1; n <= 15; ++n) count += prefs.GetInt(prefix + std::to_string(n)) >= 3;
+    return count;
+  };
+  const int gtThree = threeStars("LevelStar");
+  const int impThree = threeStars("LevelIMP");
+  int cars = 1;  // car 0 is always owned
+  for (int n = 1; n <= 9; ++n) cars += prefs.GetInt("UnlockVehical" + std::to_string(n)) == 1;
+  const int stars = prefs.GetInt("TotalStars");
+  const int score = prefs.GetInt("Score");
+
+  if (gtThree + impThree > 0) UnlockAchievment10();
+  // "Unlock" counts the finished levels of a set (the next one is open).
+  if (prefs.GetInt("Unlock") >= 10) UnlockAchievment11();
+  if (prefs.GetInt("Unlock1") >= 10) UnlockAchievment12();
+  if (prefs.GetInt("LevelStar15") >= 1) UnlockAchievment13();
+  if (prefs.GetInt("LevelIMP15") >= 1) UnlockAchievment14();
+  if (gtThree == 15) UnlockAchievment15();
+  if (impThree == 15) UnlockAchievment16();
+  if (stars >= 25) UnlockAchievment17();
+  if (stars >= 100) UnlockAchievment18();
+  if (score >= 5000) UnlockAchievment19();
+  if (score >= 20000) UnlockAchievment20();
+  if (prefs.GetInt("earn") >= 25000) UnlockAchievment21();
+  if (cars >= 5) UnlockAchievment22();
+  if (cars >= 10) UnlockAchievment23();
+}
 
 void GPGManager::UnlockAchievment01() {
   Unlock(1);
@@ -112,9 +266,18 @@ void GPGManager::UnlockAchievment23() {
 void GPGManager::Describe(sky::ClassInfo<GPGManager>& c) {
   c.field("LeaderboardID", &GPGManager::LeaderboardID)
       .field("AchievementIDs", &GPGManager::AchievementIDs)
+      .field("GamesAppPackage", &GPGManager::GamesAppPackage)
+      .field("GamesAppStoreLink", &GPGManager::GamesAppStoreLink)
       .method("GPGSignIn", &GPGManager::GPGSignIn)
       .method("ShowLeaderboard", &GPGManager::ShowLeaderboard)
-      .method("ShowAchievement", &GPGManager::ShowAchievement);
+      .method("ShowAchievement", &GPGManager::ShowAchievement)
+      .method("postScore", &GPGManager::postScore)
+      .method("OnDialogPopUp", &GPGManager::OnDialogPopUp)
+      .method("UnlockEarnedMilestones", &GPGManager::UnlockEarnedMilestones)
+      .method("UnlockAchievment01", &GPGManager::UnlockAchievment01)
+      .method("UnlockAchievment02", &GPGManager::UnlockAchievment02)
+      .method("UnlockAchievment03", &GPGManager::UnlockAchievment03)
+      .method("UnlockAchievment06", &GPGManager::UnlockAchievment06);
 }
 
 }  // namespace skyramp

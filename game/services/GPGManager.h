@@ -1,13 +1,15 @@
-// The one wrapper over the games services (sign-in, leaderboard, achievements).
-// It lives for the whole run and is reached through Instance(). The service
-// itself arrives with the games-services work; until then the sign-in, the two
-// screens, the score post and the achievement unlocks do nothing.
+// The one wrapper over the games services (sign-in, leaderboard, achievements)
+// and the front of the install prompt. It lives for the whole run and is
+// reached through Instance(). Reports and screens need a signed-in player;
+// without one they are skipped silently and nothing is queued.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/class_info.h"
+#include "platform/games_services.h"
+#include "platform/local_games_service.h"
 #include "platform/object.h"
 
 namespace skyramp {
@@ -21,12 +23,32 @@ class GPGManager : public sky::Behaviour {
 
   std::string LeaderboardID;
   std::vector<std::string> AchievementIDs;  // entry k-1 belongs to achievement k
+  // The package of the games app that sign-in needs, and its store page
+  // (the scene sets both; these are the desktop's).
+  std::string GamesAppPackage = sky::LocalGamesService::kAppPackage;
+  std::string GamesAppStoreLink = "https://skyramp.example/games-app";
+
+  // Title and message of the prompt shown when the games app is missing.
+  static constexpr const char* kInstallTitle = "Install GPG App";
+  static constexpr const char* kInstallMessage =
+      "Do you want to install the games app to use Achievements and Leaderboard?";
+
+  // Name and one-line description of achievement k (1..23).
+  struct AchievementText {
+    const char* name;
+    const char* description;
+  };
+  static const AchievementText& Text(int k);
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
 
   void GPGSignIn();
   bool IsAppInstalled(const std::string& bundleID);
   void OnDialogPopUp();
+  void OnDialogPopupComplete(sky::MessageState state);
   void postScore(int score);
   void ShowLeaderboard();
   void ShowAchievement();
@@ -54,11 +76,19 @@ class GPGManager : public sky::Behaviour {
   void UnlockAchievment22();
   void UnlockAchievment23();
 
+  // Unlocks achievements 10 to 23 whose goals the profile has reached (stars,
+  // finished levels, score, coins, cars owned). Called after a level is
+  // completed, a car is bought and a sign-in succeeds.
+  void UnlockEarnedMilestones();
+
   static void Describe(sky::ClassInfo<GPGManager>& c);
 
  private:
-  // Reports progress 100 for achievement k (1-based) once the service exists.
+  // Reports progress 100 for achievement k (1-based).
   void Unlock(int k);
+  bool SignedIn();
+
+  sky::NativeDialogs::HandlerId dialogHandler_ = 0;
 };
 
 }  // namespace skyramp

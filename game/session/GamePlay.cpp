@@ -550,7 +550,6 @@ void GamePlay::CompletePanelDelay() {
       gpg->UnlockAchievment04();
     else if (prefs.GetInt("SelectedLevel1") == 9)
       gpg->UnlockAchievment05();
-    gpg->postScore(prefs.GetInt("Score"));  // the total before this level's score
   }
 
   Show(hideClaimButton, false);
@@ -592,6 +591,11 @@ void GamePlay::CompletePanelDelay() {
   else
     IMP_Star(prefs.GetInt("SelectedLevel1") + 1);
   TotalScoreAssign(RewardLevel());
+  // The leaderboard gets the total with this level's score in it.
+  if (GPGManager* gpg = Services(world())) {
+    gpg->postScore(prefs.GetInt("Score"));
+    gpg->UnlockEarnedMilestones();
+  }
   upperBarEnabler();
   if (prefs.GetInt("TutStates") == 9) ShowTutorial(3, true);
 }

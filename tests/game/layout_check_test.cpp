@@ -12,11 +12,14 @@
 #include "device/font_metrics.h"
 #include "device/fonts.h"
 #include "game/presentation/SceneCameraRotator.h"
+#include "game/services/GPGManager.h"
 #include "game/session/GamePlay.h"
 #include "game/session/freeMode.h"
 #include "game/startup/LoadingScript.h"
 #include "game/tracks/TrackBuilder.h"
 #include "platform/layout_check.h"
+#include "platform/local_games_service.h"
+#include "platform/local_native_dialogs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -91,6 +94,37 @@ std::vector<Screen> Screens() {
         ->text = "+50000";
   });
   s.back().overlays = {"FreeCashPopup"};  // the reward pop-up covers its panel
+  // The games service's screens, the install prompt and the unlock pop-up.
+  const auto signedIn = [](sky::ProfileStore& p) { p.SetInt("GPGLoggedIn", 1); };
+  add("Main", "leaderboard", signedIn, [](LayoutCheck& t) {
+    sky::GamesStore& store = t.w().localGames().store();
+    // A full page and a second one, under names longer than a line shows.
+    for (int i = 0; i < 9; ++i)
+      if (auto a = store.AccountFor("other" + std::to_string(i), std::string(40, 'W')))
+        store.QueueScore(a->id, "skyramp_total_score", 987654321 - i);
+    skyramp::GPGManager::Instance(t.w())->postScore(2147483647);
+    t.Run(0.05);
+    t.Press("Leaderboard");
+    t.Run(0.05);
+  });
+  for (int page = 0; page < 3; ++page) {
+    add("Main", "achievements page " + std::to_string(page + 1), signedIn, [page](LayoutCheck& t) {
+      skyramp::GPGManager& gpg = *skyramp::GPGManager::Instance(t.w());
+      gpg.UnlockAchievment03();
+      gpg.UnlockAchievment16();
+      t.Run(0.05);
+      t.Press("Achievements");
+      t.Run(0.05);
+      t.PressTimes("Next", page);
+      t.Run(0.05);
+    });
+    s.back().overlays = {"GamesPopup"};
+  }
+  add("Main", "install games app", {}, [](LayoutCheck& t) {
+    t.w().localDialogs().installedPackages.clear();
+    t.Press("SignIn");
+    t.Run(0.05);
+  });
   for (int n = 0; n < 10; ++n) {
     add("Main", "garage car " + std::to_string(n), {}, [n](LayoutCheck& t) {
       t.Press("Play");

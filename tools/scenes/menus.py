@@ -61,7 +61,9 @@ def main_scene():
     objects = []
     # Run-long singletons: the first copy survives, a later one removes itself.
     objects.append(obj("GPGManager", [{"type": "GPGManager", "LeaderboardID": "skyramp_total_score",
-                                       "AchievementIDs": [f"skyramp_achievement_{k:02d}" for k in range(1, 24)]}]))
+                                       "AchievementIDs": [f"skyramp_achievement_{k:02d}" for k in range(1, 24)],
+                                       "GamesAppPackage": "skyramp.games",
+                                       "GamesAppStoreLink": "https://skyramp.example/games-app"}]))
     objects.append(obj("RewardManager", [{"type": "RewardManager"}]))
     # Written before the shop reads its prices.
     objects.append(obj("CarDefaults", [{"type": "UpgardePrefrenceSetter"}]))

@@ -1,0 +1,86 @@
+// The built-in games service: no outside service. Accounts, scores and
+// achievement progress live in a GamesStore (the games file beside the
+// profiles, or memory); its leaderboard and achievements screens are modal
+// panels and its unlock notice a small pop-up, all drawn by the game's own UI.
+//
+// Sign-in asks nothing on the desktop: the account of this profile is made on
+// the first sign-in, named after the desktop user. It fails only when
+// `signInFails` says so (a setting, or the harness). Reports are stored at the
+// end of the frame they were made in, and their callbacks run then.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/games_services.h"
+#include "platform/games_store.h"
+#include "platform/object.h"
+
+namespace sky {
+
+class ServicePanel;
+class World;
+
+class LocalGamesService final : public GamesServices {
+ public:
+  // The package under which the built-in service counts as installed.
+  static constexpr const char* kAppPackage = "skyramp.games";
+  static constexpr int kRowsPerPage = 8;
+
+  // `profileKey` tells this profile's account from the others in the file
+  // (the profile's file name).
+  LocalGamesService(World& world, std::unique_ptr<GamesStore> store, std::string profileKey);
+  ~LocalGamesService() override;
+
+  void Activate() override { active_ = true; }
+  bool active() const override { return active_; }
+  const GamesUser& localUser() const override { return user_; }
+  void Authenticate(Done done) override;
+  void ReportScore(int64_t score, const std::string& leaderboardId, Done done) override;
+  void ReportProgress(const std::string& achievementId, double progress, Done done) override;
+  void ShowAchievementsUI() override;
+  void ShowLeaderboardUI(const std::string& leaderboardId) override;
+  void SetPopupGravity(int gravity) override { popupGravity_ = gravity; }
+  void DefineAchievements(std::vector<AchievementInfo> achievements) override;
+
+  // Stores what was reported this frame and runs the callbacks (end of frame).
+  void EndOfFrame();
+
+  bool signInFails = false;
+  // The desktop user's name (the login's full name, else its user name).
+  static std::string DesktopUserName();
+  std::string userName = DesktopUserName();
+
+  GamesStore& store() { return *store_; }
+  int popupGravity() const { return popupGravity_; }
+  // The open screen of each kind, or null.
+  ServicePanel* leaderboardPanel() const;
+  ServicePanel* achievementsPanel() const;
+  ServicePanel* popup() const;
+
+ private:
+  struct Callback {
+    Done done;
+    bool ok;
+  };
+  void BuildLeaderboard(const std::string& leaderboardId, int page);
+  void BuildAchievements(int page);
+  void ShowPopup(const AchievementInfo& achievement);
+  const AchievementInfo* Definition(const std::string& id) const;
+
+  World& world_;
+  std::unique_ptr<GamesStore> store_;
+  std::string profileKey_;
+  bool active_ = false;
+  GamesUser user_;
+  int popupGravity_ = kPopupTop;
+  std::vector<AchievementInfo> achievements_;
+  std::vector<Callback> ready_;       // answered at the end of this frame
+  std::vector<Done> writeCallbacks_;  // one per queued store write, in order
+  Ref<ServicePanel> leaderboard_;
+  Ref<ServicePanel> achievementsScreen_;
+  Ref<ServicePanel> popup_;
+};
+
+}  // namespace sky
