@@ -91,6 +91,13 @@ void World::Frame(float realSeconds) {
   inFrame_ = false;
 }
 
+void World::SceneLoadFailed(std::string_view scene) {
+  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->enableCalled_ && !b->owner_->destroyed_) b->OnSceneLoadFailed(scene);
+  }
+}
+
 void World::RunStarts() {
   // Behaviours queued while these Start calls run wait for the next frame.
   const size_t n = startQueue_.size();

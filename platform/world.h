@@ -136,6 +136,8 @@ class World {
   GameObject* Instantiate(const GameObject& original, const glm::vec3& position,
                           const glm::quat& rotation, Transform* parent = nullptr);
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // Tells every active behaviour that a scene change failed (Scenes calls it).
+  void SceneLoadFailed(std::string_view scene);
   // Moves a root object into the scene that survives scene changes.
   void DontDestroyOnLoad(GameObject* object);
 

@@ -364,6 +364,20 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
   }
 }
 
+// A scene the level's buttons asked for could not be opened: the player stays
+// on the panel they pressed it on, with the game stopped again under a pause
+// or fail panel as it was before the press.
+void GamePlay::OnSceneLoadFailed(std::string_view) {
+  Show(loading, false);
+  const bool stopped = (pausPanel && pausPanel->activeInHierarchy()) ||
+                       (failPanel && failPanel->activeInHierarchy());
+  if (stopped) {
+    world().time().timeScale = 0.0f;
+    world().audio().SetPaused(true);
+  }
+  if (stopped || (completePanel && completePanel->activeInHierarchy())) Show(upperBar, true);
+}
+
 void GamePlay::AdvanceSelectedLevel() {
   sky::ProfileStore& prefs = world().store();
   const std::string& scene = world().scenes().activeName();

@@ -68,6 +68,7 @@ class GamePlay : public sky::Behaviour {
   static inline sky::Ref<GamePlay> instance;
 
   void Start() override;
+  void OnSceneLoadFailed(std::string_view scene) override;
   void Update() override;
 
   // --- level start (steps of Start) ----------------------------------------------
