@@ -8,6 +8,7 @@
 #include "platform/app_services.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/back_key.h"
 #include "platform/class_info.h"
 #include "platform/input.h"
 #include "platform/notices.h"
@@ -30,7 +31,8 @@ World::World(WorldOptions options)
       render_(std::make_unique<RenderSettings>()),
       app_(std::make_unique<AppServices>(*this)),
       input_(std::make_unique<Input>()),
-      notices_(std::make_unique<Notices>(*this)) {
+      notices_(std::make_unique<Notices>(*this)),
+      backKey_(std::make_unique<BackKey>()) {
   scenes_ = std::make_unique<Scenes>(*this);
   physics_ = std::make_unique<PhysicsWorld>(*this);
   ads_ = std::make_unique<AdNetworks>(mainThread_);
@@ -75,6 +77,7 @@ void World::Frame(float realSeconds) {
   notices_->Update(*input_);
   ads_->Advance(time_.unscaledDeltaTime);
   mainThread_.Deliver();
+  if (input_->GetKeyDown(Key::Back)) backKey_->Dispatch(*this);
   RunFixedTicks();                                 // 3
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 4
     Behaviour* b = behaviours_[i];

@@ -8,6 +8,8 @@
 //      dismiss takes the confirm and back presses first; then move the advert
 //      networks on by the real frame time and deliver what outside services
 //      posted to the main-thread queue (advert callbacks reach the game here);
+//      then a back press goes to the topmost open modal, else to the screen
+//      (back_key.h);
 //   3. fixed ticks of 1/120 s of scaled time; each tick runs the fixed-step
 //      systems (vehicle input, physics step, trigger delivery) and FixedUpdate.
 //      The frame time is clamped, so a stall never piles up ticks; at time
@@ -39,6 +41,7 @@ class AdNetworks;
 class AppServices;
 class AssetCache;
 class AudioMixer;
+class BackKey;
 class Input;
 class Notices;
 class PhysicsWorld;
@@ -110,6 +113,8 @@ class World {
   Input& input() { return *input_; }
   // Messages to the player on top of every screen.
   Notices& notices() { return *notices_; }
+  // Who answers the back key: open modal overlays, then the screen.
+  BackKey& backKey() { return *backKey_; }
   // Rigid bodies, triggers and vehicles; stepped as a fixed system.
   PhysicsWorld& physics() { return *physics_; }
   // The advert networks (simulated) and the queue their callbacks come through.
@@ -232,6 +237,7 @@ class World {
   std::unique_ptr<AppServices> app_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Notices> notices_;
+  std::unique_ptr<BackKey> backKey_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Scenes> scenes_;
   MainThreadQueue mainThread_;
