@@ -119,6 +119,8 @@ TEST(BackKey, OnEveryMenuScreenItPressesThatScreensBackOrClosesTheOpenDialog) {
       {"level grid back", "LevelSelction", 16, {}, scene("Main")},
       {"stunt grid back", "LevelSelctionImpossibe", 16, {}, scene("Main")},
       {"vehicle selection back", "VehicalSelection", 16, {}, scene("Splash")},
+      {"free roam pauses", "FreeMode", 16, {}, [](sky::World& w) { return w.time().timeScale == 0.0f; }},
+      {"free roam resumes", "FreeMode", 16, {"Paus"}, [](sky::World& w) { return w.time().timeScale == 1.0f; }},
       // A first-run hint is up: nothing happens.
       {"welcome hint",
        "Main",
