@@ -100,6 +100,7 @@ void SdlInput::Poll(World& world) {
     screenPixels_ = screen_;
     pointScale_ = glm::vec2(1.0f);
   }
+  world.input().screenSize = glm::vec2(screenPixels_);
   layoutBuilt_ = false;
   tapped_.fill(false);
   if (!subsystems_) return;
@@ -195,6 +196,7 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
         break;
       }
       if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
+      in.lastDevice = InputDevice::Keyboard;
       if (!e.key.repeat) {
         scancodes_[static_cast<size_t>(sc)] = true;
         for (const KeyBinding& b : kBindings)
@@ -243,6 +245,7 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseHeld_ = true;
       in.mouseDown = true;
+      in.lastDevice = InputDevice::Pointer;
       in.mousePosition = YUp(Pixels(float(e.button.x), float(e.button.y)));
       PointerDown(world, 0, Pixels(float(e.button.x), float(e.button.y)));
       break;
@@ -272,6 +275,7 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
                          [id](const Finger& f) { return f.id == id; }))
         ++id;
       fingers_.push_back(Finger{e.tfinger.fingerId, id});
+      in.lastDevice = InputDevice::Pointer;
       PointerDown(world, id, glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(screenPixels_));
       break;
     }
@@ -318,6 +322,7 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      if (down) in.lastDevice = InputDevice::Gamepad;
       auto set = [&](Key k) {
         padKeys_[Idx(k)] = down;
         if (down) Tap(k);
@@ -357,6 +362,7 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
     }
     case SDL_CONTROLLERAXISMOTION: {
       const float v = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+      if (std::fabs(v) >= kStickAsKey) in.lastDevice = InputDevice::Gamepad;
       switch (e.caxis.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX:
         case SDL_CONTROLLER_AXIS_LEFTY: {

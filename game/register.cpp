@@ -21,6 +21,7 @@
 #include "game/selection/modeselection.h"
 #include "game/services/GPGManager.h"
 #include "game/session/Booster.h"
+#include "game/session/ControlHint.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/FallCatcher.h"
@@ -91,6 +92,7 @@ void RegisterGameClasses() {
   r.Add<GamePlay>("GamePlay");
   r.Add<Carcontroller>("Carcontroller");
   r.Add<Booster>("Booster");
+  r.Add<ControlHint>("ControlHint");
   r.Add<SceneCameraRotator>("SceneCameraRotator");
   r.Add<Rotator>("Rotator");
   r.Add<HurdleMover>("HurdleMover");

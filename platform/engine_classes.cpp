@@ -6,6 +6,7 @@
 #include "platform/physics.h"
 #include "platform/render_model.h"
 #include "platform/service_panel.h"
+#include "platform/steering_wheel.h"
 #include "platform/ui.h"
 
 namespace sky {
@@ -20,6 +21,9 @@ void RegisterEngineClasses() {
   r.Add<Button>("Button");
   r.Add<Slider>("Slider");
   r.Add<PointerEvents>("PointerEvents");
+  r.Add<BackButton>("BackButton");
+  r.Add<BackKeyBlocker>("BackKeyBlocker");
+  r.Add<SteeringWheelControl>("SteeringWheelControl");
   r.Add<Animator>("Animator");
   r.Add<AudioSource>("AudioSource");
   RegisterPhysicsClasses();

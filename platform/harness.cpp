@@ -16,6 +16,7 @@
 
 #include "platform/ads.h"
 #include "platform/class_info.h"
+#include "platform/input.h"
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
 #include "platform/log.h"
@@ -564,6 +565,7 @@ std::string Harness::Execute(const std::vector<Token>& t) {
       {"autopilot", &Harness::Switch},  {"screenshot", &Harness::Screenshot},
       {"ads", &Harness::Ads},
       {"games", &Harness::Games},
+      {"press-key", &Harness::PressKey},
   };
   const std::string& name = t.front().text;
   if (name == "down" || name == "up") return Pointer(t, name == "down");
@@ -965,6 +967,26 @@ std::string Harness::Switch(const std::vector<Token>& t) {
   const auto& hook = name == "boost" ? driverHook_.boost : driverHook_.autopilot;
   if (!hook) return "no vehicle layer in this build";
   return hook(t[1].text == "on");
+}
+
+std::string Harness::PressKey(const std::vector<Token>& t) {
+  static constexpr std::pair<std::string_view, Key> kKeys[] = {
+      {"left", Key::Left},   {"right", Key::Right}, {"up", Key::Up},          {"down", Key::Down},
+      {"boost", Key::Boost}, {"back", Key::Back},   {"confirm", Key::Confirm}};
+  constexpr std::string_view kUsage =
+      "press-key left|right|up|down|boost|back|confirm [down|up] (no second word: a tap)";
+  if (t.size() < 2 || t.size() > 3) return Usage(kUsage);
+  const Key* key = nullptr;
+  for (const auto& [text, k] : kKeys)
+    if (t[1].text == text) key = &k;
+  if (!key) return Usage(kUsage);
+  const std::string how = t.size() == 3 ? t[2].text : "tap";
+  if (how != "tap" && how != "down" && how != "up") return Usage(kUsage);
+  Input& in = world_.input();
+  in.lastDevice = InputDevice::Keyboard;
+  if (how != "up") in.QueueKey(*key, true);
+  if (how != "down") in.QueueKey(*key, false);
+  return {};
 }
 
 std::string Harness::Screenshot(const std::vector<Token>& t) {

@@ -11,6 +11,8 @@
 //   ads main|second|video|all fill|nofill|fail-show|show-ok|skip|finish|
 //       double-reward|late-reward|one-reward|reset|delay S   (the simulated ad networks)
 //   games signin ok|fail | games app installed|missing
+//   press-key left|right|up|down|boost|back|confirm [down|up]  (the game's keys, as
+//     the device sends them; no second word: pressed and let go within one frame)
 // COND: scene NAME | key KEY OP VALUE | active PATH | inactive PATH
 //       | text PATH ==|!= "..." | timescale OP V | log "substring"
 //       | notice "substring" (a notice on screen holds it)
@@ -140,6 +142,7 @@ class Harness {
   std::string Screenshot(const std::vector<Token>& t);
   std::string Ads(const std::vector<Token>& t);
   std::string Games(const std::vector<Token>& t);
+  std::string PressKey(const std::vector<Token>& t);
 
   std::string ParseCondition(const std::vector<Token>& t, size_t& pos, Condition& c) const;
   Check Evaluate(const Condition& c) const;

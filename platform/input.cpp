@@ -23,7 +23,11 @@ void Input::BeginFrame() {
     t.deltaPosition = glm::vec2(0.0f);
     t.phase = TouchPhase::Stationary;
   }
+  for (auto [k, held] : queued_) SetKey(k, held);
+  queued_.clear();
 }
+
+void Input::QueueKey(Key k, bool held) { queued_.emplace_back(k, held); }
 
 void Input::SetKey(Key k, bool held) {
   const int i = static_cast<int>(k);

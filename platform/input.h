@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -21,6 +22,9 @@ struct Touch {
 
 enum class Key { Left, Right, Up, Down, Boost, Back, Confirm, Count };
 
+// What the player last played with, so hints can name their controls.
+enum class InputDevice { Pointer, Keyboard, Gamepad };
+
 class Input {
  public:
   // Clears this frame's key presses and deltas, drops touches that ended and
@@ -34,12 +38,21 @@ class Input {
   bool mouseDown = false;
   glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // device tilt, in g
 
+  // The screen the UI is laid out on, in pixels (the device sets it each frame).
+  glm::vec2 screenSize{1280.0f, 720.0f};
+  // Set by the device on each press of a key, a button, a mouse button or a finger.
+  InputDevice lastDevice = InputDevice::Pointer;
+
   bool GetKey(Key k) const { return keys_[static_cast<int>(k)]; }
   bool GetKeyDown(Key k) const { return down_[static_cast<int>(k)]; }
   void SetKey(Key k, bool held);
   // Takes back this frame's press of `k` (something on top used it); the key
   // still reads as held.
   void ConsumeKeyDown(Key k);
+  // A key change that lands at the start of the next frame, as a device's
+  // would (scripts press keys between frames). Down then up in one frame
+  // still counts as a press.
+  void QueueKey(Key k, bool held);
 
   // Pointer-movement axis in the game's units ("Mouse X" / "Mouse Y").
   float GetAxis(const std::string& name) const;
@@ -47,6 +60,7 @@ class Input {
  private:
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
   std::array<bool, static_cast<int>(Key::Count)> down_{};
+  std::vector<std::pair<Key, bool>> queued_;
   mutable std::vector<std::string> warnedAxes_;  // unknown axes are reported once each
 };
 

@@ -69,6 +69,7 @@ void Notices::Update(Input& input) {
     Dismiss();
     input.ConsumeKeyDown(Key::Confirm);
     input.ConsumeKeyDown(Key::Back);
+    input.ConsumeKeyDown(Key::Boost);  // gamepad A is confirm and nitro at once
   }
   const double now = Now();
   std::erase_if(timed_, [now](const Notice& n) { return now - n.shownAt >= n.seconds; });

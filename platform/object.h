@@ -223,6 +223,10 @@ class Behaviour : public Component {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
+  // A scene change that was asked for could not be made (unknown scene,
+  // missing or broken file): the running scene stays, and a screen that put
+  // up a loading overlay for it takes the overlay down here.
+  virtual void OnSceneLoadFailed(std::string_view /*scene*/) {}
 
   // Runs `method` of this behaviour after `seconds` of scaled game time.
   // Dropped when the behaviour is destroyed; goes on while it is disabled.

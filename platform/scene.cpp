@@ -10,6 +10,7 @@
 #include "platform/class_info.h"
 #include "platform/json_text.h"
 #include "platform/math.h"
+#include "platform/notices.h"
 #include "platform/world.h"
 
 namespace sky {
@@ -392,38 +393,51 @@ int Scenes::BuildIndexOf(std::string_view name) const {
 
 void Scenes::Load(std::string_view name) {
   const int i = BuildIndexOf(name);
-  if (i < 0) {
-    Log::Error("no scene named '", name, "' in the build list");
-    return;
-  }
+  if (i < 0) return RequestUnknown(std::string(name), "no scene of that name in the build list");
   Request(i, false);
 }
 
 void Scenes::Load(int buildIndex) {
-  if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
-    Log::Error("no scene at build position ", buildIndex, " (the build list has ", build_.size(),
-               ")");
-    return;
-  }
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size()))
+    return RequestUnknown("#" + std::to_string(buildIndex),
+                          "no scene at that build position (the build list has " +
+                              std::to_string(build_.size()) + ")");
   Request(buildIndex, false);
 }
 
 void Scenes::LoadAsync(std::string_view name) {
   const int i = BuildIndexOf(name);
-  if (i < 0) {
-    Log::Error("no scene named '", name, "' in the build list");
-    return;
-  }
+  if (i < 0) return RequestUnknown(std::string(name), "no scene of that name in the build list");
   Request(i, true);
 }
 
 void Scenes::LoadAsync(int buildIndex) {
-  if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
-    Log::Error("no scene at build position ", buildIndex, " (the build list has ", build_.size(),
-               ")");
-    return;
-  }
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size()))
+    return RequestUnknown("#" + std::to_string(buildIndex),
+                          "no scene at that build position (the build list has " +
+                              std::to_string(build_.size()) + ")");
   Request(buildIndex, true);
+}
+
+void Scenes::RequestUnknown(std::string name, std::string why) {
+  // Answered at the start of the next frame like any other request, so a
+  // screen that shows its loading overlay after asking still hears of it.
+  Pending p;
+  p.buildIndex = -1;
+  p.async = false;
+  p.name = std::move(name);
+  p.failure = std::move(why);
+  pending_ = std::move(p);
+}
+
+void Scenes::Failed(const std::string& scene, const std::string& file, const std::string& why) {
+  ++failedLoads_;
+  // The reasons of the reader and the loader start with the file's path.
+  const bool named = file.empty() || why.rfind(file, 0) == 0;
+  Log::Error("scene '", scene, "' could not be opened: ", named ? "" : file + ": ", why,
+             "; staying in '", active_->name(), "'");
+  world_.notices().Show(kCannotOpen);
+  world_.SceneLoadFailed(scene);
 }
 
 namespace {
@@ -466,18 +480,19 @@ void Scenes::ApplyPending() {
     return;  // still parsing; the running scene goes on meanwhile
   Pending p = std::move(*pending_);
   pending_.reset();
+  if (p.buildIndex < 0) return Failed(p.name, "", p.failure);
   const ParseResult& r = p.parsed.get();
   const BuildEntry& entry = build_[static_cast<size_t>(p.buildIndex)];
-  if (!r.doc) {
-    Log::Error("scene '", entry.name, "' could not be loaded: ", r.error);
-    return;
-  }
+  const std::string file = world_.assets().FullPath(entry.path);
+  if (!r.doc) return Failed(entry.name, file, r.error);
   if (p.async && !parsedCache_.count(entry.path)) ++fileReads_;
+  std::string why;
+  if (!Replace(p.buildIndex, *r.doc, &why)) return Failed(entry.name, file, why);
+  // Only a file that built is kept: a broken one is read again next time.
   parsedCache_[entry.path] = r.doc;
-  Replace(p.buildIndex, *r.doc);
 }
 
-bool Scenes::Replace(int buildIndex, const json& doc) {
+bool Scenes::Replace(int buildIndex, const json& doc, std::string* why) {
   const BuildEntry& entry = build_[static_cast<size_t>(buildIndex)];
   auto next = std::make_unique<Scene>();
   next->name_ = entry.name;
@@ -486,13 +501,18 @@ bool Scenes::Replace(int buildIndex, const json& doc) {
   Scene* nextRaw = next.get();
   // The new scene is built beside the old one and takes over only when it is
   // whole; a broken scene file leaves the running scene as it was.
+  std::vector<std::string> errors;
   const bool ok = SceneLoader::BuildWith(
-      world_, *nextRaw, doc, world_.assets().FullPath(entry.path), nullptr, [&] {
+      world_, *nextRaw, doc, world_.assets().FullPath(entry.path), &errors, [&] {
         world_.DestroyScene(*active_);
         active_ = std::move(next);
       });
-  if (!ok) Log::Error("scene '", entry.name, "' was not loaded; staying in '", active_->name(), "'");
-  else Log::Info("scene '", entry.name, "' loaded");
+  if (!ok) {
+    if (why) *why = errors.empty() ? "the scene could not be built" : errors.front();
+    Log::Error("scene '", entry.name, "' was not loaded; staying in '", active_->name(), "'");
+  } else {
+    Log::Info("scene '", entry.name, "' loaded");
+  }
   return ok;
 }
 

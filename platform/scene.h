@@ -114,8 +114,14 @@ class Scenes {
   const std::vector<BuildEntry>& buildList() const { return build_; }
   int BuildIndexOf(std::string_view name) const;
 
+  // The message the player sees when a screen cannot be opened.
+  static constexpr const char* kCannotOpen = "The screen could not be opened";
+
   // Requests a scene change; it happens at the start of the next frame.
-  // Unknown names and positions log an error and change nothing.
+  // A change that cannot be made (an unknown name or position, a missing or
+  // broken file) keeps the running scene: the log names the scene, the file
+  // and the reason, the player sees a short notice, and the behaviours of
+  // the running scene hear OnSceneLoadFailed at the start of the next frame.
   void Load(std::string_view name);
   void Load(int buildIndex);
   // The same, reading and parsing the file on a background thread first.
@@ -140,18 +146,26 @@ class Scenes {
   std::vector<Scene*> loaded() const;
   // Times the scene file was read (a reload uses the parsed copy).
   int fileReads() const { return fileReads_; }
+  // Scene changes that could not be made since the world started.
+  int failedLoads() const { return failedLoads_; }
 
  private:
   friend class World;
   struct Pending {
-    int buildIndex;
+    int buildIndex;  // -1: the request itself named nothing (see `failure`)
     std::shared_future<ParseResult> parsed;
     bool async;
+    std::string name;     // as asked for
+    std::string failure;  // why the request names no scene
   };
   void Request(int buildIndex, bool async);
+  void RequestUnknown(std::string name, std::string why);
+  // Logs, tells the player and the running scene's behaviours.
+  void Failed(const std::string& scene, const std::string& file, const std::string& why);
   // Applies a pending change if its file is ready (always, in deterministic worlds).
   void ApplyPending();
-  bool Replace(int buildIndex, const nlohmann::json& doc);
+  // Builds and swaps in the scene; on failure `why` holds the first error.
+  bool Replace(int buildIndex, const nlohmann::json& doc, std::string* why = nullptr);
 
   World& world_;
   std::vector<BuildEntry> build_;
@@ -160,6 +174,7 @@ class Scenes {
   std::optional<Pending> pending_;
   std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> parsedCache_;
   int fileReads_ = 0;
+  int failedLoads_ = 0;
 };
 
 }  // namespace sky

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/back_key.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -30,6 +31,7 @@ void ServicePanel::Press(int index) {
 void ServicePanel::Close() {
   if (closed_) return;
   closed_ = true;
+  world().backKey().Remove(std::exchange(backEntry_, 0));
   auto close = std::exchange(onClose, nullptr);
   world().Destroy(&gameObject());
   if (close) close();
@@ -75,6 +77,11 @@ ServicePanel* ServicePanel::Create(World& world, const std::string& name, int la
   }
   auto* panel = root->AddComponent<ServicePanel>();
   panel->modal = modal;
+  if (modal)
+    panel->backEntry_ = world.backKey().PushModal(name, [self = Ref<ServicePanel>(panel)] {
+      if (ServicePanel* p = self.get()) p->Close();
+      return true;
+    }, panel);
   return panel;
 }
 

@@ -5,6 +5,7 @@
 // unlock pop-up is a small notice that takes no input and goes by itself.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -41,8 +42,9 @@ class ServicePanel : public Behaviour {
   void Update() override;
   static void Describe(ClassInfo<ServicePanel>& c);
 
-  // The modal panel on top (highest layer, the newest of a layer), or null:
-  // where the back key goes first.
+  // The modal panel on top (highest layer, the newest of a layer), or null.
+  // A modal panel registers with the world's back key when it is created, so
+  // the back key closes the newest one first.
   static ServicePanel* TopmostModal(World& world);
 
   // --- building ---------------------------------------------------------------
@@ -63,6 +65,7 @@ class ServicePanel : public Behaviour {
  private:
   bool closed_ = false;
   float shown_ = 0.0f;
+  uint64_t backEntry_ = 0;  // a modal panel's place on the back key
 };
 
 }  // namespace sky

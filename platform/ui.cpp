@@ -115,6 +115,9 @@ void Slider::Describe(ClassInfo<Slider>& c) {
       .method("SetValue", &Slider::SetValue);
 }
 
+void BackButton::Describe(ClassInfo<BackButton>&) {}
+void BackKeyBlocker::Describe(ClassInfo<BackKeyBlocker>&) {}
+
 void PointerEvents::PointerDown() {
   pressed = true;
   RunAll(onPointerDown);

@@ -114,6 +114,21 @@ class PointerEvents : public Component {
   static void Describe(ClassInfo<PointerEvents>& c);
 };
 
+// What the back key (Esc, gamepad B / Start, Android back) presses on a
+// screen: the topmost marked button a finger could reach now (a dialog's
+// close button covers the screen's own back button, so it goes first).
+class BackButton : public Component {
+ public:
+  static void Describe(ClassInfo<BackButton>& c);
+};
+
+// While a widget with this is shown (a hint of the guided first run), the
+// back key does nothing on the screen.
+class BackKeyBlocker : public Component {
+ public:
+  static void Describe(ClassInfo<BackKeyBlocker>& c);
+};
+
 // Plays a widget's entry animation; the game only switches it on and off.
 // Switched on and off through the Behaviour enabled flag; disabled, it stops where it is.
 class Animator : public Behaviour {

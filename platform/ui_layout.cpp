@@ -377,15 +377,25 @@ bool UiPointerRouter::Pressed(const Button& button) const {
 // ---------------------------------------------------------------------------
 // Focus
 
-void UiPointerRouter::Reachable(const UiLayout& layout, std::vector<int>& out) const {
+void UiLayout::ReachableButtons(std::vector<int>& out) const {
   out.clear();
-  const std::vector<UiNode>& nodes = layout.nodes();
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    if (!nodes[i].button || !nodes[i].button->pressable()) continue;
-    const int hit = layout.HitTest(nodes[i].rect.center());
-    if (hit >= 0 && layout.NearestButton(hit) == static_cast<int>(i))
-      out.push_back(static_cast<int>(i));
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    if (!nodes_[i].button || !nodes_[i].button->pressable()) continue;
+    const int hit = HitTest(nodes_[i].rect.center());
+    if (hit >= 0 && NearestButton(hit) == static_cast<int>(i)) out.push_back(static_cast<int>(i));
   }
+}
+
+bool UiLayout::Reaches(const GameObject* object) const {
+  const int i = Find(object);
+  if (i < 0) return false;
+  for (int hit = HitTest(nodes_[size_t(i)].rect.center()); hit >= 0; hit = nodes_[size_t(hit)].parent)
+    if (hit == i) return true;
+  return false;
+}
+
+void UiPointerRouter::Reachable(const UiLayout& layout, std::vector<int>& out) const {
+  layout.ReachableButtons(out);
 }
 
 Button* UiPointerRouter::focused(const UiLayout& layout) const {

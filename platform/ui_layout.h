@@ -132,6 +132,11 @@ class UiLayout {
   int NearestEvents(int node) const;
   // The node of an object; -1 when it is not laid out.
   int Find(const GameObject* object) const;
+  // Buttons a pointer could click now, back to front: pressable, and a finger
+  // on the centre lands on them (no other widget covers it).
+  void ReachableButtons(std::vector<int>& out) const;
+  // A finger on the centre of `object` lands on it or on a widget inside it.
+  bool Reaches(const GameObject* object) const;
 
  private:
   void Visit(GameObject& o, int parent, const ScreenRect& parentRect, float scale, int group);

@@ -56,15 +56,17 @@ DriverCommand VehicleInput::Read(const Input& in, const SteeringSettings& settin
   c.brake = std::max(unit(brake), keys && in.GetKey(Key::Down) ? 1.0f : 0.0f);
   tilt = std::clamp(in.acceleration.x * tiltSensitivity, -1.0f, 1.0f);
   if (!std::isfinite(tilt)) tilt = 0.0f;
-  float s = 0.0f;
+  // The keys and the stick steer in every mode, on top of the on-screen control.
+  const float keySteer = keys ? (in.GetKey(Key::Right) ? 1.0f : 0.0f) -
+                                    (in.GetKey(Key::Left) ? 1.0f : 0.0f)
+                              : 0.0f;
+  float s = keySteer;
   if (settings.useAccelerometer) {
-    s = tilt;
+    s += tilt;
   } else if (settings.useSteeringWheel) {
-    s = steeringWheel;
+    s += steeringWheel;
   } else {
-    const bool l = left || (keys && in.GetKey(Key::Left));
-    const bool r = right || (keys && in.GetKey(Key::Right));
-    s = (r ? 1.0f : 0.0f) - (l ? 1.0f : 0.0f);
+    s += (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
   }
   if (std::isfinite(steer)) s += steer;
   c.steer = std::clamp(s, -1.0f, 1.0f);

@@ -24,7 +24,8 @@ struct DriverCommand {
 };
 
 // The on-screen controls (gas, brake, left / right, steering wheel, tilt,
-// boost) and the keys, turned into one command per tick. The autopilot and
+// boost) and the keys, turned into one command per tick. The steering keys
+// and the stick steer in every steering mode. The autopilot and
 // the harness write the same fields a player's fingers do.
 class VehicleInput : public Behaviour {
  public:

@@ -8,6 +8,7 @@
 #include "platform/app_services.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/back_key.h"
 #include "platform/class_info.h"
 #include "platform/games_store.h"
 #include "platform/input.h"
@@ -36,7 +37,8 @@ World::World(WorldOptions options)
       games_(
           std::make_unique<LocalGamesService>(*this, std::move(options.games), options.profileKey)),
       dialogs_(std::make_unique<LocalNativeDialogs>(*this)),
-      notices_(std::make_unique<Notices>(*this)) {
+      notices_(std::make_unique<Notices>(*this)),
+      backKey_(std::make_unique<BackKey>()) {
   dialogs_->installedPackages.insert(LocalGamesService::kAppPackage);
   scenes_ = std::make_unique<Scenes>(*this);
   physics_ = std::make_unique<PhysicsWorld>(*this);
@@ -90,6 +92,7 @@ void World::Frame(float realSeconds) {
   notices_->Update(*input_);
   ads_->Advance(time_.unscaledDeltaTime);
   mainThread_.Deliver();
+  if (input_->GetKeyDown(Key::Back)) backKey_->Dispatch(*this);
   RunFixedTicks();                                 // 3
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 4
     Behaviour* b = behaviours_[i];
@@ -104,6 +107,13 @@ void World::Frame(float realSeconds) {
   if (renderer_) renderer_->Render(*this);         // 7
   EndOfFrame();                                    // 8
   inFrame_ = false;
+}
+
+void World::SceneLoadFailed(std::string_view scene) {
+  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->enableCalled_ && !b->owner_->destroyed_) b->OnSceneLoadFailed(scene);
+  }
 }
 
 void World::RunStarts() {

@@ -8,6 +8,8 @@
 //      dismiss takes the confirm and back presses first; then move the advert
 //      networks on by the real frame time and deliver what outside services
 //      posted to the main-thread queue (advert callbacks reach the game here);
+//      then a back press goes to the topmost open modal, else to the screen
+//      (back_key.h);
 //   3. fixed ticks of 1/120 s of scaled time; each tick runs the fixed-step
 //      systems (vehicle input, physics step, trigger delivery) and FixedUpdate.
 //      The frame time is clamped, so a stall never piles up ticks; at time
@@ -45,6 +47,7 @@ class GamesServices;
 class LocalGamesService;
 class LocalNativeDialogs;
 class NativeDialogs;
+class BackKey;
 class Input;
 class Notices;
 class PhysicsWorld;
@@ -124,6 +127,8 @@ class World {
   LocalNativeDialogs& localDialogs() { return *dialogs_; }
   // Messages to the player on top of every screen.
   Notices& notices() { return *notices_; }
+  // Who answers the back key: open modal overlays, then the screen.
+  BackKey& backKey() { return *backKey_; }
   // Rigid bodies, triggers and vehicles; stepped as a fixed system.
   PhysicsWorld& physics() { return *physics_; }
   // The advert networks (simulated) and the queue their callbacks come through.
@@ -150,6 +155,8 @@ class World {
   GameObject* Instantiate(const GameObject& original, const glm::vec3& position,
                           const glm::quat& rotation, Transform* parent = nullptr);
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // Tells every active behaviour that a scene change failed (Scenes calls it).
+  void SceneLoadFailed(std::string_view scene);
   // Moves a root object into the scene that survives scene changes.
   void DontDestroyOnLoad(GameObject* object);
 
@@ -246,6 +253,7 @@ class World {
   std::unique_ptr<LocalGamesService> games_;
   std::unique_ptr<LocalNativeDialogs> dialogs_;
   std::unique_ptr<Notices> notices_;
+  std::unique_ptr<BackKey> backKey_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Scenes> scenes_;
   MainThreadQueue mainThread_;

@@ -217,6 +217,9 @@ void MainMenu::Leftbtn() {
 // ---------------------------------------------------------------------------
 // Selecting and buying
 
+// The next screen could not be opened: the player stays in the garage.
+void MainMenu::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
+
 void MainMenu::BuyVehical() {
   sky::ProfileStore& prefs = world().store();
   const int n = count;

@@ -65,6 +65,7 @@ class MainMenu : public sky::Behaviour {
   static inline sky::Ref<MainMenu> instance;
 
   void Start() override;
+  void OnSceneLoadFailed(std::string_view scene) override;
   void Update() override;
 
   // Garage.

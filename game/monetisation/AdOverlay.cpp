@@ -1,10 +1,11 @@
 #include "game/monetisation/AdOverlay.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/ads.h"
 #include "platform/audio.h"
-#include "platform/input.h"
+#include "platform/back_key.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -45,12 +46,15 @@ void AdOverlay::Update() {
   if (open != holding_) {
     holding_ = open;
     w.audio().SetHeld(open);
-  }
-  // The back key belongs to the advert while it covers the screen: it closes
-  // it (or leaves a rewarded video, unpaid) and never reaches the screen below.
-  if (open && w.input().GetKeyDown(sky::Key::Back)) {
-    w.input().ConsumeKeyDown(sky::Key::Back);
-    Close();
+    // The back key belongs to the advert while it covers the screen: it closes
+    // it (or leaves a rewarded video, unpaid) and never reaches the screen below.
+    if (open)
+      backEntry_ = w.backKey().PushModal("advert", [self = sky::Ref<AdOverlay>(this)] {
+        if (AdOverlay* o = self.get()) o->Close();
+        return true;
+      }, this);
+    else
+      w.backKey().Remove(std::exchange(backEntry_, 0));
   }
   if (w.ads().showing())
     ShowFullScreen();
@@ -109,6 +113,7 @@ void AdOverlay::Release() {
   if (holding_) {
     holding_ = false;
     world().audio().SetHeld(false);
+    world().backKey().Remove(std::exchange(backEntry_, 0));
   }
 }
 

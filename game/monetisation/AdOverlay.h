@@ -59,6 +59,7 @@ class AdOverlay : public sky::Behaviour {
   int shownSeconds_ = -1;
   size_t nextCreative_ = 0;
   bool holding_ = false;
+  uint64_t backEntry_ = 0;  // this advert's place on the back key
 };
 
 }  // namespace skyramp

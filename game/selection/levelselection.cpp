@@ -122,6 +122,9 @@ void levelselection::SceneLaod() {
   world().scenes().LoadAsync("LevelsScene");
 }
 
+// The level could not be opened: the player stays on the grid, not under the overlay.
+void levelselection::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
+
 void levelselection::Tutstats() {
   sky::ProfileStore& prefs = world().store();
   if (prefs.GetInt("TutStates") != 5) return;

@@ -29,6 +29,7 @@ class levelselection : public sky::Behaviour {
   static inline int selectedLevel = 0;
 
   void Start() override;
+  void OnSceneLoadFailed(std::string_view scene) override;
 
   void GTRacing();
   void StuntRacing();

@@ -18,6 +18,9 @@ void modeselection::Start() {
   Invoke(&modeselection::Tutstats, 0.5f);
 }
 
+// The next screen could not be opened: the player stays here, not under the overlay.
+void modeselection::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
+
 void modeselection::Tutstats() {
   sky::ProfileStore& prefs = world().store();
   if (prefs.GetInt("TutStates") != 4) return;

@@ -19,6 +19,7 @@ class modeselection : public sky::Behaviour {
   sky::Ref<sky::Image> Tutstates;  // this screen's tutorial hint
 
   void Start() override;
+  void OnSceneLoadFailed(std::string_view scene) override;
 
   void Tutstats();
   void SceneLoad(const std::string& sceneStatus);

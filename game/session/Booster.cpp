@@ -4,9 +4,11 @@
 #include "game/session/GamePlay.h"
 #include "game/session/session_util.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
+#include "platform/ui_layout.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
 
@@ -125,7 +127,30 @@ void Booster::switchMethodeUp() {
   }
 }
 
+void Booster::ReadKey() {
+  const sky::Input& in = world().input();
+  if (keyHeld_) {
+    if (!in.GetKey(sky::Key::Boost)) {
+      keyHeld_ = false;
+      OnPointerUp();
+    }
+    return;
+  }
+  if (!in.GetKeyDown(sky::Key::Boost)) return;
+  // Only where a finger could press the button: not under a panel or an overlay.
+  sky::UiLayout layout;
+  layout.Build(world(), in.screenSize);
+  if (!layout.Reaches(&gameObject())) return;
+  keyHeld_ = in.GetKey(sky::Key::Boost);  // a tap within one frame presses and lets go at once
+  OnPointerDown();
+  if (!keyHeld_) OnPointerUp();
+}
+
+void Booster::OnDisable() { keyHeld_ = false; }
+
 void Booster::Update() {
+  ReadKey();
+  if (!isActiveAndEnabled()) return;
   if (!freeMode() && IsFillAmount) {
     if (sky::Image* fill = fillNos.get()) {
       fill->SetFillAmount(fill->fillAmount() - world().time().deltaTime * kDrainPerSecond);

@@ -34,6 +34,7 @@ class Booster : public sky::Behaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnDisable() override;
 
   // Pointer down / up on the button.
   void OnPointerDown();
@@ -46,6 +47,10 @@ class Booster : public sky::Behaviour {
   bool freeMode() const;
   sky::VehicleController* Vehicle() const;
   void Engage(sky::VehicleController& vc);
+  // The nitro key (Space, gamepad A) holds the button down while the button
+  // could be pressed by a finger, and lets go of it when released.
+  void ReadKey();
+  bool keyHeld_ = false;
 };
 
 }  // namespace skyramp

@@ -183,8 +183,17 @@ void GamePlay::carControl() {
       steer.useAccelerometer = true;
       steer.useSteeringWheel = false;
       break;
+    case 3:
+      // The steering wheel, as the "Steering" button sets it: a level started
+      // in this mode must be steerable by the wheel again.
+      Show(tildaybtn, true);
+      Show(steeringbtn, false);
+      Show(LRbtn, false);
+      steer.useAccelerometer = false;
+      steer.useSteeringWheel = true;
+      break;
     default:
-      // The steering-wheel mode (3) is not re-applied: buttons and flags stay as they are.
+      // No operation stores another value: buttons and flags stay as they are.
       break;
   }
 }
@@ -206,9 +215,27 @@ void GamePlay::btnClickSound() {
 }
 
 void GamePlay::FirstThrottle(float throttle) {
-  if (throttle < 0.1f) return;
   sky::ProfileStore& prefs = world().store();
   if (prefs.GetInt("TutStates") != 6) return;
+  // Only a throttle given while the hint is on screen counts: one held down
+  // through the intro (W or Up on a desktop) would end the step before the
+  // hint ever showed. Held on from before, it counts once the hint has been
+  // read for a moment; a fresh press counts at once.
+  sky::Image* hint = session::At(tutStates, 0).get();
+  if (!hint || !hint->gameObject().activeInHierarchy()) {
+    hintSince_ = -1.0;
+    return;
+  }
+  const double now = world().time().realtimeSinceStartup;
+  if (hintSince_ < 0.0) {
+    hintSince_ = now;
+    throttleBeforeHint_ = throttle >= 0.1f;
+  }
+  if (throttle < 0.1f) {
+    throttleBeforeHint_ = false;
+    return;
+  }
+  if (throttleBeforeHint_ && now - hintSince_ < kHintReadSeconds) return;
   ShowTutorial(0, false);
   prefs.SetInt("TutStates", 7);
   world().time().timeScale = 1.0f;
@@ -364,6 +391,20 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     prefs.SetInt("CivicUnlock", 1);
     Show(CivicUnlockPanel, false);
   }
+}
+
+// A scene the level's buttons asked for could not be opened: the player stays
+// on the panel they pressed it on, with the game stopped again under a pause
+// or fail panel as it was before the press.
+void GamePlay::OnSceneLoadFailed(std::string_view) {
+  Show(loading, false);
+  const bool stopped = (pausPanel && pausPanel->activeInHierarchy()) ||
+                       (failPanel && failPanel->activeInHierarchy());
+  if (stopped) {
+    world().time().timeScale = 0.0f;
+    world().audio().SetPaused(true);
+  }
+  if (stopped || (completePanel && completePanel->activeInHierarchy())) Show(upperBar, true);
 }
 
 void GamePlay::AdvanceSelectedLevel() {

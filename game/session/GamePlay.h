@@ -68,6 +68,7 @@ class GamePlay : public sky::Behaviour {
   static inline sky::Ref<GamePlay> instance;
 
   void Start() override;
+  void OnSceneLoadFailed(std::string_view scene) override;
   void Update() override;
 
   // --- level start (steps of Start) ----------------------------------------------
@@ -138,6 +139,11 @@ class GamePlay : public sky::Behaviour {
   bool advanced_ = false;  // "Next" (or "CivicYes") moved the selected level on
   int shownClockSecond_ = -1;
   std::vector<sky::Ref<sky::GameObject>> hudHidden_;  // the top-row widgets the totals bar hid
+  // The first driving hint: when it came up (real time; -1 while it is not
+  // shown) and whether the throttle was already held then.
+  static constexpr double kHintReadSeconds = 1.5;
+  double hintSince_ = -1.0;
+  bool throttleBeforeHint_ = false;
 };
 
 }  // namespace skyramp

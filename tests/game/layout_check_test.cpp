@@ -17,6 +17,7 @@
 #include "game/session/freeMode.h"
 #include "game/startup/LoadingScript.h"
 #include "game/tracks/TrackBuilder.h"
+#include "platform/input.h"
 #include "platform/layout_check.h"
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
@@ -210,6 +211,12 @@ std::vector<Screen> Screens() {
         [](LayoutCheck& t) { t.Run(0.5); });
     add(set, "nitro hint", {}, [](LayoutCheck& t) { t.Show("Panels/TutPanel1"); });
     add(set, "tilt steering", [](sky::ProfileStore& p) { p.SetInt("CarControl", 1); });
+    add(set, "wheel steering", [](sky::ProfileStore& p) { p.SetInt("CarControl", 3); });
+    add(set, "nitro hint naming the keys", {}, [](LayoutCheck& t) {
+      t.w().input().lastDevice = sky::InputDevice::Keyboard;
+      t.Show("Panels/TutPanel1");
+      t.Run(0.1);
+    });
     add(set, "pause", {}, [](LayoutCheck& t) {
       t.Press("Paus");
       t.Run(3.1);

@@ -98,16 +98,17 @@ TEST_F(Session, SteeringModeFromTheStoreAndFromTheModeButtons) {
     int mode;
     bool tilt, wheelBtn, lr, accel;
   };
-  // The scene shows "Tilday" and "Steering" and hides "LRbtn"; mode 3 is left as it is.
+  // The scene shows "Tilday" and "Steering" and hides "LRbtn"; mode 3 (the
+  // wheel) is applied as its button applies it, whatever an earlier level left.
   const Start starts[] = {{0, true, true, false, false},
                           {1, false, true, true, true},
                           {2, false, false, true, true},
-                          {3, true, true, false, false}};
+                          {3, true, false, false, false}};
   for (const Start& s : starts) {
     SCOPED_TRACE(s.mode);
     world = skytest::MakeWorld();
     prefs().SetInt("CarControl", s.mode);
-    world->physics().steering().useSteeringWheel = s.mode == 3;  // left from an earlier level
+    world->physics().steering().useSteeringWheel = s.mode != 3;  // left from an earlier level
     Open();
     EXPECT_EQ(gp().tildaybtn->activeSelf(), s.tilt);
     EXPECT_EQ(gp().steeringbtn->activeSelf(), s.wheelBtn);

@@ -263,6 +263,9 @@ TEST_F(HarnessTest, BadLinesNameTheProblem) {
                {"input gears 1", false, "unknown input 'gears'"},
                {"boost on", false, "no vehicle layer in this build"},
                {"autopilot maybe", false, "usage: autopilot on|off"},
+               {"press-key jump", false, "usage: press-key left|right"},
+               {"press-key back twice", false, "usage: press-key left|right"},
+               {"press-key back", true, ""},
                {"screenshot shot.png", false, "no offscreen renderer in this build"},
                {"  # a comment", true, ""},
                {"", true, ""}});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene.h"
+#include "platform/notices.h"
 #include "platform/ui.h"
 #include "tests/test_support.h"
 
@@ -70,11 +71,17 @@ TEST_F(SceneTest, ABrokenSceneLeavesTheRunningSceneAsItWas) {
   EXPECT_NE(world->Find("second"), nullptr);
   EXPECT_TRUE(sky::Log::Contains("unknown component type 'NoSuchThing'"));
   EXPECT_TRUE(sky::Log::Contains("was not loaded; staying in 'Two'"));
-  // Unknown names and positions change nothing either.
+  // Unknown names and positions change nothing either, and each is told
+  // like a broken file.
   world->scenes().Load("Nowhere");
-  world->scenes().Load(42);
+  world->Frame(1 / 60.0f);
+  world->scenes().LoadAsync(42);
   world->Frame(1 / 60.0f);
   EXPECT_EQ(world->scenes().activeName(), "Two");
+  EXPECT_EQ(world->scenes().failedLoads(), 3);
+  EXPECT_TRUE(sky::Log::Contains("scene 'Nowhere' could not be opened: no scene of that name"));
+  EXPECT_TRUE(sky::Log::Contains("scene '#42' could not be opened: no scene at that build position"));
+  EXPECT_TRUE(world->notices().Contains(sky::Scenes::kCannotOpen));
 }
 
 TEST_F(SceneTest, TheLoaderNamesFileObjectAndKeyForEveryFault) {

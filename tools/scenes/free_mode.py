@@ -402,7 +402,8 @@ def click(method="ButtonClick", arg="#self"):
 
 
 def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, ink=INK,
-           wiring=None, oid=None, caption_size=40, active=True):
+           wiring=None, oid=None, caption_size=40, active=True, back=False):
+    """`back`: the back key (Esc, gamepad B / Start) presses it while it can be reached."""
     o = {"name": name,
          "components": [rect(amin, None, size, pos), image(color, min(size) // 2.4),
                         {"type": "Button", "onClick": wiring if wiring is not None else [click()]}],
@@ -412,6 +413,8 @@ def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, in
         o["id"] = oid
     if not active:
         o["active"] = False
+    if back:
+        o["components"].append({"type": "BackButton"})
     return o
 
 
@@ -518,7 +521,7 @@ def build_scene():
          "children": [label("Caption", "NEXT GIFT", 26, (0.5, 0.5), (220, 36), (0, 20), color=YELLOW),
                       {"id": "timer", "name": "Time",
                        "components": [rect((0.5, 0.5), None, (220, 44), (0, -20)), text("0 : 00", 34)]}]},
-        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44),
+        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, back=True),
         button("Tilday", "TILT", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
         button("Steering", "WHEEL", (-392, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
         button("LRbtn", "BUTTONS", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
@@ -553,7 +556,7 @@ def build_scene():
 
     panels = [
         panel("PausePanel", "pause", "PAUSED",
-              [button("Resume", "RESUME", (0, 40), (320, 100)),
+              [button("Resume", "RESUME", (0, 40), (320, 100), back=True),
                button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE),
                button("Home", "HOME", (170, -110), (300, 96), color=WHITE)]),
         panel("GirlPanel", "girl", "A GIFT APPEARED!",

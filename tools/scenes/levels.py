@@ -61,8 +61,9 @@ def click(method="PanelButtonClick", target="#gm", arg="#self"):
 
 
 def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, ink=INK,
-           wiring=None, oid=None, caption_size=40, active=True):
-    """A rounded button wired to the dispatcher with itself as the argument."""
+           wiring=None, oid=None, caption_size=40, active=True, back=False):
+    """A rounded button wired to the dispatcher with itself as the argument. `back`: the
+    back key (Esc, gamepad B / Start) presses it while it can be reached."""
     o = {"name": name,
          "components": [rect(amin, None, size, pos), image(color, min(size) // 2.4),
                         {"type": "Button", "onClick": wiring if wiring is not None else [click()]}],
@@ -72,6 +73,8 @@ def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, in
         o["id"] = oid
     if not active:
         o["active"] = False
+    if back:
+        o["components"].append({"type": "BackButton"})
     return o
 
 
@@ -90,13 +93,35 @@ def first_focus(o):
     return o
 
 
-def pointer(name, caption, pos, size, amin, down, up, color=SKY, caption_size=44):
-    return {"name": name,
-            "components": [rect(amin, None, size, pos), image(color + "D0", min(size) // 2.2),
-                           {"type": "PointerEvents",
-                            "onPointerDown": [{"target": "#racer", "method": down}],
-                            "onPointerUp": [{"target": "#racer", "method": up}]}],
-            "children": [{"name": "Caption", "components": [full(), text(caption, caption_size)]}]}
+def pointer(name, caption, pos, size, amin, down, up, color=SKY, caption_size=44, oid=None):
+    o = {"name": name,
+         "components": [rect(amin, None, size, pos), image(color + "D0", min(size) // 2.2),
+                        {"type": "PointerEvents",
+                         "onPointerDown": [{"target": "#racer", "method": down}],
+                         "onPointerUp": [{"target": "#racer", "method": up}]}],
+         "children": [{"name": "Caption", "components": [full(), text(caption, caption_size)]}]}
+    if oid:
+        o["id"] = oid
+    return o
+
+
+def steering_wheel():
+    """The on-screen wheel of the WHEEL mode, where the left / right buttons sit in the others."""
+    knobs = [{"id": "knob%d" % k, "name": "Knob%d" % k,
+              "components": [rect((0.5, 0.5), None, (38, 38)), image(WHITE, 19, raycastTarget=False)]}
+             for k in range(3)]
+    # A rim, a dark face and a hub; the knobs on the rim show how far it is turned.
+    wheel = {"id": "wheel", "name": "Wheel", "active": False,
+             "components": [rect((0, 0), None, (250, 250), (205, 150)), image(SKY + "E0", 125)],
+             "children": [{"name": "Face", "components": [rect((0.5, 0.5), None, (170, 170)),
+                                                          image(INK + "B0", 85, raycastTarget=False)]},
+                          {"name": "Hub", "components": [rect((0.5, 0.5), None, (70, 70)),
+                                                         image(SKY + "E0", 35, raycastTarget=False)]}] + knobs}
+    return {"name": "SteeringWheel",
+            "components": [{"type": "SteeringWheelControl", "input": "#racer", "wheel": "#wheel",
+                            "knobs": ["#knob%d" % k for k in range(3)], "knobRadius": 104,
+                            "hideInWheelMode": ["#leftbtn", "#rightbtn"]}],
+            "children": [wheel]}
 
 
 def level_objects(prefix, track_fmt):
@@ -193,7 +218,8 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                        "components": [rect((0.5, 0.5), None, (280, 50), (0, 20)), text("Level : 1", 34, YELLOW)]},
                       {"id": "clock", "name": "Time",
                        "components": [rect((0.5, 0.5), None, (280, 44), (0, -24)), text("0 : 00", 32)]}]},
-        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, oid="paus"),
+        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, oid="paus",
+               back=True),
         # Clear of the level box in the middle on a 4:3 screen too.
         button("Tilday", "TILT", (-190, -62), (124, 84), (1, 1), WHITE, caption_size=28, oid="tilday"),
         button("Steering", "WHEEL", (-330, -62), (124, 84), (1, 1), WHITE, caption_size=26, oid="steering"),
@@ -226,8 +252,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     objs.append({"name": "Controls", "tag": "DrivingControls",
                  "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, full()],
                  "children": [
-                     pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp"),
-                     pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp"),
+                     pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
+                     pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp",
+                             oid="rightbtn"),
+                     steering_wheel(),
                      pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED,
                              caption_size=34),
                      pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN)]})
@@ -270,7 +298,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
         panel("CompletePanel", "complete", "LEVEL COMPLETE!", complete_children, (820, 520),
               extra=[{"type": "Animator", "animation": "pop"}]),
         panel("PausePanel", "pause", "PAUSED",
-              [button("Resume", "RESUME", (0, 40), (320, 100)),
+              [button("Resume", "RESUME", (0, 40), (320, 100), back=True),
                button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE),
                button("Home", "HOME", (170, -110), (300, 96), color=WHITE)]),
         # Revive (a rewarded video back to the last checkpoint) shows only once a checkpoint was passed.
@@ -286,28 +314,38 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
         panel("RateUsPanel", "rateus", "RATE US",
               [label("Hint", "Enjoying the ride? Give us five stars!", 30, (0.5, 0.5), (640, 60), (0, 40)),
                button("Yes", "YES", (-170, -110), (300, 96)),
-               button("No", "LATER", (170, -110), (300, 96), color=WHITE)], (720, 420)),
+               button("No", "LATER", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
         panel("LikePanel", "like", "DO YOU LIKE IT?",
               [label("Hint", "Tell us if you like the game", 30, (0.5, 0.5), (640, 60), (0, 40)),
                button("LikeYes", "YES", (-170, -110), (300, 96)),
-               button("LikeNo", "NO", (170, -110), (300, 96), color=WHITE)], (720, 420)),
+               button("LikeNo", "NO", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
         panel("CivicUnlockPanel", "civic", "NEW CAR!",
               [label("Hint", "You can afford car 2 now. Go to the garage?", 30, (0.5, 0.5), (640, 80), (0, 40)),
                button("CivicYes", "GARAGE", (-170, -110), (300, 96)),
-               button("CivicNo", "NOT NOW", (170, -110), (300, 96), color=WHITE)], (720, 420)),
+               button("CivicNo", "NOT NOW", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
     ]
     tut_texts = ["Hold GAS to drive!", "You got nitro! Hold NOS to boost!",
                  "Tap CLAIM to collect your coins", "Tap NEXT for the next level"]
+    # The driving hints name the keys or the gamepad buttons of a player who uses them.
+    tut_controls = [("Hold GAS or W / Up to drive!", "Hold GAS or RT to drive!"),
+                    ("You got nitro! Hold NOS or Space to boost!", "You got nitro! Hold NOS or A to boost!"),
+                    None, None]
     # Driving hints sit mid-screen; the claim and next hints below the complete panel.
     tut_rects = [rect((0.5, 0.45), None, (620, 110)), rect((0.72, 0.62), None, (620, 110)),
                  rect((0.5, 0), None, (700, 70), (0, 40)), rect((0.5, 0), None, (700, 70), (0, 40))]
     tuts = []
-    for k, (t, r) in enumerate(zip(tut_texts, tut_rects)):
+    for k, (t, r, controls) in enumerate(zip(tut_texts, tut_rects, tut_controls)):
+        comps = [r, image(INK + "E0", 30, raycastTarget=False),
+                 {"type": "Animator", "animation": "pulse", "loop": True},
+                 # While a hint shows, the back key does nothing.
+                 {"type": "BackKeyBlocker"}]
+        if controls:
+            comps.append({"type": "ControlHint", "text": "#tuttext%d" % k, "touch": t,
+                          "keyboard": controls[0], "gamepad": controls[1]})
         tuts.append({"id": "tut%d" % k, "name": "TutPanel%d" % k, "active": False,
-                     "components": [r,
-                                    image(INK + "E0", 30, raycastTarget=False),
-                                    {"type": "Animator", "animation": "pulse", "loop": True}],
-                     "children": [{"name": "Hint", "components": [full(), text(t, 36, YELLOW)]}]})
+                     "components": comps,
+                     "children": [{"id": "tuttext%d" % k, "name": "Hint",
+                                   "components": [full(), text(t, 36, YELLOW)]}]})
     upper = {"id": "upperbar", "name": "UpperBar", "active": False,
              "components": [rect((0.5, 1), (0.5, 1), (900, 70), (0, -44)), image(INK + "E8", 35)],
              "children": [

@@ -91,7 +91,7 @@ def main_scene():
                text_color=NAVY, id="play"),
         button("Setting", "SETTINGS", rect((0, 0.5), (280, 90), (180, 90)), click()),
         button("FreeCoins", "FREE COINS", rect((0, 0.5), (280, 90), (180, -20)), click(), GREEN),
-        button("Exit", "EXIT", rect((0, 0.5), (280, 90), (180, -130)), click(), RED),
+        back(button("Exit", "EXIT", rect((0, 0.5), (280, 90), (180, -130)), click(), RED)),
         button("SignIn", "SIGN IN", rect((1, 0.5), (280, 90), (-180, 90)), [call(M, "SignIn", has_arg=False)],
                id="signin"),
         button("Leaderboard", "LEADERBOARD", rect((1, 0.5), (280, 90), (-180, -20)),
@@ -168,24 +168,24 @@ def main_scene():
         chip("GarageScore", "SCORE", "totalScore", "0", (1, 1), (-24, -16), value_name="ScoreText"),
         *names,
         browse,
-        button("GarageBack", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(M, "Back", has_arg=False)],
-               id="garageBack"),
+        back(button("GarageBack", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(M, "Back", has_arg=False)],
+               id="garageBack")),
         # The upgrade view: a cover that closes it when tapped, the stat cards and a done button.
         obj("UpgradeExit", [stretch(), image(DIM), {"type": "Button", "onClick": click()}],
             id="upgradeBackdrop", active=False),
         car_info,
         pickers,
-        button("UpgradeExit", "DONE", rect((0, 1), (200, 90), (120, -65)), click(), GREEN,
-               id="upgradeDone", active=False),
+        back(button("UpgradeExit", "DONE", rect((0, 1), (200, 90), (120, -65)), click(), GREEN,
+               id="upgradeDone", active=False)),
     ], id="carBg", active=False)
 
     # --- panels over both --------------------------------------------------------
-    tut1 = obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 222)), image(GOLD, 26, raycast=False)], [
+    tut1 = hint(obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 222)), image(GOLD, 26, raycast=False)], [
         label("Text", "Tap PLAY to open the garage", rect(size=(540, 70)), 30, NAVY, outline=0)],
-        id="tut1", active=False)
-    tut3 = obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 206)), image(GOLD, 26, raycast=False)], [
+        id="tut1", active=False))
+    tut3 = hint(obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 206)), image(GOLD, 26, raycast=False)], [
         label("Text", "Tap SELECT to drive this car", rect(size=(420, 70)), 28, NAVY, outline=0)],
-        id="tut3", active=False)
+        id="tut3", active=False))
     setting = overlay("SettingPanel", (780, 540), [
         label("Title", "SETTINGS", rect((0.5, 1), (600, 70), (0, -50)), 52),
         label("MusicLabel", "MUSIC", rect((0.5, 1), (200, 50), (-250, -140)), 34, align="left"),
@@ -204,12 +204,12 @@ def main_scene():
         label("High", "HIGH", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="high", active=False),
         button("QualityUp", ">", rect((0.5, 1), (96, 86), (260, -340)), [call(M, "quality", has_arg=False)],
                size=56),
-        button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN),
+        back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN)),
     ], id="settingPanel")
     exit_panel = overlay("ExitPanel", (640, 340), [
         label("Question", "Leave the game?", rect((0.5, 1), (560, 80), (0, -80)), 48),
         button("Yes", "YES", rect((0.5, 0), (220, 96), (-140, 80)), click(), RED),
-        button("No", "NO", rect((0.5, 0), (220, 96), (140, 80)), click(), GREEN),
+        back(button("No", "NO", rect((0.5, 0), (220, 96), (140, 80)), click(), GREEN)),
     ], id="exitPanel")
     offers = []
     for k, (watch, ads, coins) in enumerate([("WatchAdFor2000", 3, 3000), ("WatchAdFor5000", 5, 5000),
@@ -228,12 +228,12 @@ def main_scene():
     free = overlay("FreeCoinsPanel", (1160, 560), [
         label("Title", "FREE COINS", rect((0.5, 1), (600, 70), (0, -48)), 52),
         *offers,
-        button("Back", "CLOSE", rect((0.5, 0), (240, 86), (0, 38)), click(), RED, size=34),
+        back(button("Back", "CLOSE", rect((0.5, 0), (240, 86), (0, 38)), click(), RED, size=34)),
         obj("FreeCashPopup", [stretch(), image(DIM)], [
             obj("Box", [rect(size=(520, 300)), image(GOLD, 28)], [
                 label("Text", "+0", rect((0.5, 1), (480, 90), (0, -80)), 64, NAVY, id="cashText", outline=0),
-                button("PopupOk", "OK", rect((0.5, 0), (200, 86), (0, 70)),
-                       [call("freeCoins", "CloseFreeCashPopup", has_arg=False)], GREEN),
+                back(button("PopupOk", "OK", rect((0.5, 0), (200, 86), (0, 70)),
+                       [call("freeCoins", "CloseFreeCashPopup", has_arg=False)], GREEN)),
             ])], id="cashPopup", active=False),
         chip("Balance", "YOUR COINS", "cashBalance", "0", (1, 1), (-24, -16)),
     ], id="freeCoins")
@@ -243,20 +243,20 @@ def main_scene():
         label("Question", "Buy this car?", rect((0.5, 1), (600, 120), (0, -90)), 44, id="unlockQuestion"),
         button("UnlockYes", "BUY", rect((0.5, 0), (220, 96), (-140, 80)), [call(M, "UnlockYes", has_arg=False)],
                GREEN),
-        button("UnlockNo", "NO", rect((0.5, 0), (220, 96), (140, 80)), [call(M, "UnlockNo", has_arg=False)], RED),
+        back(button("UnlockNo", "NO", rect((0.5, 0), (220, 96), (140, 80)), [call(M, "UnlockNo", has_arg=False)], RED)),
     ], id="unlockPanel")
     lock_panel = overlay("LockPanel", (660, 360), [
         label("Insufficient", "Not enough coins", rect((0.5, 1), (600, 80), (0, -80)), 50),
         label("Hint", "Win levels or watch ads for more", rect((0.5, 1), (600, 50), (0, -150)), 28, GOLD,
               outline=2),
-        button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 70)), [call(M, "LockOk", has_arg=False)]),
+        back(button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 70)), [call(M, "LockOk", has_arg=False)])),
     ], id="lockPanel")
-    tut0 = overlay("TutPanel0", (760, 420), [
+    tut0 = hint(overlay("TutPanel0", (760, 420), [
         label("Title", "WELCOME!", rect((0.5, 1), (680, 80), (0, -60)), 60, GOLD),
         label("Text", "Pick a car, choose a mode and fly off the ramps. Finish fast for three stars!",
               rect((0.5, 0.5), (660, 140), (0, 10)), 34, outline=2),
         button("TutOK", "OK", rect((0.5, 0), (240, 96), (0, 56)), [call(M, "StateOK", has_arg=False)], GREEN),
-    ], id="tut0")
+    ], id="tut0"))
     tut0["components"][1] = image(DIM)
     loading = obj("Loading", [stretch(), image(DEEP)], [
         label("Text", "LOADING...", rect(size=(800, 100)), 64)], id="loading", active=False)
@@ -319,14 +319,14 @@ def mode_scene():
                       text_comp("CHOOSE A MODE", 44, align="left", wrap=False)]),
         chip("Coins", "COINS", "coins", "0", (1, 1), (-248, -24)),
         chip("Score", "SCORE", "score", "0", (1, 1), (-24, -24)),
-        button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "back", has_arg=False)], RED),
+        back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "back", has_arg=False)], RED)),
         card("GTRacing", "GT\nRACING", "15 levels", -370, BLUE, [call(S, "SceneLoad", "LevelSelction")]),
         card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", 0, "#7A4FD8",
              [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
         card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
-        obj("TutHint", [rect((0.5, 0.5), (340, 80), (-370, -250)), image(GOLD, 26, raycast=False)], [
+        hint(obj("TutHint", [rect((0.5, 0.5), (340, 80), (-370, -250)), image(GOLD, 26, raycast=False)], [
             label("Text", "Start with GT RACING", rect(size=(320, 70)), 28, NAVY, outline=0)],
-            id="hint", active=False),
+            id="hint", active=False)),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),
     ]), obj("ModeSelection", [{"type": "modeselection", "upperlayerText": ["#coins", "#score"],
@@ -370,15 +370,15 @@ def level_scene(name, title, color):
                               {"type": "GridScroller", "minX": -3045.526, "maxX": 3045.511}],
                 cards, id="container")]),
         label("Title", title, rect((0.5, 1), (620, 90), (0, -60)), 56),
-        button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "backBtn", has_arg=False)], RED),
+        back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "backBtn", has_arg=False)], RED)),
         # Page arrows under the row, where no card passes.
         button("ScrollLeft", "<", rect((0, 0), (110, 100), (70, 70)),
                [call("container", "Scroll", 980.0)], NAVY + "E6", size=64),
         button("ScrollRight", ">", rect((1, 0), (110, 100), (-70, 70)),
                [call("container", "Scroll", -980.0)], NAVY + "E6", size=64),
-        obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 100)), image(GOLD, 26, raycast=False)], [
+        hint(obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 100)), image(GOLD, 26, raycast=False)], [
             label("Text", "Tap level 1 to start", rect(size=(420, 70)), 32, NAVY, outline=0)],
-            id="hint", active=False),
+            id="hint", active=False)),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),
     ]), obj("LevelSelection", [{
@@ -408,7 +408,7 @@ def vehicle_scene():
                                     for n in range(10)], active=False),
         *props,
         chip("Coins", "COINS", "coins", "0", (1, 1), (-24, -24)),
-        button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "Back", has_arg=False)], RED),
+        back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "Back", has_arg=False)], RED)),
         button("Next", "NEXT", rect((1, 0), (220, 96), (-150, 96)), [call(S, "Next", has_arg=False)], GREEN),
         button("Left", "<", rect((0, 0.5), (120, 170), (90, 10)), [call(S, "left", has_arg=False)], size=80,
                id="left"),
@@ -425,11 +425,11 @@ def vehicle_scene():
             label("Question", "Buy this car?", rect((0.5, 1), (600, 120), (0, -90)), 44, id="unlockQuestion"),
             button("UnlockYes", "BUY", rect((0.5, 0), (220, 96), (-140, 80)), [call(S, "UnlockYes", has_arg=False)],
                    GREEN),
-            button("UnlockNo", "NO", rect((0.5, 0), (220, 96), (140, 80)), [call(S, "UnlockNo", has_arg=False)],
-                   RED)], id="unlockPanel"),
+            back(button("UnlockNo", "NO", rect((0.5, 0), (220, 96), (140, 80)), [call(S, "UnlockNo", has_arg=False)],
+                   RED))], id="unlockPanel"),
         overlay("LockPanel", (660, 320), [
             label("Text", "Not enough coins", rect((0.5, 1), (600, 80), (0, -80)), 50),
-            button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 60)), [call(S, "LockOk", has_arg=False)])],
+            back(button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 60)), [call(S, "LockOk", has_arg=False)]))],
             id="lockPanel"),
     ]))
     objects.append(obj("VehicalSelection", [{

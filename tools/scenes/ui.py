@@ -95,6 +95,18 @@ def button(name, txt, r, wiring, color=BLUE, radius=24, size=40, id=None, active
     return obj(name, [r, img, {"type": "Button", "onClick": wiring}], kids, id=id, active=active)
 
 
+def back(o):
+    """Marks a button as what the back key (Esc, gamepad B / Start) presses on its screen."""
+    o["components"].append({"type": "BackButton"})
+    return o
+
+
+def hint(o):
+    """Marks a first-run hint: while it shows, the back key does nothing on the screen."""
+    o["components"].append({"type": "BackKeyBlocker"})
+    return o
+
+
 def overlay(name, box_size, children, id=None, box_color=PANEL):
     """A modal panel: a dim full-screen cover that takes every hit, and a box in the middle."""
     box = obj("Box", [rect(size=box_size), image(box_color, 28)], children)

@@ -1,0 +1,427 @@
+// The keyboard and gamepad through the real scenes, with the SDL input
+// source reading the same events a window sends: the back key on every
+// screen, the nitro key, the on-screen steering wheel, and the first-run
+// driving hints.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "device/sdl_input.h"
+#include "game/session/Booster.h"
+#include "platform/back_key.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/steering_wheel.h"
+#include "platform/ui.h"
+#include "platform/ui_layout.h"
+#include "platform/vehicle.h"
+#include "tests/game/level_fixture.h"
+#include "tests/game/menu_helpers.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using skyramp::Booster;
+
+// The device layer's input on a world, fed with pushed SDL events.
+struct Device {
+  explicit Device(sky::World& w)
+      : world(w), input(std::make_unique<sky::device::SdlInput>(nullptr)) {
+    input->SetScreenSize({1280, 720});
+    world.SetInputSource(input.get());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  ~Device() { world.SetInputSource(nullptr); }
+  void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void Key(SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    Push(e);
+  }
+  void Pad(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = button;
+    Push(e);
+  }
+  void Mouse(Uint32 type, glm::vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = int(p.x);
+      e.motion.y = int(p.y);
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = int(p.x);
+      e.button.y = int(p.y);
+    }
+    Push(e);
+  }
+  // Pressed and let go, then a frame to react.
+  void Tap(SDL_Scancode sc) {
+    Key(sc, true);
+    Key(sc, false);
+    world.Frame(1.0f / 60.0f);
+  }
+  // The centre of an object on the 1280 x 720 screen, in window pixels.
+  glm::vec2 Centre(const std::string& path) {
+    sky::UiLayout layout;
+    layout.Build(world, {1280, 720});
+    const int i = layout.Find(skytest::FindAny(world, path));
+    EXPECT_GE(i, 0) << path << " is not on screen";
+    return i >= 0 ? layout.nodes()[size_t(i)].rect.center() : glm::vec2(-1.0f);
+  }
+
+  sky::World& world;
+  std::unique_ptr<sky::device::SdlInput> input;
+};
+
+// --- the back key on the menu screens ------------------------------------------------
+
+bool Shown(sky::World& w, const std::string& path) {
+  sky::GameObject* o = skytest::FindAny(w, path);
+  return o && o->activeInHierarchy();
+}
+
+TEST(BackKey, OnEveryMenuScreenItPressesThatScreensBackOrClosesTheOpenDialog) {
+  using Check = std::function<bool(sky::World&)>;
+  struct Case {
+    const char* what;
+    const char* scene;
+    int tutStates;
+    std::vector<std::string> first;  // buttons pressed before the key
+    Check after;
+  };
+  auto scene = [](const char* name) {
+    return [=](sky::World& w) { return w.scenes().activeName() == name; };
+  };
+  auto hidden = [](const char* path) { return [=](sky::World& w) { return !Shown(w, path); }; };
+  const Case cases[] = {
+      {"main menu: the exit dialog",
+       "Main",
+       16,
+       {},
+       [](sky::World& w) { return Shown(w, "Canvas/ExitPanel"); }},
+      {"exit dialog closes", "Main", 16, {"Exit"}, hidden("Canvas/ExitPanel")},
+      {"settings close", "Main", 16, {"Setting"}, hidden("Canvas/SettingPanel")},
+      {"free coins close", "Main", 16, {"FreeCoins"}, hidden("Canvas/FreeCoinsPanel")},
+      {"garage back to the menu",
+       "Main",
+       16,
+       {"Play"},
+       [](sky::World& w) { return Shown(w, "Canvas/MainBg") && !Shown(w, "Canvas/CarBg"); }},
+      {"mode selection back", "ModeSelection", 16, {}, scene("Main")},
+      {"level grid back", "LevelSelction", 16, {}, scene("Main")},
+      {"stunt grid back", "LevelSelctionImpossibe", 16, {}, scene("Main")},
+      {"vehicle selection back", "VehicalSelection", 16, {}, scene("Splash")},
+      {"free roam pauses", "FreeMode", 16, {}, [](sky::World& w) { return w.time().timeScale == 0.0f; }},
+      {"free roam resumes", "FreeMode", 16, {"Paus"}, [](sky::World& w) { return w.time().timeScale == 1.0f; }},
+      // A first-run hint is up: nothing happens.
+      {"welcome hint",
+       "Main",
+       0,
+       {},
+       [](sky::World& w) { return Shown(w, "Canvas/TutPanel0") && !Shown(w, "Canvas/ExitPanel"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w =
+        menutest::Open(c.scene, [&](sky::ProfileStore& p) { p.SetInt("TutStates", c.tutStates); });
+    Device d(*w);
+    for (const std::string& b : c.first) menutest::Press(*w, b);
+    skytest::RunFor(*w, 0.1);
+    d.Tap(SDL_SCANCODE_ESCAPE);
+    skytest::RunFor(*w, 0.1);
+    EXPECT_TRUE(c.after(*w));
+  }
+}
+
+TEST(BackKey, GamepadBAndStartAreTheBackKeyAndTheTopmostModalGoesFirst) {
+  auto w = menutest::Open("Main", [](sky::ProfileStore& p) { p.SetInt("TutStates", 16); });
+  Device d(*w);
+  d.Pad(SDL_CONTROLLER_BUTTON_B, true);
+  d.Pad(SDL_CONTROLLER_BUTTON_B, false);
+  skytest::RunFor(*w, 0.1);
+  EXPECT_TRUE(Shown(*w, "Canvas/ExitPanel"));
+  // An overlay of another part (an advert, a dialog) opened over the screen
+  // takes the key first and closes; the one opened last goes first.
+  std::vector<std::string> closed;
+  uint64_t advert = 0, dialog = 0;
+  advert = w->backKey().PushModal("advert", [&] {
+    closed.push_back("advert");
+    w->backKey().Remove(advert);
+    return true;
+  });
+  dialog = w->backKey().PushModal("dialog", [&] {
+    closed.push_back("dialog");
+    w->backKey().Remove(dialog);
+    return true;
+  });
+  for (int i = 0; i < 3; ++i) {
+    d.Pad(SDL_CONTROLLER_BUTTON_START, true);
+    d.Pad(SDL_CONTROLLER_BUTTON_START, false);
+    skytest::RunFor(*w, 0.1);
+  }
+  EXPECT_EQ(closed, (std::vector<std::string>{"dialog", "advert"}));
+  EXPECT_FALSE(Shown(*w, "Canvas/ExitPanel")) << "the third press reached the exit dialog";
+  // An entry whose owner is gone is skipped, never called.
+  sky::GameObject* owner = w->CreateObject("Overlay");
+  bool called = false;
+  w->backKey().PushModal(
+      "gone", [&] { return called = true; }, owner);
+  w->Destroy(owner);
+  skytest::RunFor(*w, 0.1);
+  d.Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(Shown(*w, "Canvas/ExitPanel"));
+}
+
+// --- in a level ----------------------------------------------------------------------------
+
+class LevelKeys : public skytest::LevelTest {
+ protected:
+  void Start(int tutStates, int carControl = 0, bool intro = false) {
+    prefs().SetInt("TutStates", tutStates);
+    prefs().SetInt("CarControl", carControl);
+    device = std::make_unique<Device>(*world);
+    Open("LevelsScene", intro);
+  }
+  void TearDown() override {
+    device.reset();
+    skytest::LevelTest::TearDown();
+  }
+  sky::VehicleController& vc() { return *car()->GetComponent<sky::VehicleController>(); }
+  sky::VehicleInput& racer() {
+    return *skytest::FindAny(*world, "Racer")->GetComponent<sky::VehicleInput>();
+  }
+  std::unique_ptr<Device> device;
+};
+
+TEST_F(LevelKeys, EscPausesAndResumesAndDoesNothingUnderOverlaysPanelsAndHints) {
+  Start(16);
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_TRUE(Shown("Loading")) << "Esc did not press Paus";
+  device->Tap(SDL_SCANCODE_ESCAPE);  // under the loading overlay: nothing
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/PausePanel"));
+  EXPECT_FALSE(Shown("Loading"));
+  EXPECT_EQ(world->time().timeScale, 0.0f);
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(Shown("Panels/PausePanel"));
+  EXPECT_EQ(world->time().timeScale, 1.0f);
+
+  // The fail panel: its buttons are reached by focus, Esc does nothing.
+  gp().Fail();
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/FailPanel"));
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  Run(0.2);
+  EXPECT_TRUE(Shown("Panels/FailPanel"));
+  EXPECT_FALSE(Shown("Loading"));
+}
+
+TEST_F(LevelKeys, EscDoesNothingOnTheCompletePanelOrUnderTheFirstDrivingHint) {
+  Start(6, 0, true);
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/TutPanel0"));
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  Run(0.2);
+  EXPECT_FALSE(Shown("Loading"));
+  EXPECT_TRUE(Shown("Panels/TutPanel0"));
+
+  prefs().SetInt("TutStates", 16);
+  skytest::FindAny(*world, "Panels/TutPanel0")->SetActive(false);
+  world->time().timeScale = 1.0f;
+  FinishAt(30.0f);
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  Run(0.2);
+  EXPECT_TRUE(Shown("Panels/CompletePanel"));
+  EXPECT_FALSE(Shown("Loading"));
+}
+
+// What holding the nitro does, read off the level.
+struct Boost {
+  int tutStates = 0;
+  float timeScale = 0.0f;
+  bool hint = false, draining = false, bar = false;
+  float topSpeed = 0.0f, torque = 0.0f, cameraPull = 0.0f;
+  float releasedTopSpeed = 0.0f, releasedTorque = 0.0f;
+  bool releasedDraining = true;
+};
+
+TEST_F(LevelKeys, SpaceAndGamepadADoExactlyWhatHoldingTheNosButtonDoes) {
+  enum class Way { Mouse, Space, PadA };
+  auto play = [&](Way way) {
+    SetUp();
+    Start(7);
+    // A nitro canister on the first run: the nitro hint in slow motion.
+    sky::GameObject* can = world->CreateObject("Canister");
+    can->tag = "NOS";
+    auto* box = can->AddComponent<sky::BoxCollider>();
+    box->isTrigger = true;
+    carController()->OnTriggerEnter(*box);
+    EXPECT_TRUE(Shown("Panels/TutPanel1"));
+    const float rest = world->physics().followCamera()->distance;
+    const glm::vec2 nos = device->Centre("HUD/NOS");
+    auto hold = [&](bool down) {
+      if (way == Way::Mouse) device->Mouse(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, nos);
+      if (way == Way::Space) device->Key(SDL_SCANCODE_SPACE, down);
+      if (way == Way::PadA) device->Pad(SDL_CONTROLLER_BUTTON_A, down);
+    };
+    hold(true);
+    Run(0.5);
+    Boost b;
+    b.tutStates = prefs().GetInt("TutStates");
+    b.timeScale = world->time().timeScale;
+    b.hint = Shown("Panels/TutPanel1");
+    b.draining = Booster::instance->IsFillAmount;
+    b.bar = Shown("HUD/NOS/NosBg");
+    b.topSpeed = vc().topSpeed;
+    b.torque = vc().engineTorque;
+    b.cameraPull = world->physics().followCamera()->distance - rest;
+    hold(false);
+    Run(0.2);
+    b.releasedTopSpeed = vc().topSpeed;
+    b.releasedTorque = vc().engineTorque;
+    b.releasedDraining = Booster::instance->IsFillAmount;
+    TearDown();
+    return b;
+  };
+  const Boost button = play(Way::Mouse);
+  EXPECT_EQ(button.tutStates, 8);
+  EXPECT_FALSE(button.hint);
+  EXPECT_EQ(button.timeScale, 1.0f);
+  EXPECT_TRUE(button.draining && button.bar);
+  EXPECT_EQ(button.topSpeed, 195.0f);
+  EXPECT_GT(button.cameraPull, 1.0f);
+  EXPECT_EQ(button.releasedTopSpeed, 100.0f);
+  for (Way way : {Way::Space, Way::PadA}) {
+    SCOPED_TRACE(way == Way::Space ? "Space" : "gamepad A");
+    const Boost k = play(way);
+    EXPECT_EQ(k.tutStates, button.tutStates);
+    EXPECT_EQ(k.timeScale, button.timeScale);
+    EXPECT_EQ(k.hint, button.hint);
+    EXPECT_EQ(k.draining, button.draining);
+    EXPECT_EQ(k.bar, button.bar);
+    EXPECT_EQ(k.topSpeed, button.topSpeed);
+    EXPECT_EQ(k.torque, button.torque);
+    EXPECT_NEAR(k.cameraPull, button.cameraPull, 0.2f);
+    EXPECT_EQ(k.releasedTopSpeed, button.releasedTopSpeed);
+    EXPECT_EQ(k.releasedTorque, button.releasedTorque);
+    EXPECT_EQ(k.releasedDraining, button.releasedDraining);
+  }
+  SetUp();  // the fixture tears down once more
+}
+
+TEST_F(LevelKeys, SpaceDoesNothingWhereTheNosButtonCannotBePressed) {
+  Start(16);
+  Press("Paus");
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/PausePanel"));
+  device->Key(SDL_SCANCODE_SPACE, true);
+  Run(0.3);
+  EXPECT_FALSE(Booster::instance->IsFillAmount);
+  device->Key(SDL_SCANCODE_SPACE, false);
+}
+
+// --- steering ---------------------------------------------------------------------------
+
+TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
+  Start(16, 3);
+  ASSERT_TRUE(Shown("Controls/SteeringWheel/Wheel"));
+  EXPECT_FALSE(Shown("Controls/Left"));
+  EXPECT_FALSE(Shown("Controls/Right"));
+  auto* wheel =
+      skytest::FindAny(*world, "Controls/SteeringWheel")->GetComponent<sky::SteeringWheelControl>();
+  auto* knob =
+      skytest::FindAny(*world, "Controls/SteeringWheel/Wheel/Knob0")->GetComponent<sky::Rect>();
+  const glm::vec2 c = device->Centre("Controls/SteeringWheel/Wheel");
+  // From the top of the rim a quarter turn round to the right.
+  device->Mouse(SDL_MOUSEBUTTONDOWN, c + glm::vec2(0, -90));
+  Frames(1);
+  for (int k = 1; k <= 6; ++k) {
+    const float a = glm::radians(15.0f * float(k));
+    device->Mouse(SDL_MOUSEMOTION, c + glm::vec2(std::sin(a), -std::cos(a)) * 90.0f);
+    Frames(1);
+  }
+  EXPECT_NEAR(wheel->angle(), 90.0f, 3.0f);
+  EXPECT_NEAR(racer().steeringWheel, 90.0f / 135.0f, 0.03f);
+  EXPECT_GT(knob->anchoredPosition.x, 90.0f) << "the wheel is not drawn turned";
+  Run(0.3);
+  EXPECT_GT(vc().steerInput(), 0.3f) << "the car does not steer by the wheel";
+  device->Mouse(SDL_MOUSEBUTTONUP, c + glm::vec2(90, 0));
+  Run(0.3);
+  EXPECT_EQ(wheel->angle(), 0.0f);
+  EXPECT_EQ(racer().steeringWheel, 0.0f);
+  EXPECT_NEAR(knob->anchoredPosition.x, 0.0f, 0.01f);
+
+  // Back to the buttons: the wheel goes, the buttons come back.
+  Press("Tilday");
+  Press("LRbtn");
+  Frames(1);
+  EXPECT_FALSE(Shown("Controls/SteeringWheel/Wheel"));
+  EXPECT_TRUE(Shown("Controls/Left"));
+}
+
+TEST_F(LevelKeys, TheKeyboardSteersInEverySteeringMode) {
+  for (int mode : {0, 1, 3}) {
+    SCOPED_TRACE(mode);
+    SetUp();
+    Start(16, mode);
+    device->Key(SDL_SCANCODE_D, true);
+    Run(0.4);
+    EXPECT_GT(vc().steerInput(), 0.5f);
+    device->Key(SDL_SCANCODE_D, false);
+    Run(0.1);
+    TearDown();
+  }
+  SetUp();
+}
+
+// --- the first-run driving hints --------------------------------------------------------
+
+TEST_F(LevelKeys, TheFirstHintStillShowsWhenTheThrottleIsHeldThroughTheIntro) {
+  Start(6, 0, true);
+  device->Key(SDL_SCANCODE_W, true);
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/TutPanel0")) << "the hint was skipped";
+  EXPECT_EQ(prefs().GetInt("TutStates"), 6);
+  EXPECT_EQ(menutest::TextOf(*world, "Panels/TutPanel0/Hint"), "Hold GAS or W / Up to drive!");
+  Run(1.0);
+  EXPECT_TRUE(Shown("Panels/TutPanel0")) << "held on from before, it stays to be read";
+  Run(0.7);
+  EXPECT_FALSE(Shown("Panels/TutPanel0"));
+  EXPECT_EQ(prefs().GetInt("TutStates"), 7);
+  EXPECT_EQ(world->time().timeScale, 1.0f);
+}
+
+TEST_F(LevelKeys, AFreshThrottleEndsTheHintAtOnceAndTheHintNamesTheControlsLastUsed) {
+  Start(6, 0, true);
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/TutPanel0"));
+  const auto text = [&] { return menutest::TextOf(*world, "Panels/TutPanel0/Hint"); };
+  EXPECT_EQ(text(), "Hold GAS to drive!");
+  device->Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  device->Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  Frames(2);
+  EXPECT_EQ(text(), "Hold GAS or RT to drive!");
+  device->Tap(SDL_SCANCODE_LEFT);
+  Frames(1);
+  EXPECT_EQ(text(), "Hold GAS or W / Up to drive!");
+  device->Mouse(SDL_MOUSEBUTTONDOWN, {640, 300});
+  device->Mouse(SDL_MOUSEBUTTONUP, {640, 300});
+  Frames(2);
+  EXPECT_EQ(text(), "Hold GAS to drive!");
+  device->Key(SDL_SCANCODE_UP, true);
+  Frames(3);
+  EXPECT_FALSE(Shown("Panels/TutPanel0"));
+  EXPECT_EQ(prefs().GetInt("TutStates"), 7);
+  device->Key(SDL_SCANCODE_UP, false);
+}
+
+}  // namespace
