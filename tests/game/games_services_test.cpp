@@ -5,6 +5,7 @@
 #include "game/services/GPGManager.h"
 #include "platform/app_services.h"
 #include "platform/games_services.h"
+#include "platform/input.h"
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
 #include "platform/log.h"
@@ -264,11 +265,17 @@ TEST(GamesServices, TheScreensListTheLeaderboardAndAllAchievementsAndClose) {
   skytest::RunFrames(*w, 1);
   ASSERT_NE(sky::ServicePanel::TopmostModal(*w), nullptr);
   EXPECT_EQ(sky::ServicePanel::TopmostModal(*w)->gameObject().name, "NativeDialog");
-  sky::ServicePanel::TopmostModal(*w)->Close();
+  const auto back = [&] {  // Esc as the device sends it
+    w->input().QueueKey(sky::Key::Back, true);
+    w->input().QueueKey(sky::Key::Back, false);
+    skytest::RunFrames(*w, 1);
+  };
+  back();
   EXPECT_EQ(sky::ServicePanel::TopmostModal(*w), w->localGames().achievementsPanel());
-  sky::ServicePanel::TopmostModal(*w)->Close();
+  back();
   skytest::RunFrames(*w, 1);
   EXPECT_EQ(skytest::FindAny(*w, "GamesAchievements"), nullptr);
+  EXPECT_FALSE(Shown(*w, "Canvas/ExitPanel")) << "the back key went past the panels to the menu";
 }
 
 // Every widget of the screens, the dialog and the pop-up lies inside the card
