@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
     sky::device::DeviceOptions dev;
     dev.window.fullscreen = cl.fullscreen;
     dev.window.vsync = cl.vsync;
+    dev.window.iconPath = world.assets().FullPath("sprites/icon.png");
     dev.fpsCap = cl.fpsCap;
     device = sky::device::Device::Open(world, dev);
   }

@@ -7,8 +7,10 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "device/gl.h"
+#include "device/image_io.h"
 #include "platform/log.h"
 
 namespace sky::device {
@@ -26,6 +28,25 @@ void RequestEs3() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// A missing or unreadable icon only costs the window its picture.
+void SetIcon(SDL_Window* window, const std::string& path) {
+  std::vector<uint8_t> rgba;
+  glm::ivec2 size{0, 0};
+  std::string why;
+  if (!ReadPng(path, rgba, size, why)) {
+    Log::Warn("window icon: ", why);
+    return;
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size.x, size.y, 32,
+                                                         size.x * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) {
+    Log::Warn("window icon: ", path, ": ", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
 }
 
 bool HasEs3() {
@@ -176,6 +197,7 @@ std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowOptions& options,
     return nullptr;  // the destructor closes the window
   }
   SDL_SetWindowMinimumSize(w->window_, 320, 180);
+  if (!options.iconPath.empty()) SetIcon(w->window_, options.iconPath);
   w->fullscreen_ = options.fullscreen;
   // Late swaps tear rather than stall when the driver offers adaptive sync.
   if (options.vsync)

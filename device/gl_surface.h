@@ -16,6 +16,7 @@ struct WindowOptions {
   glm::ivec2 size{1280, 720};  // in window points
   bool fullscreen = false;
   bool vsync = true;
+  std::string iconPath;  // a PNG for the title bar and task switcher; none when empty
 };
 
 class GlSurface {
