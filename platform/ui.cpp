@@ -30,7 +30,8 @@ void Rect::Describe(ClassInfo<Rect>& c) {
 
 void Canvas::Describe(ClassInfo<Canvas>& c) {
   c.field("referenceResolution", &Canvas::referenceResolution)
-      .field("sortOrder", &Canvas::sortOrder);
+      .field("sortOrder", &Canvas::sortOrder)
+      .field("menu", &Canvas::menu);
 }
 
 void Text::Describe(ClassInfo<Text>& c) {

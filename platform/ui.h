@@ -29,6 +29,9 @@ class Canvas : public Component {
  public:
   glm::vec2 referenceResolution{1280.0f, 720.0f};
   int sortOrder = 0;  // higher draws above
+  // A menu screen: the arrow keys and Enter move and press the keyboard focus
+  // (elsewhere they drive), even where the 3D view shows through the UI.
+  bool menu = false;
   static void Describe(ClassInfo<Canvas>& c);
 };
 

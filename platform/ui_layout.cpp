@@ -37,8 +37,11 @@ void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
   out.clear();
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const int extra =
-        c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    const int extra = c < 0x80         ? 0
+                      : (c >> 5) == 6  ? 1
+                      : (c >> 4) == 14 ? 2
+                      : (c >> 3) == 30 ? 3
+                                       : -1;
     if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
       out.push_back(U'?');  // a stray byte
       ++i;
@@ -114,13 +117,12 @@ void BreakLines(const std::vector<char32_t>& cps, int size, float maxWidth, Text
 
 }  // namespace
 
-void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& m,
-             TextFit& out) {
+void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& m, TextFit& out) {
   DecodeUtf8(text.text, out.codePoints);
   out.lines.clear();
   out.fits = true;
-  int size = std::min(static_cast<int>(std::lround(float(text.fontSize) * scale)),
-                      kMaxTextPixelSize);
+  int size =
+      std::min(static_cast<int>(std::lround(float(text.fontSize) * scale)), kMaxTextPixelSize);
   out.pixelSize = size < 4 ? 0 : size;
   out.smallest = std::max(4, size / 2);
   out.lineSkip = 0;
@@ -131,14 +133,14 @@ void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics&
   for (;;) {
     // The outline is given in canvas units and shrinks with the text; it
     // takes room on both sides.
-    out.outline = std::clamp(static_cast<int>(std::lround(
-                                 text.outline * float(size) / float(std::max(1, text.fontSize)))),
+    out.outline = std::clamp(static_cast<int>(std::lround(text.outline * float(size) /
+                                                          float(std::max(1, text.fontSize)))),
                              0, kMaxTextOutline);
     const float pad = 2.0f * float(out.outline);
     BreakLines(out.codePoints, size, text.wrap ? box.x - pad : 0.0f, m, out.lines, brokeWord);
     out.lineSkip = m.LineSkip(size);
-    out.fits = !brokeWord && float(out.widest()) + pad <= box.x + 1.0f &&
-               out.height() <= box.y * 1.2f;
+    out.fits =
+        !brokeWord && float(out.widest()) + pad <= box.x + 1.0f && out.height() <= box.y * 1.2f;
     const int smaller = size * 9 / 10;
     if (out.fits || smaller < out.smallest) break;
     size = smaller;
@@ -389,7 +391,8 @@ void UiLayout::ReachableButtons(std::vector<int>& out) const {
 bool UiLayout::Reaches(const GameObject* object) const {
   const int i = Find(object);
   if (i < 0) return false;
-  for (int hit = HitTest(nodes_[size_t(i)].rect.center()); hit >= 0; hit = nodes_[size_t(hit)].parent)
+  for (int hit = HitTest(nodes_[size_t(i)].rect.center()); hit >= 0;
+       hit = nodes_[size_t(hit)].parent)
     if (hit == i) return true;
   return false;
 }
@@ -479,6 +482,10 @@ bool UiPointerRouter::IsMenuScreen(const UiLayout& layout) {
   const glm::vec2 centre = screen * 0.5f;
   const float half = 0.5f * screen.x * screen.y;
   for (const UiNode& n : layout.nodes()) {
+    if (n.parent < 0) {
+      const Canvas* canvas = n.object->GetComponent<Canvas>();
+      if (canvas && canvas->menu) return true;
+    }
     if (!n.image || !n.image->raycastTarget || n.image->color.a < 0.3f) continue;
     const glm::vec2 s = n.rect.size();
     if (s.x * s.y >= half && n.rect.Contains(centre)) return true;

@@ -184,9 +184,9 @@ class UiPointerRouter {
   bool focusShown() const { return focusShown_; }
   void HideFocus() { focusShown_ = false; }
 
-  // True when a hit-taking widget that covers most of the screen lies under
-  // its centre: a menu or a modal panel, where arrow keys move the focus
-  // instead of steering.
+  // True on a canvas marked as a menu, or when a hit-taking widget that covers
+  // most of the screen lies under its centre (a modal panel): there the arrow
+  // keys move the focus instead of steering.
   static bool IsMenuScreen(const UiLayout& layout);
 
  private:

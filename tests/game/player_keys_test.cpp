@@ -119,8 +119,16 @@ TEST(BackKey, OnEveryMenuScreenItPressesThatScreensBackOrClosesTheOpenDialog) {
       {"level grid back", "LevelSelction", 16, {}, scene("Main")},
       {"stunt grid back", "LevelSelctionImpossibe", 16, {}, scene("Main")},
       {"vehicle selection back", "VehicalSelection", 16, {}, scene("Splash")},
-      {"free roam pauses", "FreeMode", 16, {}, [](sky::World& w) { return w.time().timeScale == 0.0f; }},
-      {"free roam resumes", "FreeMode", 16, {"Paus"}, [](sky::World& w) { return w.time().timeScale == 1.0f; }},
+      {"free roam pauses",
+       "FreeMode",
+       16,
+       {},
+       [](sky::World& w) { return w.time().timeScale == 0.0f; }},
+      {"free roam resumes",
+       "FreeMode",
+       16,
+       {"Paus"},
+       [](sky::World& w) { return w.time().timeScale == 1.0f; }},
       // A first-run hint is up: nothing happens.
       {"welcome hint",
        "Main",
@@ -179,6 +187,28 @@ TEST(BackKey, GamepadBAndStartAreTheBackKeyAndTheTopmostModalGoesFirst) {
   d.Tap(SDL_SCANCODE_ESCAPE);
   EXPECT_FALSE(called);
   EXPECT_TRUE(Shown(*w, "Canvas/ExitPanel"));
+}
+
+// The first run's menu hints say Enter to a keyboard player, and Enter does what they say.
+TEST(MenuKeys, TheFirstRunHintsNameEnterAndEnterLeadsToTheGarage) {
+  auto w = menutest::Open("Main");
+  Device d(*w);
+  menutest::Press(*w, "TutOK");
+  skytest::RunFor(*w, 0.1);
+  ASSERT_TRUE(Shown(*w, "Canvas/TutPanel1"));
+  EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel1/Text"), "Tap PLAY to open the garage");
+  d.Tap(SDL_SCANCODE_RETURN);  // the first press shows the focus, on PLAY
+  EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel1/Text"),
+            "Press Enter on PLAY to open the garage");
+  d.Tap(SDL_SCANCODE_RETURN);
+  skytest::RunFor(*w, 0.1);
+  ASSERT_TRUE(Shown(*w, "Canvas/TutPanel3"));
+  EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel3/Text"),
+            "Press Enter on SELECT to drive this car");
+  d.Pad(SDL_CONTROLLER_BUTTON_A, true);
+  d.Pad(SDL_CONTROLLER_BUTTON_A, false);
+  skytest::RunFor(*w, 0.1);
+  EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel3/Text"), "Press A on SELECT to drive this car");
 }
 
 // --- in a level ----------------------------------------------------------------------------

@@ -292,7 +292,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
          "components": [rect((0.5, 0), None, (700, 110), (0, 80))],
          "children": [button("Home", "HOME", (-230, 0), (200, 100), color=WHITE),
                       button("Restart", "RETRY", (0, 0), (200, 100), color=WHITE),
-                      button("Next", "NEXT", (230, 0), (200, 100), color=YELLOW)]},
+                      first_focus(button("Next", "NEXT", (230, 0), (200, 100), color=YELLOW))]},
     ]
     panels = [
         panel("CompletePanel", "complete", "LEVEL COMPLETE!", complete_children, (820, 520),
@@ -326,10 +326,11 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     ]
     tut_texts = ["Hold GAS to drive!", "You got nitro! Hold NOS to boost!",
                  "Tap CLAIM to collect your coins", "Tap NEXT for the next level"]
-    # The driving hints name the keys or the gamepad buttons of a player who uses them.
+    # The hints name the keys or the gamepad buttons of a player who uses them (focus starts on CLAIM).
     tut_controls = [("Hold GAS or W / Up to drive!", "Hold GAS or RT to drive!"),
                     ("You got nitro! Hold NOS or Space to boost!", "You got nitro! Hold NOS or A to boost!"),
-                    None, None]
+                    ("Press Enter to collect your coins", "Press A to collect your coins"),
+                    ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level")]
     # Driving hints sit mid-screen; the claim and next hints below the complete panel.
     tut_rects = [rect((0.5, 0.45), None, (620, 110)), rect((0.72, 0.62), None, (620, 110)),
                  rect((0.5, 0), None, (700, 70), (0, 40)), rect((0.5, 0), None, (700, 70), (0, 40))]

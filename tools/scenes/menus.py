@@ -87,8 +87,8 @@ def main_scene():
         chip("Coins", "COINS", "coinsText", "0", (1, 1), (-472, -24), value_name="CoinsText"),
         chip("Score", "SCORE", "scoreText", "0", (1, 1), (-248, -24), value_name="ScoreText"),
         chip("Stars", "STARS", "starText", "0", (1, 1), (-24, -24), value_name="StarsText"),
-        button("Play", "PLAY", rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)), click(), GOLD, 32, 52,
-               text_color=NAVY, id="play"),
+        first_focus(button("Play", "PLAY", rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)), click(), GOLD, 32, 52,
+                           text_color=NAVY, id="play")),
         button("Setting", "SETTINGS", rect((0, 0.5), (280, 90), (180, 90)), click()),
         button("FreeCoins", "FREE COINS", rect((0, 0.5), (280, 90), (180, -20)), click(), GREEN),
         back(button("Exit", "EXIT", rect((0, 0.5), (280, 90), (180, -130)), click(), RED)),
@@ -126,8 +126,8 @@ def main_scene():
         label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-270, 270)), 28, GOLD, id="priceLabel",
               active=False),
         label("PriceText", "0", rect((0.5, 0), (240, 60), (-90, 268)), 48, id="priceText", active=False),
-        button("Select", None, rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)), [call(M, "BuyVehical", has_arg=False)],
-               WHITE, 32, id="select", sprite="garage_select"),
+        first_focus(button("Select", None, rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)),
+                           [call(M, "BuyVehical", has_arg=False)], WHITE, 32, id="select", sprite="garage_select")),
         button("Upgrade", "UPGRADE", rect((1, 0), (200, 96), (-130, 96)),
                [call("switch", "Hide", "#browse"), call("switch", "Hide", "#garageBack"),
                 call("switch", "Show", "#upgradeBackdrop"), call("switch", "Show", "#upgradeDone"),
@@ -180,12 +180,12 @@ def main_scene():
     ], id="carBg", active=False)
 
     # --- panels over both --------------------------------------------------------
-    tut1 = hint(obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 222)), image(GOLD, 26, raycast=False)], [
-        label("Text", "Tap PLAY to open the garage", rect(size=(540, 70)), 30, NAVY, outline=0)],
-        id="tut1", active=False))
-    tut3 = hint(obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 206)), image(GOLD, 26, raycast=False)], [
-        label("Text", "Tap SELECT to drive this car", rect(size=(420, 70)), 28, NAVY, outline=0)],
-        id="tut3", active=False))
+    tut1 = control_hint(hint(obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 222)), image(GOLD, 26, raycast=False)], [
+        label("Text", "Tap PLAY to open the garage", rect(size=(540, 70)), 30, NAVY, outline=0, id="tut1text")],
+        id="tut1", active=False)), "tut1text", "Tap PLAY to open the garage", "PLAY")
+    tut3 = control_hint(hint(obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 206)), image(GOLD, 26, raycast=False)], [
+        label("Text", "Tap SELECT to drive this car", rect(size=(420, 70)), 28, NAVY, outline=0, id="tut3text")],
+        id="tut3", active=False)), "tut3text", "Tap SELECT to drive this car", "SELECT")
     setting = overlay("SettingPanel", (780, 540), [
         label("Title", "SETTINGS", rect((0.5, 1), (600, 70), (0, -50)), 52),
         label("MusicLabel", "MUSIC", rect((0.5, 1), (200, 50), (-250, -140)), 34, align="left"),
@@ -261,7 +261,7 @@ def main_scene():
     loading = obj("Loading", [stretch(), image(DEEP)], [
         label("Text", "LOADING...", rect(size=(800, 100)), 64)], id="loading", active=False)
 
-    canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
+    canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         # Clear, but it makes the screen a menu for keyboard and pad focus.
         obj("Backdrop", [stretch(), image("#00000000")]),
         main_bg, car_bg, tut1, tut3, setting, exit_panel, free, unlock, lock_panel, tut0, loading,
@@ -313,14 +313,14 @@ def mode_scene():
         name, None, rect((0.5, 0.5), (340, 330), (x, -30)), wiring, color, 32, id=id, children=[
             label("Title", title, rect((0.5, 1), (320, 130), (0, -90)), 48),
             label("Sub", sub, rect((0.5, 0), (310, 80), (0, 70)), 28, GOLD, outline=2)])
-    objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
+    objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         obj("Background", [stretch(), image(SKY)]),
         obj("Title", [rect((0, 1), (420, 90), (244, -20), (0, 1)),
                       text_comp("CHOOSE A MODE", 44, align="left", wrap=False)]),
         chip("Coins", "COINS", "coins", "0", (1, 1), (-248, -24)),
         chip("Score", "SCORE", "score", "0", (1, 1), (-24, -24)),
         back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "back", has_arg=False)], RED)),
-        card("GTRacing", "GT\nRACING", "15 levels", -370, BLUE, [call(S, "SceneLoad", "LevelSelction")]),
+        first_focus(card("GTRacing", "GT\nRACING", "15 levels", -370, BLUE, [call(S, "SceneLoad", "LevelSelction")])),
         card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", 0, "#7A4FD8",
              [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
         card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
@@ -362,7 +362,8 @@ def level_scene(name, title, color):
             obj("Lock", [rect((0.5, 0), (84, 84), (0, 70)), image(WHITE, raycast=False, sprite="lock")],
                 id=f"lock{n}", active=False),
         ]))
-    objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
+    first_focus(cards[0])  # where a keyboard player starts on the grid
+    objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         obj("Background", [stretch(), image(SKY if color == BLUE else "#5A86E8")]),
         # Offsets the row so the stored position 3045.511 puts level 1 at the left edge.
         obj("Viewport", [rect((0.5, 0.5), (1280, 420), (0, -30))], [
@@ -376,9 +377,9 @@ def level_scene(name, title, color):
                [call("container", "Scroll", 980.0)], NAVY + "E6", size=64),
         button("ScrollRight", ">", rect((1, 0), (110, 100), (-70, 70)),
                [call("container", "Scroll", -980.0)], NAVY + "E6", size=64),
-        hint(obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 100)), image(GOLD, 26, raycast=False)], [
-            label("Text", "Tap level 1 to start", rect(size=(420, 70)), 32, NAVY, outline=0)],
-            id="hint", active=False)),
+        control_hint(hint(obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 100)), image(GOLD, 26, raycast=False)], [
+            label("Text", "Tap level 1 to start", rect(size=(420, 70)), 32, NAVY, outline=0, id="hinttext")],
+            id="hint", active=False)), "hinttext", "Tap level 1 to start", "level 1"),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),
     ]), obj("LevelSelection", [{
@@ -402,7 +403,7 @@ def vehicle_scene():
         label("Stats", f"UPGRADE FROM {UPGRADE_PRICES[n][2]} COINS", rect((0.5, 0), (640, 40), (0, 10)), 26,
               GOLD, outline=2),
     ], id=f"props{n}", active=False) for n in range(10)]
-    objects.append(obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
+    objects.append(obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         obj("Backdrop", [stretch(), image("#00000000")]),
         obj("PriceList", [rect()], [obj(f"Price{n}", [rect(), text_comp(str(PRICES[n]))], id=f"price{n}")
                                     for n in range(10)], active=False),
@@ -419,8 +420,8 @@ def vehicle_scene():
         label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-60, 270)), 28, GOLD, id="priceLabel",
               active=False),
         label("PriceText", "0", rect((0.5, 0), (240, 60), (80, 268)), 48, id="priceText", active=False),
-        button("Select", "SELECT", rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)), [call(S, "BuyVehical", has_arg=False)],
-               GOLD, 32, 48, text_color=NAVY),
+        first_focus(button("Select", "SELECT", rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)),
+                           [call(S, "BuyVehical", has_arg=False)], GOLD, 32, 48, text_color=NAVY)),
         overlay("UnlockPanel", (660, 360), [
             label("Question", "Buy this car?", rect((0.5, 1), (600, 120), (0, -90)), 44, id="unlockQuestion"),
             button("UnlockYes", "BUY", rect((0.5, 0), (220, 96), (-140, 80)), [call(S, "UnlockYes", has_arg=False)],

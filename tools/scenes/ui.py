@@ -107,6 +107,23 @@ def hint(o):
     return o
 
 
+def first_focus(o):
+    """Marks a button as the one the keyboard focus lands on when its screen or panel comes up."""
+    o["components"][2]["firstFocus"] = True
+    return o
+
+
+def control_hint(o, text_id, touch, button):
+    """Makes a first-run hint name the player's controls: the on-screen press for
+    touch and mouse, Enter or gamepad A on the focused `button` otherwise."""
+    keyboard = "Press Enter on %s" % button
+    gamepad = "Press A on %s" % button
+    o["components"].append({"type": "ControlHint", "text": "#" + text_id, "touch": touch,
+                            "keyboard": touch.replace("Tap " + button, keyboard),
+                            "gamepad": touch.replace("Tap " + button, gamepad)})
+    return o
+
+
 def overlay(name, box_size, children, id=None, box_color=PANEL):
     """A modal panel: a dim full-screen cover that takes every hit, and a box in the middle."""
     box = obj("Box", [rect(size=box_size), image(box_color, 28)], children)
