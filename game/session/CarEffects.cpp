@@ -42,22 +42,23 @@ void CarEffects::Build() {
   using Look = sky::ParticleSystem::Look;
   flames_ = make("NitroFlames");
   flames_->look = Look::Glow;
-  flames_->colorStart = Rgba(1.0f, 0.78f, 0.35f, 1.0f);
-  flames_->colorEnd = Rgba(0.25f, 0.35f, 1.0f, 0.0f);
-  flames_->sizeStart = 0.95f;
-  flames_->sizeEnd = 0.25f;
+  // Added to the image, so a few overlapping make the white-hot core; the tips go blue.
+  flames_->colorStart = Rgba(1.0f, 0.5f, 0.15f, 0.42f);
+  flames_->colorEnd = Rgba(0.2f, 0.35f, 1.0f, 0.0f);
+  flames_->sizeStart = 0.85f;
+  flames_->sizeEnd = 0.3f;
   flames_->lifetime = 0.16f;
   flames_->spread = 1.2f;
   flames_->maxParticles = 96;
 
   sparkles_ = make("Sparkles");
   sparkles_->look = Look::Glow;
-  sparkles_->colorStart = Rgba(1.0f, 0.9f, 0.45f, 1.0f);
+  sparkles_->colorStart = Rgba(1.0f, 0.82f, 0.3f, 0.7f);
   sparkles_->colorEnd = Rgba(1.0f, 0.6f, 0.1f, 0.0f);
-  sparkles_->sizeStart = 0.8f;
-  sparkles_->sizeEnd = 0.05f;
-  sparkles_->lifetime = 0.55f;
-  sparkles_->spread = 5.0f;
+  sparkles_->sizeStart = 1.1f;
+  sparkles_->sizeEnd = 0.1f;
+  sparkles_->lifetime = 0.6f;
+  sparkles_->spread = 4.5f;
   sparkles_->gravity = 3.0f;
   sparkles_->drag = 1.5f;
   sparkles_->maxParticles = 160;
@@ -91,11 +92,11 @@ void CarEffects::Build() {
                         Rgba(0.25f, 0.8f, 0.4f, 1.0f), Rgba(0.25f, 0.6f, 1.0f, 1.0f),
                         Rgba(0.8f, 0.4f, 1.0f, 1.0f),  Rgba(1.0f, 1.0f, 1.0f, 1.0f)};
   confetti_->colorEnd = Rgba(1.0f, 1.0f, 1.0f, 0.0f);
-  confetti_->sizeStart = 0.45f;
-  confetti_->sizeEnd = 0.4f;
+  confetti_->sizeStart = 0.6f;
+  confetti_->sizeEnd = 0.5f;
   confetti_->lifetime = 3.5f;
   confetti_->lifetimeJitter = 0.4f;
-  confetti_->spread = 7.0f;
+  confetti_->spread = 9.0f;
   confetti_->gravity = 3.5f;
   confetti_->drag = 0.9f;
   confetti_->maxParticles = 320;
@@ -133,7 +134,11 @@ void CarEffects::PlayOnce(sky::AudioClip* clip, float volume) {
 }
 
 void CarEffects::Coin(const glm::vec3& at) {
-  sparkles_->Burst(at + glm::vec3(0, 0.6f, 0), glm::vec3(0, 2.5f, 0), 26);
+  // Carried along a little with the car, so the burst is seen over its roof.
+  glm::vec3 carry(0.0f);
+  if (const sky::GameObject* car = car_.get())
+    if (const auto* rb = car->GetComponent<sky::Rigidbody>()) carry = rb->velocity() * 0.6f;
+  sparkles_->Burst(at + glm::vec3(0, 1.2f, 0), carry + glm::vec3(0, 4.5f, 0), 30);
   PlayOnce(coinSound, 1.0f);
 }
 
