@@ -65,7 +65,7 @@ void CarEffects::Build() {
 
   dust_ = make("Dust");
   dust_->look = Look::Puff;
-  dust_->colorStart = Rgba(0.78f, 0.74f, 0.66f, 0.55f);
+  dust_->colorStart = Rgba(0.78f, 0.74f, 0.66f, 0.7f);
   dust_->colorEnd = Rgba(0.85f, 0.82f, 0.76f, 0.0f);
   dust_->sizeStart = 0.9f;
   dust_->sizeEnd = 2.6f;
@@ -250,7 +250,7 @@ void CarEffects::Landing(const sky::VehicleController& vc, const glm::vec3& pos,
     for (int k = 0; k < 4; ++k) {
       const glm::vec3 at =
           pos + right * (k & 1 ? 0.9f : -0.9f) + fwd * (k & 2 ? -1.3f : 1.3f) - up * 0.1f;
-      dust_->Burst(at, flat * 0.3f + glm::vec3(0, 0.8f, 0), puffs / 4 + 1);
+      dust_->Burst(at, flat * 0.45f + glm::vec3(0, 0.8f, 0), puffs / 4 + 1);
     }
     if (impact > kSparkImpact) sparks_->Burst(pos, flat * 0.5f + glm::vec3(0, 2.0f, 0), 30);
   }
