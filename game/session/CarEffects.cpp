@@ -288,6 +288,9 @@ void CarEffects::Skids(const sky::VehicleController& vc, const glm::quat& rot, c
                                                 &vc.wheelRearLeft, &vc.wheelRearRight};
   const glm::vec3 up = rot * glm::vec3(0, 1, 0), right = rot * glm::vec3(1, 0, 0);
   const bool braking = vc.brakeInput() > 0.7f && vc.speedKmh() > 30.0f;
+  // A hard turn: the grip holds the slide small, but the sideways pull shows on the road.
+  const float pull = std::fabs(glm::dot(vel, rot * glm::vec3(0, 0, 1)) * glm::dot(spin, up));
+  const float turn = (pull - kSkidPull) / 6.0f;
   for (int i = 0; i < 4; ++i) {
     const sky::GameObject* wheel = wheels[i]->get();
     if (!wheel || !vc.wheelOnGround(i)) {
@@ -299,6 +302,7 @@ void CarEffects::Skids(const sky::VehicleController& vc, const glm::quat& rot, c
     const float slip = std::fabs(glm::dot(rim, right));
     float strength = (slip - kSkidSlip) / 6.0f;
     if (braking && i >= 2) strength = std::max(strength, 0.6f);
+    strength = std::max(strength, turn);
     if (strength <= 0.0f) {
       skids_->Lift(i);
       continue;

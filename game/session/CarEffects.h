@@ -43,6 +43,8 @@ class CarEffects : public sky::Behaviour {
   static constexpr float kKnock = 5.0f;
   // Sideways speed of a tyre over the road (m/s) from which it marks the road.
   static constexpr float kSkidSlip = 3.5f;
+  // ... or from this sideways pull of a hard turn (m/s², speed times turn rate).
+  static constexpr float kSkidPull = 10.0f;
 
   void Awake() override;
   void LateUpdate() override;
