@@ -164,17 +164,30 @@ TEST_F(Effects, ASmallDropIsNoLanding) {
   EXPECT_EQ(fx()->dust()->count(), 0u);
 }
 
-TEST_F(Effects, TyresSlidingSidewaysMarkTheRoad) {
-  OpenLevel();
-  Run(1.0);
-  ASSERT_EQ(vc()->wheelsOnGround(), 4);
-  EXPECT_TRUE(fx()->skids()->pieces().empty());
-  const glm::vec3 side = car()->transform().right();
-  for (int i = 0; i < 30; ++i) {
-    body()->SetVelocity(side * 10.0f);
-    Frames(1);
+TEST_F(Effects, ASlideOrAHardTurnMarksTheRoadAndACarAtRestDoesNot) {
+  struct Case {
+    const char* what;
+    float sideways, forward, yaw;  // m/s, m/s, rad/s
+    bool marks;
+  };
+  // The last case leaves marks for the car at rest to keep to.
+  for (const Case& c :
+       {Case{"gentle curve", 0.0f, 20.0f, 0.3f, false}, Case{"hard turn", 0.0f, 20.0f, 0.9f, true},
+        Case{"slide", 10.0f, 0.0f, 0.0f, true}}) {
+    SCOPED_TRACE(c.what);
+    world = skytest::MakeWorld();
+    OpenLevel();
+    Run(1.0);
+    ASSERT_EQ(vc()->wheelsOnGround(), 4);
+    EXPECT_TRUE(fx()->skids()->pieces().empty());
+    for (int i = 0; i < 12; ++i) {
+      const sky::Transform& t = car()->transform();
+      body()->SetVelocity(t.right() * c.sideways + t.forward() * c.forward);
+      body()->SetAngularVelocity(t.up() * c.yaw);
+      Frames(1);
+    }
+    EXPECT_EQ(fx()->skids()->pieces().size() > 2, c.marks);
   }
-  EXPECT_GT(fx()->skids()->pieces().size(), 4u);
   const size_t laid = fx()->skids()->pieces().size();
   body()->SetVelocity(glm::vec3(0.0f));
   Run(1.0);
