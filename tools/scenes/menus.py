@@ -85,7 +85,8 @@ def main_scene():
     objects.append(obj("PanelSwitch", [{"type": "PanelSwitch"}], id="switch"))
 
     # --- main menu panel -----------------------------------------------------
-    main_bg = obj("MainBg", [stretch()], [
+    # The menu's two faces fade in as they take turns (PLAY, and back from the garage).
+    main_bg = obj("MainBg", [stretch(), {"type": "Animator", "animation": "fade"}], [
         label("Title", "SKYRAMP", rect((0, 1), (400, 96), (40, -20), (0, 1)), 64, align="left", id="title"),
         label("Tagline", "Stunt racing in the sky", rect((0, 1), (400, 40), (44, -112), (0, 1)), 26,
               GOLD, "left", outline=2),
@@ -167,7 +168,7 @@ def main_scene():
     pickers = obj("PaintPickers", [stretch()], [
         obj(f"PaintPicker{n}", [rect((0, 0.5), (420, 420), (250, 0))], id=f"picker{n}", active=False)
         for n in range(10)])
-    car_bg = obj("CarBg", [stretch()], [
+    car_bg = obj("CarBg", [stretch(), {"type": "Animator", "animation": "fade"}], [
         prices,
         chip("GarageCoins", "COINS", "totalCoins", "0", (1, 1), (-248, -16), value_name="CoinsText"),
         chip("GarageScore", "SCORE", "totalScore", "0", (1, 1), (-24, -16), value_name="ScoreText"),
