@@ -26,6 +26,8 @@
 #include "device/gl_renderer.h"
 #include "device/gl_surface.h"
 #include "game/register.h"
+#include "game/session/GamePlay.h"
+#include "game/tracks/Autopilot.h"
 #include "platform/engine_classes.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -65,7 +67,7 @@ double Median(std::vector<double> v) {
 // step, then the draw, finished on the GPU.
 // `quality` is an engine quality level, or -1 for what the scene sets.
 void RenderScene(benchmark::State& state, const char* scene, double settleSeconds, bool drive,
-                 int quality = -1) {
+                 int quality = -1, bool boost = false) {
   sky::device::GlSurface* surface = Surface();
   if (!surface) {
     state.SkipWithError("no GL context");
@@ -75,6 +77,9 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
   sky::RegisterEngineClasses();
   skyramp::RegisterGameClasses();
   sky::World world;
+  // With the effects setting never written the car starts with its engine
+  // off; the nitro run wants it on, so it drives and the flames show.
+  if (boost) world.store().SetFloat("Sound", 1.0f);
   if (!world.scenes().LoadBuildList() || !world.scenes().LoadNow(scene)) {
     state.SkipWithError("the scene does not load");
     return;
@@ -84,6 +89,13 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
   const glm::ivec2 size{1280, 720};
   auto step = [&] {
     if (drive) world.input().SetKey(sky::Key::Up, true);  // held throttle
+    if (boost) {
+      // Nitro held, the autopilot steering so the car stays on the road: flames, streaks, wind.
+      world.input().SetKey(sky::Key::Boost, true);
+      if (skyramp::GamePlay* gp = skyramp::GamePlay::instance.get())
+        if (sky::GameObject* car = gp->car.get(); car && !car->GetComponent<skyramp::Autopilot>())
+          car->AddComponent<skyramp::Autopilot>();
+    }
     world.Frame(1.0f / 60.0f);
   };
   for (double t = 0; t < settleSeconds; t += 1.0 / 60.0) step();
@@ -119,6 +131,10 @@ void BM_MainMenu(benchmark::State& state) {
 void BM_DrivingLevel(benchmark::State& state) {
   RenderScene(state, "LevelsScene", 3.0, true, int(state.range(0)));
 }
+// The same on nitro, with its effects on screen.
+void BM_DrivingLevelBoosting(benchmark::State& state) {
+  RenderScene(state, "LevelsScene", 3.0, true, int(state.range(0)), true);
+}
 void BM_TestTrack(benchmark::State& state) {
   RenderScene(state, "TestTrack", 3.0, true);
 }
@@ -132,6 +148,13 @@ BENCHMARK(BM_DrivingLevel)
     ->Arg(1)
     ->Arg(3)
     ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK(BM_DrivingLevelBoosting)
+    ->ArgName("quality")
+    ->Arg(1)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

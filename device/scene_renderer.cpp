@@ -440,6 +440,7 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
   items_.clear();
   cameras_.clear();
   blobs_.clear();
+  effects_.Begin();
   bool lightFound = false;
   light_ = Lighting{};
   light_.dir = glm::normalize(light_.dir);
@@ -503,6 +504,8 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
         const glm::vec3 f = glm::vec3(m[2]);
         if (glm::length(f) > 1e-6f) light_.dir = glm::normalize(f);
         light_.color = Rgb(light->color) * std::max(light->intensity, 0.0f);
+      } else {
+        effects_.Take(*c);
       }
     }
   }
@@ -546,6 +549,7 @@ void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Qualit
   for (const CameraItem& cam : cameras_) DrawCamera(world, cam, size, q, stats);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, size.x, size.y);
+  effects_.DrawScreen(stats);
   meshes_.EndFrame();
 }
 
@@ -580,6 +584,7 @@ void SceneRenderer::DrawCamera(World& world, const CameraItem& ci, glm::ivec2 si
   if (q.shadows == ShadowMode::Blob) DrawBlobs(viewProj, false, stats);
   if (q.shadows == ShadowMode::Map && q.mapOnBodies && shadowReady_) DrawBlobs(viewProj, true, stats);
   DrawItems(world, viewProj, eye, true, stats);
+  effects_.DrawWorld(viewProj, ci.world, stats);
 }
 
 SceneRenderer::SkyColours SceneRenderer::SkyColoursOf(const RenderSettings& rs) {

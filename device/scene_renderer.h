@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "device/effects_renderer.h"
 #include "device/gl.h"
 #include "device/mesh_cache.h"
 
@@ -154,6 +155,7 @@ class SceneRenderer {
   bool shadowReady_ = false;
   bool meshShadows_ = false;  // the mesh shaders look the map up themselves
 
+  EffectsRenderer effects_;  // particles, skid marks, speed streaks
   std::vector<Item> items_;
   std::vector<CameraItem> cameras_;
   std::vector<Blob> blobs_;

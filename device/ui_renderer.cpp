@@ -22,6 +22,7 @@ constexpr glm::vec4 kNavy{0.106f, 0.227f, 0.420f, 1.0f};  // #1B3A6B
 constexpr glm::vec4 kGold{1.0f, 0.784f, 0.239f, 1.0f};    // #FFC83D
 constexpr glm::vec4 kCream{1.0f, 0.886f, 0.478f, 1.0f};   // #FFE27A
 constexpr glm::vec4 kWhite{1.0f};
+constexpr float kPressedScale = 0.93f;  // a held button, against its size at rest
 
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
@@ -179,11 +180,14 @@ const UiRenderer::Effect& UiRenderer::EffectOf(int i, const UiPointerRouter* rou
   Effect parent;
   if (n.parent >= 0) parent = EffectOf(n.parent, router);
   Effect own;
+  float pressed = 1.0f;
   if (const Button* b = n.button) {
-    if (!b->interactable)
+    if (!b->interactable) {
       own.tint = b->disabledTint;
-    else if (router && router->Pressed(*b))
+    } else if (router && router->Pressed(*b)) {
       own.tint = b->pressedTint;
+      pressed = kPressedScale;  // pushed in under the finger
+    }
   }
   // A disabled animator holds its pose; one that never played shows the widget at rest.
   if (const Animator* a = n.animator; a && (a->isActiveAndEnabled() || a->time > 0.0f)) {
@@ -205,9 +209,10 @@ const UiRenderer::Effect& UiRenderer::EffectOf(int i, const UiPointerRouter* rou
     } else if (name == "shake") {
       own.offset.x = std::sin(t * 40.0f) * 8.0f * s * (1.0f - Clamp01(t / 0.5f));
     }
-    // Scale about the widget's centre.
-    own.offset += n.rect.center() * (1.0f - own.scale);
   }
+  own.scale *= pressed;
+  // Scale about the widget's centre.
+  own.offset += n.rect.center() * (1.0f - own.scale);
   e.scale = parent.scale * own.scale;
   e.offset = parent.scale * own.offset + parent.offset;
   e.alpha = parent.alpha * own.alpha;

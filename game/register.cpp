@@ -22,6 +22,7 @@
 #include "game/services/GPGManager.h"
 #include "game/session/Booster.h"
 #include "game/session/ControlHint.h"
+#include "game/session/CarEffects.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/FallCatcher.h"
@@ -38,6 +39,7 @@
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
 #include "game/startup/Splaash.h"
+#include "game/startup/LevelMusic.h"
 #include "game/startup/SplashScript.h"
 #include "game/startup/TransitScript.h"
 #include "game/tracks/Autopilot.h"
@@ -60,6 +62,7 @@ void RegisterGameClasses() {
   r.Add<SplashScript>("SplashScript");
   r.Add<Splaash>("Splaash");
   r.Add<TransitScript>("TransitScript");
+  r.Add<LevelMusic>("LevelMusic");
   r.Add<LoadingScript>("LoadingScript");
   r.Add<Loading_Garage>("Loading_Garage");
   // Menus, garage, selection and upgrades.
@@ -91,6 +94,7 @@ void RegisterGameClasses() {
   // The driving session: level controller, car, nitro, props and the level intro.
   r.Add<GamePlay>("GamePlay");
   r.Add<Carcontroller>("Carcontroller");
+  r.Add<CarEffects>("CarEffects");
   r.Add<Booster>("Booster");
   r.Add<ControlHint>("ControlHint");
   r.Add<SceneCameraRotator>("SceneCameraRotator");

@@ -3,6 +3,7 @@
 
 #include "platform/audio.h"
 #include "platform/class_info.h"
+#include "platform/effects.h"
 #include "platform/physics.h"
 #include "platform/render_model.h"
 #include "platform/service_panel.h"
@@ -22,6 +23,7 @@ void RegisterEngineClasses() {
   r.Add<Slider>("Slider");
   r.Add<PointerEvents>("PointerEvents");
   r.Add<BackButton>("BackButton");
+  r.Add<ButtonSound>("ButtonSound");
   r.Add<BackKeyBlocker>("BackKeyBlocker");
   r.Add<SteeringWheelControl>("SteeringWheelControl");
   r.Add<Animator>("Animator");
@@ -30,6 +32,9 @@ void RegisterEngineClasses() {
   r.Add<MeshRenderer>("MeshRenderer");
   r.Add<Camera>("Camera");
   r.Add<Light>("Light");
+  r.Add<ParticleSystem>("ParticleSystem");
+  r.Add<SkidMarks>("SkidMarks");
+  r.Add<SpeedLines>("SpeedLines");
   r.Add<ServicePanel>("ServicePanel");
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio.h"
 #include "platform/world.h"
 
 namespace sky {
@@ -69,6 +70,9 @@ bool Button::pressable() const {
 
 bool Button::Click() {
   if (!pressable()) return false;
+  // Before the listeners: one of them may close the screen the sound is on.
+  if (const ButtonSound* sound = world().FindObjectOfType<ButtonSound>())
+    if (auto* source = sound->gameObject().GetComponent<AudioSource>()) source->Play();
   RunAll(onClick);
   return true;
 }
@@ -117,6 +121,7 @@ void Slider::Describe(ClassInfo<Slider>& c) {
 }
 
 void BackButton::Describe(ClassInfo<BackButton>&) {}
+void ButtonSound::Describe(ClassInfo<ButtonSound>&) {}
 void BackKeyBlocker::Describe(ClassInfo<BackKeyBlocker>&) {}
 
 void PointerEvents::PointerDown() {
@@ -135,7 +140,11 @@ void PointerEvents::Describe(ClassInfo<PointerEvents>& c) {
 }
 
 void Animator::Update() {
-  time += world().time().deltaTime;
+  time += world().time().unscaledDeltaTime;
+}
+
+void Animator::OnActivated() {
+  if (!loop) time = 0.0f;
 }
 
 void Animator::Describe(ClassInfo<Animator>& c) {

@@ -125,6 +125,14 @@ class BackButton : public Component {
   static void Describe(ClassInfo<BackButton>& c);
 };
 
+// Marks the AudioSource on its object as the click every button makes when it
+// is clicked (the first active one of the loaded screens), so every button
+// answers with the same sound from one place.
+class ButtonSound : public Component {
+ public:
+  static void Describe(ClassInfo<ButtonSound>& c);
+};
+
 // While a widget with this is shown (a hint of the guided first run), the
 // back key does nothing on the screen.
 class BackKeyBlocker : public Component {
@@ -134,13 +142,18 @@ class BackKeyBlocker : public Component {
 
 // Plays a widget's entry animation; the game only switches it on and off.
 // Switched on and off through the Behaviour enabled flag; disabled, it stops where it is.
+// It runs on real time, since panels often come up while game time is stopped,
+// and an entry animation (not `loop`) plays again each time its widget is shown.
 class Animator : public Behaviour {
  public:
   std::string animation;  // name of a built-in animation: "pop", "slide", "pulse", ...
-  float time = 0.0f;      // how far it has played, in seconds of scaled time
+  float time = 0.0f;      // how far it has played, in seconds of real time
   bool loop = false;
   void Update() override;
   static void Describe(ClassInfo<Animator>& c);
+
+ protected:
+  void OnActivated() override;
 };
 
 }  // namespace sky

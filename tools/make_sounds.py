@@ -5,7 +5,7 @@
     tools/make_sounds.py OUTDIR     write them somewhere else
 
 Standard library only, and seeded, so the same files come out every time.
-Loops (the engine and the music) end exactly where they start.
+Loops (the engine, the wind and the two music loops) end exactly where they start.
 """
 
 import math
@@ -223,6 +223,102 @@ def music_loop():
     return normalise(buf, 0.75)
 
 
+# --- the driving effects and the menu music ----------------------------------------
+
+def checkpoint_chime():
+    """Two bell notes a fifth apart, with a soft octave shimmer."""
+    buf = silence(0.75)
+    for k, n in enumerate(("A5", "E6")):
+        at = int(k * 0.09 * RATE)
+        mix_into(buf, tone(note(n), 0.6, "sine", attack=0.002, release=0.35, decay=0.22), at)
+        mix_into(buf, [v * 0.35 for v in tone(note(n) * 2.01, 0.4, "sine", attack=0.002, release=0.25,
+                                              decay=0.1)], at)
+    return normalise(buf, 0.8)
+
+
+def land_thump():
+    """A landing: a low thud falling in pitch, with a short burst of grit."""
+    n = int(0.4 * RATE)
+    buf = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        phase += (38.0 + 70.0 * math.exp(-t / 0.04)) / RATE
+        buf.append(math.sin(2 * math.pi * phase) * math.exp(-t / 0.1))
+    rng = random.Random(17)
+    mix_into(buf, [v * 0.45 for v in noise(0.12, rng, lowpass=0.2, decay=0.03)], 0)
+    return normalise(buf, 0.85)
+
+
+def scrape():
+    """Metal on road: bright noise with a rough, fluttering edge."""
+    rng = random.Random(23)
+    n = int(0.45 * RATE)
+    grit = noise(0.45, rng, attack=0.003, release=0.15, lowpass=0.55)
+    buf = []
+    for i in range(n):
+        t = i / RATE
+        flutter = 0.6 + 0.4 * math.sin(2 * math.pi * 37 * t) * math.sin(2 * math.pi * 11 * t)
+        ring = math.sin(2 * math.pi * 2300 * t) * 0.12 * math.exp(-t / 0.12)
+        buf.append(grit[i] * flutter + ring)
+    return normalise(buf, 0.8)
+
+
+def wind_loop():
+    """Two seconds of rushing air; the game turns it up and its pitch with speed.
+    Noise made past the end fades into the start, so the loop is seamless."""
+    n = 2 * RATE
+    rng = random.Random(29)
+    fade = int(0.25 * RATE)
+    low = noise((n + fade) / RATE, rng, attack=0.0, release=0.0, lowpass=0.04)
+    high = noise((n + fade) / RATE, rng, attack=0.0, release=0.0, lowpass=0.3)
+    for part in (low, high):
+        for i in range(fade):
+            w = i / fade
+            part[i] = part[i] * w + part[n + i] * (1.0 - w)
+    buf = []
+    for i in range(n):
+        t = i / RATE
+        gust = 0.75 + 0.25 * math.sin(2 * math.pi * 0.5 * t)  # one gust a loop
+        buf.append((low[i] * 2.5 + high[i] * 0.25 * gust) * gust)
+    return normalise(buf, 0.7)
+
+
+def menu_music():
+    """The menus' own loop, calmer than the driving music: four bars at 96 beats
+    a minute, Am - F - C - G, plucked arpeggios over a soft pad and a light beat."""
+    bpm = 96.0
+    beat = 60.0 / bpm
+    bars = 4
+    buf = silence(bars * 4 * beat)
+    rng = random.Random(31)
+    chords = [("A2", ["A3", "C4", "E4"]), ("F2", ["F3", "A3", "C4"]),
+              ("C3", ["C4", "E4", "G4"]), ("G2", ["G3", "B3", "D4"])]
+    at = lambda beats: int(round(beats * beat * RATE))
+    kick = [math.sin(2 * math.pi * (90 * math.exp(-i / (0.04 * RATE))) * i / RATE) *
+            math.exp(-i / (0.12 * RATE)) for i in range(int(0.3 * RATE))]
+    for bar, (bass, pad) in enumerate(chords):
+        b0 = bar * 4
+        for q in (0, 2.5):  # a kick on one and the and of three
+            mix_into(buf, [v * 0.6 for v in kick], at(b0 + q), wrap=True)
+        for q in (1, 3):  # a soft shaker on two and four
+            mix_into(buf, [v * 0.12 for v in noise(0.08, rng, lowpass=0.7, decay=0.02)],
+                     at(b0 + q), wrap=True)
+        mix_into(buf, [v * 0.3 for v in tone(note(bass), beat * 3.8, "triangle", attack=0.01,
+                                             release=0.4)], at(b0), wrap=True)
+        for n in pad:
+            mix_into(buf, [v * 0.08 for v in tone(note(n), beat * 4, "sine", attack=0.3,
+                                                  release=0.6, vibrato=0.003)],
+                     at(b0), wrap=True)
+        arp = pad + [pad[1]]
+        for e in range(8):  # the arpeggio in eighths, an octave up
+            f = note(arp[e % 4]) * 2
+            mix_into(buf, [v * 0.2 for v in tone(f, beat * 0.7, "soft_square", attack=0.002,
+                                                 release=0.3, decay=0.18)],
+                     at(b0 + e * 0.5), wrap=True)
+    return normalise(buf, 0.72)
+
+
 CLIPS = {
     "click.wav": click,
     "coin.wav": coin,
@@ -231,6 +327,11 @@ CLIPS = {
     "nitro.wav": nitro,
     "engine_loop.wav": engine_loop,
     "music_loop.wav": music_loop,
+    "checkpoint.wav": checkpoint_chime,
+    "land.wav": land_thump,
+    "scrape.wav": scrape,
+    "wind_loop.wav": wind_loop,
+    "menu_music.wav": menu_music,
 }
 
 

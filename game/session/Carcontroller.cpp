@@ -1,6 +1,7 @@
 #include "game/session/Carcontroller.h"
 
 #include "game/session/Booster.h"
+#include "game/session/CarEffects.h"
 #include "game/session/GamePlay.h"
 #include "game/session/StuntEnabler.h"
 #include "game/session/freeMode.h"
@@ -80,6 +81,7 @@ void Carcontroller::OnTriggerEnter(sky::Collider& other) {
   sky::World& w = world();
   sky::GameObject& o = other.gameObject();
   GamePlay* gp = GamePlay::instance.get();
+  CarEffects* fx = CarEffects::instance.get();
 
   if (o.CompareTag("NOS")) PickNos(o);
   if (o.CompareTag("Gift")) {
@@ -89,12 +91,14 @@ void Carcontroller::OnTriggerEnter(sky::Collider& other) {
   if (o.CompareTag("Coins")) {
     coinsMover = &o;
     ++GamePlay::coinCollector;
+    if (fx) fx->Coin(o.transform().position());
     if (gp)
       if (sky::Text* t = gp->levelCoins.get()) t->text = std::to_string(GamePlay::coinCollector);
   }
   if (o.CompareTag("checkpoint")) {
     checkPosition = &o;
     o.SetActive(false);
+    if (fx) fx->Checkpoint(o.transform().position());
   }
   if (o.CompareTag("Finish") && gp) {
     Show(gp->FinishCamera, true);
@@ -103,6 +107,7 @@ void Carcontroller::OnTriggerEnter(sky::Collider& other) {
       if (sky::GameObject* pos = w.FindWithTag("FinishCameraPos"))
         cam->transform().SetPositionAndRotation(pos->transform().position(),
                                                 pos->transform().rotation());
+    if (fx && !gp->isWin) fx->Finish(transform().position());
     gp->isWin = true;
     LoadingScript::Loading_Index = 1;
     Invoke(&Carcontroller::FinishpanelShow, 0.5f);

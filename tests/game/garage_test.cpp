@@ -92,14 +92,14 @@ TEST(Garage, EachBrowseStepReplacesTheCarAndPointsTheDragViewAtIt) {
   EXPECT_EQ(w->store().GetInt("vehical"), 0);
 }
 
-TEST(Garage, TheArrowsPlayTheCarSoundAboveEffectsVolumeTwoTenthsAndOnlyRightClicks) {
+TEST(Garage, TheArrowsPlayTheCarSoundAboveEffectsVolumeTwoTenthsAndBothClick) {
   struct Case {
     float sound;
     const char* arrow;
     size_t voices;  // click and car sound
   };
   for (const Case& c : {Case{1.0f, "RightArrow", 2}, Case{0.2f, "RightArrow", 1},
-                        Case{1.0f, "LeftArrow", 1}, Case{0.1f, "LeftArrow", 0}}) {
+                        Case{1.0f, "LeftArrow", 2}, Case{0.1f, "LeftArrow", 1}}) {
     SCOPED_TRACE(std::string(c.arrow) + " at " + std::to_string(c.sound));
     auto w = menutest::Open("Main", [&](sky::ProfileStore& p) {
       Player(0)(p);

@@ -84,6 +84,7 @@ TEST_F(Sound, TheEffectsSettingCoversTheEngineLoop) {
     SCOPED_TRACE(c.sound);
     world = skytest::MakeWorld();
     prefs().SetFloat("Sound", c.sound);
+    prefs().SetFloat("Music", 0.0f);  // the level's music is not an effect
     Open();
     sky::DriverHook hook = skyramp::MakeDriverHook(*world);
     ASSERT_EQ(hook.throttle(1.0f), "");

@@ -162,16 +162,27 @@ TEST_F(UiTest, PointerEventsTrackPressAndRunTheirOwnLists) {
   EXPECT_EQ(target->calls, (Calls{{"take", 1.0f}, {"take", 0.0f}}));
 }
 
-TEST_F(UiTest, AnimatorAdvancesWithScaledTimeAndHoldsWhenDisabled) {
-  auto* anim = world.CreateObject("panel")->AddComponent<sky::Animator>();
-  world.time().timeScale = 0.5f;
+TEST_F(UiTest, AnimatorRunsOnRealTimeHoldsWhenDisabledAndReplaysWhenShownAgain) {
+  sky::GameObject* panel = world.CreateObject("panel");
+  auto* anim = panel->AddComponent<sky::Animator>();
+  world.time().timeScale = 0.0f;  // a pause panel comes up with game time stopped
   for (int i = 0; i < 6; ++i) world.Frame(1.0f / 60);
-  EXPECT_NEAR(anim->time, 6 * 0.5f / 60, 1e-5f);
+  EXPECT_NEAR(anim->time, 6.0f / 60, 1e-5f);
 
   anim->SetEnabled(false);
   const float held = anim->time;
   world.Frame(1.0f / 60);
   EXPECT_EQ(anim->time, held);
+
+  anim->SetEnabled(true);
+  panel->SetActive(false);
+  panel->SetActive(true);
+  EXPECT_EQ(anim->time, 0.0f) << "an entry animation plays again each time its widget is shown";
+  anim->loop = true;
+  world.Frame(1.0f / 60);
+  panel->SetActive(false);
+  panel->SetActive(true);
+  EXPECT_GT(anim->time, 0.0f) << "a looping one carries on";
 }
 
 TEST(UiInput, KeyPressLastsOneFrameAndAxesScalePointerMovement) {

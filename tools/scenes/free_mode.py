@@ -419,10 +419,13 @@ def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, in
 
 
 def panel(name, oid, title, children, size=(760, 460), dim=True):
-    # No pop-in animation: these panels open at time scale 0 (pause) and 0.2.
-    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40)],
+    # The dim fades in and the card slides up on real time: these panels open at
+    # time scale 0 (pause) and 0.2.
+    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40),
+                                           {"type": "Animator", "animation": "slide"}],
             "children": [label("Title", title, 54, (0.5, 1), (size[0] - 40, 80), (0, -60))] + children}
-    kids = ([{"name": "Dim", "components": [full(), image(DIM)]}] if dim else []) + [card]
+    kids = ([{"name": "Dim", "components": [full(), image(DIM), {"type": "Animator", "animation": "fade"}]}]
+            if dim else []) + [card]
     return {"id": oid, "name": name, "active": False, "components": [full()], "children": kids}
 
 
@@ -500,6 +503,20 @@ def build_scene():
           "tildaybtn": "#tilday", "steeringbtn": "#steering", "LRbtn": "#lrbtn",
           "coinsText": "#hudcoins", "starsText": "#hudstars", "scoreText": "#hudscore"}
     objs.append({"id": "fm", "name": "FreeMode", "components": [fm]})
+    # The driving music, and the effects that answer the driver (as in the level scenes).
+    objs.append({"name": "BG", "components": [
+        {"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True, "music": True},
+        {"type": "LevelMusic"}]})
+    objs.append({"name": "ClickSound", "components": [{"type": "AudioSource", "clip": "sounds/click.wav"},
+                                                      {"type": "ButtonSound"}]})
+    objs.append({"name": "CarEffects",
+                 "components": [{"type": "CarEffects", "coinSound": "sounds/coin.wav",
+                                 "checkpointSound": "sounds/checkpoint.wav", "landSound": "sounds/land.wav",
+                                 "scrapeSound": "sounds/scrape.wav", "wind": "#wind"},
+                                {"type": "AudioSource", "volume": 0.9}],
+                 "children": [{"id": "wind", "name": "Wind",
+                               "components": [{"type": "AudioSource", "clip": "sounds/wind_loop.wav",
+                                               "loop": True, "volume": 0}]}]})
 
     def total(name, oid, color, y, icon_sprite=None):
         icon = image(color, 24) if not icon_sprite else image(color, sprite=icon_sprite)

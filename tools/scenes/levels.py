@@ -79,12 +79,27 @@ def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, in
 
 
 def panel(name, oid, title, children, size=(760, 460), active=False, extra=None, dim=True):
-    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40)],
+    # The dim fades in and the card slides up each time the panel opens.
+    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40),
+                                           {"type": "Animator", "animation": "slide"}],
             "children": [label("Title", title, 54, (0.5, 1), (size[0] - 40, 80), (0, -60))] + children}
-    kids = ([{"name": "Dim", "components": [full(), image(DIM)]}] if dim else []) + [card]
+    kids = ([{"name": "Dim", "components": [full(), image(DIM), {"type": "Animator", "animation": "fade"}]}]
+            if dim else []) + [card]
     o = {"id": oid, "name": name, "active": active,
          "components": [full()] + (extra or []), "children": kids}
     return o
+
+
+def car_effects():
+    """The effects that answer the driver: after the driving camera, so its nod lands on the placed camera."""
+    return {"name": "CarEffects",
+            "components": [{"type": "CarEffects", "coinSound": "sounds/coin.wav",
+                            "checkpointSound": "sounds/checkpoint.wav", "landSound": "sounds/land.wav",
+                            "scrapeSound": "sounds/scrape.wav", "wind": "#wind"},
+                           {"type": "AudioSource", "volume": 0.9}],
+            "children": [{"id": "wind", "name": "Wind",
+                          "components": [{"type": "AudioSource", "clip": "sounds/wind_loop.wav", "loop": True,
+                                          "volume": 0}]}]}
 
 
 def first_focus(o):
@@ -157,8 +172,12 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     objs.append({"id": "finishcam", "name": "FinishCamera", "active": False,
                  "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "depth": 1}]})
     objs.append({"id": "click", "name": "SoundPlay",
-                 "components": [{"type": "AudioSource", "clip": "sounds/click.wav", "volume": 0.8}]})
-    objs.append({"id": "bg", "name": "BG", "components": [{"type": "AudioSource", "loop": True, "music": True}]})
+                 "components": [{"type": "AudioSource", "clip": "sounds/click.wav", "volume": 0.8},
+                                {"type": "ButtonSound"}]})
+    objs.append({"id": "bg", "name": "BG", "components": [
+        {"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True, "music": True},
+        {"type": "LevelMusic"}]})
+    objs.append(car_effects())
 
     gm = {"type": "GamePlay",
           "vehicals": ["#car%d" % n for n in range(10)],

@@ -55,6 +55,11 @@ def garage_world(camera_extra=None, camera_x=-1.1):
 # ---------------------------------------------------------------------------
 # Main
 
+def click_sound():
+    """The source every button's click plays on (ButtonSound)."""
+    return obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}, {"type": "ButtonSound"}], id="click")
+
+
 def main_scene():
     M = "menu"
     click = lambda: [call(M, "ButtonClick", "#self")]
@@ -76,11 +81,12 @@ def main_scene():
                        transform={"position": [-7, 0.3, 0], "rotation": [0, 15, 0]}))
     # Templates: switched off here; the menu shows a copy of one at a time.
     objects.append(obj("CarTemplates", [], [car_entry(n, f"car{n}") for n in range(10)], active=False))
-    objects.append(obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}], id="click"))
+    objects.append(click_sound())
     objects.append(obj("PanelSwitch", [{"type": "PanelSwitch"}], id="switch"))
 
     # --- main menu panel -----------------------------------------------------
-    main_bg = obj("MainBg", [stretch()], [
+    # The menu's two faces fade in as they take turns (PLAY, and back from the garage).
+    main_bg = obj("MainBg", [stretch(), {"type": "Animator", "animation": "fade"}], [
         label("Title", "SKYRAMP", rect((0, 1), (400, 96), (40, -20), (0, 1)), 64, align="left", id="title"),
         label("Tagline", "Stunt racing in the sky", rect((0, 1), (400, 40), (44, -112), (0, 1)), 26,
               GOLD, "left", outline=2),
@@ -162,7 +168,7 @@ def main_scene():
     pickers = obj("PaintPickers", [stretch()], [
         obj(f"PaintPicker{n}", [rect((0, 0.5), (420, 420), (250, 0))], id=f"picker{n}", active=False)
         for n in range(10)])
-    car_bg = obj("CarBg", [stretch()], [
+    car_bg = obj("CarBg", [stretch(), {"type": "Animator", "animation": "fade"}], [
         prices,
         chip("GarageCoins", "COINS", "totalCoins", "0", (1, 1), (-248, -16), value_name="CoinsText"),
         chip("GarageScore", "SCORE", "totalScore", "0", (1, 1), (-24, -16), value_name="ScoreText"),
@@ -331,6 +337,7 @@ def mode_scene():
             id="loading", active=False),
     ]), obj("ModeSelection", [{"type": "modeselection", "upperlayerText": ["#coins", "#score"],
                                "loading": "#loading", "Tutstates": "#hint"}], id=S)]
+    objects.append(click_sound())
     return {"name": "ModeSelection", "objects": objects}
 
 
@@ -386,6 +393,7 @@ def level_scene(name, title, color):
         "type": "levelselection", "_levelStar": stars,
         "levels": [f"#level{n}" for n in range(1, 16)], "locked": [f"#lock{n}" for n in range(1, 16)],
         "loading": "#loading", "container": "#container", "Tutstates": "#hint"}], id=S)]
+    objects.append(click_sound())
     return {"name": name, "objects": objects}
 
 
@@ -397,7 +405,7 @@ def vehicle_scene():
     objects = garage_world(camera_x=0)
     objects.append(obj("Cars", [], [car_entry(n, f"car{n}", active=False) for n in range(10)],
                        transform={"position": [0, 0.3, 0], "rotation": [0, 15, 0]}))
-    objects.append(obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}], id="click"))
+    objects.append(click_sound())
     props = [obj(f"Properties{n}", [rect((0.5, 1), (640, 130), (0, -75))], [
         label("Name", CAR_NAMES[n].upper(), rect((0.5, 1), (640, 80), (0, -40)), 56),
         label("Stats", f"UPGRADE FROM {UPGRADE_PRICES[n][2]} COINS", rect((0.5, 0), (640, 40), (0, 10)), 26,
@@ -440,7 +448,7 @@ def vehicle_scene():
         "_lock": "#lock", "UnlockPanel": "#unlockPanel", "lockPanel": "#lockPanel",
         "leftArrow": "#left", "rightArow": "#right", "SoundPlay": "#click", "priceLabel": "#priceLabel",
         "unlockPriceText": "#unlockQuestion"},
-        {"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True, "music": True}], id=S))
+        {"type": "AudioSource", "clip": "sounds/menu_music.wav", "loop": True, "music": True}], id=S))
     return {"name": "VehicalSelection", "objects": objects}
 
 

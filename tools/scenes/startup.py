@@ -91,7 +91,7 @@ def splash_scene():
         "aSAdmobInterstitialID": "skyramp-interstitial", "aSAdmobRewardedID": "skyramp-rewarded",
         "aSQuarnAdsID": "skyramp-video-game", "FbInterstitialID": "skyramp-second-interstitial",
     }], [advert_canvas()], id="ads")
-    music = obj("MusicPlayer", [{"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True,
+    music = obj("MusicPlayer", [{"type": "AudioSource", "clip": "sounds/menu_music.wav", "loop": True,
                                  "playOnAwake": True, "volume": 0.5, "music": True}], id="music")
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720]}, stretch()], [
         obj("Background", [stretch(), image("#2E8BDA")]),

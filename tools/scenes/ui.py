@@ -126,8 +126,11 @@ def control_hint(o, text_id, touch, button):
 
 def overlay(name, box_size, children, id=None, box_color=PANEL):
     """A modal panel: a dim full-screen cover that takes every hit, and a box in the middle."""
-    box = obj("Box", [rect(size=box_size), image(box_color, 28)], children)
-    return obj(name, [stretch(), image(DIM)], [box], id=id, active=False)
+    # The cover fades in and the box slides up into place each time it opens.
+    box = obj("Box", [rect(size=box_size), image(box_color, 28), {"type": "Animator", "animation": "slide"}],
+              children)
+    return obj(name, [stretch(), image(DIM), {"type": "Animator", "animation": "fade"}], [box], id=id,
+               active=False)
 
 
 def chip(name, caption, value_id, value, anchor, pos, pivot=(1, 1), size=(200, 76), value_name=None):
