@@ -1,5 +1,6 @@
 #include "game/session/Carcontroller.h"
 
+#include "game/session/BestRun.h"
 #include "game/session/Booster.h"
 #include "game/session/GamePlay.h"
 #include "game/session/StuntEnabler.h"
@@ -95,6 +96,7 @@ void Carcontroller::OnTriggerEnter(sky::Collider& other) {
   if (o.CompareTag("checkpoint")) {
     checkPosition = &o;
     o.SetActive(false);
+    if (BestRun* best = BestRun::instance.get()) best->Checkpoint(o);
   }
   if (o.CompareTag("Finish") && gp) {
     Show(gp->FinishCamera, true);
