@@ -242,9 +242,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                        "components": [rect((0.5, 0.5), None, (280, 44), (0, -24)), text("0 : 00", 32)]}]},
         # This level's best, under the coins (clear of the intro's title).
         {"name": "BestBox",
-         "components": [rect((0, 1), None, (230, 40), (135, -128)), image(INK + "A0", 20)],
+         "components": [rect((0, 1), None, (260, 40), (150, -128)), image(INK + "A0", 20)],
          "children": [{"id": "besttext", "name": "Best",
-                       "components": [full(), text("BEST --", 24, YELLOW, 2)]}]},
+                       "components": [full(), text("BEST --", 22, YELLOW, 2)]}]},
         # The split at a checkpoint: the time, and the gap to the best run there.
         {"id": "splitbox", "name": "Split", "active": False,
          "components": [rect((0.5, 1), None, (380, 60), (0, -200)), image(INK + "D0", 30)],
