@@ -5,6 +5,7 @@
 // step on its own.
 //   LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 //     bench_ghost_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Counters: with / without the ghost (median frame) and the difference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "platform/engine_classes.h"
 #include "platform/log.h"
 #include "platform/profile_store.h"
+#include "platform/render_model.h"
 #include "platform/scene.h"
 #include "platform/ui_layout.h"
 #include "platform/world.h"
@@ -31,16 +33,18 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 using Clock = std::chrono::steady_clock;
 
-void Drive(sky::World& world) {
-  for (int i = 0; i < 220; ++i) world.Frame(kFrame);  // the intro hands over after 3 s
+void Drive(sky::World& world, float holdSeconds = 0.0f) {
+  // The intro hands over after 3 s.
+  for (int i = 0; i < 220 + static_cast<int>(holdSeconds * 60.0f); ++i) world.Frame(kFrame);
   if (sky::GameObject* car = skyramp::GamePlay::instance ? skyramp::GamePlay::instance->car.get() : nullptr)
     car->AddComponent<skyramp::Autopilot>();
 }
 
-// GT level 1 on the autopilot, up to speed. With `ghost`, a first run to the
-// finish has left its best and its ghost, which the second run races; without,
-// the level runs with no recording and no ghost.
-std::unique_ptr<sky::World> Level(bool ghost) {
+// GT level 1 on the autopilot, up to speed, racing the ghost that a first
+// run to the finish has left; the second run sets off `behind` seconds after
+// the ghost (0: on top of the car, where it fades out; 0.3 s: a few metres
+// ahead, wholly drawn and largest on screen).
+std::unique_ptr<sky::World> Level(float behind = 0.0f) {
   static bool registered = [] {
     sky::RegisterEngineClasses();
     skyramp::RegisterGameClasses();
@@ -56,20 +60,25 @@ std::unique_ptr<sky::World> Level(bool ghost) {
   prefs.SetInt("TutStates", 16);
   prefs.SetInt("vehical", 0);
   prefs.SetInt("SelectedLevel", 0);
-  if (ghost) {
-    if (!world->scenes().LoadNow("LevelsScene")) return nullptr;
-    Drive(*world);
-    for (int i = 0; i < 60 * 120 && !skyramp::GamePlay::instance->isWin; ++i) world->Frame(kFrame);
-    for (int i = 0; i < 150; ++i) world->Frame(kFrame);  // the claim panel stores the best
-    if (!prefs.GetRecording("GT1")) return nullptr;
-  }
   if (!world->scenes().LoadNow("LevelsScene")) return nullptr;
   Drive(*world);
+  for (int i = 0; i < 60 * 120 && !skyramp::GamePlay::instance->isWin; ++i) world->Frame(kFrame);
+  for (int i = 0; i < 150; ++i) world->Frame(kFrame);  // the claim panel stores the best
+  if (!prefs.GetRecording("GT1") || !world->scenes().LoadNow("LevelsScene")) return nullptr;
+  Drive(*world, behind);
   for (int i = 0; i < 120; ++i) world->Frame(kFrame);  // up to speed
-  skyramp::BestRun* run = skyramp::BestRun::instance.get();
-  if (!run || (ghost && !run->ghost())) return nullptr;
-  if (!ghost) run->SetEnabled(false);
+  const skyramp::BestRun* run = skyramp::BestRun::instance.get();
+  if (!run || !run->ghost()) return nullptr;
   return world;
+}
+
+// Frames take turns with the ghost (recording on, the ghost drawn) and
+// without (the behaviour off, the ghost put away), so both halves see the
+// same stretch of road and the same machine load.
+void Ghost(bool on) {
+  skyramp::BestRun* run = skyramp::BestRun::instance.get();
+  run->SetEnabled(on);
+  run->ghost()->SetActive(on);
 }
 
 double Median(std::vector<double> v) {
@@ -79,24 +88,29 @@ double Median(std::vector<double> v) {
 }
 
 void BM_HeadlessFrame(benchmark::State& state) {
-  auto world = Level(state.range(0) != 0);
+  auto world = Level();
   if (!world) {
     state.SkipWithError("the level or its ghost did not come up");
     return;
   }
   sky::UiLayout layout;
-  std::vector<double> micros;
-  micros.reserve(2048);
+  std::vector<double> with, without;
+  bool on = false;
   for (auto _ : state) {
+    on = !on;
+    Ghost(on);
     const auto t0 = Clock::now();
     world->Frame(kFrame);
     layout.Build(*world, {1280.0f, 720.0f});
     benchmark::DoNotOptimize(layout.nodes().data());
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    (on ? with : without)
+        .push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
-  state.counters["median_us"] = Median(micros);
+  state.counters["with_us"] = Median(with);
+  state.counters["without_us"] = Median(without);
+  state.counters["extra_us"] = Median(with) - Median(without);
 }
-BENCHMARK(BM_HeadlessFrame)->ArgName("ghost")->Arg(0)->Arg(1)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 sky::device::GlSurface* Surface() {
   static std::unique_ptr<sky::device::GlSurface> surface = [] {
@@ -114,7 +128,7 @@ void BM_RenderedFrame(benchmark::State& state) {
     state.SkipWithError("no GL context");
     return;
   }
-  auto world = Level(state.range(0) != 0);
+  auto world = Level(static_cast<float>(state.range(0)) / 10.0f);
   if (!world) {
     state.SkipWithError("the level or its ghost did not come up");
     return;
@@ -124,18 +138,32 @@ void BM_RenderedFrame(benchmark::State& state) {
   const glm::ivec2 size{1280, 720};
   renderer.DrawFrame(*world, size);  // shaders compile on first use
   glFinish();
-  std::vector<double> frames;
+  std::vector<double> with, without;
+  bool on = false;
   for (auto _ : state) {
+    on = !on;
+    Ghost(on);
     const auto t0 = Clock::now();
     world->Frame(kFrame);
     renderer.DrawFrame(*world, size);
     glFinish();
-    frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    (on ? with : without)
+        .push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  state.counters["median_ms"] = Median(frames);
-  state.counters["draw_calls"] = renderer.stats().drawCalls;
+  state.counters["with_ms"] = Median(with);
+  state.counters["without_ms"] = Median(without);
+  state.counters["extra_pct"] = 100.0 * (Median(with) / Median(without) - 1.0);
+  if (const auto* mr = skyramp::BestRun::instance->ghost()->GetComponent<sky::MeshRenderer>())
+    state.counters["ghost_triangles"] = double(mr->mesh->triangleCount());
 }
-BENCHMARK(BM_RenderedFrame)->ArgName("ghost")->Arg(0)->Arg(1)->Iterations(900)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderedFrame)
+    ->ArgName("behind_tenths")
+    ->Arg(0)
+    ->Arg(3)
+    ->Arg(10)
+    ->Iterations(1200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The ghost's work in a frame on its own: one pose recorded, one replayed.
 void BM_GhostStep(benchmark::State& state) {

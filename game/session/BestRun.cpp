@@ -1,8 +1,12 @@
 #include "game/session/BestRun.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "game/session/GamePlay.h"
 #include "game/session/session_util.h"
@@ -88,7 +92,9 @@ bool GhostOn(const sky::ProfileStore& store) {
 namespace {
 constexpr glm::vec4 kAhead{0.35f, 0.9f, 0.45f, 1.0f};
 constexpr glm::vec4 kBehind{1.0f, 0.38f, 0.32f, 1.0f};
-constexpr glm::vec4 kPlain{1.0f};
+// The ghost is hidden within kFadeNear metres of the car and whole from kFadeFar.
+constexpr float kFadeNear = 1.5f;
+constexpr float kFadeFar = 6.0f;
 }  // namespace
 
 void BestRun::Start() {
@@ -153,42 +159,44 @@ void BestRun::LoadGhost() {
 
 namespace {
 
-// The look of the car without any of its workings: its meshes in their
-// places, translucent, casting no shadow, with no collider or body.
-bool CopyLook(sky::World& w, const sky::Transform& from, sky::Transform& to, float alpha) {
-  bool any = false;
-  if (const auto* mr = from.gameObject().GetComponent<sky::MeshRenderer>()) {
-    auto* copy = to.gameObject().AddComponent<sky::MeshRenderer>();
-    copy->shape = mr->shape;
-    copy->mesh = mr->mesh;
-    copy->material = mr->material;
-    copy->color = mr->color;
-    copy->color.a *= alpha;
-    copy->castShadows = false;
-    any = true;
-  }
-  for (const sky::Transform* child : from.children()) {
-    if (!child->gameObject().activeSelf()) continue;
-    sky::GameObject* o = w.CreateObject(child->gameObject().name);
-    o->transform().SetParent(&to, false);
-    o->transform().localPosition = child->localPosition;
-    o->transform().localRotation = child->localRotation;
-    o->transform().localScale = child->localScale;
-    if (CopyLook(w, *child, o->transform(), alpha))
-      any = true;
-    else
-      w.Destroy(o);
-  }
-  return any;
+glm::mat4 LocalMatrix(const sky::Transform& t) {
+  return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+         glm::scale(glm::mat4(1.0f), t.localScale);
+}
+
+// The look of the car without any of its workings: every mesh under `from`
+// (its own pose left out) baked into one, material colours in the vertex
+// colours, so the ghost is one translucent draw.
+void BakeLook(const sky::Transform& from, const glm::mat4& toRoot, sky::Mesh& out) {
+  if (const auto* mr = from.gameObject().GetComponent<sky::MeshRenderer>())
+    if (const sky::Mesh* m = mr->ResolvedMesh()) {
+      const glm::vec4 tint = mr->color * (mr->material ? mr->material->color : glm::vec4(1.0f));
+      const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(toRoot)));
+      const auto base = static_cast<uint32_t>(out.positions.size());
+      for (size_t i = 0; i < m->positions.size(); ++i) {
+        out.positions.push_back(glm::vec3(toRoot * glm::vec4(m->positions[i], 1.0f)));
+        const glm::vec3 n = i < m->normals.size() ? normals * m->normals[i] : glm::vec3(0, 1, 0);
+        out.normals.push_back(glm::length(n) > 0.0f ? glm::normalize(n) : glm::vec3(0, 1, 0));
+        out.colors.push_back((i < m->colors.size() ? m->colors[i] : glm::vec4(1.0f)) * tint);
+      }
+      for (uint32_t k : m->indices) out.indices.push_back(base + k);
+    }
+  for (const sky::Transform* child : from.children())
+    if (child->gameObject().activeSelf()) BakeLook(*child, toRoot * LocalMatrix(*child), out);
 }
 
 }  // namespace
 
 void BestRun::BuildGhost(const sky::GameObject& look) {
-  sky::World& w = world();
-  sky::GameObject* g = w.CreateObject("Ghost");
-  g->transform().localScale = look.transform().localScale;
-  CopyLook(w, look.transform(), g->transform(), ghostAlpha);
+  auto mesh = std::make_shared<sky::Mesh>();
+  BakeLook(look.transform(), glm::scale(glm::mat4(1.0f), look.transform().localScale), *mesh);
+  if (mesh->indices.empty()) return;
+  mesh->version = 1;
+  sky::GameObject* g = world().CreateObject("Ghost");
+  auto* mr = g->AddComponent<sky::MeshRenderer>();
+  mr->mesh = std::move(mesh);
+  mr->color = glm::vec4(1.0f, 1.0f, 1.0f, ghostAlpha);
+  mr->castShadows = false;
   const GhostPose p = replay_->PoseAt(0.0f);
   g->transform().SetPositionAndRotation(p.position, p.rotation);
   ghost_ = g;
@@ -209,6 +217,12 @@ void BestRun::LateUpdate() {
   if (sky::GameObject* g = ghost_.get(); g && replay_) {
     const GhostPose p = replay_->PoseAt(gp->timer);
     g->transform().SetPositionAndRotation(p.position, p.rotation);
+    // Over the player's own car it would only blur it: it fades out close by.
+    if (auto* look = g->GetComponent<sky::MeshRenderer>()) {
+      const sky::GameObject* car = gp->car.get();
+      const float d = car ? glm::length(car->transform().position() - p.position) : kFadeFar;
+      look->color.a = ghostAlpha * std::clamp((d - kFadeNear) / (kFadeFar - kFadeNear), 0.0f, 1.0f);
+    }
   }
 }
 

@@ -129,7 +129,11 @@ bool Recover::Restart() {
   auto* button = b ? b->GetComponent<sky::Button>() : nullptr;
   if (!button) return false;
   if (!world().backKey().modals().empty()) return false;
-  if (GamePlay* gp = GamePlay::instance.get(); gp && ShownNow(gp->loading)) return false;
+  if (GamePlay* gp = GamePlay::instance.get()) {
+    if (ShownNow(gp->loading)) return false;
+    // A finished run's reward is claimed first: the key must not throw it away.
+    if (gp->isWin && !ShownNow(gp->onClaimActiveButtons)) return false;
+  }
   for (const sky::Wiring& w : button->onClick) w.Invoke();
   return true;
 }

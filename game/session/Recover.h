@@ -33,7 +33,7 @@ class Recover : public sky::Behaviour {
   bool RecoverCar();
   void Press() { RecoverCar(); }
   // Runs the restart button's own wiring, as a click would; false when a
-  // modal overlay or the loading overlay is up.
+  // modal overlay or the loading overlay is up, or a finish is not yet claimed.
   bool Restart();
   void RestartKey() { Restart(); }
   bool busy() const { return busy_; }

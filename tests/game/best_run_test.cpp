@@ -14,6 +14,7 @@
 #include "game/session/GamePlay.h"
 #include "game/session/GhostRecording.h"
 #include "game/session/Recover.h"
+#include "game/session/freeMode.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -164,11 +165,13 @@ TEST_F(BestTimes, TheGhostDrivesTheBestRunInStepWithTheClockAndNothingCollidesWi
   EXPECT_EQ(ghost->GetComponentInChildren<sky::Rigidbody>(true), nullptr);
   auto* look = ghost->GetComponentInChildren<sky::MeshRenderer>(true);
   ASSERT_NE(look, nullptr) << "the ghost has the car's meshes";
-  EXPECT_LT(look->color.a, 0.6f) << "translucent";
+  EXPECT_LT(run().ghostAlpha, 0.6f) << "translucent";
   EXPECT_FALSE(look->castShadows);
+  Frames(1);
+  EXPECT_EQ(look->color.a, 0.0f) << "on top of the car at the start, the ghost is faded out";
 
   // Driven differently (held longer): the ghost still follows the recorded run by the clock.
-  float worst = 0.0f;
+  float worst = 0.0f, shownAs = 0.0f;
   size_t compared = 0;
   Frames(120);
   ASSERT_EQ(skyramp::MakeDriverHook(*world).autopilot(true), "");
@@ -179,9 +182,11 @@ TEST_F(BestTimes, TheGhostDrivesTheBestRunInStepWithTheClockAndNothingCollidesWi
         worst = std::max(worst, glm::length(ghost->transform().position() - p));
         ++compared;
       }
+    shownAs = std::max(shownAs, look->color.a);
   }
   EXPECT_GT(compared, 300u);
   EXPECT_LT(worst, 0.05f) << "the ghost is off the recorded run";
+  EXPECT_NEAR(shownAs, run().ghostAlpha, 1e-4f) << "away from the car, the ghost shows whole";
 
   // The pause panel's switch puts it away, and keeps it away on the next attempt.
   run().ToggleGhost();
@@ -330,9 +335,22 @@ TEST_F(RecoverKeys, RestartStartsTheLevelAgainAsTheRestartButtonDoes) {
   Frames(3);
   EXPECT_NE(skyramp::GamePlay::instance.get(), gamePlay);
   EXPECT_EQ(world->time().timeScale, 1.0f) << "as Restart does, the level runs again";
+
+  // Not over an unclaimed reward; once it is claimed, as the panel's RETRY.
+  Open();
+  FinishAt(30.0f);
+  gamePlay = skyramp::GamePlay::instance.get();
+  Key(sky::Key::Restart);
+  Frames(3);
+  EXPECT_EQ(skyramp::GamePlay::instance.get(), gamePlay) << "the claim was thrown away";
+  Press("Claim");
+  Run(1.1);
+  Key(sky::Key::Restart);
+  Frames(3);
+  EXPECT_NE(skyramp::GamePlay::instance.get(), gamePlay);
 }
 
-TEST(FreeRoamRecover, TheRecoverKeyPutsTheCarOnTheNearestRoad) {
+TEST(FreeRoamRecover, TheRecoverKeyPutsTheCarOnTheNearestRoadAndRestartStartsAgain) {
   auto world = skytest::MakeWorld();
   world->store().SetInt("TutStates", 16);
   ASSERT_TRUE(world->scenes().LoadNow("FreeMode"));
@@ -350,6 +368,12 @@ TEST(FreeRoamRecover, TheRecoverKeyPutsTheCarOnTheNearestRoad) {
   skytest::RunFor(*world, 1.5);
   EXPECT_EQ(catcher->putBacks, 1);
   EXPECT_GT(car->transform().up().y, 0.9f) << "back on its wheels";
+
+  const skyramp::freeMode* before = skyramp::freeMode::instance.get();
+  world->input().QueueKey(sky::Key::Restart, true);
+  world->input().QueueKey(sky::Key::Restart, false);
+  skytest::RunFrames(*world, 3);
+  EXPECT_NE(skyramp::freeMode::instance.get(), before) << "free roam did not start again";
 }
 
 }  // namespace
