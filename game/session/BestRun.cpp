@@ -192,7 +192,7 @@ void BestRun::BuildGhost(const sky::GameObject& look) {
   BakeLook(look.transform(), glm::scale(glm::mat4(1.0f), look.transform().localScale), *mesh);
   if (mesh->indices.empty()) return;
   mesh->version = 1;
-  sky::GameObject* g = world().CreateObject("Ghost");
+  sky::GameObject* g = world().CreateObject("GhostCar");
   auto* mr = g->AddComponent<sky::MeshRenderer>();
   mr->mesh = std::move(mesh);
   mr->color = glm::vec4(1.0f, 1.0f, 1.0f, ghostAlpha);
