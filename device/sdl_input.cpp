@@ -37,6 +37,8 @@ const KeyBinding kBindings[] = {
     {Key::Boost, {SDL_SCANCODE_SPACE}},
     {Key::Back, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK}},
     {Key::Confirm, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}},
+    {Key::Recover, {SDL_SCANCODE_R}},
+    {Key::Restart, {SDL_SCANCODE_BACKSPACE}},
 };
 
 float DeadZone(float v) {
@@ -338,8 +340,13 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
           break;
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_START:
-        case SDL_CONTROLLER_BUTTON_BACK:
           set(Key::Back);
+          break;
+        case SDL_CONTROLLER_BUTTON_Y:
+          set(Key::Recover);
+          break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+          set(Key::Restart);
           break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
           set(Key::Left);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "game/register.h"
+#include "game/session/GhostRecording.h"
 #include "game/tracks/TrackBuilder.h"
 #include "game/tracks/TrackDescription.h"
 #include "game/tracks/TrackGeometry.h"
@@ -179,10 +181,22 @@ void Script(const uint8_t* data, size_t size) {
   while (std::getline(lines, line) && lineNo < 200) harness.RunLine(line, ++lineNo);
 }
 
+void Ghost(const uint8_t* data, size_t size) {
+  std::string error;
+  const auto r = skyramp::GhostRecording::Decode(std::string_view(reinterpret_cast<const char*>(data), size), error);
+  if (!r) return;
+  // What decodes plays back anywhere on its clock and reads back the same.
+  for (float t : {-1.0f, 0.0f, 0.05f, r->finishTime, 1e9f}) {
+    const skyramp::GhostPose p = r->PoseAt(t);
+    if (!std::isfinite(p.position.x + p.position.y + p.position.z + p.rotation.w)) std::abort();
+  }
+  if (skyramp::GhostRecording::Decode(r->Encode(), error)->samples() != r->samples()) std::abort();
+}
+
 Input Find(std::string_view name) {
   static const std::pair<std::string_view, Input> kTargets[] = {
       {"scene", Scene}, {"prefab", Prefab},   {"material", Material}, {"track", Track},
-      {"build", BuildList}, {"profile", Profile}, {"script", Script},
+      {"build", BuildList}, {"profile", Profile}, {"script", Script}, {"ghost", Ghost},
   };
   for (const auto& [n, fn] : kTargets)
     if (n == name) return fn;

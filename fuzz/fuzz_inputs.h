@@ -1,6 +1,6 @@
 // What the fuzz targets feed their bytes to: the readers of every outside
 // file the game takes (scenes, prefabs, materials, tracks, build.json, the
-// profile file, harness scripts). Shared by the libFuzzer targets
+// profile file and its ghost recordings, harness scripts). Shared by the libFuzzer targets
 // (fuzz/fuzz_target.cpp) and the regression test that replays every case
 // kept under fuzz/regressions/ in the normal suite.
 #pragma once
@@ -22,6 +22,8 @@ void BuildList(const uint8_t* data, size_t size);
 // file and its -wal or -journal, split where the next four bytes say.
 void Profile(const uint8_t* data, size_t size);
 void Script(const uint8_t* data, size_t size);
+// A ghost recording as the profile's recordings table holds it.
+void Ghost(const uint8_t* data, size_t size);
 
 // The target of that name ("scene", "prefab", ...), or null.
 Input Find(std::string_view name);

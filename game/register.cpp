@@ -20,16 +20,18 @@
 #include "game/selection/levelselection.h"
 #include "game/selection/modeselection.h"
 #include "game/services/GPGManager.h"
+#include "game/session/BestRun.h"
 #include "game/session/Booster.h"
-#include "game/session/ControlHint.h"
 #include "game/session/CarEffects.h"
 #include "game/session/Carcontroller.h"
+#include "game/session/ControlHint.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
 #include "game/session/HurdleMover.h"
 #include "game/session/LightBehaviorAuto.h"
 #include "game/session/NosRotator.h"
+#include "game/session/Recover.h"
 #include "game/session/Rotator.h"
 #include "game/session/Runner.h"
 #include "game/session/ScrollTexture.h"
@@ -96,6 +98,8 @@ void RegisterGameClasses() {
   r.Add<Carcontroller>("Carcontroller");
   r.Add<CarEffects>("CarEffects");
   r.Add<Booster>("Booster");
+  r.Add<BestRun>("BestRun");
+  r.Add<Recover>("Recover");
   r.Add<ControlHint>("ControlHint");
   r.Add<SceneCameraRotator>("SceneCameraRotator");
   r.Add<Rotator>("Rotator");

@@ -971,10 +971,12 @@ std::string Harness::Switch(const std::vector<Token>& t) {
 
 std::string Harness::PressKey(const std::vector<Token>& t) {
   static constexpr std::pair<std::string_view, Key> kKeys[] = {
-      {"left", Key::Left},   {"right", Key::Right}, {"up", Key::Up},          {"down", Key::Down},
-      {"boost", Key::Boost}, {"back", Key::Back},   {"confirm", Key::Confirm}};
+      {"left", Key::Left},       {"right", Key::Right},     {"up", Key::Up},
+      {"down", Key::Down},       {"boost", Key::Boost},     {"back", Key::Back},
+      {"confirm", Key::Confirm}, {"recover", Key::Recover}, {"restart", Key::Restart}};
   constexpr std::string_view kUsage =
-      "press-key left|right|up|down|boost|back|confirm [down|up] (no second word: a tap)";
+      "press-key left|right|up|down|boost|back|confirm|recover|restart [down|up] (no second word: "
+      "a tap)";
   if (t.size() < 2 || t.size() > 3) return Usage(kUsage);
   const Key* key = nullptr;
   for (const auto& [text, k] : kKeys)

@@ -20,7 +20,8 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Left, Right, Up, Down, Boost, Back, Confirm, Count };
+// Recover puts a stuck car back on the course; Restart starts the level again.
+enum class Key { Left, Right, Up, Down, Boost, Back, Confirm, Recover, Restart, Count };
 
 // What the player last played with, so hints can name their controls.
 enum class InputDevice { Pointer, Keyboard, Gamepad };

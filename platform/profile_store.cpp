@@ -76,7 +76,7 @@ ProfileStore::ProfileStore(std::unique_ptr<ProfileBackend> backend, std::string 
     : backend_(std::move(backend)), recoveryPath_(std::move(recoveryPath)) {}
 
 ProfileStore::~ProfileStore() {
-  if (!pending_.empty()) Commit();
+  if (HasPendingWrites()) Commit();
   // SQLite's connection goes before the lock's descriptor: closing any
   // descriptor of a file drops the process's POSIX locks on it.
   backend_.reset();
@@ -127,6 +127,7 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
       auto loaded = SqliteProfileBackend::LoadReadOnly(path);
       if (loaded.status == SqliteProfileBackend::OpenStatus::Ok) {
         store->values_ = std::move(loaded.values);
+        store->recordings_ = std::move(loaded.recordings);
         store->readOnlySource_ = path;
       }
       return store;
@@ -183,6 +184,7 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
       if (loaded.status == SqliteProfileBackend::OpenStatus::Ok) {
         Log::Info("profile: read ", loaded.values.size(), " key(s) from ", path, " (read-only)");
         store->values_ = std::move(loaded.values);
+        store->recordings_ = std::move(loaded.recordings);
         store->readOnlySource_ = path;
       } else {
         Log::Warn("profile: cannot read ", path, " either (", loaded.reason, "); starting from an empty profile");
@@ -192,6 +194,7 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
   }
 
   store->values_ = std::move(opened.values);
+  store->recordings_ = std::move(opened.recordings);
   store->backend_ = std::move(opened.backend);
   Log::Info("profile: opened ", path, " (", store->values_.size(), " key(s))");
   store->MergeRecovery();
@@ -268,11 +271,26 @@ void ProfileStore::Set(std::string_view key, ProfileValue value) {
   }
 }
 
+const std::string* ProfileStore::GetRecording(std::string_view name) const {
+  const auto it = recordings_.find(name);
+  return it == recordings_.end() ? nullptr : &it->second;
+}
+
+void ProfileStore::SetRecording(std::string_view name, std::string bytes) {
+  if (bytes.empty()) {
+    if (const auto it = recordings_.find(name); it != recordings_.end()) recordings_.erase(it);
+  } else {
+    recordings_.insert_or_assign(std::string(name), bytes);
+  }
+  pendingRecordings_.insert_or_assign(std::string(name), std::move(bytes));
+}
+
 bool ProfileStore::Commit() {
-  if (pending_.empty()) return true;
+  if (!HasPendingWrites()) return true;
   // In memory only: there is nowhere to write, and nothing is lost by dropping the list.
-  if (backend_ && !backend_->Commit(pending_)) return false;
+  if (backend_ && !backend_->CommitAll(pending_, pendingRecordings_)) return false;
   pending_.clear();
+  pendingRecordings_.clear();
   if (recoveryMerged_) {
     recoveryMerged_ = false;
     if (std::remove(recoveryPath_.c_str()) != 0 && errno != ENOENT)
@@ -285,13 +303,21 @@ bool ProfileStore::Commit() {
 ExitSave ProfileStore::SaveForExit(double retrySeconds) {
   // In memory only on purpose (--fresh, a folder that cannot be written, a
   // profile in use): the player was told at the start.
-  if (pending_.empty() || !backend_) return ExitSave::Saved;
+  if (!HasPendingWrites() || !backend_) return ExitSave::Saved;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(retrySeconds);
   while (!Commit()) {
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (pending_.empty()) return ExitSave::Saved;
+  if (!HasPendingWrites()) return ExitSave::Saved;
+  // A ghost is not worth a recovery file: it is dropped, and the next start
+  // finds the best time without its recording and says so.
+  if (!pendingRecordings_.empty()) {
+    Log::Error("profile: could not save ", pendingRecordings_.size(),
+               " recording(s); they are lost");
+    pendingRecordings_.clear();
+    if (pending_.empty()) return ExitSave::Lost;
+  }
   // Closing the connection gives back the space its -wal and -shm hold on a
   // full disk, which is often what the recovery file needs.
   const std::string where = Describe();

@@ -14,6 +14,9 @@
 namespace sky {
 
 using ProfileValue = std::variant<int32_t, float, std::string>;
+// Named byte strings kept beside the keys in a table of their own (the ghosts
+// of best runs). An empty string in a change list removes the recording.
+using ProfileRecordings = std::map<std::string, std::string, std::less<>>;
 
 // Where committed values go. The SQLite file is the real one; the null
 // backend keeps the profile in memory only (tests, --fresh, unwritable folders).
@@ -22,6 +25,13 @@ class ProfileBackend {
   virtual ~ProfileBackend() = default;
   // Writes `changes` in one atomic transaction. False (and a logged reason) on failure.
   virtual bool Commit(const std::map<std::string, ProfileValue, std::less<>>& changes) = 0;
+  // The keys and the recordings of one frame, in one transaction. A backend
+  // without a recordings table keeps recordings in memory only.
+  virtual bool CommitAll(const std::map<std::string, ProfileValue, std::less<>>& changes,
+                         const ProfileRecordings& recordings) {
+    (void)recordings;
+    return changes.empty() || Commit(changes);
+  }
   virtual std::string Describe() const = 0;
 };
 
@@ -70,10 +80,16 @@ class ProfileStore {
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
 
+  // Recordings: null when there is none under `name`. Written with the keys
+  // of the same frame; an empty `bytes` removes the recording.
+  const std::string* GetRecording(std::string_view name) const;
+  void SetRecording(std::string_view name, std::string bytes);
+  const ProfileRecordings& Recordings() const { return recordings_; }
+
   // Commits the writes made since the last commit, in one transaction. Does
   // nothing when nothing was written. Called at the end of every frame and on quit.
   bool Commit();
-  bool HasPendingWrites() const { return !pending_.empty(); }
+  bool HasPendingWrites() const { return !pending_.empty() || !pendingRecordings_.empty(); }
 
   // At exit: retries a failing commit for up to `retrySeconds`, then writes
   // what is still unsaved to the recovery file beside the profile, which the
@@ -97,6 +113,8 @@ class ProfileStore {
 
   std::map<std::string, ProfileValue, std::less<>> values_;
   std::map<std::string, ProfileValue, std::less<>> pending_;
+  ProfileRecordings recordings_;
+  ProfileRecordings pendingRecordings_;
   std::unique_ptr<ProfileBackend> backend_;
   std::string warning_;
   std::string readOnlySource_;  // the file loaded read-only, when it could not be written

@@ -45,6 +45,7 @@ constexpr const char* kCreateSchema =
     "ival INTEGER,"
     "fval REAL,"
     "sval TEXT) WITHOUT ROWID;"
+    "CREATE TABLE recordings(name TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL) WITHOUT ROWID;"
     "PRAGMA application_id=1397446994;"  // kApplicationId
     "PRAGMA user_version=1;"             // kFormatVersion
     "COMMIT;";
@@ -299,22 +300,50 @@ bool LoadRows(sqlite3* db, ProfileValues& values, OpenResult& r) {
   return true;
 }
 
+// The recordings table came after the first profiles: a file without it has
+// no recordings. A row that is not a named blob is left out with a log line
+// (what is inside a blob is for the game to judge).
+bool LoadRecordings(sqlite3* db, ProfileRecordings& out, OpenResult& r) {
+  int64_t tables = 0;
+  if (!QueryInt(db,
+                "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'recordings'",
+                tables, r))
+    return false;
+  if (tables == 0) return true;
+  Statement stmt;
+  int rc = sqlite3_prepare_v2(db, "SELECT name, data FROM recordings", -1, stmt.out(), nullptr);
+  if (rc != SQLITE_OK) return FailSql(r, db, rc, "cannot read the recordings");
+  sqlite3_stmt* s = stmt.get();
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_BLOB) {
+      Log::Warn("profile: a recording that is not a named blob is left out");
+      continue;
+    }
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(s, 1));
+    out.insert_or_assign(ColumnString(s, 0),
+                         std::string(data, static_cast<size_t>(sqlite3_column_bytes(s, 1))));
+  }
+  if (rc != SQLITE_DONE) return FailSql(r, db, rc, "cannot read the recordings");
+  return true;
+}
+
 // Everything short of writing: integrity, format, tables.
 bool ReadFile(sqlite3* db, const SqliteFileFormat& format, OpenResult& r, bool& fresh) {
   return QuickCheck(db, r) && CheckFormat(db, format, r, fresh);
 }
 
 // The profile's format; its table check also reads the rows into `values`.
-SqliteFileFormat ProfileFormat(ProfileValues& values) {
+SqliteFileFormat ProfileFormat(ProfileValues& values, ProfileRecordings& recordings) {
   SqliteFileFormat f;
   f.what = "profile";
   f.applicationId = SqliteProfileBackend::kApplicationId;
   f.formatVersion = SqliteProfileBackend::kFormatVersion;
   f.createSchema = kCreateSchema;
-  f.checkTables = [&values](sqlite3* db, std::string& reason) {
+  f.checkTables = [&values, &recordings](sqlite3* db, std::string& reason) {
     OpenResult r;
-    if (CheckColumns(db, r) && LoadRows(db, r.values, r)) {
+    if (CheckColumns(db, r) && LoadRows(db, r.values, r) && LoadRecordings(db, r.recordings, r)) {
       values = std::move(r.values);
+      recordings = std::move(r.recordings);
       return OpenStatus::Ok;
     }
     reason = r.reason;
@@ -480,7 +509,8 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 SqliteProfileBackend::SqliteProfileBackend(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
 
 SqliteProfileBackend::~SqliteProfileBackend() {
-  for (sqlite3_stmt* stmt : {begin_, upsert_, commit_, rollback_}) sqlite3_finalize(stmt);
+  for (sqlite3_stmt* stmt : {begin_, upsert_, putRecording_, dropRecording_, commit_, rollback_})
+    sqlite3_finalize(stmt);
   sqlite3_close_v2(db_);
 }
 
@@ -617,9 +647,10 @@ SqliteFile OpenSqliteFileReadOnly(const std::string& path, const SqliteFileForma
 
 OpenResult SqliteProfileBackend::Open(const std::string& path) {
   OpenResult r;
-  SqliteFile file = OpenSqliteFile(path, ProfileFormat(r.values));
+  SqliteFile file = OpenSqliteFile(path, ProfileFormat(r.values, r.recordings));
   if (file.status != OpenStatus::Ok) {
     r.values.clear();
+    r.recordings.clear();
     Fail(r, file.status, std::move(file.reason));
     return r;
   }
@@ -638,9 +669,10 @@ OpenResult SqliteProfileBackend::Open(const std::string& path) {
 
 OpenResult SqliteProfileBackend::LoadReadOnly(const std::string& path) {
   OpenResult r;
-  SqliteFile file = OpenSqliteFileReadOnly(path, ProfileFormat(r.values));
+  SqliteFile file = OpenSqliteFileReadOnly(path, ProfileFormat(r.values, r.recordings));
   if (file.status != OpenStatus::Ok) {
     r.values.clear();
+    r.recordings.clear();
     Fail(r, file.status, std::move(file.reason));
     return r;
   }
@@ -652,16 +684,33 @@ bool SqliteProfileBackend::Prepare() {
   const auto prep = [&](const char* sql, sqlite3_stmt** stmt) {
     return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
   };
+  // A profile from before the recordings gets their table now.
+  if (sqlite3_exec(db_,
+                   "CREATE TABLE IF NOT EXISTS recordings(name TEXT PRIMARY KEY NOT NULL, "
+                   "data BLOB NOT NULL) WITHOUT ROWID",
+                   nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
   return prep("BEGIN IMMEDIATE", &begin_) &&
-         prep("INSERT INTO profile(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
-              "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ival = excluded.ival, "
-              "fval = excluded.fval, sval = excluded.sval",
-              &upsert_) &&
+         prep(
+             "INSERT INTO profile(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
+             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ival = excluded.ival, "
+             "fval = excluded.fval, sval = excluded.sval",
+             &upsert_) &&
+         prep(
+             "INSERT INTO recordings(name, data) VALUES(?1, ?2) "
+             "ON CONFLICT(name) DO UPDATE SET data = excluded.data",
+             &putRecording_) &&
+         prep("DELETE FROM recordings WHERE name = ?1", &dropRecording_) &&
          prep("COMMIT", &commit_) && prep("ROLLBACK", &rollback_);
 }
 
 bool SqliteProfileBackend::Commit(const ProfileValues& changes) {
-  if (changes.empty()) return true;
+  return CommitAll(changes, {});
+}
+
+bool SqliteProfileBackend::CommitAll(const ProfileValues& changes,
+                                     const ProfileRecordings& recordings) {
+  if (changes.empty() && recordings.empty()) return true;
   std::string failure;
   const auto step = [&](sqlite3_stmt* stmt, const char* what) {
     const int rc = sqlite3_step(stmt);
@@ -693,10 +742,18 @@ bool SqliteProfileBackend::Commit(const ProfileValues& changes) {
     ok = step(upsert_, "cannot write a key");
   }
   sqlite3_clear_bindings(upsert_);  // the bound text belongs to `changes`
+  for (auto it = recordings.begin(); ok && it != recordings.end(); ++it) {
+    const auto& [name, bytes] = *it;
+    sqlite3_stmt* stmt = bytes.empty() ? dropRecording_ : putRecording_;
+    sqlite3_bind_text64(stmt, 1, name.data(), name.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (!bytes.empty()) sqlite3_bind_blob64(stmt, 2, bytes.data(), bytes.size(), SQLITE_STATIC);
+    ok = step(stmt, "cannot write a recording");
+    sqlite3_clear_bindings(stmt);
+  }
   if (ok) ok = step(commit_, "cannot commit");
   if (!ok) {
     if (!sqlite3_get_autocommit(db_)) step(rollback_, "cannot roll back");
-    ReportFailure(changes.size(), failure);
+    ReportFailure(changes.size() + recordings.size(), failure);
     return false;
   }
   if (failedCommits_ > 0) {

@@ -1,4 +1,5 @@
-// The profile file: one SQLite table of typed key/value rows, written in WAL
+// The profile file: one SQLite table of typed key/value rows (and one of named
+// recordings), written in WAL
 // mode with full syncs so a crash or power cut loses at most the frame being
 // written, never a frame already committed.
 #pragma once
@@ -35,6 +36,7 @@ class SqliteProfileBackend final : public ProfileBackend {
     OpenStatus status = OpenStatus::Unwritable;
     std::unique_ptr<SqliteProfileBackend> backend;
     ProfileValues values;
+    ProfileRecordings recordings;
     std::string reason;  // why the status is not Ok
   };
 
@@ -53,6 +55,7 @@ class SqliteProfileBackend final : public ProfileBackend {
   SqliteProfileBackend& operator=(const SqliteProfileBackend&) = delete;
 
   bool Commit(const ProfileValues& changes) override;
+  bool CommitAll(const ProfileValues& changes, const ProfileRecordings& recordings) override;
   std::string Describe() const override;
 
  private:
@@ -65,6 +68,8 @@ class SqliteProfileBackend final : public ProfileBackend {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* putRecording_ = nullptr;
+  sqlite3_stmt* dropRecording_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
   int failedCommits_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/garage/menu_util.h"
+#include "game/session/BestRun.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
@@ -46,6 +47,7 @@ void levelselection::Start() {
     GTRacing();
     level_GT();
   }
+  ShowBestTimes();
   Invoke(&levelselection::Tutstats, 0.5f);
 }
 
@@ -98,6 +100,15 @@ void levelselection::ShowStars(const char* keyPrefix) {
   }
 }
 
+void levelselection::ShowBestTimes() {
+  for (int k = 0; k < kLevels && static_cast<size_t>(k) < bestTimes.size(); ++k) {
+    sky::Text* t = bestTimes[static_cast<size_t>(k)].get();
+    if (!t) continue;
+    const float best = best::StoredTime(world().store(), best::LevelTag(!impossible(), k));
+    t->text = best > 0.0f ? "BEST " + best::TimeText(best) : "";
+  }
+}
+
 void levelselection::levelClick(int number) {
   if (number < 0 || number >= kLevels) {
     sky::Log::Error(gameObject().Path(), ": levelClick(", number, ") names no level; ignored");
@@ -140,6 +151,7 @@ void levelselection::Describe(sky::ClassInfo<levelselection>& c) {
   c.field("_levelStar", &levelselection::_levelStar)
       .field("levels", &levelselection::levels)
       .field("locked", &levelselection::locked)
+      .field("bestTimes", &levelselection::bestTimes)
       .field("loading", &levelselection::loading)
       .field("container", &levelselection::container)
       .field("Tutstates", &levelselection::Tutstates)

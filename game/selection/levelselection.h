@@ -21,6 +21,7 @@ class levelselection : public sky::Behaviour {
   Stars _levelStar;
   std::vector<sky::Ref<sky::GameObject>> levels;  // level buttons, level 1 first
   std::vector<sky::Ref<sky::GameObject>> locked;  // their lock overlays
+  std::vector<sky::Ref<sky::Text>> bestTimes;     // the best time under each level's stars
   sky::Ref<sky::GameObject> loading;
   sky::Ref<sky::Rect> container;  // the grid; its anchored x is the scroll position
   std::string LevelActive;        // the scene this grid runs in, recorded at start
@@ -49,6 +50,7 @@ class levelselection : public sky::Behaviour {
   bool impossible() const { return LevelActive == "LevelSelctionImpossibe"; }
   void ShowLocks(int unlocked);
   void ShowStars(const char* keyPrefix);
+  void ShowBestTimes();
 };
 
 }  // namespace skyramp

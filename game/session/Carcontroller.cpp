@@ -1,5 +1,6 @@
 #include "game/session/Carcontroller.h"
 
+#include "game/session/BestRun.h"
 #include "game/session/Booster.h"
 #include "game/session/CarEffects.h"
 #include "game/session/GamePlay.h"
@@ -99,6 +100,7 @@ void Carcontroller::OnTriggerEnter(sky::Collider& other) {
     checkPosition = &o;
     o.SetActive(false);
     if (fx) fx->Checkpoint(o.transform().position());
+    if (BestRun* best = BestRun::instance.get()) best->Checkpoint(o);
   }
   if (o.CompareTag("Finish") && gp) {
     Show(gp->FinishCamera, true);

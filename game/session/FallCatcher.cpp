@@ -32,6 +32,12 @@ void FallCatcher::OnTriggerEnter(sky::Collider& other) {
   StartCoroutine(Catch(sky::Ref<sky::GameObject>(&o)));
 }
 
+void FallCatcher::Recover(sky::GameObject& car) {
+  if (busy_) return;
+  busy_ = true;
+  StartCoroutine(Catch(sky::Ref<sky::GameObject>(&car)));
+}
+
 void FallCatcher::SetFade(float alpha) {
   sky::Image* img = fade.get();
   if (!img) return;

@@ -29,6 +29,8 @@ class FallCatcher : public sky::Behaviour {
   // Puts the car on the road spot nearest to where it last stood on its
   // wheels, at rest, facing along the road.
   void PutBack(sky::GameObject& car);
+  // The recover key: the same fade and put-back as a fall (nothing while one runs).
+  void Recover(sky::GameObject& car);
 
   static void Describe(sky::ClassInfo<FallCatcher>& c);
 

@@ -4,6 +4,7 @@
 #include "game/monetisation/RewardManager.h"
 #include "game/selection/levelselection.h"
 #include "game/services/GPGManager.h"
+#include "game/session/BestRun.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/session_util.h"
 #include "game/startup/LoadingScript.h"
@@ -470,6 +471,7 @@ void GamePlay::ShowClaimPanel() {
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
   if (sky::Text* t = timetext.get()) t->text = session::ClockText(timer);
+  if (BestRun* best = BestRun::instance.get()) best->Finished(timer);
   Show(completePanel, true);
   if (const int s = StarsForTime(timer); s > 0) CoinsStar = s;
   if (prefs.GetInt("TutStates") == 8) {

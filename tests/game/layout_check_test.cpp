@@ -31,6 +31,7 @@ namespace {
 
 class LayoutCheck : public skytest::LevelTest {
  public:
+  using LevelTest::DriveInto;
   using LevelTest::FinishAt;
   using LevelTest::prefs;
   using LevelTest::Press;
@@ -226,6 +227,16 @@ std::vector<Screen> Screens() {
       t.Run(3.1);
     });
     add(set, "revive", {}, [](LayoutCheck& t) { t.Show("Panels/RevivePanel"); });
+    // Against a stored best of well over a minute: the split and its gap, then the gap at the
+    // finish.
+    const auto longBest = [](sky::ProfileStore& p) {
+      for (const char* tag : {"GT1", "IMP1"}) {
+        p.SetFloat(std::string("BestTime") + tag, 75.25f);
+        p.SetString(std::string("BestSplits") + tag, "0.5;1.0");
+      }
+    };
+    add(set, "checkpoint split", longBest, [](LayoutCheck& t) { t.DriveInto("Checkpoint1"); });
+    add(set, "finish behind the best", longBest, [](LayoutCheck& t) { t.FinishAt(80.0f); });
     add(
         set, "claim", [](sky::ProfileStore& p) { p.SetInt("TutStates", 8); },
         [](LayoutCheck& t) { t.FinishAt(20.0f); });

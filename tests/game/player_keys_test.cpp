@@ -12,6 +12,8 @@
 
 #include "device/sdl_input.h"
 #include "game/session/Booster.h"
+#include "game/session/GamePlay.h"
+#include "game/session/Recover.h"
 #include "platform/back_key.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -283,6 +285,44 @@ struct Boost {
   float releasedTopSpeed = 0.0f, releasedTorque = 0.0f;
   bool releasedDraining = true;
 };
+
+TEST_F(LevelKeys, RAndGamepadYRecoverWhereTheButtonCanBeReachedBackspaceAndGamepadBackRestart) {
+  Start(16, 0, true);
+  auto recovers = [&] {
+    return skytest::FindAny(*world, "Recover")->GetComponent<skyramp::Recover>()->recovers;
+  };
+  device->Tap(SDL_SCANCODE_R);  // the intro: no driving controls yet
+  Run(0.6);
+  EXPECT_EQ(recovers(), 0);
+  Run(3.0);
+  ASSERT_TRUE(Shown("Controls/Recover"));
+  device->Tap(SDL_SCANCODE_R);
+  Run(0.6);
+  EXPECT_EQ(recovers(), 1);
+  device->Pad(SDL_CONTROLLER_BUTTON_Y, true);
+  device->Pad(SDL_CONTROLLER_BUTTON_Y, false);
+  Run(0.6);
+  EXPECT_EQ(recovers(), 2);
+  gp().PauseDelay();  // under the pause panel: nothing
+  device->Tap(SDL_SCANCODE_R);
+  Run(0.6);
+  EXPECT_EQ(recovers(), 2);
+
+  for (const bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "gamepad Back" : "Backspace");
+    const skyramp::GamePlay* before = skyramp::GamePlay::instance.get();
+    if (pad) {
+      device->Pad(SDL_CONTROLLER_BUTTON_BACK, true);
+      device->Pad(SDL_CONTROLLER_BUTTON_BACK, false);
+      world->Frame(1.0f / 60.0f);
+    } else {
+      device->Tap(SDL_SCANCODE_BACKSPACE);
+    }
+    Frames(2);
+    EXPECT_NE(skyramp::GamePlay::instance.get(), before) << "the level did not start again";
+    EXPECT_FALSE(Shown("Loading")) << "Back restarts; it does not pause";
+  }
+}
 
 TEST_F(LevelKeys, SpaceAndGamepadADoExactlyWhatHoldingTheNosButtonDoes) {
   enum class Way { Mouse, Space, PadA };

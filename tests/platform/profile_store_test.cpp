@@ -844,5 +844,50 @@ TEST(ProfileStoreTest, FullDiskAtExitKeepsTheProgressForTheNextStart) {
   EXPECT_FALSE(fs::exists(path + ".recovery"));
   EXPECT_EQ(ProfileStore::Open(path)->GetInt("earn"), 1375);
 }
+// --- recordings (the ghosts of best runs) --------------------------------------------
+
+TEST(ProfileRecordings, AreKeptInTheirOwnTableCommittedWithTheKeysOfTheirFrame) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  const std::string bytes("SKGH\0\x01\xff rest", 13);
+  {
+    auto store = ProfileStore::Open(path);
+    store->SetFloat("BestTimeGT1", 31.5f);
+    store->SetRecording("GT1", bytes);
+    store->SetRecording("GT2", "other");
+    ASSERT_TRUE(store->Commit());
+  }
+  {
+    auto store = ProfileStore::Open(path);
+    EXPECT_EQ(store->GetFloat("BestTimeGT1"), 31.5f);
+    ASSERT_NE(store->GetRecording("GT1"), nullptr);
+    EXPECT_EQ(*store->GetRecording("GT1"), bytes) << "every byte, zeros included";
+    EXPECT_EQ(store->Values().count("GT1"), 0u) << "a recording is not a key";
+    store->SetRecording("GT2", "");
+    EXPECT_EQ(store->GetRecording("GT2"), nullptr);
+  }
+  EXPECT_EQ(ProfileStore::Open(path)->GetRecording("GT2"), nullptr) << "the removal was not saved";
+  // A profile of an earlier build (no recordings table) opens with its keys,
+  // gets the table, and a row that is not a named blob is left out.
+  const std::string old = dir / "old.db";
+  ExecSql(old,
+          "CREATE TABLE profile(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, fval REAL,"
+          " sval TEXT) WITHOUT ROWID; PRAGMA application_id=1397446994; PRAGMA user_version=1;"
+          "INSERT INTO profile VALUES('earn', 0, 1275, NULL, NULL);");
+  {
+    auto store = ProfileStore::Open(old);
+    EXPECT_EQ(store->GetInt("earn"), 1275);
+    EXPECT_TRUE(store->Recordings().empty());
+    store->SetRecording("IMP3", "ghost");
+  }
+  ExecSql(old, "INSERT INTO recordings VALUES('GT1', 'text, not a blob');");
+  Log::ClearRecent();
+  auto store = ProfileStore::Open(old);
+  EXPECT_TRUE(store->warning().empty()) << store->warning();
+  EXPECT_EQ(store->GetInt("earn"), 1275);
+  ASSERT_NE(store->GetRecording("IMP3"), nullptr);
+  EXPECT_EQ(store->GetRecording("GT1"), nullptr);
+  EXPECT_TRUE(Log::Contains("not a named blob"));
+}
 }  // namespace
 }  // namespace sky

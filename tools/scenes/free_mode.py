@@ -569,12 +569,18 @@ def build_scene():
                      pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp"),
                      pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp"),
                      pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED),
-                     pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN)]})
+                     pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
+                     # Back on the nearest road (R, gamepad Y), as after a fall.
+                     button("Recover", "RECOVER", (-72, -176), (124, 76), (1, 1), WHITE, caption_size=22,
+                            wiring=[{"target": "#recover", "method": "Press"}], oid="recoverbtn")]})
+    # The recover and restart keys.
+    objs.append({"id": "recover", "name": "Recover",
+                 "components": [{"type": "Recover", "button": "#recoverbtn", "restartButton": "#restart"}]})
 
     panels = [
         panel("PausePanel", "pause", "PAUSED",
               [button("Resume", "RESUME", (0, 40), (320, 100), back=True),
-               button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE),
+               button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE, oid="restart"),
                button("Home", "HOME", (170, -110), (300, 96), color=WHITE)]),
         panel("GirlPanel", "girl", "A GIFT APPEARED!",
               [label("Hint", "Follow the light beam and drive into the gift box", 30, (0.5, 0.5), (680, 90),

@@ -120,6 +120,19 @@ def pointer(name, caption, pos, size, amin, down, up, color=SKY, caption_size=44
     return o
 
 
+def recover_button():
+    """The recover button; R and gamepad Y press it where a finger could."""
+    return button("Recover", "RECOVER", (82, -208), (124, 76), (0, 1), WHITE, caption_size=22,
+                  wiring=[click("Press", "#recover", None)], oid="recoverbtn")
+
+
+def ghost_switch():
+    b = button("Ghost", "GHOST: ON", (0, -210), (320, 60), color=SKY, ink=WHITE, caption_size=28,
+               wiring=[click("ToggleGhost", "#bestrun", None)])
+    b["children"][0]["id"] = "ghostcaption"
+    return b
+
+
 def steering_wheel():
     """The on-screen wheel of the WHEEL mode, where the left / right buttons sit in the others."""
     knobs = [{"id": "knob%d" % k, "name": "Knob%d" % k,
@@ -203,6 +216,15 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
           "storeLink": "https://play.skyramp.example/store/skyramp"}
     objs.append({"id": "gm", "name": "GamePlay",
                  "components": [gm, {"type": "AudioSource", "volume": 0.9}]})
+    # Best time, splits and the ghost; after GamePlay, whose start makes the car.
+    objs.append({"id": "bestrun", "name": "BestRun",
+                 "components": [{"type": "BestRun", "bestText": "#besttext", "splitBox": "#splitbox",
+                                 "splitTime": "#splittime", "splitGap": "#splitgap",
+                                 "resultText": "#bestresult", "ghostCaption": "#ghostcaption"}]})
+    # The recover and restart keys (the recover button presses it too).
+    objs.append({"id": "recover", "name": "Recover",
+                 "components": [{"type": "Recover", "button": "#recoverbtn", "restartButton": "#pauserestart",
+                                 "fade": "#recoverfade"}]})
 
     # The level intro: a slowly turning camera over the start until the driving camera takes over.
     objs.append({"name": "IntroRig", "transform": {"position": [0, 40, 30]},
@@ -237,6 +259,18 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                        "components": [rect((0.5, 0.5), None, (280, 50), (0, 20)), text("Level : 1", 34, YELLOW)]},
                       {"id": "clock", "name": "Time",
                        "components": [rect((0.5, 0.5), None, (280, 44), (0, -24)), text("0 : 00", 32)]}]},
+        # This level's best, under the coins (clear of the intro's title).
+        {"name": "BestBox",
+         "components": [rect((0, 1), None, (260, 40), (150, -128)), image(INK + "A0", 20)],
+         "children": [{"id": "besttext", "name": "Best",
+                       "components": [full(), text("BEST --", 22, YELLOW, 2)]}]},
+        # The split at a checkpoint: the time, and the gap to the best run there.
+        {"id": "splitbox", "name": "Split", "active": False,
+         "components": [rect((0.5, 1), None, (380, 60), (0, -200)), image(INK + "D0", 30)],
+         "children": [{"id": "splittime", "name": "Time",
+                       "components": [rect((0, 0), (0.55, 1), (0, 0)), text("0 : 00.00", 32)]},
+                      {"id": "splitgap", "name": "Gap",
+                       "components": [rect((0.55, 0), (1, 1), (0, 0)), text("", 32)]}]},
         button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, oid="paus",
                back=True),
         # Clear of the level box in the middle on a 4:3 screen too.
@@ -262,6 +296,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
               "components": [rect((0.5, 1), None, (112, 18), (0, 24)),
                              image(YELLOW, 9, fillMethod="horizontal", fillAmount=1)]},
              {"name": "Caption", "components": [full(), text("NOS", 44)]}]},
+        # The recover fade: over the HUD and the controls, under the panels.
+        {"id": "recoverfade", "name": "RecoverFade", "active": False,
+         "components": [full(), image(DEEP + "00", raycastTarget=False)]},
     ]
     objs.append({"name": "HUD",
                  "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 1}, full()],
@@ -277,7 +314,8 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                      steering_wheel(),
                      pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED,
                              caption_size=34),
-                     pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN)]})
+                     pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
+                     recover_button()]})
 
     # --- panels ------------------------------------------------------------------------------
     stars = []
@@ -289,8 +327,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                                     "components": [full(), image(YELLOW, sprite="star"),
                                                    {"type": "Animator", "animation": "pop"}]}]})
     complete_children = stars + [
-        label("TimeCaption", "TIME", 30, (0.5, 1), (200, 40), (-140, -240), color=YELLOW),
-        label("TimeText", "0 : 00", 40, (0.5, 1), (240, 50), (60, -240), oid="timetext"),
+        label("TimeCaption", "TIME", 30, (0.5, 1), (150, 40), (-265, -240), color=YELLOW),
+        label("TimeText", "0 : 00", 40, (0.5, 1), (190, 50), (-105, -240), oid="timetext"),
+        # This run against the best: "NEW BEST!" and the gain, or the best and the gap.
+        label("BestResult", "", 28, (0.5, 1), (390, 44), (190, -240), oid="bestresult"),
         {"name": "CoinIcon", "components": [rect((0.5, 1), None, (44, 44), (-250, -295)), image(YELLOW, 22)]},
         label("Coins", "", 40, (0.5, 1), (200, 50), (-130, -295), oid="coinstext", color=YELLOW),
         label("ScoreCaption", "SCORE", 28, (0.5, 1), (140, 40), (70, -295), color=YELLOW),
@@ -318,8 +358,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
               extra=[{"type": "Animator", "animation": "pop"}]),
         panel("PausePanel", "pause", "PAUSED",
               [button("Resume", "RESUME", (0, 40), (320, 100), back=True),
-               button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE),
-               button("Home", "HOME", (170, -110), (300, 96), color=WHITE)]),
+               button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE, oid="pauserestart"),
+               button("Home", "HOME", (170, -110), (300, 96), color=WHITE),
+               ghost_switch()], (760, 520)),
         # Revive (a rewarded video back to the last checkpoint) shows only once a checkpoint was passed.
         panel("FailPanel", "fail", "YOU FELL!",
               [label("Hint", "Hold on to the road and try again", 30, (0.5, 0.5), (640, 50), (0, 80)),

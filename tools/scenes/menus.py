@@ -362,12 +362,14 @@ def level_scene(name, title, color):
                             [call(S, "levelClick", i)], color, 36, id=f"level{n}", children=[
             label("Caption", "LEVEL", rect((0.5, 1), (300, 50), (0, -50)), 34, GOLD, outline=2),
             label("Number", str(n), rect((0.5, 0.5), (300, 150), (0, 25)), 120),
-            obj("Stars", [rect((0.5, 0), (300, 90), (0, 70))], [
+            obj("Stars", [rect((0.5, 0), (300, 90), (0, 84))], [
                 obj(f"Star{k + 1}", [rect((0.5, 0.5), (84, 84), ((k - 1) * 96, 0)),
                                      image(GOLD, raycast=False, sprite="star")], id=star_ids[k], active=False)
                 for k in range(3)]),
-            obj("Lock", [rect((0.5, 0), (84, 84), (0, 70)), image(WHITE, raycast=False, sprite="lock")],
+            obj("Lock", [rect((0.5, 0), (84, 84), (0, 84)), image(WHITE, raycast=False, sprite="lock")],
                 id=f"lock{n}", active=False),
+            # The best time, under the stars (empty until the level is finished).
+            label("Best", "", rect((0.5, 0), (400, 32), (0, 22)), 26, WHITE, id=f"best{n}", outline=2),
         ]))
     first_focus(cards[0])  # where a keyboard player starts on the grid
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
@@ -392,6 +394,7 @@ def level_scene(name, title, color):
     ]), obj("LevelSelection", [{
         "type": "levelselection", "_levelStar": stars,
         "levels": [f"#level{n}" for n in range(1, 16)], "locked": [f"#lock{n}" for n in range(1, 16)],
+        "bestTimes": [f"#best{n}" for n in range(1, 16)],
         "loading": "#loading", "container": "#container", "Tutstates": "#hint"}], id=S)]
     objects.append(click_sound())
     return {"name": name, "objects": objects}

@@ -1,0 +1,189 @@
+// What racing against the ghost costs, side by side with the same level
+// without it: a headless driving frame of GT level 1 on the autopilot (the
+// recording of this run and the replay of the best run, against a frame with
+// neither), the same frame drawn offscreen at 1280x720, and the ghost's own
+// step on its own.
+//   LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+//     bench_ghost_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Counters: with / without the ghost (median frame) and the difference.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "device/gl_renderer.h"
+#include "device/gl_surface.h"
+#include "game/register.h"
+#include "game/session/BestRun.h"
+#include "game/session/GamePlay.h"
+#include "game/session/GhostRecording.h"
+#include "game/tracks/Autopilot.h"
+#include "platform/engine_classes.h"
+#include "platform/log.h"
+#include "platform/profile_store.h"
+#include "platform/render_model.h"
+#include "platform/scene.h"
+#include "platform/ui_layout.h"
+#include "platform/world.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+using Clock = std::chrono::steady_clock;
+
+void Drive(sky::World& world, float holdSeconds = 0.0f) {
+  // The intro hands over after 3 s.
+  for (int i = 0; i < 220 + static_cast<int>(holdSeconds * 60.0f); ++i) world.Frame(kFrame);
+  if (sky::GameObject* car = skyramp::GamePlay::instance ? skyramp::GamePlay::instance->car.get() : nullptr)
+    car->AddComponent<skyramp::Autopilot>();
+}
+
+// GT level 1 on the autopilot, up to speed, racing the ghost that a first
+// run to the finish has left; the second run sets off `behind` seconds after
+// the ghost (0: on top of the car, where it fades out; 0.3 s: a few metres
+// ahead, wholly drawn and largest on screen).
+std::unique_ptr<sky::World> Level(float behind = 0.0f) {
+  static bool registered = [] {
+    sky::RegisterEngineClasses();
+    skyramp::RegisterGameClasses();
+    sky::Log::SetEchoLevel(sky::LogLevel::Error);
+    return true;
+  }();
+  (void)registered;
+  sky::WorldOptions options;
+  options.seed = 1;
+  auto world = std::make_unique<sky::World>(std::move(options));
+  world->scenes().LoadBuildList();
+  sky::ProfileStore& prefs = world->store();
+  prefs.SetInt("TutStates", 16);
+  prefs.SetInt("vehical", 0);
+  prefs.SetInt("SelectedLevel", 0);
+  if (!world->scenes().LoadNow("LevelsScene")) return nullptr;
+  Drive(*world);
+  for (int i = 0; i < 60 * 120 && !skyramp::GamePlay::instance->isWin; ++i) world->Frame(kFrame);
+  for (int i = 0; i < 150; ++i) world->Frame(kFrame);  // the claim panel stores the best
+  if (!prefs.GetRecording("GT1") || !world->scenes().LoadNow("LevelsScene")) return nullptr;
+  Drive(*world, behind);
+  for (int i = 0; i < 120; ++i) world->Frame(kFrame);  // up to speed
+  const skyramp::BestRun* run = skyramp::BestRun::instance.get();
+  if (!run || !run->ghost()) return nullptr;
+  return world;
+}
+
+// Frames take turns with the ghost (recording on, the ghost drawn) and
+// without (the behaviour off, the ghost put away), so both halves see the
+// same stretch of road and the same machine load.
+void Ghost(bool on) {
+  skyramp::BestRun* run = skyramp::BestRun::instance.get();
+  run->SetEnabled(on);
+  run->ghost()->SetActive(on);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_HeadlessFrame(benchmark::State& state) {
+  auto world = Level();
+  if (!world) {
+    state.SkipWithError("the level or its ghost did not come up");
+    return;
+  }
+  sky::UiLayout layout;
+  std::vector<double> with, without;
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    Ghost(on);
+    const auto t0 = Clock::now();
+    world->Frame(kFrame);
+    layout.Build(*world, {1280.0f, 720.0f});
+    benchmark::DoNotOptimize(layout.nodes().data());
+    (on ? with : without)
+        .push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  state.counters["with_us"] = Median(with);
+  state.counters["without_us"] = Median(without);
+  state.counters["extra_us"] = Median(with) - Median(without);
+}
+BENCHMARK(BM_HeadlessFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+sky::device::GlSurface* Surface() {
+  static std::unique_ptr<sky::device::GlSurface> surface = [] {
+    std::string why;
+    auto s = sky::device::OpenOffscreenSurface(why);
+    if (!s) std::fprintf(stderr, "ghost_bench: no GL context: %s\n", why.c_str());
+    return s;
+  }();
+  return surface.get();
+}
+
+void BM_RenderedFrame(benchmark::State& state) {
+  sky::device::GlSurface* surface = Surface();
+  if (!surface) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  auto world = Level(static_cast<float>(state.range(0)) / 10.0f);
+  if (!world) {
+    state.SkipWithError("the level or its ghost did not come up");
+    return;
+  }
+  surface->MakeCurrent();
+  sky::device::GlRenderer renderer(*surface, world->assets().dir());
+  const glm::ivec2 size{1280, 720};
+  renderer.DrawFrame(*world, size);  // shaders compile on first use
+  glFinish();
+  std::vector<double> with, without;
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    Ghost(on);
+    const auto t0 = Clock::now();
+    world->Frame(kFrame);
+    renderer.DrawFrame(*world, size);
+    glFinish();
+    (on ? with : without)
+        .push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  state.counters["with_ms"] = Median(with);
+  state.counters["without_ms"] = Median(without);
+  state.counters["extra_pct"] = 100.0 * (Median(with) / Median(without) - 1.0);
+  if (const auto* mr = skyramp::BestRun::instance->ghost()->GetComponent<sky::MeshRenderer>())
+    state.counters["ghost_triangles"] = double(mr->mesh->triangleCount());
+}
+BENCHMARK(BM_RenderedFrame)
+    ->ArgName("behind_tenths")
+    ->Arg(0)
+    ->Arg(3)
+    ->Arg(10)
+    ->Iterations(1200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The ghost's work in a frame on its own: one pose recorded, one replayed.
+void BM_GhostStep(benchmark::State& state) {
+  skyramp::GhostRecording replay;
+  for (int i = 0; i <= 60 * 60; ++i)
+    replay.Feed(i / 60.0f, {{i * 0.3f, 40.0f, i * 0.1f}, glm::angleAxis(i * 0.01f, glm::vec3(0, 1, 0))});
+  skyramp::GhostRecording rec;
+  float t = 0.0f;
+  for (auto _ : state) {
+    t += kFrame;
+    if (t > 60.0f) {
+      t = 0.0f;
+      rec = skyramp::GhostRecording();
+    }
+    rec.Feed(t, {{t, 40.0f, 0.0f}, glm::quat(1, 0, 0, 0)});
+    benchmark::DoNotOptimize(replay.PoseAt(t));
+  }
+}
+BENCHMARK(BM_GhostStep)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
