@@ -3,9 +3,13 @@
 #include "game/cars/CarBody.h"
 #include "game/garage/BackCameraView.h"
 #include "game/garage/CameraMove.h"
+#include "game/garage/CarColorChanger.h"
+#include "game/garage/ColorPickerTester.h"
+#include "game/garage/HexColorField.h"
 #include "game/garage/MainMenu.h"
 #include "game/garage/PanelSwitch.h"
 #include "game/garage/VehicalSelection.h"
+#include "game/garage/hexColorGetter.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/AdOverlay.h"
 #include "game/monetisation/FreeCash1.h"
@@ -21,8 +25,8 @@
 #include "game/selection/modeselection.h"
 #include "game/services/GPGManager.h"
 #include "game/session/Booster.h"
-#include "game/session/ControlHint.h"
 #include "game/session/Carcontroller.h"
+#include "game/session/ControlHint.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
@@ -55,6 +59,10 @@ namespace skyramp {
 void RegisterGameClasses() {
   sky::ClassRegistry& r = sky::ClassRegistry::Get();
   r.Add<AdManager>("AdManager");
+  r.Add<hexColorGetter>("hexColorGetter");
+  r.Add<CarColorChanger>("CarColorChanger");
+  r.Add<ColorPickerTester>("ColorPickerTester");
+  r.Add<HexColorField>("HexColorField");
   r.Add<AdOverlay>("AdOverlay");
   r.Add<TestScript>("TestScript");
   r.Add<SplashScript>("SplashScript");

@@ -28,6 +28,11 @@ STATS = [("Speed", "speedLevel", "SpeedClick"), ("Nitro", "nitroLevel", "NitroCl
          ("Accel", "accelLevel", "AccelClick"), ("Steering", "strLevel", "StrClick")]
 
 
+# The swatches under each paint picker.
+PAINT_PRESETS = ["#E53935", "#FF8000", "#FFC83D", "#43A047", "#1BC7C7", "#1E63D6", "#7A4FD8",
+                 "#F2F2F2", "#1B1C1F"]
+
+
 def car_entry(n, id, active=None):
     e = {"id": id, "prefab": f"prefabs/car{n}.json", "name": f"car{n}"}
     if active is not None:
@@ -128,6 +133,7 @@ def main_scene():
         label("PriceText", "0", rect((0.5, 0), (240, 60), (-90, 268)), 48, id="priceText", active=False),
         button("Select", None, rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)), [call(M, "BuyVehical", has_arg=False)],
                WHITE, 32, id="select", sprite="garage_select"),
+        button("PAINT", "PAINT", rect((0, 0), (200, 96), (130, 96)), click(), "#E0568A", size=32),
         button("Upgrade", "UPGRADE", rect((1, 0), (200, 96), (-130, 96)),
                [call("switch", "Hide", "#browse"), call("switch", "Hide", "#garageBack"),
                 call("switch", "Show", "#upgradeBackdrop"), call("switch", "Show", "#upgradeDone"),
@@ -159,9 +165,18 @@ def main_scene():
     # Kept above the garage's bottom row and below its coin boxes on every screen shape.
     car_info = obj("CarInfo", [rect((1, 0), (440, 380), (-250, 150), (0.5, 0)), image(PANEL, 28)], cards,
                    id="carInfo", active=False)
-    pickers = obj("PaintPickers", [stretch()], [
-        obj(f"PaintPicker{n}", [rect((0, 0.5), (420, 420), (250, 0))], id=f"picker{n}", active=False)
-        for n in range(10)])
+    # The paint view: a picker per car (each with its hex field), the sections of the car
+    # (body, rims) above it. Opened by PAINT, closed by its DONE in the back button's place.
+    pickers = obj("PaintPickers", [rect((0, 0.5), (440, 560), (260, -30)), image(PANEL, 28)], [
+        label("Title", "PAINT", rect((0.5, 1), (200, 44), (-100, -30)), 34, GOLD),
+        button("PaintBody", "BODY", rect((0.5, 1), (120, 52), (60, -32)), [call(M, "PaintSection", 0)], BLUE,
+               18, 26),
+        button("PaintRims", "RIMS", rect((0.5, 1), (120, 52), (186, -32)), [call(M, "PaintSection", 1)], DEEP,
+               18, 26),
+    ] + [obj(f"PaintPicker{n}", [rect((0.5, 0), (430, 490), (0, 4)),
+                                 {"type": "ColorPicker", "presets": PAINT_PRESETS},
+                                 {"type": "HexColorField"}], id=f"picker{n}", active=False)
+         for n in range(10)], id="paintPanel", active=False)
     car_bg = obj("CarBg", [stretch()], [
         prices,
         chip("GarageCoins", "COINS", "totalCoins", "0", (1, 1), (-248, -16), value_name="CoinsText"),
@@ -177,6 +192,8 @@ def main_scene():
         pickers,
         back(button("UpgradeExit", "DONE", rect((0, 1), (200, 90), (120, -65)), click(), GREEN,
                id="upgradeDone", active=False)),
+        back(button("PaintDone", "DONE", rect((0, 1), (200, 90), (120, -65)), click(), GREEN,
+               id="paintDone", active=False)),
     ], id="carBg", active=False)
 
     # --- panels over both --------------------------------------------------------
@@ -296,6 +313,7 @@ def main_scene():
         "lowHigh": ["#low", "#medium", "#high"],
         "simpleExit": "#garageBack", "ExitUpgradePanel": "#upgradeBackdrop", "ExitUpgradeMain": "#upgradeDone",
         "colorPickerList": [f"#picker{n}" for n in range(10)],
+        "paintPanel": "#paintPanel", "paintDone": "#paintDone",
         "PromoOneLink": "https://example.com/skyramp/more-games",
         "PromoTwoLink": "https://example.com/skyramp/new-game",
         "unlockPriceText": "#unlockQuestion",
