@@ -28,8 +28,10 @@ void ColorPickerTester::Start() {
     if (StoredCarColor(world(), CarColorKey(menu->count, s), c)) PaintSection(s, c);
   }
   ColorSectionNumber(0);
+  // Binding is not a pick: the picker shows the car's colour and nothing is stored for it.
   if (!currentRenderes.empty())
-    if (sky::MeshRenderer* r = currentRenderes[0].get()) picker->SetColor(r->SlotColor(0));
+    if (sky::MeshRenderer* r = currentRenderes[0].get())
+      picker->SetColorWithoutNotify(r->SlotColor(0));
   // The listener reaches this model only while it lives.
   listener_ = picker->AddListener([self = sky::Ref<ColorPickerTester>(this)](const glm::vec4& c) {
     if (ColorPickerTester* t = self.get()) t->Paint(c);

@@ -8,8 +8,7 @@
 
 namespace skyramp {
 
-// Subscribed when the field is made, so it hears a change before any car model does.
-void HexColorField::Awake() {
+void HexColorField::OnAttach() {
   if (!picker) picker = GetComponent<sky::ColorPicker>();
   if (sky::ColorPicker* p = picker.get())
     listener_ = p->AddListener([self = sky::Ref<HexColorField>(this)](const glm::vec4& c) {
@@ -17,7 +16,7 @@ void HexColorField::Awake() {
     });
 }
 
-void HexColorField::OnDestroy() {
+void HexColorField::OnDetach() {
   if (sky::ColorPicker* p = picker.get(); p && listener_) p->RemoveListener(listener_);
   listener_ = 0;
 }

@@ -13,9 +13,13 @@ class HexColorField : public sky::Behaviour {
   bool displayAlpha = false;
   sky::Ref<sky::ColorPicker> picker;  // empty: the picker on this object
 
-  void Awake() override;
-  void OnDestroy() override;
   static void Describe(sky::ClassInfo<HexColorField>& c);
+
+ protected:
+  // Subscribed when the field is made (shown or not), so it hears a change
+  // before any car model does; unsubscribed when it goes.
+  void OnAttach() override;
+  void OnDetach() override;
 
  private:
   void ColorChanged(const glm::vec4& c);

@@ -167,13 +167,13 @@ def main_scene():
                    id="carInfo", active=False)
     # The paint view: a picker per car (each with its hex field), the sections of the car
     # (body, rims) above it. Opened by PAINT, closed by its DONE in the back button's place.
-    pickers = obj("PaintPickers", [rect((0, 0.5), (440, 560), (260, -30)), image(PANEL, 28)], [
+    pickers = obj("PaintPickers", [rect((1, 0.5), (440, 560), (-250, -30)), image(PANEL, 28)], [
         label("Title", "PAINT", rect((0.5, 1), (200, 44), (-100, -30)), 34, GOLD),
         button("PaintBody", "BODY", rect((0.5, 1), (120, 52), (60, -32)), [call(M, "PaintSection", 0)], BLUE,
                18, 26),
         button("PaintRims", "RIMS", rect((0.5, 1), (120, 52), (186, -32)), [call(M, "PaintSection", 1)], DEEP,
                18, 26),
-    ] + [obj(f"PaintPicker{n}", [rect((0.5, 0), (430, 490), (0, 4)),
+    ] + [obj(f"PaintPicker{n}", [rect((0.5, 0), (430, 480), (0, 6), (0.5, 0)),
                                  {"type": "ColorPicker", "presets": PAINT_PRESETS},
                                  {"type": "HexColorField"}], id=f"picker{n}", active=False)
          for n in range(10)], id="paintPanel", active=False)
