@@ -232,7 +232,9 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
     s.fillMethod = 0;
   }
   glm::vec4 c = s.color * e.tint;
-  if (s.gradient) c = glm::max(glm::max(s.corners[0], s.corners[1]), glm::max(s.corners[2], s.corners[3])) * e.tint;
+  if (s.gradient)
+    c = glm::max(glm::max(s.corners[0], s.corners[1]), glm::max(s.corners[2], s.corners[3])) *
+        e.tint;
   c.a *= e.alpha;
   if (c.a <= 0.0f) return;
   if (s.fillMethod == 3 && s.fill <= 0.0f) return;
@@ -251,8 +253,9 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   if (radius > 0.0f || s.stroke > 0.0f || s.soft * e.scale > 1.0f) kind |= kShape;
   if (s.fillMethod == 3 && s.fill < 1.0f) kind |= kRadial;
   // Solid plain quads that hide what is under them skip blending (a splash backdrop).
-  if (kind == 0 && c.a >= 0.999f && (!s.gradient || std::min({s.corners[0].a, s.corners[1].a,
-                                                              s.corners[2].a, s.corners[3].a}) >= 0.999f))
+  if (kind == 0 && c.a >= 0.999f &&
+      (!s.gradient ||
+       std::min({s.corners[0].a, s.corners[1].a, s.corners[2].a, s.corners[3].a}) >= 0.999f))
     kind = kOpaque;
   if (kind & (kTextured | kGlyph)) {
     if (!s.texture) return;

@@ -64,7 +64,7 @@ class UiRenderer {
     GLuint texture = 0;
     glm::vec2 uv0{0.0f}, uv1{1.0f};
     float clipTop = -1e9f;  // solid shapes: nothing above this line is drawn
-    bool gradient = false;   // the corners' colours (top left, top right, bottom right,
+    bool gradient = false;  // the corners' colours (top left, top right, bottom right,
     glm::vec4 corners[4]{};  // bottom left) instead of `color`, blended across the shape
   };
   // How an animation or a button's state changes a subtree.
