@@ -19,7 +19,12 @@
 #include "game/monetisation/FreeCashScript.h"
 #include "game/monetisation/RewardManager.h"
 #include "game/monetisation/TestScript.h"
+#include "game/presentation/GarageRotator.h"
+#include "game/presentation/MarketingIconScript.h"
+#include "game/presentation/MarketingScript.h"
 #include "game/presentation/SceneCameraRotator.h"
+#include "game/presentation/SpriteChanger.h"
+#include "game/presentation/openlink.h"
 #include "game/selection/GridScroller.h"
 #include "game/selection/levelselection.h"
 #include "game/selection/modeselection.h"
@@ -60,6 +65,11 @@ void RegisterGameClasses() {
   sky::ClassRegistry& r = sky::ClassRegistry::Get();
   r.Add<AdManager>("AdManager");
   r.Add<hexColorGetter>("hexColorGetter");
+  r.Add<SpriteChanger>("SpriteChanger");
+  r.Add<GarageRotator>("GarageRotator");
+  r.Add<MarketingScript>("MarketingScript");
+  r.Add<MarketingIconScript>("MarketingIconScript");
+  r.Add<openlink>("openlink");
   r.Add<CarColorChanger>("CarColorChanger");
   r.Add<ColorPickerTester>("ColorPickerTester");
   r.Add<HexColorField>("HexColorField");

@@ -33,6 +33,16 @@ PAINT_PRESETS = ["#E53935", "#FF8000", "#FFC83D", "#43A047", "#1BC7C7", "#1E63D6
                  "#F2F2F2", "#1B1C1F"]
 
 
+def promo(name, caption, pictures, anchor, pos, id, extra=None):
+    """A promotion tile button (picture only) with its caption above it."""
+    b = button(name, None, rect(anchor, (240, 84), pos), [call("menu", "ButtonClick", "#self")], WHITE, 14,
+               id=id, sprite=pictures + "0", children=[
+                   label("Caption", caption, rect((0.5, 1), (240, 30), (0, 20), (0.5, 0)), 22, GOLD, outline=2)]
+               + (extra or []))
+    b["components"].append({"type": "SpriteChanger", "sprites": [f"{pictures}{k}" for k in range(7)]})
+    return b
+
+
 def car_entry(n, id, active=None):
     e = {"id": id, "prefab": f"prefabs/car{n}.json", "name": f"car{n}"}
     if active is not None:
@@ -72,7 +82,9 @@ def main_scene():
     objects.append(obj("RewardManager", [{"type": "RewardManager"}]))
     # Written before the shop reads its prices.
     objects.append(obj("CarDefaults", [{"type": "UpgardePrefrenceSetter"}]))
-    objects += garage_world([{"type": "CameraMove", "isGarage": True, "canDrag": True}])
+    # The car on show turns slowly; a drag on it takes over while it lasts.
+    objects += garage_world([{"type": "CameraMove", "isGarage": True, "canDrag": True},
+                             {"type": "GarageRotator", "speed": 0.15}])
     # The menu puts CarParent at its parent's origin on start and on Back: the
     # stand holds it at the top of the pedestal.
     objects.append(obj("CarStand", [], [obj("CarParent", [], id="carParent")],
@@ -103,8 +115,11 @@ def main_scene():
                [call(M, "LeaderBoard", has_arg=False)], size=34),
         button("Achievements", "ACHIEVEMENTS", rect((1, 0.5), (280, 90), (-180, -130)),
                [call(M, "Achievement", has_arg=False)], size=32),
-        button("PromoOne", "MORE GAMES", rect((0, 0), (240, 84), (150, 72)), click(), DEEP, size=30),
-        button("PromoTwo", "NEW GAME", rect((1, 0), (240, 84), (-150, 72)), click(), DEEP, size=30),
+        # Cross-promotion tiles, each cycling its seven pictures; shown when the advert timing allows.
+        promo("PromoOne", "MORE GAMES", "promo_more", (0, 0), (150, 72), "promoOne"),
+        promo("PromoTwo", "NEW GAME", "promo_new", (1, 0), (-150, 72), "promoTwo",
+              [obj("NewBadge", [rect((1, 0), (60, 28), (-6, 6), (1, 0)), image(RED, 12, raycast=False)],
+                   [label("Text", "NEW", rect(size=(60, 28)), 20, outline=0)], id="newBadge", active=False)]),
     ] + [label(f"Selected{n}", "YOUR CAR: " + CAR_NAMES[n].upper(),
                rect((0.5, 1), (620, 56), (0, -196)), 34, GOLD, id=f"hl{n}", active=False)
          for n in range(10)]
@@ -223,10 +238,16 @@ def main_scene():
                size=56),
         back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN)),
     ], id="settingPanel")
-    exit_panel = overlay("ExitPanel", (640, 340), [
-        label("Question", "Leave the game?", rect((0.5, 1), (560, 80), (0, -80)), 48),
-        button("Yes", "YES", rect((0.5, 0), (220, 96), (-140, 80)), click(), RED),
-        back(button("No", "NO", rect((0.5, 0), (220, 96), (140, 80)), click(), GREEN)),
+    # Before they go: the four sibling games.
+    sibling = [button(f"Sibling{k}", None, rect((0.5, 1), (96, 96), (-165 + 110 * (k - 1), -218)),
+                      [call("siblings", f"click{k}", has_arg=False)], WHITE, 20, sprite=f"promo_app{k}")
+               for k in range(1, 5)]
+    exit_panel = overlay("ExitPanel", (640, 480), [
+        label("Question", "Leave the game?", rect((0.5, 1), (560, 80), (0, -70)), 48),
+        label("MoreGames", "MORE GAMES FROM US", rect((0.5, 1), (560, 36), (0, -136)), 24, GOLD, outline=2),
+        *sibling,
+        button("Yes", "YES", rect((0.5, 0), (220, 96), (-140, 70)), click(), RED),
+        back(button("No", "NO", rect((0.5, 0), (220, 96), (140, 70)), click(), GREEN)),
     ], id="exitPanel")
     offers = []
     for k, (watch, ads, coins) in enumerate([("WatchAdFor2000", 3, 3000), ("WatchAdFor5000", 5, 5000),
@@ -319,6 +340,12 @@ def main_scene():
         "unlockPriceText": "#unlockQuestion",
     }
     objects.append(obj("MainMenu", [menu, {"type": "AudioSource", "volume": 0.6}], id=M))
+    objects.append(obj("Promotion", [
+        {"type": "MarketingIconScript", "marketingICONS": ["#promoOne", "#promoTwo"]},
+        # The sequel's badge from its release day on.
+        {"type": "MarketingScript", "marketingICONS": ["#newBadge"], "Day": 1, "Month": 12, "Year": 2026},
+        {"type": "openlink", "links": [f"https://example.com/skyramp/games/{g}" for g in
+                                       ("drift", "rally", "turbo", "jump")]}], id="siblings"))
     return {"name": "Main", "objects": objects}
 
 
