@@ -359,6 +359,12 @@ void MainMenu::ClosePaint() {
 void MainMenu::PaintSection(int section) {
   if (sky::GameObject* car = instantiatedCar.get())
     if (auto* tester = car->GetComponent<ColorPickerTester>()) tester->ColorSectionNumber(section);
+  // The section being painted stands out.
+  for (size_t i = 0; i < paintSections.size(); ++i)
+    if (sky::Image* image = paintSections[i].get())
+      image->color = static_cast<int>(i) == section
+                         ? glm::vec4(0.118f, 0.435f, 0.851f, 1.0f)   // #1E6FD9
+                         : glm::vec4(0.353f, 0.498f, 0.659f, 1.0f);  // #5A7FA8
 }
 
 // ---------------------------------------------------------------------------
@@ -631,6 +637,7 @@ void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
       .field("colorPickerList", &MainMenu::colorPickerList)
       .field("paintPanel", &MainMenu::paintPanel)
       .field("paintDone", &MainMenu::paintDone)
+      .field("paintSections", &MainMenu::paintSections)
       .field("PromoOneLink", &MainMenu::PromoOneLink)
       .field("PromoTwoLink", &MainMenu::PromoTwoLink)
       .field("unlockPriceText", &MainMenu::unlockPriceText)

@@ -60,6 +60,7 @@ class MainMenu : public sky::Behaviour {
   sky::Ref<sky::Button> simpleExit, ExitUpgradePanel, ExitUpgradeMain;
   std::vector<sky::Ref<sky::GameObject>> colorPickerList;  // the paint picker of each car
   sky::Ref<sky::GameObject> paintPanel, paintDone;         // the paint view and its close button
+  std::vector<sky::Ref<sky::Image>> paintSections;         // its section buttons (body, rims)
   std::string PromoOneLink, PromoTwoLink;                  // store pages of the sibling apps
   sky::Ref<sky::Text> unlockPriceText;  // the purchase question, which names the price
 

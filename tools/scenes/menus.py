@@ -183,11 +183,11 @@ def main_scene():
     # The paint view: a picker per car (each with its hex field), the sections of the car
     # (body, rims) above it. Opened by PAINT, closed by its DONE in the back button's place.
     pickers = obj("PaintPickers", [rect((1, 0.5), (440, 560), (-250, -30)), image(PANEL, 28)], [
-        label("Title", "PAINT", rect((0.5, 1), (200, 44), (-100, -30)), 34, GOLD),
-        button("PaintBody", "BODY", rect((0.5, 1), (120, 52), (60, -32)), [call(M, "PaintSection", 0)], BLUE,
-               18, 26),
-        button("PaintRims", "RIMS", rect((0.5, 1), (120, 52), (186, -32)), [call(M, "PaintSection", 1)], DEEP,
-               18, 26),
+        label("Title", "PAINT", rect((0.5, 1), (180, 44), (-120, -30)), 34, GOLD),
+        button("PaintBody", "BODY", rect((0.5, 1), (110, 52), (40, -32)), [call(M, "PaintSection", 0)], BLUE,
+               18, 26, id="paintBody"),
+        button("PaintRims", "RIMS", rect((0.5, 1), (110, 52), (160, -32)), [call(M, "PaintSection", 1)], DEEP,
+               18, 26, id="paintRims"),
     ] + [obj(f"PaintPicker{n}", [rect((0.5, 0), (430, 480), (0, 6), (0.5, 0)),
                                  {"type": "ColorPicker", "presets": PAINT_PRESETS},
                                  {"type": "HexColorField"}], id=f"picker{n}", active=False)
@@ -334,7 +334,7 @@ def main_scene():
         "lowHigh": ["#low", "#medium", "#high"],
         "simpleExit": "#garageBack", "ExitUpgradePanel": "#upgradeBackdrop", "ExitUpgradeMain": "#upgradeDone",
         "colorPickerList": [f"#picker{n}" for n in range(10)],
-        "paintPanel": "#paintPanel", "paintDone": "#paintDone",
+        "paintPanel": "#paintPanel", "paintDone": "#paintDone", "paintSections": ["#paintBody", "#paintRims"],
         "PromoOneLink": "https://example.com/skyramp/more-games",
         "PromoTwoLink": "https://example.com/skyramp/new-game",
         "unlockPriceText": "#unlockQuestion",
