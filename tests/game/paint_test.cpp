@@ -253,3 +253,25 @@ TEST(Paint, AHexTextTypedIntoTheFieldPaintsTheCar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Paint, ThePreferenceAndPermanentSettersOfTheGarageModel) {
+  auto w = menutest::Open("Main", Player(3));  // car 3 on show: only its key is seeded
+  auto* getter = MainMenu::instance->instantiatedCar->GetComponent<skyramp::hexColorGetter>();
+  ASSERT_NE(getter, nullptr);
+  EXPECT_FALSE(w->store().HasKey("CarColor0"));
+  getter->ColorPrefrenceSetter();
+  const std::string hex = sky::FormatHexColor(ShownBody()->SlotColor(0), false);
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(w->store().GetString(skyramp::CarColorKey(n)), hex) << n;
+  w->store().SetString("CarColor4", "#102030");
+  getter->ColorPrefrenceSetter();  // "CarColor0" is there now: nothing is written
+  EXPECT_EQ(w->store().GetString("CarColor4"), "#102030");
+  // The last car whose text parses gives the colour.
+  w->store().SetString("CarColor8", "#405060");
+  w->store().SetString("CarColor9", "#GG0000");
+  getter->PermanentColorSetter();
+  ExpectColor(ShownBody()->SlotColor(0), Rgb(0x40, 0x50, 0x60), "after the permanent setter");
+}
+
+}  // namespace
