@@ -182,13 +182,13 @@ def main_scene():
                    id="carInfo", active=False)
     # The paint view: a picker per car (each with its hex field), the sections of the car
     # (body, rims) above it. Opened by PAINT, closed by its DONE in the back button's place.
-    pickers = obj("PaintPickers", [rect((1, 0.5), (440, 560), (-250, -30)), image(PANEL, 28)], [
+    pickers = obj("PaintPickers", [rect((1, 1), (440, 500), (-250, -100), (0.5, 1)), image(PANEL, 28)], [
         label("Title", "PAINT", rect((0.5, 1), (180, 44), (-120, -30)), 34, GOLD),
         button("PaintBody", "BODY", rect((0.5, 1), (110, 52), (40, -32)), [call(M, "PaintSection", 0)], BLUE,
                18, 26, id="paintBody"),
         button("PaintRims", "RIMS", rect((0.5, 1), (110, 52), (160, -32)), [call(M, "PaintSection", 1)], DEEP,
                18, 26, id="paintRims"),
-    ] + [obj(f"PaintPicker{n}", [rect((0.5, 0), (430, 480), (0, 6), (0.5, 0)),
+    ] + [obj(f"PaintPicker{n}", [rect((0.5, 0), (430, 424), (0, 6), (0.5, 0)),
                                  {"type": "ColorPicker", "presets": PAINT_PRESETS},
                                  {"type": "HexColorField"}], id=f"picker{n}", active=False)
          for n in range(10)], id="paintPanel", active=False)
