@@ -1,7 +1,11 @@
 // Car paint through the real garage: the keys seeded from a model's material,
 // colours picked on the picker of the car on show, stored per car and shown on
 // the driving model, malformed keys, and models destroyed by a browse step.
+// GCC 12 warns inside <regex> when it is built with the sanitizers (a known false alarm).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
 
