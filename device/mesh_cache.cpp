@@ -41,9 +41,17 @@ void Upload(GpuMesh& g, const Mesh& m) {
   // Indices past the vertex list would read out of bounds on some drivers; drop those triangles.
   std::vector<uint32_t> idx;
   idx.reserve(m.indices.size());
-  for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
-    if (m.indices[t] < n && m.indices[t + 1] < n && m.indices[t + 2] < n)
-      idx.insert(idx.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+  g.subMeshes.clear();
+  for (int sub = 0; sub < m.subMeshCount(); ++sub) {
+    size_t first = 0, end = 0;
+    m.SubMeshRange(sub, first, end);
+    GpuMesh::Range r{static_cast<GLsizei>(idx.size()), 0};
+    for (size_t t = first; t + 2 < end; t += 3)
+      if (m.indices[t] < n && m.indices[t + 1] < n && m.indices[t + 2] < n)
+        idx.insert(idx.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+    r.count = static_cast<GLsizei>(idx.size()) - r.first;
+    g.subMeshes.push_back(r);
+  }
 
   if (!g.buffers.vao) g.buffers.Create(true);
   glBindVertexArray(g.buffers.vao);

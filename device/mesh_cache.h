@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -16,6 +17,11 @@ namespace sky::device {
 struct GpuMesh {
   GlBuffers buffers;
   GLsizei indexCount = 0;
+  // Each sub-mesh's first index and index count in the uploaded buffer.
+  struct Range {
+    GLsizei first = 0, count = 0;
+  };
+  std::vector<Range> subMeshes;
   uint64_t version = 0;
   std::weak_ptr<const Mesh> owner;  // set for meshes made in code
   bool hasOwner = false;

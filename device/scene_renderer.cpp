@@ -491,7 +491,14 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
             }
           }
         }
-        items_.push_back(it);
+        // One item per sub-mesh, each with its own material slot.
+        for (size_t sub = 0; sub < gpu->subMeshes.size(); ++sub) {
+          if (gpu->subMeshes[sub].count <= 0) continue;
+          it.slot = static_cast<int>(sub);
+          it.first = gpu->subMeshes[sub].first;
+          it.count = gpu->subMeshes[sub].count;
+          items_.push_back(it);
+        }
       } else if (auto* cam = dynamic_cast<const Camera*>(c.get())) {
         if (!cam->enabled) continue;
         bool moving = false;
@@ -647,7 +654,7 @@ int SceneRenderer::KindOf(const Item& it, const glm::vec3& eye, const RenderSett
   int kind = meshShadows_ ? kShadowedMesh : 0;
   // A mesh wholly nearer than where the fog starts skips the fog's sums.
   if (rs.fog && glm::length(it.center - eye) + it.radius > rs.fogStart) kind |= kFoggedMesh;
-  const Material* mat = it.renderer->material;
+  const Material* mat = it.renderer->SlotMaterial(it.slot);
   if (mat && !mat->texture.empty() && textures_.Get(mat->texture)) kind |= kTexturedMesh;
   return kind;
 }
@@ -657,8 +664,7 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
   const Frustum frustum(viewProj);
   order_.clear();
   for (Item& it : items_) {
-    const Material* mat = it.renderer->material;
-    const float a = it.renderer->color.a * (mat ? mat->color.a : 1.0f);
+    const float a = it.renderer->color.a * it.renderer->SlotColor(it.slot).a;
     if ((a < 0.99f) != transparent || a <= 0.0f) continue;
     if (!frustum.Sees(it.center, it.radius)) continue;
     it.sortKey = glm::length(it.center - eye);
@@ -714,12 +720,11 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
     }
     if (!p || !p->id) continue;
     const MeshRenderer& mr = *it->renderer;
-    const Material* mat = mr.material;
-    glm::vec4 color = mr.color;
+    const Material* mat = mr.SlotMaterial(it->slot);
+    const glm::vec4 color = mr.color * mr.SlotColor(it->slot);
     glm::vec4 texXform{1.0f, 1.0f, 0.0f, 0.0f};
     bool unlit = false;
     if (mat) {
-      color *= mat->color;
       unlit = mat->unlit;
       if (it->kind & kTexturedMesh) {
         glBindTexture(GL_TEXTURE_2D, textures_.Get(mat->texture));
@@ -733,8 +738,9 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
     glUniform4fv(p->texXform, 1, glm::value_ptr(texXform));
     glUniform1f(p->unlit, unlit ? 1.0f : 0.0f);
     glBindVertexArray(it->gpu->buffers.vao);
-    glDrawElements(GL_TRIANGLES, it->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-    stats.Add(it->gpu->indexCount / 3);
+    glDrawElements(GL_TRIANGLES, it->count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(size_t(it->first) * sizeof(uint32_t)));
+    stats.Add(it->count / 3);
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -747,7 +753,7 @@ bool SceneRenderer::GroundBelow(const glm::vec3& from, const GameObject* self, g
   bool found = false;
   const glm::vec3 down{0.0f, -1.0f, 0.0f};
   for (const Item& it : items_) {
-    if (it.moving || it.body == self) continue;
+    if (it.moving || it.body == self || it.slot != 0) continue;  // slot 0: each mesh once
     const glm::vec2 dxz{it.center.x - from.x, it.center.z - from.z};
     if (glm::dot(dxz, dxz) > it.radius * it.radius) continue;
     if (it.center.y - it.radius > from.y) continue;
@@ -897,8 +903,9 @@ void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, bool movin
         continue;
       glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(it.model));
       glBindVertexArray(it.gpu->buffers.vao);
-      glDrawElements(GL_TRIANGLES, it.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-      stats.Add(it.gpu->indexCount / 3);
+      glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(size_t(it.first) * sizeof(uint32_t)));
+      stats.Add(it.count / 3);
     }
   };
   if (!movingOnly) {

@@ -65,6 +65,8 @@ class SceneRenderer {
     const GpuMesh* gpu;
     const Mesh* mesh;
     const MeshRenderer* renderer;
+    int slot;              // the material slot, which is also the sub-mesh drawn
+    GLsizei first, count;  // its indices in the GPU copy
     glm::mat4 model;
     glm::vec3 center;  // bounding sphere, world space
     float radius;

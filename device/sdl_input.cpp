@@ -173,6 +173,10 @@ void SdlInput::FocusChanged(World& world, bool focused) {
 }
 
 void SdlInput::Handle(World& world, const SDL_Event& e) {
+  // A colour picker on screen takes its keys (and typing) before anything else.
+  if (ColorPickerKeys::Wants(e) && !world.notices().blocking() &&
+      pickerKeys_.Handle(e, Layout(world), router_))
+    return;
   Input& in = world.input();
   using Dir = UiPointerRouter::Direction;
   switch (e.type) {

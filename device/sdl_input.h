@@ -12,6 +12,7 @@
 
 #include <glm/glm.hpp>
 
+#include "device/color_picker_keys.h"
 #include "platform/input.h"
 #include "platform/ui_layout.h"
 #include "platform/world.h"
@@ -58,6 +59,7 @@ class SdlInput : public InputSource {
   glm::ivec2 screenPixels_{1280, 720};
   glm::vec2 pointScale_{1.0f};
   UiPointerRouter router_;
+  ColorPickerKeys pickerKeys_;
   UiLayout layout_;
   bool layoutBuilt_ = false;
   std::function<void(bool)> onFocus_;

@@ -237,6 +237,9 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
     s.fillMethod = 0;
   }
   glm::vec4 c = s.color * e.tint;
+  if (s.gradient)
+    c = glm::max(glm::max(s.corners[0], s.corners[1]), glm::max(s.corners[2], s.corners[3])) *
+        e.tint;
   c.a *= e.alpha;
   if (c.a <= 0.0f) return;
   if (s.fillMethod == 3 && s.fill <= 0.0f) return;
@@ -255,7 +258,10 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   if (radius > 0.0f || s.stroke > 0.0f || s.soft * e.scale > 1.0f) kind |= kShape;
   if (s.fillMethod == 3 && s.fill < 1.0f) kind |= kRadial;
   // Solid plain quads that hide what is under them skip blending (a splash backdrop).
-  if (kind == 0 && c.a >= 0.999f) kind = kOpaque;
+  if (kind == 0 && c.a >= 0.999f &&
+      (!s.gradient ||
+       std::min({s.corners[0].a, s.corners[1].a, s.corners[2].a, s.corners[3].a}) >= 0.999f))
+    kind = kOpaque;
   if (kind & (kTextured | kGlyph)) {
     if (!s.texture) return;
   }
@@ -302,6 +308,11 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
     v.v = uvs[k].y;
     v.lx = corners[k].x - (shapeLo.x + half.x);
     v.ly = corners[k].y - (shapeLo.y + half.y);
+    if (s.gradient) {
+      glm::vec4 ck = s.corners[k] * e.tint;
+      ck.a *= e.alpha;
+      for (int j = 0; j < 4; ++j) v.color[j] = Byte(ck[j]);
+    }
     quad.v[k] = v;
   }
 }
@@ -539,6 +550,7 @@ void UiRenderer::Draw(World& world, glm::ivec2 size, const UiPointerRouter* rout
       Add(s, e);
     }
     if (n.slider && n.object->transform().childCount() == 0) DrawSlider(n, e);
+    if (n.picker) DrawColorPicker(n, e);
     if (n.text && !n.text->text.empty()) {
       glyphs_.clear();
       text_.Layout(*n.text, n.rect, n.scale, glm::vec4(1.0f), glyphs_);

@@ -64,6 +64,8 @@ class UiRenderer {
     GLuint texture = 0;
     glm::vec2 uv0{0.0f}, uv1{1.0f};
     float clipTop = -1e9f;  // solid shapes: nothing above this line is drawn
+    bool gradient = false;  // the corners' colours (top left, top right, bottom right,
+    glm::vec4 corners[4]{};  // bottom left) instead of `color`, blended across the shape
   };
   // How an animation or a button's state changes a subtree.
   struct Effect {
@@ -77,6 +79,7 @@ class UiRenderer {
   const Effect& EffectOf(int node, const UiPointerRouter* router);
   void Add(const Shape& s, const Effect& e);
   void DrawSlider(const UiNode& n, const Effect& e);
+  void DrawColorPicker(const UiNode& n, const Effect& e);  // in ui_color_picker.cpp
   // The world's notices over everything else.
   void DrawNotices(World& world);
   void AddText(const std::string& text, const ScreenRect& rect, float fontSize, float scale,

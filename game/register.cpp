@@ -3,9 +3,13 @@
 #include "game/cars/CarBody.h"
 #include "game/garage/BackCameraView.h"
 #include "game/garage/CameraMove.h"
+#include "game/garage/CarColorChanger.h"
+#include "game/garage/ColorPickerTester.h"
+#include "game/garage/HexColorField.h"
 #include "game/garage/MainMenu.h"
 #include "game/garage/PanelSwitch.h"
 #include "game/garage/VehicalSelection.h"
+#include "game/garage/hexColorGetter.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/AdOverlay.h"
 #include "game/monetisation/FreeCash1.h"
@@ -15,7 +19,12 @@
 #include "game/monetisation/FreeCashScript.h"
 #include "game/monetisation/RewardManager.h"
 #include "game/monetisation/TestScript.h"
+#include "game/presentation/GarageRotator.h"
+#include "game/presentation/MarketingIconScript.h"
+#include "game/presentation/MarketingScript.h"
 #include "game/presentation/SceneCameraRotator.h"
+#include "game/presentation/SpriteChanger.h"
+#include "game/presentation/openlink.h"
 #include "game/selection/GridScroller.h"
 #include "game/selection/levelselection.h"
 #include "game/selection/modeselection.h"
@@ -59,6 +68,15 @@ namespace skyramp {
 void RegisterGameClasses() {
   sky::ClassRegistry& r = sky::ClassRegistry::Get();
   r.Add<AdManager>("AdManager");
+  r.Add<hexColorGetter>("hexColorGetter");
+  r.Add<SpriteChanger>("SpriteChanger");
+  r.Add<GarageRotator>("GarageRotator");
+  r.Add<MarketingScript>("MarketingScript");
+  r.Add<MarketingIconScript>("MarketingIconScript");
+  r.Add<openlink>("openlink");
+  r.Add<CarColorChanger>("CarColorChanger");
+  r.Add<ColorPickerTester>("ColorPickerTester");
+  r.Add<HexColorField>("HexColorField");
   r.Add<AdOverlay>("AdOverlay");
   r.Add<TestScript>("TestScript");
   r.Add<SplashScript>("SplashScript");

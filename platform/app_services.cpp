@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <tuple>
 
 #include "platform/log.h"
 #include "platform/world.h"
@@ -104,6 +105,20 @@ void AppServices::OpenUrl(std::string_view url) {
 void AppServices::Quit() {
   Log::Info("quit requested");
   world_.RequestQuit();
+}
+
+bool IsCalendarDate(int y, int m, int d) {
+  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+bool NotLater(const LocalDateTime& a, const LocalDateTime& b) {
+  auto key = [](const LocalDateTime& t) {
+    return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  };
+  return key(a) <= key(b);
 }
 
 LocalDateTime AppServices::Now() const {

@@ -19,6 +19,11 @@ struct LocalDateTime {
   int hour = 0, minute = 0, second = 0;
 };
 
+// A real calendar date (leap years counted).
+bool IsCalendarDate(int year, int month, int day);
+// `a` is on or before `b`.
+bool NotLater(const LocalDateTime& a, const LocalDateTime& b);
+
 class AppServices {
  public:
   explicit AppServices(World& world);

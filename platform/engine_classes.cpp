@@ -3,6 +3,7 @@
 
 #include "platform/audio.h"
 #include "platform/class_info.h"
+#include "platform/color_picker.h"
 #include "platform/effects.h"
 #include "platform/physics.h"
 #include "platform/render_model.h"
@@ -27,6 +28,7 @@ void RegisterEngineClasses() {
   r.Add<BackKeyBlocker>("BackKeyBlocker");
   r.Add<SteeringWheelControl>("SteeringWheelControl");
   r.Add<Animator>("Animator");
+  r.Add<ColorPicker>("ColorPicker");
   r.Add<AudioSource>("AudioSource");
   RegisterPhysicsClasses();
   r.Add<MeshRenderer>("MeshRenderer");

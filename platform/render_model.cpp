@@ -170,6 +170,7 @@ void Mesh::Clear() {
   colors.clear();
   uvs.clear();
   indices.clear();
+  subMeshStarts.clear();
   ++version;
 }
 
@@ -211,10 +212,77 @@ const Mesh* MeshRenderer::ResolvedMesh() const {
   return BuiltinMesh(shape).get();
 }
 
+void Mesh::SubMeshRange(int i, size_t& first, size_t& end) const {
+  first = end = 0;
+  if (i < 0 || i >= subMeshCount()) return;
+  auto clampTo = [&](size_t v) { return std::min(v, indices.size()) / 3 * 3; };
+  first = i == 0 ? 0 : clampTo(subMeshStarts[size_t(i) - 1]);
+  end = i + 1 < subMeshCount() ? clampTo(subMeshStarts[size_t(i)]) : indices.size() / 3 * 3;
+  if (end < first) end = first;
+}
+
+bool FieldTraits<SlotPaint>::Read(SlotPaint& v, const nlohmann::json& j, LoadContext& ctx,
+                                  std::string& err) {
+  if (!j.is_object() || !j.contains("slot") || !j.contains("color")) {
+    err = "expected {\"slot\": n, \"color\": colour}";
+    return false;
+  }
+  for (const auto& [key, value] : j.items())
+    if (key != "slot" && key != "color") {
+      err = "unknown key '" + key + "'";
+      return false;
+    }
+  if (!FieldTraits<int>::Read(v.slot, j["slot"], ctx, err)) return false;
+  if (v.slot < 0) {
+    err = "a slot is 0 or more";
+    return false;
+  }
+  return FieldTraits<glm::vec4>::Read(v.color, j["color"], ctx, err);
+}
+
+nlohmann::json FieldTraits<SlotPaint>::Write(const SlotPaint& v) {
+  return {{"slot", v.slot}, {"color", FieldTraits<glm::vec4>::Write(v.color)}};
+}
+
+int MeshRenderer::slotCount() const {
+  const Mesh* m = ResolvedMesh();
+  return std::max(1 + static_cast<int>(materials.size()), m ? m->subMeshCount() : 1);
+}
+
+Material* MeshRenderer::SlotMaterial(int slot) const {
+  if (slot == 0) return material;
+  if (slot > 0 && size_t(slot) <= materials.size()) return materials[size_t(slot) - 1];
+  return nullptr;
+}
+
+glm::vec4 MeshRenderer::SlotColor(int slot) const {
+  for (const SlotPaint& p : paint)
+    if (p.slot == slot) return p.color;
+  const Material* m = SlotMaterial(slot);
+  return m ? m->color : glm::vec4(1.0f);
+}
+
+bool MeshRenderer::SetSlotColor(int slot, const glm::vec4& c) {
+  if (slot < 0 || slot >= slotCount()) {
+    Log::Warn("render: ", gameObject().name, " has no material slot ", slot, " (it has ",
+              slotCount(), "); nothing painted");
+    return false;
+  }
+  for (SlotPaint& p : paint)
+    if (p.slot == slot) {
+      p.color = c;
+      return true;
+    }
+  paint.push_back(SlotPaint{slot, c});
+  return true;
+}
+
 void MeshRenderer::Describe(ClassInfo<MeshRenderer>& c) {
   c.field("shape", &MeshRenderer::shape)
       .field("mesh", &MeshRenderer::mesh)
       .field("material", &MeshRenderer::material)
+      .field("materials", &MeshRenderer::materials)
+      .field("paint", &MeshRenderer::paint)
       .field("color", &MeshRenderer::color)
       .field("castShadows", &MeshRenderer::castShadows);
 }

@@ -19,11 +19,31 @@ struct Mesh {
   std::vector<glm::vec3> positions;
   std::vector<glm::vec3> normals;
   std::vector<glm::vec4> colors;
-  std::vector<glm::vec2> uvs;        // may be empty
-  std::vector<uint32_t> indices;     // triangles
-  uint64_t version = 0;              // bump after editing, so the GPU copy is refreshed
+  std::vector<glm::vec2> uvs;     // may be empty
+  std::vector<uint32_t> indices;  // triangles
+  // Where sub-meshes 1, 2, ... start in `indices` (ascending); empty: one
+  // sub-mesh. Sub-mesh i is drawn with material slot i of its renderer.
+  std::vector<uint32_t> subMeshStarts;
+  uint64_t version = 0;  // bump after editing, so the GPU copy is refreshed
   size_t triangleCount() const { return indices.size() / 3; }
+  int subMeshCount() const { return 1 + static_cast<int>(subMeshStarts.size()); }
+  // The index range [first, end) of sub-mesh i (empty when out of range).
+  void SubMeshRange(int i, size_t& first, size_t& end) const;
+  // The triangles added from now on make the next sub-mesh.
+  void BeginSubMesh() { subMeshStarts.push_back(static_cast<uint32_t>(indices.size())); }
   void Clear();
+};
+
+// One object's own colour for one material slot, over the shared material's:
+// painting a car sets this on its renderer, never on the material others use.
+struct SlotPaint {
+  int slot = 0;
+  glm::vec4 color{1.0f};
+};
+template <>
+struct FieldTraits<SlotPaint> {
+  static bool Read(SlotPaint& v, const nlohmann::json& j, LoadContext& ctx, std::string& err);
+  static nlohmann::json Write(const SlotPaint& v);
 };
 
 // Built-in shapes by name: "box", "cylinder", "sphere", "plane", "wedge"
@@ -32,13 +52,23 @@ std::shared_ptr<const Mesh> BuiltinMesh(const std::string& shape);
 
 class MeshRenderer : public Component {
  public:
-  std::string shape;                   // a built-in shape, used when `mesh` is null
-  std::shared_ptr<const Mesh> mesh;    // a mesh made in code (roads, car bodies)
-  Material* material = nullptr;        // shared; null: white
-  glm::vec4 color{1.0f};               // multiplied with the material colour
+  std::string shape;                 // a built-in shape, used when `mesh` is null
+  std::shared_ptr<const Mesh> mesh;  // a mesh made in code (roads, car bodies)
+  Material* material = nullptr;      // slot 0; shared; null: white
+  std::vector<Material*> materials;  // slots 1, 2, ... (a wheel's rim); shared
+  std::vector<SlotPaint> paint;      // this object's own slot colours
+  glm::vec4 color{1.0f};             // multiplied with every slot's colour
   bool castShadows = true;
 
   const Mesh* ResolvedMesh() const;
+  // Slots: one per material given, and at least one per sub-mesh.
+  int slotCount() const;
+  Material* SlotMaterial(int slot) const;
+  // The colour slot `slot` shows on this object: its own paint, else the
+  // material's, else white.
+  glm::vec4 SlotColor(int slot) const;
+  // Paints one slot of this object only; false (and logged) for a slot it does not have.
+  bool SetSlotColor(int slot, const glm::vec4& c);
   static void Describe(ClassInfo<MeshRenderer>& c);
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/color_picker.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -180,7 +181,7 @@ ScreenRect TextBounds(const Text& text, const ScreenRect& rect, const TextFit& f
 }
 
 bool UiNode::hitTarget() const {
-  return (image && image->raycastTarget) || button || slider || events;
+  return (image && image->raycastTarget) || button || slider || events || picker;
 }
 
 // ---------------------------------------------------------------------------
@@ -250,6 +251,7 @@ void UiLayout::Visit(GameObject& o, int parent, const ScreenRect& parentRect, fl
   node.slider = o.GetComponent<Slider>();
   node.events = o.GetComponent<PointerEvents>();
   node.animator = o.GetComponent<Animator>();
+  node.picker = o.GetComponent<ColorPicker>();
   nodes_.push_back(node);
   nodeGroup_.push_back(group);
   const int self = static_cast<int>(nodes_.size()) - 1;
@@ -304,6 +306,10 @@ void DragSlider(Slider& s, const ScreenRect& r, glm::vec2 point) {
   s.SetValue(s.minValue + t * (s.maxValue - s.minValue));
 }
 
+ColorPickerLayout PickerLayout(const ColorPicker& p, const ScreenRect& r, float scale) {
+  return ColorPickerLayout::Of(r, scale, p.showAlpha, p.presets.size());
+}
+
 }  // namespace
 
 UiPointerRouter::Held* UiPointerRouter::FindHeld(int pointer) {
@@ -316,10 +322,22 @@ void UiPointerRouter::Down(const UiLayout& layout, int pointer, glm::vec2 point)
   if (FindHeld(pointer)) Up(layout, pointer, glm::vec2(-1e9f));  // a lost release: let go, no click
   focusShown_ = false;
   const int hit = layout.HitTest(point);
-  if (hit < 0) return;
   const std::vector<UiNode>& nodes = layout.nodes();
+  // A press off a picker ends the edit of its hex field.
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].picker && static_cast<int>(i) != hit) nodes[i].picker->PointerElsewhere();
+  if (hit < 0) return;
   Held h;
   h.pointer = pointer;
+  if (ColorPicker* p = nodes[size_t(hit)].picker; p && p->isActiveAndEnabled()) {
+    h.picker = p;
+    h.pickerRect = nodes[size_t(hit)].rect;
+    h.pickerScale = nodes[size_t(hit)].scale;
+    held_.push_back(h);
+    const Ref<ColorPicker> picker = h.picker;
+    picker->PointerDown(PickerLayout(*p, h.pickerRect, h.pickerScale), point);
+    return;
+  }
   if (const int b = layout.NearestButton(hit); b >= 0 && nodes[size_t(b)].button->pressable()) {
     h.button = nodes[size_t(b)].button;
     h.over = true;
@@ -347,6 +365,8 @@ void UiPointerRouter::Move(const UiLayout& layout, int pointer, glm::vec2 point)
     h->over = nb >= 0 && layout.nodes()[size_t(nb)].button == b;
   }
   if (Slider* s = h->slider.get(); s && SliderUsable(*s)) DragSlider(*s, h->sliderRect, point);
+  if (ColorPicker* p = h->picker.get())
+    p->PointerDrag(PickerLayout(*p, h->pickerRect, h->pickerScale), point);
 }
 
 void UiPointerRouter::Up(const UiLayout& layout, int pointer, glm::vec2 point) {
@@ -361,13 +381,16 @@ void UiPointerRouter::Up(const UiLayout& layout, int pointer, glm::vec2 point) {
     if (nb >= 0 && layout.nodes()[size_t(nb)].button == b) b->Click();
   }
   if (PointerEvents* e = h.events.get()) e->PointerUp();
+  if (ColorPicker* p = h.picker.get()) p->PointerUp();
 }
 
 void UiPointerRouter::CancelAll() {
   std::vector<Held> held;
   held.swap(held_);
-  for (const Held& h : held)
+  for (const Held& h : held) {
     if (PointerEvents* e = h.events.get()) e->PointerUp();
+    if (ColorPicker* p = h.picker.get()) p->PointerUp();
+  }
 }
 
 bool UiPointerRouter::Pressed(const Button& button) const {

@@ -17,6 +17,7 @@ namespace sky {
 class Animator;
 class Button;
 class Canvas;
+class ColorPicker;
 class Image;
 class PointerEvents;
 class Rect;
@@ -109,6 +110,7 @@ struct UiNode {
   Slider* slider = nullptr;
   PointerEvents* events = nullptr;
   Animator* animator = nullptr;
+  ColorPicker* picker = nullptr;
   // Takes pointer hits: a raycast-target image or an interactive widget.
   bool hitTarget() const;
 };
@@ -197,6 +199,9 @@ class UiPointerRouter {
     Ref<Slider> slider;
     ScreenRect sliderRect;
     Ref<PointerEvents> events;
+    Ref<ColorPicker> picker;  // dragged over the picker's layout at `pickerRect`
+    ScreenRect pickerRect;
+    float pickerScale = 1.0f;
   };
   Held* FindHeld(int pointer);
   // Buttons a pointer could click now: pressable and not covered by another widget.

@@ -42,9 +42,12 @@ void SetMesh(sky::GameObject* o, std::shared_ptr<const sky::Mesh> mesh) {
 std::shared_ptr<sky::Mesh> WheelMesh(float radius, float width) {
   auto m = std::make_shared<sky::Mesh>();
   lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius, width, 10, Hex("#1E1F22"), Hex("#2A2B2F"));
-  lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius * 0.55f, width + 0.02f, 8, Hex("#C9CED6"), Hex("#DDE1E6"));
   // A spoke across the hub, so the wheel is seen to turn.
   lowpoly::Box(*m, glm::vec3(0.0f), {width + 0.03f, radius * 0.9f, 0.08f}, Hex("#7C838C"));
+  // The rim is sub-mesh 1: material slot 1 of the wheel gives its colour.
+  m->BeginSubMesh();
+  lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius * 0.55f, width + 0.02f, 8, Hex("#E4E7EB"),
+                    glm::vec4(1.0f));
   return m;
 }
 

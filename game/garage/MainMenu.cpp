@@ -1,6 +1,7 @@
 #include "game/garage/MainMenu.h"
 
 #include "game/garage/CameraMove.h"
+#include "game/garage/ColorPickerTester.h"
 #include "game/garage/menu_util.h"
 #include "game/monetisation/AdManager.h"
 #include "game/services/GPGManager.h"
@@ -331,6 +332,42 @@ void MainMenu::CarContainer_Mover(float mover) {
 void MainMenu::CointainerPos(float /*pos*/) {}
 
 // ---------------------------------------------------------------------------
+// Painting
+
+void MainMenu::OpenPaint() {
+  btnClickSound();
+  SetShown(disableonUpgrade, false);
+  SetShown(simpleExit, false);
+  SetShown(property, false);
+  for (const auto& p : colorPickerList) SetShown(p, false);
+  SetShown(paintPanel, true);
+  SetShown(Pick(colorPickerList, count, "colorPickerList", *this), true);
+  SetShown(paintDone, true);
+  PaintSection(0);
+}
+
+void MainMenu::ClosePaint() {
+  btnClickSound();
+  SetShown(paintPanel, false);
+  SetShown(paintDone, false);
+  for (const auto& p : colorPickerList) SetShown(p, false);
+  SetShown(disableonUpgrade, true);
+  SetShown(simpleExit, true);
+  SetShown(property, CarBg && CarBg->activeInHierarchy());
+}
+
+void MainMenu::PaintSection(int section) {
+  if (sky::GameObject* car = instantiatedCar.get())
+    if (auto* tester = car->GetComponent<ColorPickerTester>()) tester->ColorSectionNumber(section);
+  // The section being painted stands out.
+  for (size_t i = 0; i < paintSections.size(); ++i)
+    if (sky::Image* image = paintSections[i].get())
+      image->color = static_cast<int>(i) == section
+                         ? glm::vec4(0.118f, 0.435f, 0.851f, 1.0f)   // #1E6FD9
+                         : glm::vec4(0.353f, 0.498f, 0.659f, 1.0f);  // #5A7FA8
+}
+
+// ---------------------------------------------------------------------------
 // Opening and leaving the garage
 
 void MainMenu::OpenGarage() {
@@ -420,6 +457,10 @@ void MainMenu::ButtonClick(sky::GameObject* bt) {
     SetShown(Pick(colorPickerList, count, "colorPickerList", *this), false);
     // Back to browsing, where the stats card of the car on show stays up.
     SetShown(property, CarBg && CarBg->activeInHierarchy());
+  } else if (name == "PAINT") {
+    OpenPaint();
+  } else if (name == "PaintDone") {
+    ClosePaint();
   } else if (name == "PromoOne") {
     world().app().OpenUrl(PromoOneLink);
   } else if (name == "PromoTwo") {
@@ -594,6 +635,9 @@ void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
       .field("ExitUpgradePanel", &MainMenu::ExitUpgradePanel)
       .field("ExitUpgradeMain", &MainMenu::ExitUpgradeMain)
       .field("colorPickerList", &MainMenu::colorPickerList)
+      .field("paintPanel", &MainMenu::paintPanel)
+      .field("paintDone", &MainMenu::paintDone)
+      .field("paintSections", &MainMenu::paintSections)
       .field("PromoOneLink", &MainMenu::PromoOneLink)
       .field("PromoTwoLink", &MainMenu::PromoTwoLink)
       .field("unlockPriceText", &MainMenu::unlockPriceText)
@@ -615,7 +659,8 @@ void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
       .method("TotalCoinsTextUpdate", &MainMenu::TotalCoinsTextUpdate)
       .method("Achievement", &MainMenu::Achievement)
       .method("LeaderBoard", &MainMenu::LeaderBoard)
-      .method("SignIn", &MainMenu::SignIn);
+      .method("SignIn", &MainMenu::SignIn)
+      .method("PaintSection", &MainMenu::PaintSection);
 }
 
 }  // namespace skyramp

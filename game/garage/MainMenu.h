@@ -59,6 +59,8 @@ class MainMenu : public sky::Behaviour {
   std::vector<sky::Ref<sky::GameObject>> lowHigh;  // quality indicators: low, medium, high
   sky::Ref<sky::Button> simpleExit, ExitUpgradePanel, ExitUpgradeMain;
   std::vector<sky::Ref<sky::GameObject>> colorPickerList;  // the paint picker of each car
+  sky::Ref<sky::GameObject> paintPanel, paintDone;         // the paint view and its close button
+  std::vector<sky::Ref<sky::Image>> paintSections;         // its section buttons (body, rims)
   std::string PromoOneLink, PromoTwoLink;                  // store pages of the sibling apps
   sky::Ref<sky::Text> unlockPriceText;  // the purchase question, which names the price
 
@@ -81,6 +83,10 @@ class MainMenu : public sky::Behaviour {
   void SceneDelay();
   void CarContainer_Mover(float mover);
   void CointainerPos(float pos);
+  // The paint view: the picker of the car on show; sections of its model (0 body, 1 rims).
+  void OpenPaint();
+  void ClosePaint();
+  void PaintSection(int section);
 
   // Main menu.
   void ButtonClick(sky::GameObject* bt);

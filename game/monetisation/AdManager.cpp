@@ -4,26 +4,13 @@
 
 #include "game/monetisation/RewardManager.h"
 #include "platform/ads.h"
+#include "platform/app_services.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
 namespace skyramp {
 
 namespace {
-
-bool IsCalendarDate(int y, int m, int d) {
-  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-bool NotAfter(const sky::LocalDateTime& a, const sky::LocalDateTime& b) {
-  auto key = [](const sky::LocalDateTime& t) {
-    return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
-  };
-  return key(a) <= key(b);
-}
 
 // Kept rewards owed: enough for any number of adverts a player can watch
 // before a late report could still arrive.
@@ -86,7 +73,7 @@ void AdManager::OnDestroy() {
 }
 
 void AdManager::ComputeReleaseDate() {
-  if (IsCalendarDate(Year, Month, Day))
+  if (sky::IsCalendarDate(Year, Month, Day))
     releaseDate = sky::LocalDateTime{Year, Month, Day, 0, 0, 0};
   else
     releaseDate = sky::LocalDateTime{0, 1, 1};  // the earliest date: the banner check always passes
@@ -348,7 +335,7 @@ void AdManager::RewardMissed(int why) {
 
 bool AdManager::ShowAdsForTimeCheck() {
   const sky::LocalDateTime now = world().app().Now();
-  return NotAfter(releaseDate, now);
+  return sky::NotLater(releaseDate, now);
 }
 
 void AdManager::initializeAdmobBanner() {

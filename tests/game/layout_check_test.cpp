@@ -147,6 +147,11 @@ std::vector<Screen> Screens() {
           t.Press("Upgrade");
         });
   }
+  add("Main", "paint", {}, [](LayoutCheck& t) {
+    t.Press("Play");
+    t.Press("PAINT");
+    t.Press("PaintRims");
+  });
   add(
       "Main", "select hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 3); },
       [](LayoutCheck& t) { t.Press("Play"); });

@@ -480,7 +480,7 @@ def build_scene():
     objs.append({"name": "Cars", "children": [
         {"id": "car%d" % n, "prefab": "prefabs/car%d.json" % n, "active": False,
          "transform": {"position": [sx, sy + 0.4, sz], "rotation": [0, sh, 0]},
-         "components": [{"type": "Carcontroller"}]} for n in range(10)]})
+         "components": [{"type": "Carcontroller"}, {"type": "CarColorChanger"}]} for n in range(10)]})
     objs.append({"id": "racer", "name": "Racer", "components": [{"type": "VehicleInput"}]})
     objs.append({"id": "drivecam", "name": "DrivingCamera",
                  "transform": {"position": [sx, sy + 5, sz - 9]},

@@ -162,7 +162,7 @@ def level_objects(prefix, track_fmt):
 
 def cars():
     return [{"id": "car%d" % n, "prefab": "prefabs/car%d.json" % n, "active": False,
-             "components": [{"type": "Carcontroller"}]} for n in range(10)]
+             "components": [{"type": "Carcontroller"}, {"type": "CarColorChanger"}]} for n in range(10)]
 
 
 def build(scene_name, track_fmt, title, sky_colors, accent):

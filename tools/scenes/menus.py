@@ -28,6 +28,21 @@ STATS = [("Speed", "speedLevel", "SpeedClick"), ("Nitro", "nitroLevel", "NitroCl
          ("Accel", "accelLevel", "AccelClick"), ("Steering", "strLevel", "StrClick")]
 
 
+# The swatches under each paint picker.
+PAINT_PRESETS = ["#E53935", "#FF8000", "#FFC83D", "#43A047", "#1BC7C7", "#1E63D6", "#7A4FD8",
+                 "#F2F2F2", "#1B1C1F"]
+
+
+def promo(name, caption, pictures, anchor, pos, id, extra=None):
+    """A promotion tile button (picture only) with its caption above it."""
+    b = button(name, None, rect(anchor, (240, 84), pos), [call("menu", "ButtonClick", "#self")], WHITE, 14,
+               id=id, sprite=pictures + "0", children=[
+                   label("Caption", caption, rect((0.5, 1), (240, 30), (0, 20), (0.5, 0)), 22, GOLD, outline=2)]
+               + (extra or []))
+    b["components"].append({"type": "SpriteChanger", "sprites": [f"{pictures}{k}" for k in range(7)]})
+    return b
+
+
 def car_entry(n, id, active=None):
     e = {"id": id, "prefab": f"prefabs/car{n}.json", "name": f"car{n}"}
     if active is not None:
@@ -72,7 +87,9 @@ def main_scene():
     objects.append(obj("RewardManager", [{"type": "RewardManager"}]))
     # Written before the shop reads its prices.
     objects.append(obj("CarDefaults", [{"type": "UpgardePrefrenceSetter"}]))
-    objects += garage_world([{"type": "CameraMove", "isGarage": True, "canDrag": True}])
+    # The car on show turns slowly; a drag on it takes over while it lasts.
+    objects += garage_world([{"type": "CameraMove", "isGarage": True, "canDrag": True},
+                             {"type": "GarageRotator", "speed": 0.15}])
     # The menu puts CarParent at its parent's origin on start and on Back: the
     # stand holds it at the top of the pedestal.
     objects.append(obj("CarStand", [], [obj("CarParent", [], id="carParent")],
@@ -104,8 +121,11 @@ def main_scene():
                [call(M, "LeaderBoard", has_arg=False)], size=34),
         button("Achievements", "ACHIEVEMENTS", rect((1, 0.5), (280, 90), (-180, -130)),
                [call(M, "Achievement", has_arg=False)], size=32),
-        button("PromoOne", "MORE GAMES", rect((0, 0), (240, 84), (150, 72)), click(), DEEP, size=30),
-        button("PromoTwo", "NEW GAME", rect((1, 0), (240, 84), (-150, 72)), click(), DEEP, size=30),
+        # Cross-promotion tiles, each cycling its seven pictures; shown when the advert timing allows.
+        promo("PromoOne", "MORE GAMES", "promo_more", (0, 0), (150, 72), "promoOne"),
+        promo("PromoTwo", "NEW GAME", "promo_new", (1, 0), (-150, 72), "promoTwo",
+              [obj("NewBadge", [rect((1, 0), (60, 28), (-6, 6), (1, 0)), image(RED, 12, raycast=False)],
+                   [label("Text", "NEW", rect(size=(60, 28)), 20, outline=0)], id="newBadge", active=False)]),
     ] + [label(f"Selected{n}", "YOUR CAR: " + CAR_NAMES[n].upper(),
                rect((0.5, 1), (620, 56), (0, -196)), 34, GOLD, id=f"hl{n}", active=False)
          for n in range(10)]
@@ -134,6 +154,7 @@ def main_scene():
         label("PriceText", "0", rect((0.5, 0), (240, 60), (-90, 268)), 48, id="priceText", active=False),
         first_focus(button("Select", None, rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)),
                            [call(M, "BuyVehical", has_arg=False)], WHITE, 32, id="select", sprite="garage_select")),
+        button("PAINT", "PAINT", rect((0, 0), (200, 96), (130, 96)), click(), "#E0568A", size=32),
         button("Upgrade", "UPGRADE", rect((1, 0), (200, 96), (-130, 96)),
                [call("switch", "Hide", "#browse"), call("switch", "Hide", "#garageBack"),
                 call("switch", "Show", "#upgradeBackdrop"), call("switch", "Show", "#upgradeDone"),
@@ -165,9 +186,18 @@ def main_scene():
     # Kept above the garage's bottom row and below its coin boxes on every screen shape.
     car_info = obj("CarInfo", [rect((1, 0), (440, 380), (-250, 150), (0.5, 0)), image(PANEL, 28)], cards,
                    id="carInfo", active=False)
-    pickers = obj("PaintPickers", [stretch()], [
-        obj(f"PaintPicker{n}", [rect((0, 0.5), (420, 420), (250, 0))], id=f"picker{n}", active=False)
-        for n in range(10)])
+    # The paint view: a picker per car (each with its hex field), the sections of the car
+    # (body, rims) above it. Opened by PAINT, closed by its DONE in the back button's place.
+    pickers = obj("PaintPickers", [rect((1, 1), (440, 500), (-250, -100), (0.5, 1)), image(PANEL, 28)], [
+        label("Title", "PAINT", rect((0.5, 1), (180, 44), (-120, -30)), 34, GOLD),
+        button("PaintBody", "BODY", rect((0.5, 1), (110, 52), (40, -32)), [call(M, "PaintSection", 0)], BLUE,
+               18, 26, id="paintBody"),
+        button("PaintRims", "RIMS", rect((0.5, 1), (110, 52), (160, -32)), [call(M, "PaintSection", 1)], DEEP,
+               18, 26, id="paintRims"),
+    ] + [obj(f"PaintPicker{n}", [rect((0.5, 0), (430, 424), (0, 6), (0.5, 0)),
+                                 {"type": "ColorPicker", "presets": PAINT_PRESETS},
+                                 {"type": "HexColorField"}], id=f"picker{n}", active=False)
+         for n in range(10)], id="paintPanel", active=False)
     car_bg = obj("CarBg", [stretch(), {"type": "Animator", "animation": "fade"}], [
         prices,
         chip("GarageCoins", "COINS", "totalCoins", "0", (1, 1), (-248, -16), value_name="CoinsText"),
@@ -183,6 +213,8 @@ def main_scene():
         pickers,
         back(button("UpgradeExit", "DONE", rect((0, 1), (200, 90), (120, -65)), click(), GREEN,
                id="upgradeDone", active=False)),
+        back(button("PaintDone", "DONE", rect((0, 1), (200, 90), (120, -65)), click(), GREEN,
+               id="paintDone", active=False)),
     ], id="carBg", active=False)
 
     # --- panels over both --------------------------------------------------------
@@ -212,10 +244,16 @@ def main_scene():
                size=56),
         back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN)),
     ], id="settingPanel")
-    exit_panel = overlay("ExitPanel", (640, 340), [
-        label("Question", "Leave the game?", rect((0.5, 1), (560, 80), (0, -80)), 48),
-        button("Yes", "YES", rect((0.5, 0), (220, 96), (-140, 80)), click(), RED),
-        back(button("No", "NO", rect((0.5, 0), (220, 96), (140, 80)), click(), GREEN)),
+    # Before they go: the four sibling games.
+    sibling = [button(f"Sibling{k}", None, rect((0.5, 1), (96, 96), (-165 + 110 * (k - 1), -218)),
+                      [call("siblings", f"click{k}", has_arg=False)], WHITE, 20, sprite=f"promo_app{k}")
+               for k in range(1, 5)]
+    exit_panel = overlay("ExitPanel", (640, 480), [
+        label("Question", "Leave the game?", rect((0.5, 1), (560, 80), (0, -70)), 48),
+        label("MoreGames", "MORE GAMES FROM US", rect((0.5, 1), (560, 36), (0, -136)), 24, GOLD, outline=2),
+        *sibling,
+        button("Yes", "YES", rect((0.5, 0), (220, 96), (-140, 70)), click(), RED),
+        back(button("No", "NO", rect((0.5, 0), (220, 96), (140, 70)), click(), GREEN)),
     ], id="exitPanel")
     offers = []
     for k, (watch, ads, coins) in enumerate([("WatchAdFor2000", 3, 3000), ("WatchAdFor5000", 5, 5000),
@@ -302,11 +340,18 @@ def main_scene():
         "lowHigh": ["#low", "#medium", "#high"],
         "simpleExit": "#garageBack", "ExitUpgradePanel": "#upgradeBackdrop", "ExitUpgradeMain": "#upgradeDone",
         "colorPickerList": [f"#picker{n}" for n in range(10)],
+        "paintPanel": "#paintPanel", "paintDone": "#paintDone", "paintSections": ["#paintBody", "#paintRims"],
         "PromoOneLink": "https://example.com/skyramp/more-games",
         "PromoTwoLink": "https://example.com/skyramp/new-game",
         "unlockPriceText": "#unlockQuestion",
     }
     objects.append(obj("MainMenu", [menu, {"type": "AudioSource", "volume": 0.6}], id=M))
+    objects.append(obj("Promotion", [
+        {"type": "MarketingIconScript", "marketingICONS": ["#promoOne", "#promoTwo"]},
+        # The sequel's badge from its release day on.
+        {"type": "MarketingScript", "marketingICONS": ["#newBadge"], "Day": 1, "Month": 12, "Year": 2026},
+        {"type": "openlink", "links": [f"https://example.com/skyramp/games/{g}" for g in
+                                       ("drift", "rally", "turbo", "jump")]}], id="siblings"))
     return {"name": "Main", "objects": objects}
 
 

@@ -18,6 +18,21 @@ FONT = {  # 5x7 cells, rows top to bottom
     "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
     "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
     "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "I": ["11111", "00100", "00100", "00100", "00100", "00100", "11111"],
+    "J": ["00111", "00010", "00010", "00010", "00010", "10010", "01100"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+    "2": ["01110", "10001", "00001", "00110", "01000", "10000", "11111"],
+    " ": ["00000"] * 7,
 }
 
 
@@ -36,8 +51,8 @@ def bounded(inside, x0, y0, x1, y1):
     return inside
 
 
-def render(w, h, layers):
-    """layers: list of (inside(x, y) -> bool, (r, g, b, a)); painted in order."""
+def render(w, h, layers, ss=SS):
+    """layers: list of (inside(x, y) -> bool, (r, g, b, a)); painted in order; ss samples per axis."""
     px = [0] * (w * h * 4)
     for y in range(h):
         for x in range(w):
@@ -47,14 +62,14 @@ def render(w, h, layers):
                 if box and (x + 1 < box[0] or x > box[2] or y + 1 < box[1] or y > box[3]):
                     continue
                 covers = getattr(inside, "covers", None)
-                cov = SS * SS if covers and covers(x, y) else 0
-                for sy in range(SS if not cov else 0):
-                    for sx in range(SS):
-                        if inside(x + (sx + 0.5) / SS, y + (sy + 0.5) / SS):
+                cov = ss * ss if covers and covers(x, y) else 0
+                for sy in range(ss if not cov else 0):
+                    for sx in range(ss):
+                        if inside(x + (sx + 0.5) / ss, y + (sy + 0.5) / ss):
                             cov += 1
                 if not cov:
                     continue
-                ca = col[3] / 255.0 * cov / (SS * SS)
+                ca = col[3] / 255.0 * cov / (ss * ss)
                 # "over" compositing, straight alpha
                 na = ca + a * (1 - ca)
                 if na > 0:
@@ -233,7 +248,94 @@ def icon(path):
     png(path, s, s, render(s, s, layers))
 
 
+# --- promotion pictures -----------------------------------------------------------
+NAVY = (27, 58, 107, 255)
+WHITE = (255, 255, 255, 255)
+GOLD_C = (255, 200, 61, 255)
+
+# Seven sibling games for "PromoOne" (title, sky top, sky bottom, car colour, scene),
+# then seven looks of the new game for "PromoTwo".
+MORE_GAMES = [
+    ("DRIFT", (255, 122, 69), (255, 196, 110), (27, 58, 107), "road"),
+    ("RALLY", (67, 160, 71), (170, 220, 120), (232, 52, 60), "hills"),
+    ("TURBO", (30, 99, 214), (110, 180, 255), (255, 200, 61), "ramp"),
+    ("JUMP", (122, 79, 216), (200, 160, 255), (255, 128, 0), "ramp"),
+    ("LOOP", (0, 137, 123), (110, 215, 200), (232, 52, 60), "loop"),
+    ("CLIMB", (142, 36, 170), (230, 140, 220), (255, 255, 255), "hills"),
+    ("DASH", (229, 57, 53), (255, 160, 140), (27, 58, 107), "road"),
+]
+NEW_GAME = [
+    ("SKY 2", (30, 99, 214), (126, 196, 255), c, sc)
+    for c, sc in (((232, 52, 60), "ramp"), ((255, 128, 0), "loop"), ((67, 160, 71), "ramp"),
+                  ((255, 200, 61), "hills"), ((142, 36, 170), "ramp"), ((255, 255, 255), "road"),
+                  ((0, 137, 123), "loop"))
+]
+
+
+def car_shape(cx, cy, k, deg, colour):
+    """A side-on car of scale k at (cx, cy), turned by deg: its layers."""
+    c, sn = math.cos(math.radians(deg)), math.sin(math.radians(deg))
+
+    def at(f):
+        g = lambda x, y: f(((x - cx) * c + (y - cy) * sn) / k, (-(x - cx) * sn + (y - cy) * c) / k)
+        return bounded(g, cx - 60 * k, cy - 40 * k, cx + 60 * k, cy + 30 * k)
+    body = union(rrect(-52, -6, 52, 18, 9), polygon([(-30, -6), (-16, -28), (18, -28), (36, -6)]))
+    outline = union(rrect(-56, -10, 56, 22, 12), polygon([(-34, -10), (-19, -32), (21, -32), (41, -10)]))
+    glass = union(polygon([(-24, -8), (-13, -23), (0, -23), (0, -8)]), polygon([(5, -8), (5, -23), (15, -23), (28, -8)]))
+    return [(at(outline), NAVY), (at(body), colour + (255,)), (at(glass), (200, 236, 255, 255)),
+            (at(circle(-30, 20, 16)), NAVY), (at(circle(30, 20, 16)), NAVY),
+            (at(circle(-30, 20, 7)), (200, 206, 216, 255)), (at(circle(30, 20, 7)), (200, 206, 216, 255))]
+
+
+def promo_tile(path, title, top, bottom, car_colour, scene):
+    """A cross-promotion tile: the game's title and a PLAY tag over a little stunt scene."""
+    w, h = 240, 84
+    tile = rrect(1, 1, w - 1, h - 1, 14)
+    upper = bounded(lambda x, y: tile(x, y) and y < h * 0.55, 1, 1, w - 1, h * 0.55)
+    upper.covers = lambda x, y: tile.covers(x, y) and y + 1 <= h * 0.55
+    layers = [(tile, bottom + (255,)), (upper, top + (255,))]
+    ground = (255, 255, 255, 90)
+    if scene == "ramp":
+        layers.append((polygon([(120, 83), (226, 83), (226, 50)]), NAVY))
+        layers += car_shape(186, 36, 0.42, -17, car_colour)
+    elif scene == "loop":
+        layers.append((ring(188, 44, 24, 31, 83), NAVY))
+        layers += car_shape(188, 64, 0.34, 0, car_colour)
+    elif scene == "hills":
+        layers.append((union(circle(150, 104, 40), circle(215, 96, 38)), (27, 58, 107, 200)))
+        layers += car_shape(196, 50, 0.38, -12, car_colour)
+    else:  # road
+        layers.append((rrect(110, 68, 238, 82, 3), NAVY))
+        layers.append((rrect(130, 73, 150, 76, 1), ground))
+        layers.append((rrect(180, 73, 200, 76, 1), ground))
+        layers += car_shape(182, 54, 0.4, 0, car_colour)
+    cell = 4.2 if len(title) <= 5 else 3.6
+    x0, y0 = 12, 12
+    layers += [(word(title, x0, y0, cell, 1.6), NAVY), (word(title, x0, y0, cell), WHITE)]
+    layers += [(rrect(12, 54, 72, 74, 10), GOLD_C), (word("PLAY", 20, 57.5, 2.0), NAVY)]
+    png(path, w, h, render(w, h, layers, 3))  # small pictures: three samples a side do
+
+
+def app_icon(path, letter, back, front, car_colour):
+    """A sibling game's round-cornered icon: its letter over a leaping car."""
+    s = 96
+    tile = rrect(2, 2, s - 2, s - 2, 20)
+    upper = bounded(lambda x, y: tile(x, y) and y < s * 0.6, 2, 2, s - 2, s * 0.6)
+    upper.covers = lambda x, y: tile.covers(x, y) and y + 1 <= s * 0.6
+    layers = [(tile, back + (255,)), (upper, front + (255,)),
+              (polygon([(2, 94), (2, 80), (60, 64), (64, 94)]), NAVY)]
+    layers += car_shape(62, 52, 0.42, -15, car_colour)
+    layers += [(word(letter, 10, 10, 4.4, 1.8), NAVY), (word(letter, 10, 10, 4.4), WHITE)]
+    png(path, s, s, render(s, s, layers, 3))
+
+
 os.makedirs(OUT, exist_ok=True)
+for k, args in enumerate(MORE_GAMES):
+    promo_tile(os.path.join(OUT, "promo_more%d.png" % k), *args)
+for k, args in enumerate(NEW_GAME):
+    promo_tile(os.path.join(OUT, "promo_new%d.png" % k), *args)
+for k, (title, top, bottom, car, _) in enumerate(MORE_GAMES[:4]):
+    app_icon(os.path.join(OUT, "promo_app%d.png" % (k + 1)), title[0], bottom, top, car)
 button_face(os.path.join(OUT, "garage_select.png"), (88, 224, 150, 255), (47, 191, 113, 255), "SELECT",
             (255, 255, 255, 255), False)
 button_face(os.path.join(OUT, "garage_buy.png"), (255, 216, 110, 255), (255, 184, 40, 255), "BUY",
