@@ -2,6 +2,7 @@
 
 #include "game/garage/CameraMove.h"
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/services/GPGManager.h"
 #include "game/startup/SplashScript.h"
@@ -218,7 +219,9 @@ void MainMenu::Leftbtn() {
 // Selecting and buying
 
 // The next screen could not be opened: the player stays in the garage.
-void MainMenu::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
+void MainMenu::OnSceneLoadFailed(std::string_view) {
+  SetShown(loading, false);
+}
 
 void MainMenu::BuyVehical() {
   sky::ProfileStore& prefs = world().store();

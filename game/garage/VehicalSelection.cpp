@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "game/startup/SplashScript.h"
 #include "platform/audio.h"
 #include "platform/math.h"

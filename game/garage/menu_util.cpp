@@ -10,17 +10,6 @@
 
 namespace skyramp {
 
-int ClampIndex(int value, int count, std::string_view what) {
-  if (count <= 0) {
-    sky::Log::Error(what, " ", value, " picks from an empty list; using 0");
-    return 0;
-  }
-  if (value >= 0 && value < count) return value;
-  const int clamped = value < 0 ? 0 : count - 1;
-  sky::Log::Error(what, " ", value, " is outside 0..", count - 1, "; using ", clamped);
-  return clamped;
-}
-
 std::string PriceQuestion(int32_t price) {
   return "Buy this car for " + std::to_string(price) + " coins?";
 }
@@ -33,10 +22,6 @@ std::optional<int32_t> ParsePrice(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-void SetShown(const sky::Ref<sky::GameObject>& object, bool shown) {
-  if (sky::GameObject* o = object.get()) o->SetActive(shown);
 }
 
 void MakeDisplayModel(sky::GameObject& car) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
@@ -123,7 +124,9 @@ void levelselection::SceneLaod() {
 }
 
 // The level could not be opened: the player stays on the grid, not under the overlay.
-void levelselection::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
+void levelselection::OnSceneLoadFailed(std::string_view) {
+  SetShown(loading, false);
+}
 
 void levelselection::Tutstats() {
   sky::ProfileStore& prefs = world().store();

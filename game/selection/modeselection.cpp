@@ -1,6 +1,7 @@
 #include "game/selection/modeselection.h"
 
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
@@ -19,7 +20,9 @@ void modeselection::Start() {
 }
 
 // The next screen could not be opened: the player stays here, not under the overlay.
-void modeselection::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
+void modeselection::OnSceneLoadFailed(std::string_view) {
+  SetShown(loading, false);
+}
 
 void modeselection::Tutstats() {
   sky::ProfileStore& prefs = world().store();

@@ -1,8 +1,8 @@
 #include "game/session/Booster.h"
 
+#include "game/helpers.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/GamePlay.h"
-#include "game/session/session_util.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -14,11 +14,9 @@
 
 namespace skyramp {
 
-using session::Show;
-
 namespace {
-constexpr float kPullBack = 5.0f;      // metres the camera pulls back while boosting
-constexpr float kCameraOut = 0.11f;    // per frame, not scaled by time
+constexpr float kPullBack = 5.0f;    // metres the camera pulls back while boosting
+constexpr float kCameraOut = 0.11f;  // per frame, not scaled by time
 constexpr float kCameraIn = 0.07f;
 
 // Fixed top speed and torque the release writes for cars 0 to 5.
@@ -31,7 +29,9 @@ constexpr NormalValues kNormal[6] = {{100, 20000}, {100, 21000}, {110, 21000},
 constexpr float kLevelBoost[5] = {195, 195, 195, 200, 215};
 }  // namespace
 
-bool Booster::freeMode() const { return Carcontroller::activeScene == "FreeMode"; }
+bool Booster::freeMode() const {
+  return Carcontroller::activeScene == "FreeMode";
+}
 
 sky::VehicleController* Booster::Vehicle() const {
   sky::GameObject* car = playerCar.get();
@@ -40,7 +40,9 @@ sky::VehicleController* Booster::Vehicle() const {
   return car->GetComponentInChildren<sky::VehicleController>(true);
 }
 
-void Booster::Awake() { instance = this; }
+void Booster::Awake() {
+  instance = this;
+}
 
 void Booster::Start() {
   sky::World& w = world();
@@ -49,7 +51,7 @@ void Booster::Start() {
   is_Accelarator = true;
   iscameraMove = false;
   nosPartical = w.Find("NosPartical");
-  Show(nosPartical, false);
+  SetShown(nosPartical, false);
   float rest = 0.0f;
   if (sky::GameObject* car = playerCar.get())
     if (auto* cfg = car->GetComponent<sky::CameraConfig>()) rest = cfg->followDistance;
@@ -69,10 +71,11 @@ void Booster::OnPointerDown() {
   if (sky::GameObject* r = racer.get())
     if (auto* in = r->GetComponent<sky::VehicleInput>()) in->BoostDown();
   if (auto* src = GetComponent<sky::AudioSource>()) src->Play();
-  Show(nosPartical, true);
+  SetShown(nosPartical, true);
 
   if (prefs.GetInt("TutStates") == 7) {
-    if (GamePlay* gp = GamePlay::instance.get()) Show(session::At(gp->tutStates, 1), false);
+    if (GamePlay* gp = GamePlay::instance.get())
+      SetShown(Pick(gp->tutStates, 1, "tutStates", *gp), false);
     w.time().timeScale = 1.0f;
     prefs.SetInt("TutStates", 8);
   }
@@ -97,18 +100,20 @@ void Booster::OnPointerDown() {
     }
   }
 
-  if (!freeMode()) Show(fillBg, true);
+  if (!freeMode()) SetShown(fillBg, true);
   IsFillAmount = true;
 }
 
-void Booster::OnPointerUp() { switchMethodeUp(); }
+void Booster::OnPointerUp() {
+  switchMethodeUp();
+}
 
 void Booster::switchMethodeUp() {
   sky::ProfileStore& prefs = world().store();
   if (auto* src = GetComponent<sky::AudioSource>()) src->Stop();
   if (sky::GameObject* r = racer.get())
     if (auto* in = r->GetComponent<sky::VehicleInput>()) in->BoostUp();
-  Show(nosPartical, false);
+  SetShown(nosPartical, false);
   IsFillAmount = false;
 
   const int v = prefs.GetInt("vehical");
@@ -146,7 +151,9 @@ void Booster::ReadKey() {
   if (!keyHeld_) OnPointerUp();
 }
 
-void Booster::OnDisable() { keyHeld_ = false; }
+void Booster::OnDisable() {
+  keyHeld_ = false;
+}
 
 void Booster::Update() {
   ReadKey();
@@ -156,8 +163,8 @@ void Booster::Update() {
       fill->SetFillAmount(fill->fillAmount() - world().time().deltaTime * kDrainPerSecond);
       if (fill->fillAmount() <= 0.0f) {
         switchMethodeUp();
-        Show(fillBg, false);
-        Show(nosPartical, false);
+        SetShown(fillBg, false);
+        SetShown(nosPartical, false);
         iscameraMove = false;
         IsFillAmount = false;
         gameObject().SetActive(false);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/services/GPGManager.h"
-#include "game/session/session_util.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -18,8 +18,6 @@
 
 namespace skyramp {
 
-using session::Show;
-
 namespace {
 
 // The scene lists are read from their first three entries; a shorter list
@@ -29,7 +27,9 @@ int DrawIndex(sky::World& w, size_t count) {
   return n > 0 ? w.RandomRange(0, n) : -1;
 }
 
-bool AdsOn(sky::World& w) { return w.store().GetInt("ADD") == 1; }
+bool AdsOn(sky::World& w) {
+  return w.store().GetInt("ADD") == 1;
+}
 
 void Sequence(sky::World& w, int id) {
   if (AdManager* ads = AdManager::Instance(w).get()) ads->ShowSequence(id);
@@ -59,7 +59,7 @@ void freeMode::Start() {
   if (vehicals.empty()) {
     sky::Log::Error(gameObject().Path(), ": no cars in this scene; nothing to drive");
   } else {
-    const int n = session::CheckedIndex(prefs.GetInt("vehical"), vehicals.size(), "car index", *this);
+    const int n = IndexOrFirst(prefs.GetInt("vehical"), vehicals.size(), "car index", *this);
     if (sky::GameObject* car = vehicals[static_cast<size_t>(n)].get()) {
       car->SetActive(true);
       if (auto* rb = car->GetComponent<sky::Rigidbody>()) rb->SetKinematic(false);
@@ -70,7 +70,8 @@ void freeMode::Start() {
         if (prefs.HasKey("speed" + k)) vc->topSpeed = static_cast<float>(prefs.GetInt("speed" + k));
         if (prefs.HasKey("steering" + k)) vc->steerAngle = prefs.GetFloat("steering" + k);
         sky::Log::Info("GHSDAGJK", prefs.GetInt("accel" + k));
-        if (prefs.HasKey("accel" + k)) vc->engineTorque = static_cast<float>(prefs.GetInt("accel" + k));
+        if (prefs.HasKey("accel" + k))
+          vc->engineTorque = static_cast<float>(prefs.GetInt("accel" + k));
       }
     }
   }
@@ -106,22 +107,22 @@ void freeMode::carControl() {
   sky::SteeringSettings& steer = w.physics().steering();
   switch (w.store().GetInt("CarControl")) {
     case 0:
-      Show(tildaybtn, true);
-      Show(LRbtn, false);
+      SetShown(tildaybtn, true);
+      SetShown(LRbtn, false);
       steer.useAccelerometer = false;
       steer.useSteeringWheel = false;
       break;
     case 1:
-      Show(tildaybtn, false);
-      Show(LRbtn, true);
+      SetShown(tildaybtn, false);
+      SetShown(LRbtn, true);
       steer.useAccelerometer = true;
       steer.useSteeringWheel = false;
       w.audio().SetPaused(false);
       break;
     case 2:
-      Show(tildaybtn, false);
-      Show(steeringbtn, false);
-      Show(LRbtn, true);
+      SetShown(tildaybtn, false);
+      SetShown(steeringbtn, false);
+      SetShown(LRbtn, true);
       steer.useAccelerometer = true;
       steer.useSteeringWheel = false;
       break;
@@ -141,11 +142,11 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
     w.time().timeScale = 0.0f;
     if (AdsOn(w)) Sequence(w, 0);
     w.audio().SetPaused(true);
-    Show(pausPanel, true);
+    SetShown(pausPanel, true);
   } else if (name == "Resume") {
     w.time().timeScale = 1.0f;
     w.audio().SetPaused(false);
-    Show(pausPanel, false);
+    SetShown(pausPanel, false);
   } else if (name == "Restart") {
     w.audio().SetPaused(false);
     w.scenes().Load("FreeMode");
@@ -155,22 +156,22 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
     w.scenes().Load("Main");
   } else if (name == "Tilday") {
     prefs.SetInt("CarControl", 1);
-    Show(tildaybtn, false);
-    Show(steeringbtn, false);
-    Show(LRbtn, true);
+    SetShown(tildaybtn, false);
+    SetShown(steeringbtn, false);
+    SetShown(LRbtn, true);
     steer.useAccelerometer = true;
     steer.useSteeringWheel = false;
   } else if (name == "LRbtn") {
     prefs.SetInt("CarControl", 0);
-    Show(tildaybtn, true);
-    Show(LRbtn, false);
+    SetShown(tildaybtn, true);
+    SetShown(LRbtn, false);
     steer.useAccelerometer = false;
     steer.useSteeringWheel = false;
   }
 }
 
 void freeMode::girlOk() {
-  Show(girlPanel, false);
+  SetShown(girlPanel, false);
   world().time().timeScale = 1.0f;
 }
 
@@ -185,7 +186,7 @@ void freeMode::Update() {
     countTimer = false;
     if (sky::Text* t = TimerText.get()) t->text = "0 : 00";
     world().time().timeScale = 0.2f;
-    Show(girlPanel, true);
+    SetShown(girlPanel, true);
   }
 }
 
@@ -200,7 +201,8 @@ void freeMode::PlaceGift() {
     sky::Log::Error(gameObject().Path(), ": no gift box or gift spot to place it at");
     return;
   }
-  sky::GameObject* copy = w.Instantiate(*tmpl, at->transform().position(), turn->transform().rotation());
+  sky::GameObject* copy =
+      w.Instantiate(*tmpl, at->transform().position(), turn->transform().rotation());
   copy->SetActive(true);
   gift = copy;
   sky::Log::Info("free roam: a gift box at ", at->name);
@@ -221,7 +223,7 @@ void freeMode::GiftReward() {
     t->text = "Congratulations!. You achieved a " + std::to_string(a) + kWord[k];
   prefs.SetInt(kKey[k], prefs.GetInt(kKey[k]) + a);
   ShowTotals();
-  Show(rewardPanel, true);
+  SetShown(rewardPanel, true);
   if (sky::GameObject* g = gift.get()) w.Destroy(g);
 }
 
@@ -229,7 +231,7 @@ void freeMode::RewardOK() {
   sky::World& w = world();
   if (GPGManager* gpg = GPGManager::Instance(w).get()) gpg->UnlockAchievment03();
   if (sky::GameObject* g = gift.get()) w.Destroy(g);
-  Show(rewardPanel, false);
+  SetShown(rewardPanel, false);
   StartCountdown();
   w.time().timeScale = 1.0f;
   if (AdsOn(w)) Sequence(w, 3);

@@ -3,20 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/log.h"
-
 namespace skyramp::session {
-
-void Show(const sky::Ref<sky::GameObject>& object, bool shown) {
-  if (sky::GameObject* o = object.get()) o->SetActive(shown);
-}
-
-int CheckedIndex(int value, size_t count, std::string_view what, const sky::Component& owner) {
-  if (value >= 0 && static_cast<size_t>(value) < count) return value;
-  sky::Log::Error(owner.gameObject().Path(), ": stored ", what, " ", value, " is outside its list (",
-                  count, " entries); using 0");
-  return 0;
-}
 
 std::string ClockText(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
