@@ -21,8 +21,8 @@
 #include "game/selection/modeselection.h"
 #include "game/services/GPGManager.h"
 #include "game/session/Booster.h"
-#include "game/session/ControlHint.h"
 #include "game/session/Carcontroller.h"
+#include "game/session/ControlHint.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
@@ -49,6 +49,7 @@
 #include "game/upgrades/UpgradeLevelInc.h"
 #include "game/upgrades/Upgrader.h"
 #include "platform/class_info.h"
+#include "platform/object.h"
 
 namespace skyramp {
 
@@ -108,6 +109,30 @@ void RegisterGameClasses() {
   r.Add<GiftCollector>("GiftCollector");
   r.Add<FreeRoamMap>("FreeRoamMap");
   r.Add<FallCatcher>("FallCatcher");
+}
+
+void ResetRunState() {
+  AdManager::instance = {};
+  RewardManager::_instance = {};
+  GPGManager::_instance = {};
+  SplashScript::instance = {};
+  SplashScript::instanceMusic = {};
+  Splaash::instance = {};
+  LoadingScript::Loading_Index = 0;
+  MainMenu::instance = {};
+  CameraMove::instance = {};
+  BackCameraView::instance = {};
+  Upgrader::instance = {};
+  levelselection::selectedLevel = 0;
+  GamePlay::instance = {};
+  GamePlay::coins = 0;
+  GamePlay::coinCollector = 0;
+  Carcontroller::instance = {};
+  Carcontroller::activeScene.clear();
+  Booster::instance = {};
+  Booster::cameraPos1 = 0.0f;
+  StuntEnabler::instance = {};
+  freeMode::instance = {};
 }
 
 }  // namespace skyramp

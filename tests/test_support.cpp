@@ -47,6 +47,7 @@ void RegisterAll() {
 
 std::unique_ptr<sky::World> MakeWorld(uint32_t seed) {
   RegisterAll();
+  skyramp::ResetRunState();
   sky::WorldOptions options;
   options.seed = seed;
   auto world = std::make_unique<sky::World>(std::move(options));

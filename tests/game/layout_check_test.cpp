@@ -279,7 +279,8 @@ std::vector<Screen> Screens() {
     ASSERT_NE(fm, nullptr);
     // The longest reward the scene can pay, in the panel.
     fm->GiftReward();
-    if (sky::Text* text = fm->rewardText.get()) text->text = "Congratulations!. You achieved a 1000 Coins";
+    if (sky::Text* text = fm->rewardText.get())
+      text->text = "Congratulations!. You achieved a 1000 Coins";
   });
   add("FreeMode", "falling", {}, [](LayoutCheck& t) { t.Show("Fade/FadeImage"); });
   return s;
@@ -318,8 +319,6 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
     SCOPED_TRACE(screen.scene + ": " + screen.state);
     world = skytest::MakeWorld();
     gamePlay = nullptr;
-    skyramp::LoadingScript::Loading_Index = 0;
-    skyramp::GamePlay::coins = 0;
     Player(world->store());
     if (screen.profile) screen.profile(world->store());
     OpenScene(screen.scene, screen.intro);
