@@ -174,41 +174,18 @@ void GamePlay::levelSelectionContainerPos(int number) {
 }
 
 void GamePlay::carControl() {
-  sky::SteeringSettings& steer = world().physics().steering();
-  switch (world().store().GetInt("CarControl")) {
-    case 0:
-      SetShown(tildaybtn, true);
-      SetShown(LRbtn, false);
-      steer.useAccelerometer = false;
-      steer.useSteeringWheel = false;
-      break;
-    case 1:
-      SetShown(tildaybtn, false);
-      SetShown(LRbtn, true);
-      steer.useAccelerometer = true;
-      steer.useSteeringWheel = false;
-      world().audio().SetPaused(false);
-      break;
-    case 2:
-      SetShown(tildaybtn, false);
-      SetShown(steeringbtn, false);
-      SetShown(LRbtn, true);
-      steer.useAccelerometer = true;
-      steer.useSteeringWheel = false;
-      break;
-    case 3:
-      // The steering wheel, as the "Steering" button sets it: a level started
-      // in this mode must be steerable by the wheel again.
-      SetShown(tildaybtn, true);
-      SetShown(steeringbtn, false);
-      SetShown(LRbtn, false);
-      steer.useAccelerometer = false;
-      steer.useSteeringWheel = true;
-      break;
-    default:
-      // No operation stores another value: buttons and flags stay as they are.
-      break;
-  }
+  // No operation stores another value: buttons and flags stay as they are.
+  // 3, the steering wheel as the "Steering" button sets it: a level started
+  // in this mode must be steerable by the wheel again.
+  const int mode = world().store().GetInt("CarControl");
+  if (mode < 0 || mode > 3) return;
+  ShowControls(mode, mode >= 2);
+  if (mode == 1) world().audio().SetPaused(false);
+}
+
+void GamePlay::ShowControls(int mode, bool hideWheelButton) {
+  session::ShowControlMode(mode, {tildaybtn, steeringbtn, LRbtn}, world().physics().steering(),
+                           hideWheelButton);
 }
 
 void GamePlay::ChangeSkyboxes() {
@@ -312,7 +289,6 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
   if (!button) return;
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
-  sky::SteeringSettings& steer = w.physics().steering();
   const std::string& name = button->name;
 
   if (name == "Paus") {
@@ -363,25 +339,14 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     RequestRewardedVideo(RewardManager::kRevive);
   } else if (name == "Tilday") {
     prefs.SetInt("CarControl", 1);
-    SetShown(tildaybtn, false);
-    SetShown(steeringbtn, false);
-    SetShown(LRbtn, true);
-    steer.useAccelerometer = true;
-    steer.useSteeringWheel = false;
+    ShowControls(1, true);
   } else if (name == "LRbtn") {
     prefs.SetInt("CarControl", 0);
-    SetShown(tildaybtn, true);
-    SetShown(LRbtn, false);
-    steer.useAccelerometer = false;
-    steer.useSteeringWheel = false;
+    ShowControls(0, false);
   } else if (name == "Steering") {
     prefs.SetInt("CarControl", 3);
-    SetShown(tildaybtn, true);
     w.audio().SetPaused(false);
-    SetShown(steeringbtn, false);
-    SetShown(LRbtn, false);
-    steer.useAccelerometer = false;
-    steer.useSteeringWheel = true;
+    ShowControls(3, true);
   } else if (name == "Yes") {
     SetShown(rateusPanel, false);
     prefs.SetInt("Rateus", 0);

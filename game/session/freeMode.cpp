@@ -6,6 +6,7 @@
 #include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/services/GPGManager.h"
+#include "game/session/session_util.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -103,40 +104,22 @@ void freeMode::ChangeSkyboxes() {
 }
 
 void freeMode::carControl() {
-  sky::World& w = world();
-  sky::SteeringSettings& steer = w.physics().steering();
-  switch (w.store().GetInt("CarControl")) {
-    case 0:
-      SetShown(tildaybtn, true);
-      SetShown(LRbtn, false);
-      steer.useAccelerometer = false;
-      steer.useSteeringWheel = false;
-      break;
-    case 1:
-      SetShown(tildaybtn, false);
-      SetShown(LRbtn, true);
-      steer.useAccelerometer = true;
-      steer.useSteeringWheel = false;
-      w.audio().SetPaused(false);
-      break;
-    case 2:
-      SetShown(tildaybtn, false);
-      SetShown(steeringbtn, false);
-      SetShown(LRbtn, true);
-      steer.useAccelerometer = true;
-      steer.useSteeringWheel = false;
-      break;
-    default:
-      // 3, left by a level's steering-wheel button: the scene keeps its buttons and settings.
-      break;
-  }
+  // 3, left by a level's steering-wheel button: the scene keeps its buttons and settings.
+  const int mode = world().store().GetInt("CarControl");
+  if (mode < 0 || mode > 2) return;
+  ShowControls(mode, mode == 2);
+  if (mode == 1) world().audio().SetPaused(false);
+}
+
+void freeMode::ShowControls(int mode, bool hideWheelButton) {
+  session::ShowControlMode(mode, {tildaybtn, steeringbtn, LRbtn}, world().physics().steering(),
+                           hideWheelButton);
 }
 
 void freeMode::ButtonClick(sky::GameObject* btn) {
   if (!btn) return;
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
-  sky::SteeringSettings& steer = w.physics().steering();
   const std::string& name = btn->name;
   if (name == "Paus") {
     w.time().timeScale = 0.0f;
@@ -156,17 +139,10 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
     w.scenes().Load("Main");
   } else if (name == "Tilday") {
     prefs.SetInt("CarControl", 1);
-    SetShown(tildaybtn, false);
-    SetShown(steeringbtn, false);
-    SetShown(LRbtn, true);
-    steer.useAccelerometer = true;
-    steer.useSteeringWheel = false;
+    ShowControls(1, true);
   } else if (name == "LRbtn") {
     prefs.SetInt("CarControl", 0);
-    SetShown(tildaybtn, true);
-    SetShown(LRbtn, false);
-    steer.useAccelerometer = false;
-    steer.useSteeringWheel = false;
+    ShowControls(0, false);
   }
 }
 

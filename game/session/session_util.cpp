@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/helpers.h"
+#include "platform/physics.h"
+
 namespace skyramp::session {
 
 std::string ClockText(double seconds) {
@@ -12,6 +15,16 @@ std::string ClockText(double seconds) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%lld : %02lld", minutes, secs);
   return buf;
+}
+
+void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSettings& steer,
+                     bool hideWheelButton) {
+  const bool tilted = mode == 1 || mode == 2;
+  SetShown(buttons.tilt, !tilted);
+  if (hideWheelButton) SetShown(buttons.wheel, false);
+  SetShown(buttons.leftRight, tilted);
+  steer.useAccelerometer = tilted;
+  steer.useSteeringWheel = mode == 3;
 }
 
 }  // namespace skyramp::session

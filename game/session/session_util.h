@@ -4,10 +4,29 @@
 
 #include <string>
 
+#include "platform/object.h"
+
+namespace sky {
+struct SteeringSettings;
+}
+
 namespace skyramp::session {
 
 // "m : ss": whole minutes, then the seconds part rounded to a whole second
 // (halves away from zero) in at least two digits, so 59.6 s reads "0 : 60".
 std::string ClockText(double seconds);
+
+// The buttons a level or free roam shows for one control mode ("CarControl":
+// 0 the left / right buttons, 1 and 2 tilt, 3 the steering wheel), and how
+// the car is steered in it. The button that switches to tilt shows unless the
+// car is tilted, the one back to the left / right buttons while it is;
+// `hideWheelButton` also hides the one that switches to the wheel.
+struct ControlButtons {
+  const sky::Ref<sky::GameObject>& tilt;
+  const sky::Ref<sky::GameObject>& wheel;
+  const sky::Ref<sky::GameObject>& leftRight;
+};
+void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSettings& steer,
+                     bool hideWheelButton);
 
 }  // namespace skyramp::session
