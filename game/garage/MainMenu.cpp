@@ -184,17 +184,7 @@ void MainMenu::right() {
     sky::Log::Warn("garage: no car after ", count);
     return;
   }
-  if (world().store().GetFloat("Sound") > 0.2f)
-    if (auto* source = GetComponent<sky::AudioSource>()) source->PlayOneShot(CarAppearenceSound);
-  btnClickSound();
-  ++count;
-  SetShown(leftArrow, true);
-  ShowLockFor(count);
-  HidePerCarPanels();
-  if (instantiatedCar) world().Destroy(instantiatedCar.get());
-  if (count == lastCar()) SetShown(rightArow, false);
-  ShowCar(count);
-  CameraMove::instance->target = instantiatedCar;
+  Browse(+1);
 }
 
 void MainMenu::Leftbtn() {
@@ -202,14 +192,21 @@ void MainMenu::Leftbtn() {
     sky::Log::Warn("garage: no car before ", count);
     return;
   }
+  Browse(-1);
+}
+
+// One step through the cars: the arrow back the way it came shows again, the
+// one ahead goes at the end of the list. Only the right arrow also clicks.
+void MainMenu::Browse(int step) {
   if (world().store().GetFloat("Sound") > 0.2f)
     if (auto* source = GetComponent<sky::AudioSource>()) source->PlayOneShot(CarAppearenceSound);
-  SetShown(rightArow, true);
-  --count;
-  sky::Log::Info("Count== ", count);
+  if (step > 0) btnClickSound();
+  count += step;
+  if (step < 0) sky::Log::Info("Count== ", count);
+  SetShown(step > 0 ? leftArrow : rightArow, true);
+  if (count == (step > 0 ? lastCar() : 0)) SetShown(step > 0 ? rightArow : leftArrow, false);
   ShowLockFor(count);
   HidePerCarPanels();
-  if (count == 0) SetShown(leftArrow, false);
   if (instantiatedCar) world().Destroy(instantiatedCar.get());
   ShowCar(count);
   CameraMove::instance->target = instantiatedCar;
