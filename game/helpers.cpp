@@ -1,5 +1,9 @@
 #include "game/helpers.h"
 
+#include "platform/audio.h"
+#include "platform/profile_store.h"
+#include "platform/world.h"
+
 namespace skyramp {
 
 void SetShown(const sky::Ref<sky::GameObject>& object, bool shown) {
@@ -22,6 +26,15 @@ int IndexOrFirst(int value, size_t count, std::string_view what, const sky::Comp
   sky::Log::Error(owner.gameObject().Path(), ": stored ", what, " ", value,
                   " is outside its list (", count, " entries); using 0");
   return 0;
+}
+
+void PlayClickSound(sky::World& world, const sky::Ref<sky::GameObject>& holder) {
+  if (world.store().GetInt("Sound") != 1) return;
+  if (sky::GameObject* o = holder.get())
+    if (auto* source = o->GetComponent<sky::AudioSource>()) {
+      source->mute = false;
+      source->Play();
+    }
 }
 
 }  // namespace skyramp

@@ -1,6 +1,7 @@
 // The helpers every screen and session behaviour shares for the objects and
 // lists a scene fills: showing an object held by a reference, picking an
-// entry of a list, and the two ways a stored index is brought into its list.
+// entry of a list, the two ways a stored index is brought into its list, and
+// the buttons' click sound.
 #pragma once
 
 #include <cstddef>
@@ -39,5 +40,9 @@ int ClampIndex(int value, int count, std::string_view what);
 // `value` when it lies in 0..count-1; otherwise (or with an empty list) 0,
 // logged, so a damaged profile never crashes a level.
 int IndexOrFirst(int value, size_t count, std::string_view what, const sky::Component& owner);
+
+// The click of a button: the audio source on `holder` plays from the start,
+// unmuted, when "Sound" is 1. A missing holder or source is silent.
+void PlayClickSound(sky::World& world, const sky::Ref<sky::GameObject>& holder);
 
 }  // namespace skyramp

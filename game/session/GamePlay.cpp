@@ -196,12 +196,7 @@ void GamePlay::ChangeSkyboxes() {
 }
 
 void GamePlay::btnClickSound() {
-  if (world().store().GetInt("Sound") != 1) return;
-  if (sky::GameObject* o = soundPlay.get())
-    if (auto* src = o->GetComponent<sky::AudioSource>()) {
-      src->mute = false;
-      src->Play();
-    }
+  PlayClickSound(world(), soundPlay);
 }
 
 void GamePlay::FirstThrottle(float throttle) {
