@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "platform/log.h"
 
@@ -14,16 +14,24 @@ namespace sky {
 
 namespace {
 
-btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btVector3 ToBt(const glm::vec3& v) {
+  return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const glm::quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
 
 // Collision groups: statics never meet statics or triggers; triggers only
 // meet bodies that move.
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
-constexpr int kStaticMask =
-    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^ btBroadphaseProxy::SensorTrigger;
+constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^
+                            btBroadphaseProxy::SensorTrigger;
 constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kDynamicMask = btBroadphaseProxy::AllFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
@@ -36,10 +44,18 @@ bool Live(const Component& c) {
   return c.attached() && !c.gameObject().destroyed() && c.gameObject().activeInHierarchy();
 }
 
-// World pose of an object, without scale.
-void ObjectPose(const GameObject& o, glm::vec3& p, glm::quat& r) {
-  p = o.transform().position();
-  r = glm::normalize(o.transform().rotation());
+// A world pose without scale.
+struct Pose {
+  glm::vec3 position;
+  glm::quat rotation;
+  // The Bullet frame at `offset` from the pose, in its own axes.
+  btTransform Frame(const glm::vec3& offset) const {
+    return btTransform(ToBt(rotation), ToBt(position + rotation * offset));
+  }
+};
+
+Pose ObjectPose(const GameObject& o) {
+  return {o.transform().position(), glm::normalize(o.transform().rotation())};
 }
 
 }  // namespace
@@ -57,7 +73,7 @@ struct PhysicsBody {
   ShapeStore store;
   btCollisionShape* shape = nullptr;
   std::unique_ptr<btCollisionObject> object;  // after the store: goes first
-  Rigidbody* rigidbody = nullptr;  // its own body; for a trigger, the body it rides on
+  Rigidbody* rigidbody = nullptr;             // its own body; for a trigger, the body it rides on
   std::vector<Collider*> colliders;  // by compound child index (one for statics and triggers)
   uint32_t serial = 0;
   btTransform follow = btTransform::getIdentity();  // a rider's pose in its body's frame
@@ -76,21 +92,20 @@ namespace {
 
 // The frame Bullet moves: the object's pose shifted to the centre of mass.
 btTransform BodyFrame(const Rigidbody& rb) {
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(rb.gameObject(), p, r);
-  return btTransform(ToBt(r), ToBt(p + r * rb.centerOfMass));
+  return ObjectPose(rb.gameObject()).Frame(rb.centerOfMass);
 }
 
-void SetPoses(PhysicsBody& b, const glm::vec3& p, const glm::quat& r) {
-  b.prevPos = b.curPos = p;
-  b.prevRot = b.curRot = r;
+void SetPoses(PhysicsBody& b, const Pose& pose) {
+  b.prevPos = b.curPos = pose.position;
+  b.prevRot = b.curRot = pose.rotation;
   const Transform& t = b.rigidbody->gameObject().transform();
   b.writtenPos = t.localPosition;
   b.writtenRot = t.localRotation;
 }
 
-float DampingPerSecond(float share) { return std::clamp(share, 0.0f, 1.0f); }
+float DampingPerSecond(float share) {
+  return std::clamp(share, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -110,11 +125,19 @@ void Collider::Refresh() {
   pw.Enqueue(this, queued_);
 }
 
-btCollisionShape* Collider::MakeShape(const glm::vec3&, ShapeStore&) const { return nullptr; }
+btCollisionShape* Collider::MakeShape(const glm::vec3&, ShapeStore&) const {
+  return nullptr;
+}
 
-void Collider::OnActivated() { world().physics().Enqueue(this, queued_); }
-void Collider::OnDeactivated() { world().physics().ColliderLeft(*this); }
-void Collider::OnDetach() { world().physics().ColliderLeft(*this); }
+void Collider::OnActivated() {
+  world().physics().Enqueue(this, queued_);
+}
+void Collider::OnDeactivated() {
+  world().physics().ColliderLeft(*this);
+}
+void Collider::OnDetach() {
+  world().physics().ColliderLeft(*this);
+}
 
 void BoxCollider::Describe(ClassInfo<BoxCollider>& c) {
   DescribeColliderFields(c);
@@ -125,8 +148,8 @@ btCollisionShape* BoxCollider::MakeShape(const glm::vec3& scale, ShapeStore& sto
   const glm::vec3 half = glm::abs(size * scale) * 0.5f;
   if (!(half.x > 1e-4f && half.y > 1e-4f && half.z > 1e-4f) ||
       !std::isfinite(half.x + half.y + half.z)) {
-    Log::Error("BoxCollider on '", gameObject().Path(), "': size must be positive, got (",
-               size.x, ", ", size.y, ", ", size.z, ")");
+    Log::Error("BoxCollider on '", gameObject().Path(), "': size must be positive, got (", size.x,
+               ", ", size.y, ", ", size.z, ")");
     return nullptr;
   }
   auto box = std::make_unique<btBoxShape>(ToBt(half));
@@ -198,7 +221,9 @@ void Rigidbody::Describe(ClassInfo<Rigidbody>& c) {
       .property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetKinematic);
 }
 
-btRigidBody* Rigidbody::bulletBody() const { return body_ ? body_->rigid() : nullptr; }
+btRigidBody* Rigidbody::bulletBody() const {
+  return body_ ? body_->rigid() : nullptr;
+}
 
 void Rigidbody::SetKinematic(bool on) {
   if (kinematic_ == on) return;
@@ -260,15 +285,18 @@ void Rigidbody::Teleport(const glm::vec3& position, const glm::quat& rotation) {
   b->setInterpolationWorldTransform(frame);
   b->activate();
   if (world().physics().bullet()) world().physics().bullet()->updateSingleAabb(b);
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(gameObject(), p, r);
-  SetPoses(*body_, p, r);
+  SetPoses(*body_, ObjectPose(gameObject()));
 }
 
-void Rigidbody::OnActivated() { world().physics().Enqueue(this, queued_); }
-void Rigidbody::OnDeactivated() { world().physics().RigidbodyLeft(*this); }
-void Rigidbody::OnDetach() { world().physics().RigidbodyLeft(*this); }
+void Rigidbody::OnActivated() {
+  world().physics().Enqueue(this, queued_);
+}
+void Rigidbody::OnDeactivated() {
+  world().physics().RigidbodyLeft(*this);
+}
+void Rigidbody::OnDetach() {
+  world().physics().RigidbodyLeft(*this);
+}
 
 // ---------------------------------------------------------------------------
 // The physics world
@@ -277,7 +305,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // Normally empty by now (the world unloads its scenes first).
-  while (!bodies_.empty()) DestroyBody(*bodies_.begin());
+  while (!bodies_.empty()) DestroyBody(bodies_.begin()->second.get());
   for (Component* c : pending_) {
     if (auto* col = dynamic_cast<Collider*>(c)) col->queued_ = false;
     if (auto* rb = dynamic_cast<Rigidbody*>(c)) rb->queued_ = false;
@@ -306,7 +334,8 @@ void PhysicsWorld::SetGravity(const glm::vec3& g) {
   if (!dynamics_) return;
   dynamics_->setGravity(ToBt(g));
   for (PhysicsBody* b : moving_)
-    if (b->kind == PhysicsBody::Kind::Dynamic && b->rigidbody->useGravity) b->rigid()->setGravity(ToBt(g));
+    if (b->kind == PhysicsBody::Kind::Dynamic && b->rigidbody->useGravity)
+      b->rigid()->setGravity(ToBt(g));
 }
 
 void PhysicsWorld::Enqueue(Component* c, bool& queuedFlag) {
@@ -324,17 +353,23 @@ void PhysicsWorld::Dequeue(Component* c, bool& queuedFlag) {
 void PhysicsWorld::AddActor(PhysicsActor* a) {
   if (std::find(actors_.begin(), actors_.end(), a) == actors_.end()) actors_.push_back(a);
 }
-void PhysicsWorld::RemoveActor(PhysicsActor* a) { std::erase(actors_, a); }
+void PhysicsWorld::RemoveActor(PhysicsActor* a) {
+  std::erase(actors_, a);
+}
 void PhysicsWorld::AddInput(VehicleInput* in) {
   std::erase(inputs_, in);
   inputs_.push_back(in);
 }
-void PhysicsWorld::RemoveInput(VehicleInput* in) { std::erase(inputs_, in); }
+void PhysicsWorld::RemoveInput(VehicleInput* in) {
+  std::erase(inputs_, in);
+}
 void PhysicsWorld::AddFollowCamera(FollowCamera* cam) {
   std::erase(cameras_, cam);
   cameras_.push_back(cam);
 }
-void PhysicsWorld::RemoveFollowCamera(FollowCamera* cam) { std::erase(cameras_, cam); }
+void PhysicsWorld::RemoveFollowCamera(FollowCamera* cam) {
+  std::erase(cameras_, cam);
+}
 
 // --- joining ------------------------------------------------------------------
 
@@ -375,8 +410,7 @@ void PhysicsWorld::JoinRigidbody(Rigidbody& rb) {
     angular = old->rigid()->getAngularVelocity();
     DestroyBody(old);
   }
-  auto* b = new PhysicsBody();
-  bodies_.insert(b);
+  PhysicsBody* b = NewBody();
   b->rigidbody = &rb;
   b->serial = nextSerial_++;
   const btTransform frame = BodyFrame(rb);
@@ -392,17 +426,15 @@ void PhysicsWorld::JoinRigidbody(Rigidbody& rb) {
       auto* col = dynamic_cast<Collider*>(comp.get());
       if (!col || col->isTrigger) continue;
       if (!col->canMove()) {
-        Log::Error("collider on '", o->Path(), "' is a static mesh and cannot move with the rigid body of '",
+        Log::Error("collider on '", o->Path(),
+                   "' is a static mesh and cannot move with the rigid body of '",
                    rb.gameObject().Path(), "'; left out");
         continue;
       }
       const glm::vec3 scale = o->transform().lossyScale();
       btCollisionShape* shape = col->MakeShape(scale, b->store);
       if (!shape) continue;
-      glm::vec3 p;
-      glm::quat r;
-      ObjectPose(*o, p, r);
-      const btTransform world(ToBt(r), ToBt(p + r * (col->center * scale)));
+      const btTransform world = ObjectPose(*o).Frame(col->center * scale);
       compound->addChildShape(toBody * world, shape);
       col->body_ = b;
       col->childIndex_ = static_cast<int>(b->colliders.size());
@@ -446,10 +478,7 @@ void PhysicsWorld::JoinRigidbody(Rigidbody& rb) {
     if (!rb.useGravity) rigid->setGravity(btVector3(0, 0, 0));
   }
   rb.pendingVelocity_ = rb.pendingAngular_ = glm::vec3(0.0f);
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(rb.gameObject(), p, r);
-  SetPoses(*b, p, r);
+  SetPoses(*b, ObjectPose(rb.gameObject()));
   moving_.push_back(b);
 }
 
@@ -481,39 +510,50 @@ void PhysicsWorld::ApplyKinematic(Rigidbody& rb) {
     dynamics_->addRigidBody(rigid, kDynamicGroup, kDynamicMask);
     if (!rb.useGravity) rigid->setGravity(btVector3(0, 0, 0));
   }
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(rb.gameObject(), p, r);
-  SetPoses(*b, p, r);
+  SetPoses(*b, ObjectPose(rb.gameObject()));
 }
 
-void PhysicsWorld::JoinStatic(Collider& c) {
-  auto* b = new PhysicsBody();
-  bodies_.insert(b);
+PhysicsBody* PhysicsWorld::NewBody() {
+  auto owned = std::make_unique<PhysicsBody>();
+  PhysicsBody* b = owned.get();
+  bodies_.emplace(b, std::move(owned));
+  return b;
+}
+
+PhysicsBody* PhysicsWorld::JoinAlone(Collider& c, bool trigger) {
+  PhysicsBody* b = NewBody();
   const GameObject& o = c.gameObject();
   const glm::vec3 scale = o.transform().lossyScale();
   b->shape = c.MakeShape(scale, b->store);
   if (!b->shape) {
     DestroyBody(b);
-    return;
+    return nullptr;
   }
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(o, p, r);
-  auto object = std::make_unique<btCollisionObject>();
+  std::unique_ptr<btCollisionObject> object;
+  if (trigger)
+    object = std::make_unique<btGhostObject>();
+  else
+    object = std::make_unique<btCollisionObject>();
   object->setCollisionShape(b->shape);
-  object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * (c.center * scale))));
-  object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-  object->setActivationState(ISLAND_SLEEPING);
+  object->setWorldTransform(ObjectPose(o).Frame(c.center * scale));
+  object->setCollisionFlags(
+      object->getCollisionFlags() |
+      (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : btCollisionObject::CF_STATIC_OBJECT));
+  object->setActivationState(ISLAND_SLEEPING);  // static ones never move
   object->setUserPointer(b);
   b->object = std::move(object);
-  b->kind = PhysicsBody::Kind::Static;
+  b->kind = trigger ? PhysicsBody::Kind::Trigger : PhysicsBody::Kind::Static;
   if (c.serial_ == 0) c.serial_ = nextSerial_++;
   b->serial = c.serial_;
   b->colliders.push_back(&c);
   c.body_ = b;
   c.childIndex_ = 0;
-  dynamics_->addCollisionObject(b->object.get(), kStaticGroup, kStaticMask);
+  return b;
+}
+
+void PhysicsWorld::JoinStatic(Collider& c) {
+  if (PhysicsBody* b = JoinAlone(c, false))
+    dynamics_->addCollisionObject(b->object.get(), kStaticGroup, kStaticMask);
 }
 
 void PhysicsWorld::JoinTrigger(Collider& c) {
@@ -522,35 +562,11 @@ void PhysicsWorld::JoinTrigger(Collider& c) {
                "': a mesh collider cannot be a trigger; use box colliders for trigger volumes");
     return;
   }
-  auto* b = new PhysicsBody();
-  bodies_.insert(b);
-  const GameObject& o = c.gameObject();
-  const glm::vec3 scale = o.transform().lossyScale();
-  b->shape = c.MakeShape(scale, b->store);
-  if (!b->shape) {
-    DestroyBody(b);
-    return;
-  }
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(o, p, r);
-  const btTransform pose(ToBt(r), ToBt(p + r * (c.center * scale)));
-  auto ghost = std::make_unique<btGhostObject>();
-  ghost->setCollisionShape(b->shape);
-  ghost->setWorldTransform(pose);
-  ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  ghost->setActivationState(ISLAND_SLEEPING);  // static ones never move
-  ghost->setUserPointer(b);
-  b->object = std::move(ghost);
-  b->kind = PhysicsBody::Kind::Trigger;
-  if (c.serial_ == 0) c.serial_ = nextSerial_++;
-  b->serial = c.serial_;
-  b->colliders.push_back(&c);
-  c.body_ = b;
-  c.childIndex_ = 0;
-  if (Rigidbody* rb = o.GetComponentInParent<Rigidbody>(); rb && Live(*rb)) {
+  PhysicsBody* b = JoinAlone(c, true);
+  if (!b) return;
+  if (Rigidbody* rb = c.gameObject().GetComponentInParent<Rigidbody>(); rb && Live(*rb)) {
     b->rigidbody = rb;
-    b->follow = BodyFrame(*rb).inverse() * pose;
+    b->follow = BodyFrame(*rb).inverse() * b->object->getWorldTransform();
     // A moving trigger stays awake, so it also meets bodies that have come to rest.
     b->object->forceActivationState(DISABLE_DEACTIVATION);
     followers_.push_back(b);
@@ -573,10 +589,9 @@ void PhysicsWorld::DestroyBody(PhysicsBody* b) {
   for (Collider* c : b->colliders)
     if (c && c->body_ == b) c->body_ = nullptr;
   if (b->rigidbody && b->rigidbody->body_ == b) b->rigidbody->body_ = nullptr;
-  bodies_.erase(b);
   std::erase(moving_, b);
   std::erase(followers_, b);
-  delete b;
+  bodies_.erase(b);  // frees it
 }
 
 void PhysicsWorld::ColliderLeft(Collider& c) {
@@ -621,24 +636,19 @@ void PhysicsWorld::SyncBodiesFromTransforms() {
     const Transform& t = rb.gameObject().transform();
     btRigidBody* rigid = b->rigid();
     if (b->kind == PhysicsBody::Kind::Kinematic) {
-      glm::vec3 p;
-      glm::quat r;
-      ObjectPose(rb.gameObject(), p, r);
-      rigid->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * rb.centerOfMass)));
+      const Pose at = ObjectPose(rb.gameObject());
+      rigid->setWorldTransform(at.Frame(rb.centerOfMass));
       b->prevPos = b->curPos;
       b->prevRot = b->curRot;
-      b->curPos = p;
-      b->curRot = r;
+      b->curPos = at.position;
+      b->curRot = at.rotation;
     } else if (t.localPosition != b->writtenPos || t.localRotation != b->writtenRot) {
       // Someone moved the object: the body goes there, keeping its motion.
       const btTransform frame = BodyFrame(rb);
       rigid->setWorldTransform(frame);
       rigid->setInterpolationWorldTransform(frame);
       rigid->activate();
-      glm::vec3 p;
-      glm::quat r;
-      ObjectPose(rb.gameObject(), p, r);
-      SetPoses(*b, p, r);
+      SetPoses(*b, ObjectPose(rb.gameObject()));
     }
   }
 }
@@ -686,10 +696,12 @@ void PhysicsWorld::FindOverlaps() {
     if (t0 == t1) continue;
     PhysicsBody* trigger = t0 ? b0 : b1;
     PhysicsBody* other = t0 ? b1 : b0;
-    if (!other->isRigid() || (trigger->rigidbody && trigger->rigidbody == other->rigidbody)) continue;
+    if (!other->isRigid() || (trigger->rigidbody && trigger->rigidbody == other->rigidbody))
+      continue;
     if (!trigger->colliders.front()) continue;
     bool touching = false;
-    for (int p = 0; p < points && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0.0f;
+    for (int p = 0; p < points && !touching; ++p)
+      touching = m->getContactPoint(p).getDistance() <= 0.0f;
     if (!touching) continue;
     // The body is reported by its first collider (on the body's own object when it
     // has one), whichever of its colliders touches: one identity for the whole visit.
@@ -753,7 +765,8 @@ void PhysicsWorld::Deliver(const TriggerEvent& e) {
     GameObject& obj = side.gameObject();
     Rigidbody* rb = side.attachedRigidbody();
     SendTrigger(obj, other, e.enter);
-    if (rb && rb->attached() && &rb->gameObject() != &obj) SendTrigger(rb->gameObject(), other, e.enter);
+    if (rb && rb->attached() && &rb->gameObject() != &obj)
+      SendTrigger(rb->gameObject(), other, e.enter);
   };
   send(*t, *o);
   send(*o, *t);
