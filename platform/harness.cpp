@@ -755,6 +755,7 @@ std::string Harness::Call(const std::vector<Token>& t) {
   if (!target.error.empty()) return target.error;
   const CallArg arg = ReadCallArg(*target.method, method, t.size() == 4 ? &t[3] : nullptr);
   if (!arg.error.empty()) return arg.error;
+  detail::CallerScope as(*target.component, target.method->name.c_str());
   target.method->call(*target.component, arg.value);
   return {};
 }

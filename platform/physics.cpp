@@ -747,6 +747,7 @@ void SendTrigger(GameObject& to, Collider& other, bool enter) {
     if (to.destroyed() || !to.activeInHierarchy()) return;
     auto* b = dynamic_cast<Behaviour*>(list[i].get());
     if (!b || !b->enabled()) continue;
+    detail::CallerScope as(*b, enter ? "OnTriggerEnter" : "OnTriggerExit");
     if (enter)
       b->OnTriggerEnter(other);
     else

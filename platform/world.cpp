@@ -66,7 +66,9 @@ NativeDialogs& World::dialogs() {
   return *dialogs_;
 }
 
-void World::AddFixedSystem(FixedStepSystem* s) { fixedSystems_.push_back(s); }
+void World::AddFixedSystem(FixedStepSystem* s) {
+  fixedSystems_.push_back(s);
+}
 
 void World::RemoveFixedSystem(FixedStepSystem* s) {
   fixedSystems_.erase(std::remove(fixedSystems_.begin(), fixedSystems_.end(), s),
@@ -85,34 +87,43 @@ void World::Frame(float realSeconds) {
   time_.time += time_.deltaTime;
   ++time_.frameCount;
 
-  scenes_->ApplyPending();                         // 1
+  scenes_->ApplyPending();  // 1
   RunStarts();
-  input_->BeginFrame();                            // 2
+  input_->BeginFrame();  // 2
   if (inputSource_) inputSource_->Poll(*this);
   notices_->Update(*input_);
   ads_->Advance(time_.unscaledDeltaTime);
   mainThread_.Deliver();
   if (input_->GetKeyDown(Key::Back)) backKey_->Dispatch(*this);
-  RunFixedTicks();                                 // 3
+  RunFixedTicks();                                          // 3
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 4
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) b->Update();
+    if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "Update");
+      b->Update();
+    }
   }
-  RunInvokes();                                    // 5
+  RunInvokes();  // 5
   RunRoutines();
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 6
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) b->LateUpdate();
+    if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "LateUpdate");
+      b->LateUpdate();
+    }
   }
-  if (renderer_) renderer_->Render(*this);         // 7
-  EndOfFrame();                                    // 8
+  if (renderer_) renderer_->Render(*this);  // 7
+  EndOfFrame();                             // 8
   inFrame_ = false;
 }
 
 void World::SceneLoadFailed(std::string_view scene) {
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (b && b->enableCalled_ && !b->owner_->destroyed_) b->OnSceneLoadFailed(scene);
+    if (b && b->enableCalled_ && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "OnSceneLoadFailed");
+      b->OnSceneLoadFailed(scene);
+    }
   }
 }
 
@@ -125,6 +136,7 @@ void World::RunStarts() {
     b->startQueued_ = false;
     if (!b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
       b->started_ = true;
+      detail::CallerScope as(*b, "Start");
       b->Start();
     }
   }
@@ -143,7 +155,10 @@ void World::RunFixedTicks() {
     for (FixedStepSystem* s : fixedSystems_) s->FixedStep(*this, dt);
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
       Behaviour* b = behaviours_[i];
-      if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) b->FixedUpdate();
+      if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
+        detail::CallerScope as(*b, "FixedUpdate");
+        b->FixedUpdate();
+      }
     }
     fixedAccumulator_ -= dt;
     ++ticks;
@@ -188,7 +203,10 @@ void World::RunInvokes() {
     if (best == invokes_.size()) break;
     ScheduledCall call = invokes_[best];
     invokes_.erase(invokes_.begin() + static_cast<std::ptrdiff_t>(best));
-    if (Behaviour* b = call.owner.get(); b && !b->owner_->destroyed_) (b->*call.method)();
+    if (Behaviour* b = call.owner.get(); b && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "(scheduled call)");
+      (b->*call.method)();
+    }
   }
 }
 
@@ -198,12 +216,16 @@ void World::RunInvokes() {
 void World::ScheduleWait(Routine::Handle h) {
   WaitState& w = h.promise().wait;
   switch (w.kind) {
-    case WaitState::Kind::Scaled: w.until = time_.time + std::max(0.0f, w.seconds); break;
+    case WaitState::Kind::Scaled:
+      w.until = time_.time + std::max(0.0f, w.seconds);
+      break;
     case WaitState::Kind::Realtime:
       w.until = time_.realtimeSinceStartup + std::max(0.0f, w.seconds);
       break;
     case WaitState::Kind::NextFrame:
-    case WaitState::Kind::None: w.until = static_cast<double>(time_.frameCount); break;
+    case WaitState::Kind::None:
+      w.until = static_cast<double>(time_.frameCount);
+      break;
   }
 }
 
@@ -211,13 +233,17 @@ void World::StartRoutine(Behaviour& owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return;
   if (!owner.attached() || !owner.owner_->activeInHierarchy() || owner.owner_->destroyed_) {
-    Log::Warn("a routine of '", owner.gameObject().name, "' was not started: its object is inactive");
+    Log::Warn("a routine of '", owner.gameObject().name,
+              "' was not started: its object is inactive");
     h.destroy();
     return;
   }
   routines_.push_back({Ref<Behaviour>(&owner), h, false});
   const size_t index = routines_.size() - 1;
-  h.resume();
+  {
+    detail::CallerScope as(owner, "(routine)");
+    h.resume();
+  }
   // The vector may have grown while the routine ran; find the entry again by index.
   RunningRoutine& r = routines_[index];
   if (h.done()) r.done = true;
@@ -245,13 +271,22 @@ void World::RunRoutines() {
     const WaitState& w = h.promise().wait;
     bool due = false;
     switch (w.kind) {
-      case WaitState::Kind::Scaled: due = time_.time + 1e-9 >= w.until; break;
-      case WaitState::Kind::Realtime: due = time_.realtimeSinceStartup + 1e-9 >= w.until; break;
+      case WaitState::Kind::Scaled:
+        due = time_.time + 1e-9 >= w.until;
+        break;
+      case WaitState::Kind::Realtime:
+        due = time_.realtimeSinceStartup + 1e-9 >= w.until;
+        break;
       case WaitState::Kind::NextFrame:
-      case WaitState::Kind::None: due = static_cast<double>(time_.frameCount) > w.until; break;
+      case WaitState::Kind::None:
+        due = static_cast<double>(time_.frameCount) > w.until;
+        break;
     }
     if (!due) continue;
-    h.resume();
+    {
+      detail::CallerScope as(*b, "(routine)");
+      h.resume();
+    }
     if (h.done())
       routines_[i].done = true;
     else if (!routines_[i].done)
@@ -271,11 +306,13 @@ void World::RunRoutines() {
 void World::OnBehaviourActivated(Behaviour& b) {
   if (!b.awoken_) {
     b.awoken_ = true;
+    detail::CallerScope as(b, "Awake");
     b.Awake();
     if (!b.owner_->activeInHierarchy() || b.owner_->destroyed_) return;
   }
   if (b.enabled_ && !b.enableCalled_) {
     b.enableCalled_ = true;
+    detail::CallerScope as(b, "OnEnable");
     b.OnEnable();
   }
   if (b.enabled_ && !b.started_ && !b.startQueued_) {
@@ -287,6 +324,7 @@ void World::OnBehaviourActivated(Behaviour& b) {
 void World::OnBehaviourDeactivated(Behaviour& b) {
   if (b.enableCalled_) {
     b.enableCalled_ = false;
+    detail::CallerScope as(b, "OnDisable");
     b.OnDisable();
   }
   // Routines end with their object's activity, not with the behaviour's enabled flag.
@@ -365,6 +403,7 @@ void World::Destroy(Component* component) {
   if (auto* b = dynamic_cast<Behaviour*>(component)) {
     if (b->enableCalled_) {
       b->enableCalled_ = false;
+      detail::CallerScope as(*b, "OnDisable");
       b->OnDisable();
     }
   }
@@ -391,7 +430,10 @@ void World::DestroyImmediate(GameObject* root) {
     for (auto& c : o->components_) {
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
         StopRoutines(*b);
-        if (b->awoken_) b->OnDestroy();
+        if (b->awoken_) {
+          detail::CallerScope as(*b, "OnDestroy");
+          b->OnDestroy();
+        }
       }
       c->OnDetach();
     }
@@ -439,7 +481,10 @@ void World::EndOfFrame() {
       if (it == list.end()) continue;
       if (auto* b = dynamic_cast<Behaviour*>(c)) {
         StopRoutines(*b);
-        if (b->awoken_) b->OnDestroy();
+        if (b->awoken_) {
+          detail::CallerScope as(*b, "OnDestroy");
+          b->OnDestroy();
+        }
         std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
         std::replace(startQueue_.begin(), startQueue_.end(), b, static_cast<Behaviour*>(nullptr));
       }
@@ -459,6 +504,7 @@ void World::EndOfFrame() {
     }
   }
   Compact();
+  detail::FreeStandIns();
   if (std::find(behaviours_.begin(), behaviours_.end(), nullptr) != behaviours_.end()) {
     std::erase(behaviours_, nullptr);
     std::erase(startQueue_, nullptr);
@@ -468,8 +514,9 @@ void World::EndOfFrame() {
     // The player hears of it once per run of failures, not every frame.
     const bool saved = store_->Commit();
     if (!saved && !saveWarned_)
-      notices_->ShowDismissable("Your progress cannot be saved right now. The game keeps trying and keeps "
-                                "what you earn until it can.");
+      notices_->ShowDismissable(
+          "Your progress cannot be saved right now. The game keeps trying and keeps "
+          "what you earn until it can.");
     saveWarned_ = !saved;
   }
   audio_->Mix(time_.unscaledDeltaTime);
@@ -523,9 +570,9 @@ GameObject* World::InstantiateTree(const GameObject& original, Transform* parent
   Scene* scene = parent ? parent->gameObject().scene() : &scenes_->active();
   RemapTable remap;
   std::vector<std::pair<Component*, const Component*>> pairs;
-  GameObject* root = CloneTree(
-      *this, original, scene, remap, pairs,
-      [](World& w, std::string n, Scene* s) { return w.NewObject(std::move(n), s); });
+  GameObject* root =
+      CloneTree(*this, original, scene, remap, pairs,
+                [](World& w, std::string n, Scene* s) { return w.NewObject(std::move(n), s); });
   scene->roots_.push_back(root);
   if (parent) root->transform().SetParent(parent, false);
   if (worldPose) root->transform().SetPositionAndRotation(worldPose->first, worldPose->second);

@@ -14,6 +14,7 @@
 namespace skytest {
 
 void Recorder::Update() {
+  if (pokePeerInUpdate) peer->SetValue(7);
   if (spawnInUpdate) {
     spawnInUpdate = false;
     sky::GameObject* o = world().CreateObject("spawned");

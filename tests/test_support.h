@@ -41,6 +41,7 @@ class Recorder : public sky::Behaviour {
   sky::Ref<Recorder> peer;
   int value = 0;
   bool spawnInUpdate = false;
+  bool pokePeerInUpdate = false;  // calls through `peer`, which may be null
 
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }
