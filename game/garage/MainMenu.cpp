@@ -80,7 +80,7 @@ void MainMenu::CarPreferenceSet() {
 
 void MainMenu::signindisabler() {
   if (world().store().GetInt("GPGLoggedIn") == 1) {
-    GPGManager::Instance(world())->GPGSignIn();
+    if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->GPGSignIn();
     SetShown(signinBtn, false);
   } else {
     SetShown(signinBtn, true);
@@ -261,23 +261,23 @@ void MainMenu::BuyVehical() {
   // The first press on an affordable car only opens the confirmation.
   if (earn < p || !isbool) return;
 
-  sky::Ref<GPGManager> services = GPGManager::Instance(world());
+  GPGManager* services = GPGManager::Instance(world()).get();  // may be absent: checked
   switch (n) {
     case 1:
-      services->UnlockAchievment06();
+      if (services) services->UnlockAchievment06();
       prefs.SetInt(UnlockKey(1), 1);
       prefs.SetInt("CivicUnlock", 1);  // the level-complete offer of this car stops
       break;
     case 2:
-      services->UnlockAchievment07();
+      if (services) services->UnlockAchievment07();
       prefs.SetInt(UnlockKey(2), 1);
       break;
     case 3:
-      services->UnlockAchievment08();
+      if (services) services->UnlockAchievment08();
       prefs.SetInt(UnlockKey(3), 1);
       break;
     case 4:
-      services->UnlockAchievment09();
+      if (services) services->UnlockAchievment09();
       prefs.SetInt(UnlockKey(4), 1);
       break;
     default:
@@ -286,7 +286,7 @@ void MainMenu::BuyVehical() {
   }
   earn = sky::ClampedAdd(earn, -static_cast<int64_t>(p));
   prefs.SetInt("earn", earn);
-  services->UnlockEarnedMilestones();  // five cars, every car
+  if (services) services->UnlockEarnedMilestones();  // five cars, every car
   SetShown(_lock, false);
   SetShown(priceText, false);
   SetShown(priceLabel, false);
@@ -350,8 +350,9 @@ void MainMenu::OpenGarage() {
   ShowLockFor(count);
   UpdateSelectHint();
   CameraMove::instance->target = instantiatedCar;
-  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15)
-    AdManager::Instance(world())->ShowSequence(0);
+  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15) {
+    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(0);
+  }
 }
 
 void MainMenu::Back() {
@@ -373,7 +374,9 @@ void MainMenu::Back() {
   CameraMove::instance->target = instantiatedCar;
   if (sky::GameObject* templ = Pick(vehicalList, count, "vehicalList", *this).get())
     sky::Log::Info("Vehical Name= ", templ->name);
-  if (prefs.GetInt("ADD") == 1) AdManager::Instance(world())->ShowSequence(3);
+  if (prefs.GetInt("ADD") == 1) {
+    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(3);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -540,15 +543,15 @@ void MainMenu::TotalCoinsTextUpdate() {
 }
 
 void MainMenu::Achievement() {
-  GPGManager::Instance(world())->ShowAchievement();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->ShowAchievement();
 }
 void MainMenu::LeaderBoard() {
-  GPGManager::Instance(world())->ShowLeaderboard();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->ShowLeaderboard();
 }
 // The button reaches the run-long wrapper, not this scene's copy (which a
 // later visit of the scene destroys).
 void MainMenu::SignIn() {
-  GPGManager::Instance(world())->GPGSignIn();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->GPGSignIn();
 }
 
 void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {

@@ -38,7 +38,8 @@ void MakeDisplayModel(sky::GameObject& car) {
 
 void MenuEntryBanners(sky::World& world) {
   if (world.store().GetInt("ADD") != 1) return;
-  sky::Ref<AdManager> ads = AdManager::Instance(world);
+  AdManager* ads = AdManager::Instance(world).get();
+  if (!ads) return;
   ads->HideBanner02();
   ads->HideAdmobBannerRectangle();
   if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();

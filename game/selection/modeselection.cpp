@@ -34,8 +34,9 @@ void modeselection::Tutstats() {
 void modeselection::SceneLoad(const std::string& sceneStatus) {
   const sky::ProfileStore& prefs = world().store();
   if (prefs.GetInt("TutStates") == 5) SetShown(Tutstates, false);
-  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15)
-    AdManager::Instance(world())->ShowSequence(1);
+  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15) {
+    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(1);
+  }
   SetShown(loading, true);
   // Real time: the wait ends even while the game is paused.
   StartCoroutine(LoadAfterRealSeconds(sceneStatus, 4.0f));

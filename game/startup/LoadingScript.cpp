@@ -10,7 +10,8 @@ namespace skyramp {
 
 int LoadingScript::PanelIndex() {
   const int i = Loading_Index;
-  const int n = static_cast<int>(std::min({LoadingPanels.size(), slider.size(), ProgressText.size()}));
+  const int n =
+      static_cast<int>(std::min({LoadingPanels.size(), slider.size(), ProgressText.size()}));
   if (i >= 0 && i < n) return i;
   if (reportedBadIndex_ != i) {
     reportedBadIndex_ = i;
@@ -23,10 +24,11 @@ int LoadingScript::PanelIndex() {
 
 void LoadingScript::OnEnable() {
   if (world().store().GetInt("ADD") == 1) {
-    sky::Ref<AdManager> ads = AdManager::Instance(world());
-    ads->ShowAdmobBannerRectangle();
-    ads->HideBanner02();
-    if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+    if (AdManager* ads = AdManager::Instance(world()).get()) {
+      ads->ShowAdmobBannerRectangle();
+      ads->HideBanner02();
+      if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+    }
   }
   for (const auto& panel : LoadingPanels) panel->SetActive(false);
   if (const int i = PanelIndex(); i >= 0) LoadingPanels[static_cast<size_t>(i)]->SetActive(true);
@@ -45,9 +47,10 @@ void LoadingScript::OnDisable() {
     if (i < slider.size()) slider[i]->SetFillAmount(0.0f);
   }
   if (world().store().GetInt("ADD") == 1 && Loading_Index == 0) {
-    sky::Ref<AdManager> ads = AdManager::Instance(world());
-    if (ads->ShowAdsForTimeCheck()) ads->HideBanner();
-    ads->HideAdmobBannerRectangle();
+    if (AdManager* ads = AdManager::Instance(world()).get()) {
+      if (ads->ShowAdsForTimeCheck()) ads->HideBanner();
+      ads->HideAdmobBannerRectangle();
+    }
   }
 }
 
