@@ -18,18 +18,12 @@ using nlohmann::json;
 
 std::string_view ArgKindName(ArgKind k) {
   switch (k) {
-    case ArgKind::None:
-      return "none";
-    case ArgKind::Int:
-      return "int";
-    case ArgKind::Float:
-      return "float";
-    case ArgKind::String:
-      return "string";
-    case ArgKind::Object:
-      return "object";
-    case ArgKind::Bool:
-      return "bool";
+    case ArgKind::None: return "none";
+    case ArgKind::Int: return "int";
+    case ArgKind::Float: return "float";
+    case ArgKind::String: return "string";
+    case ArgKind::Object: return "object";
+    case ArgKind::Bool: return "bool";
   }
   return "?";
 }
@@ -37,9 +31,7 @@ std::string_view ArgKindName(ArgKind k) {
 // ---------------------------------------------------------------------------
 // Wiring
 
-void Wiring::Invoke() const {
-  Invoke(std::monostate{});
-}
+void Wiring::Invoke() const { Invoke(std::monostate{}); }
 
 void Wiring::Invoke(const MethodArg& dynamicValue) const {
   Component* c = target.get();
@@ -132,22 +124,16 @@ void ClassRegistry::FailUnregistered(const char* type) {
   std::abort();  // a programmer error
 }
 
-void AttachDesc(Component& c, const ClassDesc& d) {
-  c.desc_ = &d;
-}
+void AttachDesc(Component& c, const ClassDesc& d) { c.desc_ = &d; }
 
 // ---------------------------------------------------------------------------
 // Remapping
 
 namespace {
-uint64_t Key(Handle h) {
-  return (uint64_t(h.index) << 32) | h.generation;
-}
+uint64_t Key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 }  // namespace
 
-void RemapTable::Add(const Object* from, Object* to) {
-  map_[Key(from->handle())] = to->handle();
-}
+void RemapTable::Add(const Object* from, Object* to) { map_[Key(from->handle())] = to->handle(); }
 
 Handle RemapTable::Map(Handle from) const {
   auto it = map_.find(Key(from));
@@ -185,29 +171,24 @@ bool FieldTraits<bool>::Read(bool& v, const json& j, LoadContext&, std::string& 
   err = "expected true or false";
   return false;
 }
-json FieldTraits<bool>::Write(const bool& v) {
-  return v;
-}
+json FieldTraits<bool>::Write(const bool& v) { return v; }
 
 bool FieldTraits<int>::Read(int& v, const json& j, LoadContext&, std::string& err) {
   if (JsonToInt(j, v)) return true;
   err = "expected a whole number";
   return false;
 }
-json FieldTraits<int>::Write(const int& v) {
-  return v;
-}
+json FieldTraits<int>::Write(const int& v) { return v; }
 
 bool FieldTraits<float>::Read(float& v, const json& j, LoadContext&, std::string& err) {
   if (JsonToFloat(j, v)) return true;
   err = "expected a number";
   return false;
 }
-json FieldTraits<float>::Write(const float& v) {
-  return v;
-}
+json FieldTraits<float>::Write(const float& v) { return v; }
 
-bool FieldTraits<std::string>::Read(std::string& v, const json& j, LoadContext&, std::string& err) {
+bool FieldTraits<std::string>::Read(std::string& v, const json& j, LoadContext&,
+                                    std::string& err) {
   if (j.is_string()) {
     v = j.get<std::string>();
     return true;
@@ -215,23 +196,17 @@ bool FieldTraits<std::string>::Read(std::string& v, const json& j, LoadContext&,
   err = "expected a text";
   return false;
 }
-json FieldTraits<std::string>::Write(const std::string& v) {
-  return v;
-}
+json FieldTraits<std::string>::Write(const std::string& v) { return v; }
 
 bool FieldTraits<glm::vec2>::Read(glm::vec2& v, const json& j, LoadContext&, std::string& err) {
   return ReadFloatArray(j, &v.x, 2, err);
 }
-json FieldTraits<glm::vec2>::Write(const glm::vec2& v) {
-  return json::array({v.x, v.y});
-}
+json FieldTraits<glm::vec2>::Write(const glm::vec2& v) { return json::array({v.x, v.y}); }
 
 bool FieldTraits<glm::vec3>::Read(glm::vec3& v, const json& j, LoadContext&, std::string& err) {
   return ReadFloatArray(j, &v.x, 3, err);
 }
-json FieldTraits<glm::vec3>::Write(const glm::vec3& v) {
-  return json::array({v.x, v.y, v.z});
-}
+json FieldTraits<glm::vec3>::Write(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 
 bool FieldTraits<glm::vec4>::Read(glm::vec4& v, const json& j, LoadContext&, std::string& err) {
   if (j.is_string()) {
@@ -251,9 +226,7 @@ bool FieldTraits<glm::vec4>::Read(glm::vec4& v, const json& j, LoadContext&, std
   err = "expected a colour (\"#RRGGBB\" or a list of 3 or 4 numbers)";
   return false;
 }
-json FieldTraits<glm::vec4>::Write(const glm::vec4& v) {
-  return json::array({v.x, v.y, v.z, v.w});
-}
+json FieldTraits<glm::vec4>::Write(const glm::vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
 
 namespace {
 GameObject* ResolveId(const json& j, LoadContext& ctx, std::string& err) {
@@ -323,9 +296,7 @@ Asset* ReadAsset(const json& j, LoadContext& ctx, std::string& err, std::type_in
   return a;
 }
 
-json WriteAsset(const Asset* a) {
-  return a ? json(a->path()) : json(nullptr);
-}
+json WriteAsset(const Asset* a) { return a ? json(a->path()) : json(nullptr); }
 
 // Wiring: {"target": "#id", "method": "Name", "arg": ..., "component": "Class"}
 bool FieldTraits<Wiring>::Read(Wiring& v, const json& j, LoadContext& ctx, std::string& err) {
@@ -373,9 +344,7 @@ bool FieldTraits<Wiring>::Read(Wiring& v, const json& j, LoadContext& ctx, std::
   const json& a = j["arg"];
   bool ok = false;
   switch (m->arg) {
-    case ArgKind::None:
-      ok = a.is_null();
-      break;
+    case ArgKind::None: ok = a.is_null(); break;
     case ArgKind::Int: {
       int i = 0;
       ok = JsonToInt(a, i);

@@ -79,9 +79,7 @@ Object* Object::Resolve(Handle h) {
   return s.generation == h.generation ? s.object : nullptr;
 }
 
-void detail::CountNullUse() {
-  ++nullUses;
-}
+void detail::CountNullUse() { ++nullUses; }
 
 void detail::ReportNullUse(const char* type) {
   std::string caller = "outside any behaviour";
@@ -134,9 +132,7 @@ GameObject* detail::LimboObject() {
   return holder;
 }
 
-void detail::AttachToLimbo(Component* c) {
-  c->owner_ = LimboObject();
-}
+void detail::AttachToLimbo(Component* c) { c->owner_ = LimboObject(); }
 
 // ---------------------------------------------------------------------------
 // Transform
@@ -199,13 +195,9 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
   SetRotation(r);
 }
 
-glm::vec3 Transform::eulerAngles() const {
-  return QuatToEuler(rotation());
-}
+glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 
-void Transform::SetEulerAngles(const glm::vec3& degrees) {
-  SetRotation(EulerToQuat(degrees));
-}
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
 
 void Transform::Rotate(const glm::vec3& degrees) {
   localRotation = glm::normalize(localRotation * EulerToQuat(degrees));
@@ -303,9 +295,7 @@ bool Behaviour::isActiveAndEnabled() const {
 // ---------------------------------------------------------------------------
 // Game objects
 
-GameObject::GameObject() {
-  transform_.owner_ = this;
-}
+GameObject::GameObject() { transform_.owner_ = this; }
 
 GameObject::~GameObject() {
   // Components go first, so their handles die before the object's.

@@ -353,12 +353,8 @@ class GameObject : public Object {
 
 // ---------------------------------------------------------------------------
 
-inline Transform& Component::transform() const {
-  return owner_->transform();
-}
-inline World& Component::world() const {
-  return owner_->world();
-}
+inline Transform& Component::transform() const { return owner_->transform(); }
+inline World& Component::world() const { return owner_->world(); }
 
 template <typename T>
 T* Component::GetComponent() const {

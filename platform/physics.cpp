@@ -14,24 +14,16 @@ namespace sky {
 
 namespace {
 
-btVector3 ToBt(const glm::vec3& v) {
-  return {v.x, v.y, v.z};
-}
-glm::vec3 ToGlm(const btVector3& v) {
-  return {v.x(), v.y(), v.z()};
-}
-btQuaternion ToBt(const glm::quat& q) {
-  return {q.x, q.y, q.z, q.w};
-}
-glm::quat ToGlm(const btQuaternion& q) {
-  return {q.w(), q.x(), q.y(), q.z()};
-}
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
 // Collision groups: statics never meet statics or triggers; triggers only
 // meet bodies that move.
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
-constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^
-                            btBroadphaseProxy::SensorTrigger;
+constexpr int kStaticMask =
+    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^ btBroadphaseProxy::SensorTrigger;
 constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kDynamicMask = btBroadphaseProxy::AllFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
@@ -73,7 +65,7 @@ struct PhysicsBody {
   ShapeStore store;
   btCollisionShape* shape = nullptr;
   std::unique_ptr<btCollisionObject> object;  // after the store: goes first
-  Rigidbody* rigidbody = nullptr;             // its own body; for a trigger, the body it rides on
+  Rigidbody* rigidbody = nullptr;  // its own body; for a trigger, the body it rides on
   std::vector<Collider*> colliders;  // by compound child index (one for statics and triggers)
   uint32_t serial = 0;
   btTransform follow = btTransform::getIdentity();  // a rider's pose in its body's frame
@@ -103,9 +95,7 @@ void SetPoses(PhysicsBody& b, const Pose& pose) {
   b.writtenRot = t.localRotation;
 }
 
-float DampingPerSecond(float share) {
-  return std::clamp(share, 0.0f, 1.0f);
-}
+float DampingPerSecond(float share) { return std::clamp(share, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -125,19 +115,11 @@ void Collider::Refresh() {
   pw.Enqueue(this, queued_);
 }
 
-btCollisionShape* Collider::MakeShape(const glm::vec3&, ShapeStore&) const {
-  return nullptr;
-}
+btCollisionShape* Collider::MakeShape(const glm::vec3&, ShapeStore&) const { return nullptr; }
 
-void Collider::OnActivated() {
-  world().physics().Enqueue(this, queued_);
-}
-void Collider::OnDeactivated() {
-  world().physics().ColliderLeft(*this);
-}
-void Collider::OnDetach() {
-  world().physics().ColliderLeft(*this);
-}
+void Collider::OnActivated() { world().physics().Enqueue(this, queued_); }
+void Collider::OnDeactivated() { world().physics().ColliderLeft(*this); }
+void Collider::OnDetach() { world().physics().ColliderLeft(*this); }
 
 void BoxCollider::Describe(ClassInfo<BoxCollider>& c) {
   DescribeColliderFields(c);
@@ -148,8 +130,8 @@ btCollisionShape* BoxCollider::MakeShape(const glm::vec3& scale, ShapeStore& sto
   const glm::vec3 half = glm::abs(size * scale) * 0.5f;
   if (!(half.x > 1e-4f && half.y > 1e-4f && half.z > 1e-4f) ||
       !std::isfinite(half.x + half.y + half.z)) {
-    Log::Error("BoxCollider on '", gameObject().Path(), "': size must be positive, got (", size.x,
-               ", ", size.y, ", ", size.z, ")");
+    Log::Error("BoxCollider on '", gameObject().Path(), "': size must be positive, got (",
+               size.x, ", ", size.y, ", ", size.z, ")");
     return nullptr;
   }
   auto box = std::make_unique<btBoxShape>(ToBt(half));
@@ -221,9 +203,7 @@ void Rigidbody::Describe(ClassInfo<Rigidbody>& c) {
       .property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetKinematic);
 }
 
-btRigidBody* Rigidbody::bulletBody() const {
-  return body_ ? body_->rigid() : nullptr;
-}
+btRigidBody* Rigidbody::bulletBody() const { return body_ ? body_->rigid() : nullptr; }
 
 void Rigidbody::SetKinematic(bool on) {
   if (kinematic_ == on) return;
@@ -288,15 +268,9 @@ void Rigidbody::Teleport(const glm::vec3& position, const glm::quat& rotation) {
   SetPoses(*body_, ObjectPose(gameObject()));
 }
 
-void Rigidbody::OnActivated() {
-  world().physics().Enqueue(this, queued_);
-}
-void Rigidbody::OnDeactivated() {
-  world().physics().RigidbodyLeft(*this);
-}
-void Rigidbody::OnDetach() {
-  world().physics().RigidbodyLeft(*this);
-}
+void Rigidbody::OnActivated() { world().physics().Enqueue(this, queued_); }
+void Rigidbody::OnDeactivated() { world().physics().RigidbodyLeft(*this); }
+void Rigidbody::OnDetach() { world().physics().RigidbodyLeft(*this); }
 
 // ---------------------------------------------------------------------------
 // The physics world
@@ -334,8 +308,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& g) {
   if (!dynamics_) return;
   dynamics_->setGravity(ToBt(g));
   for (PhysicsBody* b : moving_)
-    if (b->kind == PhysicsBody::Kind::Dynamic && b->rigidbody->useGravity)
-      b->rigid()->setGravity(ToBt(g));
+    if (b->kind == PhysicsBody::Kind::Dynamic && b->rigidbody->useGravity) b->rigid()->setGravity(ToBt(g));
 }
 
 void PhysicsWorld::Enqueue(Component* c, bool& queuedFlag) {
@@ -353,23 +326,17 @@ void PhysicsWorld::Dequeue(Component* c, bool& queuedFlag) {
 void PhysicsWorld::AddActor(PhysicsActor* a) {
   if (std::find(actors_.begin(), actors_.end(), a) == actors_.end()) actors_.push_back(a);
 }
-void PhysicsWorld::RemoveActor(PhysicsActor* a) {
-  std::erase(actors_, a);
-}
+void PhysicsWorld::RemoveActor(PhysicsActor* a) { std::erase(actors_, a); }
 void PhysicsWorld::AddInput(VehicleInput* in) {
   std::erase(inputs_, in);
   inputs_.push_back(in);
 }
-void PhysicsWorld::RemoveInput(VehicleInput* in) {
-  std::erase(inputs_, in);
-}
+void PhysicsWorld::RemoveInput(VehicleInput* in) { std::erase(inputs_, in); }
 void PhysicsWorld::AddFollowCamera(FollowCamera* cam) {
   std::erase(cameras_, cam);
   cameras_.push_back(cam);
 }
-void PhysicsWorld::RemoveFollowCamera(FollowCamera* cam) {
-  std::erase(cameras_, cam);
-}
+void PhysicsWorld::RemoveFollowCamera(FollowCamera* cam) { std::erase(cameras_, cam); }
 
 // --- joining ------------------------------------------------------------------
 
@@ -426,8 +393,7 @@ void PhysicsWorld::JoinRigidbody(Rigidbody& rb) {
       auto* col = dynamic_cast<Collider*>(comp.get());
       if (!col || col->isTrigger) continue;
       if (!col->canMove()) {
-        Log::Error("collider on '", o->Path(),
-                   "' is a static mesh and cannot move with the rigid body of '",
+        Log::Error("collider on '", o->Path(), "' is a static mesh and cannot move with the rigid body of '",
                    rb.gameObject().Path(), "'; left out");
         continue;
       }
@@ -696,12 +662,10 @@ void PhysicsWorld::FindOverlaps() {
     if (t0 == t1) continue;
     PhysicsBody* trigger = t0 ? b0 : b1;
     PhysicsBody* other = t0 ? b1 : b0;
-    if (!other->isRigid() || (trigger->rigidbody && trigger->rigidbody == other->rigidbody))
-      continue;
+    if (!other->isRigid() || (trigger->rigidbody && trigger->rigidbody == other->rigidbody)) continue;
     if (!trigger->colliders.front()) continue;
     bool touching = false;
-    for (int p = 0; p < points && !touching; ++p)
-      touching = m->getContactPoint(p).getDistance() <= 0.0f;
+    for (int p = 0; p < points && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0.0f;
     if (!touching) continue;
     // The body is reported by its first collider (on the body's own object when it
     // has one), whichever of its colliders touches: one identity for the whole visit.
@@ -766,8 +730,7 @@ void PhysicsWorld::Deliver(const TriggerEvent& e) {
     GameObject& obj = side.gameObject();
     Rigidbody* rb = side.attachedRigidbody();
     SendTrigger(obj, other, e.enter);
-    if (rb && rb->attached() && &rb->gameObject() != &obj)
-      SendTrigger(rb->gameObject(), other, e.enter);
+    if (rb && rb->attached() && &rb->gameObject() != &obj) SendTrigger(rb->gameObject(), other, e.enter);
   };
   send(*t, *o);
   send(*o, *t);

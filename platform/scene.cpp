@@ -17,9 +17,7 @@ namespace sky {
 
 using nlohmann::json;
 
-AssetCache& LoadContext::assets() {
-  return world_.assets();
-}
+AssetCache& LoadContext::assets() { return world_.assets(); }
 
 GameObject* LoadContext::FindId(std::string_view id) const {
   auto it = ids_.find(id);
@@ -131,10 +129,8 @@ struct SceneLoader::Builder {
 
     for (const auto& [key, value] : j.items()) {
       if (key == "name") {
-        if (!value.is_string())
-          ctx.Error(Where(o) + ", key 'name': expected a text");
-        else
-          o->name = value.get<std::string>();
+        if (!value.is_string()) ctx.Error(Where(o) + ", key 'name': expected a text");
+        else o->name = value.get<std::string>();
       } else if (key == "id") {
         if (!value.is_string() || value.get<std::string>().empty()) {
           ctx.Error(Where(o) + ", key 'id': expected a non-empty text");
@@ -144,20 +140,14 @@ struct SceneLoader::Builder {
           ctx.AddId(value.get<std::string>(), o);
         }
       } else if (key == "tag") {
-        if (!value.is_string())
-          ctx.Error(Where(o) + ", key 'tag': expected a text");
-        else
-          o->tag = value.get<std::string>();
+        if (!value.is_string()) ctx.Error(Where(o) + ", key 'tag': expected a text");
+        else o->tag = value.get<std::string>();
       } else if (key == "active") {
-        if (!value.is_boolean())
-          ctx.Error(Where(o) + ", key 'active': expected true or false");
-        else
-          o->activeSelf_ = value.get<bool>();
+        if (!value.is_boolean()) ctx.Error(Where(o) + ", key 'active': expected true or false");
+        else o->activeSelf_ = value.get<bool>();
       } else if (key == "layer") {
-        if (int layer = 0; !JsonToInt(value, layer))
-          ctx.Error(Where(o) + ", key 'layer': expected a number");
-        else
-          o->layer = layer;
+        if (int layer = 0; !JsonToInt(value, layer)) ctx.Error(Where(o) + ", key 'layer': expected a number");
+        else o->layer = layer;
       } else if (key == "transform") {
         ReadTransform(o, value);
       } else if (key == "components") {
@@ -241,9 +231,8 @@ struct SceneLoader::Builder {
         auto* behaviour = dynamic_cast<Behaviour*>(p.component);
         if (key == "enabled" && (behaviour || !d->FindField(key))) {
           if (!behaviour || !value.is_boolean()) {
-            ctx.Error(
-                Where(p.owner) + ", " + d->name + ".enabled: " +
-                (behaviour ? "expected true or false" : "this component has no enabled flag"));
+            ctx.Error(Where(p.owner) + ", " + d->name + ".enabled: " +
+                      (behaviour ? "expected true or false" : "this component has no enabled flag"));
             continue;
           }
           behaviour->SetEnabled(value.get<bool>());
@@ -294,10 +283,8 @@ bool SceneLoader::BuildWith(World& world, Scene& scene, const json& doc, const s
       b.ctx.Error("key 'objects': expected a list");
     } else {
       const size_t firstRoot = scene.roots_.size();
-      for (size_t i = 0; i < objects->size(); ++i)
-        b.MakeObject((*objects)[i], nullptr, std::to_string(i));
-      roots.assign(scene.roots_.begin() + static_cast<std::ptrdiff_t>(firstRoot),
-                   scene.roots_.end());
+      for (size_t i = 0; i < objects->size(); ++i) b.MakeObject((*objects)[i], nullptr, std::to_string(i));
+      roots.assign(scene.roots_.begin() + static_cast<std::ptrdiff_t>(firstRoot), scene.roots_.end());
       b.ResolveFields();
     }
   }
@@ -335,8 +322,8 @@ json SceneLoader::Dump(const GameObject& o) {
   const glm::vec3 p = o.transform().localPosition;
   const glm::vec3 r = QuatToEuler(o.transform().localRotation);
   const glm::vec3 s = o.transform().localScale;
-  j["transform"] = {
-      {"position", {p.x, p.y, p.z}}, {"rotation", {r.x, r.y, r.z}}, {"scale", {s.x, s.y, s.z}}};
+  j["transform"] = {{"position", {p.x, p.y, p.z}}, {"rotation", {r.x, r.y, r.z}},
+                    {"scale", {s.x, s.y, s.z}}};
   json comps = json::array();
   for (const auto& c : o.components()) {
     json cj;
@@ -563,8 +550,6 @@ bool Scenes::LoadFileNow(const std::string& path, std::string_view name) {
   return BuildAndSwap(std::move(next), *r.doc, path, nullptr);
 }
 
-std::vector<Scene*> Scenes::loaded() const {
-  return {active_.get(), persistent_.get()};
-}
+std::vector<Scene*> Scenes::loaded() const { return {active_.get(), persistent_.get()}; }
 
 }  // namespace sky

@@ -80,8 +80,8 @@ class LoadContext {
 class SceneLoader {
  public:
   // Builds the roots of `doc` into `scene`. Returns false (and logs) on error.
-  static bool Build(World& world, Scene& scene, const nlohmann::json& doc, const std::string& file,
-                    std::vector<std::string>* errors = nullptr);
+  static bool Build(World& world, Scene& scene, const nlohmann::json& doc,
+                    const std::string& file, std::vector<std::string>* errors = nullptr);
   // The same; `beforeActivate` runs once the objects are whole, before any
   // Awake (a scene change unloads the old scene there).
   static bool BuildWith(World& world, Scene& scene, const nlohmann::json& doc,

@@ -66,9 +66,7 @@ NativeDialogs& World::dialogs() {
   return *dialogs_;
 }
 
-void World::AddFixedSystem(FixedStepSystem* s) {
-  fixedSystems_.push_back(s);
-}
+void World::AddFixedSystem(FixedStepSystem* s) { fixedSystems_.push_back(s); }
 
 void World::RemoveFixedSystem(FixedStepSystem* s) {
   fixedSystems_.erase(std::remove(fixedSystems_.begin(), fixedSystems_.end(), s),
@@ -87,15 +85,15 @@ void World::Frame(float realSeconds) {
   time_.time += time_.deltaTime;
   ++time_.frameCount;
 
-  scenes_->ApplyPending();  // 1
+  scenes_->ApplyPending();                         // 1
   RunStarts();
-  input_->BeginFrame();  // 2
+  input_->BeginFrame();                            // 2
   if (inputSource_) inputSource_->Poll(*this);
   notices_->Update(*input_);
   ads_->Advance(time_.unscaledDeltaTime);
   mainThread_.Deliver();
   if (input_->GetKeyDown(Key::Back)) backKey_->Dispatch(*this);
-  RunFixedTicks();                                          // 3
+  RunFixedTicks();                                 // 3
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 4
     Behaviour* b = behaviours_[i];
     if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
@@ -103,7 +101,7 @@ void World::Frame(float realSeconds) {
       b->Update();
     }
   }
-  RunInvokes();  // 5
+  RunInvokes();                                    // 5
   RunRoutines();
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 6
     Behaviour* b = behaviours_[i];
@@ -112,8 +110,8 @@ void World::Frame(float realSeconds) {
       b->LateUpdate();
     }
   }
-  if (renderer_) renderer_->Render(*this);  // 7
-  EndOfFrame();                             // 8
+  if (renderer_) renderer_->Render(*this);         // 7
+  EndOfFrame();                                    // 8
   inFrame_ = false;
 }
 
@@ -216,16 +214,12 @@ void World::RunInvokes() {
 void World::ScheduleWait(Routine::Handle h) {
   WaitState& w = h.promise().wait;
   switch (w.kind) {
-    case WaitState::Kind::Scaled:
-      w.until = time_.time + std::max(0.0f, w.seconds);
-      break;
+    case WaitState::Kind::Scaled: w.until = time_.time + std::max(0.0f, w.seconds); break;
     case WaitState::Kind::Realtime:
       w.until = time_.realtimeSinceStartup + std::max(0.0f, w.seconds);
       break;
     case WaitState::Kind::NextFrame:
-    case WaitState::Kind::None:
-      w.until = static_cast<double>(time_.frameCount);
-      break;
+    case WaitState::Kind::None: w.until = static_cast<double>(time_.frameCount); break;
   }
 }
 
@@ -233,8 +227,7 @@ void World::StartRoutine(Behaviour& owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return;
   if (!owner.attached() || !owner.owner_->activeInHierarchy() || owner.owner_->destroyed_) {
-    Log::Warn("a routine of '", owner.gameObject().name,
-              "' was not started: its object is inactive");
+    Log::Warn("a routine of '", owner.gameObject().name, "' was not started: its object is inactive");
     h.destroy();
     return;
   }
@@ -271,16 +264,10 @@ void World::RunRoutines() {
     const WaitState& w = h.promise().wait;
     bool due = false;
     switch (w.kind) {
-      case WaitState::Kind::Scaled:
-        due = time_.time + 1e-9 >= w.until;
-        break;
-      case WaitState::Kind::Realtime:
-        due = time_.realtimeSinceStartup + 1e-9 >= w.until;
-        break;
+      case WaitState::Kind::Scaled: due = time_.time + 1e-9 >= w.until; break;
+      case WaitState::Kind::Realtime: due = time_.realtimeSinceStartup + 1e-9 >= w.until; break;
       case WaitState::Kind::NextFrame:
-      case WaitState::Kind::None:
-        due = static_cast<double>(time_.frameCount) > w.until;
-        break;
+      case WaitState::Kind::None: due = static_cast<double>(time_.frameCount) > w.until; break;
     }
     if (!due) continue;
     {
@@ -514,9 +501,8 @@ void World::EndOfFrame() {
     // The player hears of it once per run of failures, not every frame.
     const bool saved = store_->Commit();
     if (!saved && !saveWarned_)
-      notices_->ShowDismissable(
-          "Your progress cannot be saved right now. The game keeps trying and keeps "
-          "what you earn until it can.");
+      notices_->ShowDismissable("Your progress cannot be saved right now. The game keeps trying and keeps "
+                                "what you earn until it can.");
     saveWarned_ = !saved;
   }
   audio_->Mix(time_.unscaledDeltaTime);
@@ -570,9 +556,9 @@ GameObject* World::InstantiateTree(const GameObject& original, Transform* parent
   Scene* scene = parent ? parent->gameObject().scene() : &scenes_->active();
   RemapTable remap;
   std::vector<std::pair<Component*, const Component*>> pairs;
-  GameObject* root =
-      CloneTree(*this, original, scene, remap, pairs,
-                [](World& w, std::string n, Scene* s) { return w.NewObject(std::move(n), s); });
+  GameObject* root = CloneTree(
+      *this, original, scene, remap, pairs,
+      [](World& w, std::string n, Scene* s) { return w.NewObject(std::move(n), s); });
   scene->roots_.push_back(root);
   if (parent) root->transform().SetParent(parent, false);
   if (worldPose) root->transform().SetPositionAndRotation(worldPose->first, worldPose->second);

@@ -216,9 +216,7 @@ void MainMenu::Browse(int step) {
 // Selecting and buying
 
 // The next screen could not be opened: the player stays in the garage.
-void MainMenu::OnSceneLoadFailed(std::string_view) {
-  SetShown(loading, false);
-}
+void MainMenu::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
 
 void MainMenu::BuyVehical() {
   sky::ProfileStore& prefs = world().store();

@@ -21,26 +21,13 @@ void SetText(const sky::Ref<sky::Text>& t, const std::string& s) {
 void Anchor(sky::Rect& r, sky::AdPosition p) {
   glm::vec2 a{0.5f, 0.5f};
   switch (p) {
-    case sky::AdPosition::Top:
-      a = {0.5f, 1.0f};
-      break;
-    case sky::AdPosition::Bottom:
-      a = {0.5f, 0.0f};
-      break;
-    case sky::AdPosition::TopLeft:
-      a = {0.0f, 1.0f};
-      break;
-    case sky::AdPosition::TopRight:
-      a = {1.0f, 1.0f};
-      break;
-    case sky::AdPosition::BottomLeft:
-      a = {0.0f, 0.0f};
-      break;
-    case sky::AdPosition::BottomRight:
-      a = {1.0f, 0.0f};
-      break;
-    case sky::AdPosition::Center:
-      break;
+    case sky::AdPosition::Top: a = {0.5f, 1.0f}; break;
+    case sky::AdPosition::Bottom: a = {0.5f, 0.0f}; break;
+    case sky::AdPosition::TopLeft: a = {0.0f, 1.0f}; break;
+    case sky::AdPosition::TopRight: a = {1.0f, 1.0f}; break;
+    case sky::AdPosition::BottomLeft: a = {0.0f, 0.0f}; break;
+    case sky::AdPosition::BottomRight: a = {1.0f, 0.0f}; break;
+    case sky::AdPosition::Center: break;
   }
   r.anchorMin = r.anchorMax = r.pivot = a;
   r.anchoredPosition = glm::vec2(0.0f);
@@ -48,9 +35,7 @@ void Anchor(sky::Rect& r, sky::AdPosition p) {
 
 }  // namespace
 
-bool AdOverlay::isOpen() const {
-  return world().ads().showing() != nullptr;
-}
+bool AdOverlay::isOpen() const { return world().ads().showing() != nullptr; }
 
 void AdOverlay::Update() {
   sky::World& w = world();
@@ -61,13 +46,10 @@ void AdOverlay::Update() {
     // The back key belongs to the advert while it covers the screen: it closes
     // it (or leaves a rewarded video, unpaid) and never reaches the screen below.
     if (open)
-      backEntry_ = w.backKey().PushModal(
-          "advert",
-          [self = sky::Ref<AdOverlay>(this)] {
-            if (AdOverlay* o = self.get()) o->Close();
-            return true;
-          },
-          this);
+      backEntry_ = w.backKey().PushModal("advert", [self = sky::Ref<AdOverlay>(this)] {
+        if (AdOverlay* o = self.get()) o->Close();
+        return true;
+      }, this);
     else
       w.backKey().Remove(std::exchange(backEntry_, 0));
   }
@@ -90,9 +72,7 @@ void AdOverlay::ShowFullScreen() {
       SetText(tagline, i < taglines.size() ? taglines[i] : std::string());
       if (sky::Image* art = artwork.get(); art && i < colors.size()) art->color = colors[i];
     }
-    SetText(kindText, on.rewarded                         ? "REWARDED VIDEO"
-                      : on.format == sky::AdFormat::Video ? "VIDEO"
-                                                          : "ADVERT");
+    SetText(kindText, on.rewarded ? "REWARDED VIDEO" : on.format == sky::AdFormat::Video ? "VIDEO" : "ADVERT");
   }
   SetShown(screen, true);
   const bool closable = on.closable();
@@ -124,9 +104,7 @@ void AdOverlay::PlaceBanners() {
   for (int i = 0; i < 3; ++i) SetShown(*slots[i], used[i]);
 }
 
-void AdOverlay::OnDisable() {
-  Release();
-}
+void AdOverlay::OnDisable() { Release(); }
 
 void AdOverlay::Release() {
   if (holding_) {
@@ -143,13 +121,9 @@ bool AdOverlay::Close() {
   return on->rewarded ? ads.SkipShowing() : ads.CloseShowing();
 }
 
-void AdOverlay::CloseButton() {
-  world().ads().CloseShowing();
-}
+void AdOverlay::CloseButton() { world().ads().CloseShowing(); }
 
-void AdOverlay::SkipButton() {
-  world().ads().SkipShowing();
-}
+void AdOverlay::SkipButton() { world().ads().SkipShowing(); }
 
 void AdOverlay::Describe(sky::ClassInfo<AdOverlay>& c) {
   c.field("screen", &AdOverlay::screen)

@@ -124,9 +124,7 @@ void levelselection::SceneLaod() {
 }
 
 // The level could not be opened: the player stays on the grid, not under the overlay.
-void levelselection::OnSceneLoadFailed(std::string_view) {
-  SetShown(loading, false);
-}
+void levelselection::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
 
 void levelselection::Tutstats() {
   sky::ProfileStore& prefs = world().store();

@@ -20,9 +20,7 @@ void modeselection::Start() {
 }
 
 // The next screen could not be opened: the player stays here, not under the overlay.
-void modeselection::OnSceneLoadFailed(std::string_view) {
-  SetShown(loading, false);
-}
+void modeselection::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
 
 void modeselection::Tutstats() {
   sky::ProfileStore& prefs = world().store();

@@ -15,8 +15,8 @@
 namespace skyramp {
 
 namespace {
-constexpr float kPullBack = 5.0f;    // metres the camera pulls back while boosting
-constexpr float kCameraOut = 0.11f;  // per frame, not scaled by time
+constexpr float kPullBack = 5.0f;      // metres the camera pulls back while boosting
+constexpr float kCameraOut = 0.11f;    // per frame, not scaled by time
 constexpr float kCameraIn = 0.07f;
 
 // Fixed top speed and torque the release writes for cars 0 to 5.
@@ -29,9 +29,7 @@ constexpr NormalValues kNormal[6] = {{100, 20000}, {100, 21000}, {110, 21000},
 constexpr float kLevelBoost[5] = {195, 195, 195, 200, 215};
 }  // namespace
 
-bool Booster::freeMode() const {
-  return Carcontroller::activeScene == "FreeMode";
-}
+bool Booster::freeMode() const { return Carcontroller::activeScene == "FreeMode"; }
 
 sky::VehicleController* Booster::Vehicle() const {
   sky::GameObject* car = playerCar.get();
@@ -40,9 +38,7 @@ sky::VehicleController* Booster::Vehicle() const {
   return car->GetComponentInChildren<sky::VehicleController>(true);
 }
 
-void Booster::Awake() {
-  instance = this;
-}
+void Booster::Awake() { instance = this; }
 
 void Booster::Start() {
   sky::World& w = world();
@@ -104,9 +100,7 @@ void Booster::OnPointerDown() {
   IsFillAmount = true;
 }
 
-void Booster::OnPointerUp() {
-  switchMethodeUp();
-}
+void Booster::OnPointerUp() { switchMethodeUp(); }
 
 void Booster::switchMethodeUp() {
   sky::ProfileStore& prefs = world().store();
@@ -151,9 +145,7 @@ void Booster::ReadKey() {
   if (!keyHeld_) OnPointerUp();
 }
 
-void Booster::OnDisable() {
-  keyHeld_ = false;
-}
+void Booster::OnDisable() { keyHeld_ = false; }
 
 void Booster::Update() {
   ReadKey();

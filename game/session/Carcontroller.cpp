@@ -24,9 +24,7 @@ sky::VehicleController* Carcontroller::Vehicle() const {
   return GetComponent<sky::VehicleController>();
 }
 
-sky::Rigidbody* Carcontroller::Body() const {
-  return GetComponent<sky::Rigidbody>();
-}
+sky::Rigidbody* Carcontroller::Body() const { return GetComponent<sky::Rigidbody>(); }
 
 void Carcontroller::Start() {
   sky::World& w = world();
@@ -154,9 +152,7 @@ void Carcontroller::GameoverMether() {
   Invoke(&Carcontroller::Gameoverenabler, 1.5f);
 }
 
-void Carcontroller::Gameoverenabler() {
-  isgameover = true;
-}
+void Carcontroller::Gameoverenabler() { isgameover = true; }
 
 void Carcontroller::Revive() {
   sky::GameObject* at = checkPosition.get();

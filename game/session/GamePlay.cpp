@@ -39,23 +39,17 @@ struct RewardRow {
 };
 // Level 14 pays on a base of 7000, less than level 13: that is the game's table.
 constexpr RewardRow kRewards[15] = {
-    {2000, 1.7f, 10, 100},    {2000, 1.7f, 10, 200},    {3000, 1.4f, 18, 300},
-    {4000, 1.1f, 20, 400},    {5000, 1.0f, 25, 500},    {6000, 0.9f, 30, 600},
-    {7000, 0.8f, 35, 700},    {8000, 0.8f, 40, 800},    {9000, 0.8f, 45, 900},
-    {10000, 0.8f, 50, 1000},  {11000, 0.75f, 50, 1100}, {12000, 0.7f, 50, 1200},
+    {2000, 1.7f, 10, 100},   {2000, 1.7f, 10, 200},   {3000, 1.4f, 18, 300},
+    {4000, 1.1f, 20, 400},   {5000, 1.0f, 25, 500},   {6000, 0.9f, 30, 600},
+    {7000, 0.8f, 35, 700},   {8000, 0.8f, 40, 800},   {9000, 0.8f, 45, 900},
+    {10000, 0.8f, 50, 1000}, {11000, 0.75f, 50, 1100}, {12000, 0.7f, 50, 1200},
     {13000, 0.68f, 50, 1300}, {14000, 0.67f, 50, 1400}, {7000, 0.66f, 50, 1500}};
 
 // The run-wide services; null when no scene placed them (a level loaded on its own).
-AdManager* Ads(sky::World& w) {
-  return AdManager::Instance(w).get();
-}
-GPGManager* Services(sky::World& w) {
-  return GPGManager::Instance(w).get();
-}
+AdManager* Ads(sky::World& w) { return AdManager::Instance(w).get(); }
+GPGManager* Services(sky::World& w) { return GPGManager::Instance(w).get(); }
 
-bool InTable(int number) {
-  return number >= 0 && number < 15;
-}
+bool InTable(int number) { return number >= 0 && number < 15; }
 
 // Coins for `stars` on a row, worked in 32-bit float as the table was made.
 int RewardCoins(const RewardRow& row, int stars) {
@@ -73,9 +67,7 @@ int GamePlay::StarsForTime(float t) {
   return 1;
 }
 
-bool GamePlay::gtScene() const {
-  return world().scenes().activeName() == "LevelsScene";
-}
+bool GamePlay::gtScene() const { return world().scenes().activeName() == "LevelsScene"; }
 
 // --- level start ----------------------------------------------------------------
 
@@ -100,12 +92,10 @@ void GamePlay::Start() {
 
   // A level whose track was refused (its reason is in the log) is not
   // started on an empty map: back to the grid it was chosen from.
-  if (const sky::GameObject* lv =
-          levels.empty() ? nullptr : levels[static_cast<size_t>(level)].get())
-    if (const auto* track = lv->GetComponentInChildren<TrackBuilder>(true);
-        track && !track->built()) {
-      sky::Log::Error(gameObject().Path(), ": level ", level + 1, " cannot be played: its track ",
-                      track->track, " did not load; back to the level selection");
+  if (const sky::GameObject* lv = levels.empty() ? nullptr : levels[static_cast<size_t>(level)].get())
+    if (const auto* track = lv->GetComponentInChildren<TrackBuilder>(true); track && !track->built()) {
+      sky::Log::Error(gameObject().Path(), ": level ", level + 1, " cannot be played: its track ", track->track,
+                      " did not load; back to the level selection");
       w.notices().Show("This level could not be loaded");
       w.scenes().Load(gtScene() ? "LevelSelction" : "LevelSelctionImpossibe");
       return;
@@ -146,13 +136,9 @@ void GamePlay::Start() {
   istimerRuning = true;
 }
 
-void GamePlay::levelsScene() {
-  ActivateStoredLevel("SelectedLevel");
-}
+void GamePlay::levelsScene() { ActivateStoredLevel("SelectedLevel"); }
 
-void GamePlay::StuntLevel() {
-  ActivateStoredLevel("SelectedLevel1");
-}
+void GamePlay::StuntLevel() { ActivateStoredLevel("SelectedLevel1"); }
 
 void GamePlay::ActivateStoredLevel(const char* key) {
   const int stored = world().store().GetInt(key);
@@ -272,8 +258,7 @@ void GamePlay::CountUp() {
     } else {
       PlayOnce(scoreCountSound);
       if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
-      if (sky::Text* t = totalCoinsShow.get())
-        t->text = std::to_string(earn - coins + coinsCounter);
+      if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
     }
   }
 }
@@ -410,8 +395,7 @@ void GamePlay::Next() {
 
   const std::string& scene = w.scenes().activeName();
   // Both steps test the GT key in either scene, as the game always has.
-  if (prefs.GetInt("SelectedLevel") == 1 && prefs.GetInt("earn") >= 500 &&
-      prefs.GetInt("Next") == 1) {
+  if (prefs.GetInt("SelectedLevel") == 1 && prefs.GetInt("earn") >= 500 && prefs.GetInt("Next") == 1) {
     prefs.SetInt("Next", 0);
     w.scenes().Load("LevelSelction");
   } else if (prefs.GetInt("SelectedLevel") == 15 || prefs.GetInt("SelectedLevel1") == 15) {
@@ -642,9 +626,7 @@ void GamePlay::PauseDelay() {
   PanelAdverts();
 }
 
-void GamePlay::Fail() {
-  Invoke(&GamePlay::FailDelay, 3.0f);
-}
+void GamePlay::Fail() { Invoke(&GamePlay::FailDelay, 3.0f); }
 
 void GamePlay::FailDelay() {
   SetShown(loading, false);

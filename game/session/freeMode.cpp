@@ -28,9 +28,7 @@ int DrawIndex(sky::World& w, size_t count) {
   return n > 0 ? w.RandomRange(0, n) : -1;
 }
 
-bool AdsOn(sky::World& w) {
-  return w.store().GetInt("ADD") == 1;
-}
+bool AdsOn(sky::World& w) { return w.store().GetInt("ADD") == 1; }
 
 void Sequence(sky::World& w, int id) {
   if (AdManager* ads = AdManager::Instance(w).get()) ads->ShowSequence(id);
@@ -71,8 +69,7 @@ void freeMode::Start() {
         if (prefs.HasKey("speed" + k)) vc->topSpeed = static_cast<float>(prefs.GetInt("speed" + k));
         if (prefs.HasKey("steering" + k)) vc->steerAngle = prefs.GetFloat("steering" + k);
         sky::Log::Info("GHSDAGJK", prefs.GetInt("accel" + k));
-        if (prefs.HasKey("accel" + k))
-          vc->engineTorque = static_cast<float>(prefs.GetInt("accel" + k));
+        if (prefs.HasKey("accel" + k)) vc->engineTorque = static_cast<float>(prefs.GetInt("accel" + k));
       }
     }
   }
@@ -177,8 +174,7 @@ void freeMode::PlaceGift() {
     sky::Log::Error(gameObject().Path(), ": no gift box or gift spot to place it at");
     return;
   }
-  sky::GameObject* copy =
-      w.Instantiate(*tmpl, at->transform().position(), turn->transform().rotation());
+  sky::GameObject* copy = w.Instantiate(*tmpl, at->transform().position(), turn->transform().rotation());
   copy->SetActive(true);
   gift = copy;
   sky::Log::Info("free roam: a gift box at ", at->name);

@@ -27,7 +27,7 @@ class freeMode : public sky::Behaviour {
   sky::Ref<sky::GameObject> girlPanel;              // "a gift has appeared"
   sky::Ref<sky::GameObject> rewardPanel;
   sky::Ref<sky::Text> TimerText;
-  std::vector<int> coins, stars, scors;  // candidate amounts per kind
+  std::vector<int> coins, stars, scors;             // candidate amounts per kind
   sky::Ref<sky::Text> rewardText;
   float timer = 0.0f;
   bool countTimer = false;

@@ -10,8 +10,7 @@ namespace skyramp {
 
 int LoadingScript::PanelIndex() {
   const int i = Loading_Index;
-  const int n =
-      static_cast<int>(std::min({LoadingPanels.size(), slider.size(), ProgressText.size()}));
+  const int n = static_cast<int>(std::min({LoadingPanels.size(), slider.size(), ProgressText.size()}));
   if (i >= 0 && i < n) return i;
   if (reportedBadIndex_ != i) {
     reportedBadIndex_ = i;

@@ -29,9 +29,7 @@ void SplashScript::Start() {
   world().render().SetSleepTimeout(sky::RenderSettings::kNeverSleep);
 }
 
-void SplashScript::Update() {
-  AdvanceProgress(slider, ProgressText, world().time().deltaTime);
-}
+void SplashScript::Update() { AdvanceProgress(slider, ProgressText, world().time().deltaTime); }
 
 sky::Routine SplashScript::LoadMainDelayed() {
   co_await sky::WaitForSecondsRealtime(6.0f);

@@ -31,9 +31,9 @@ TEST_F(Completion, FinishTimeGivesStarsCoinsScoreAndTheStoredResult) {
     const char* time;
   };
   // GT level index 0: 2000 / 1.7 coins, 100 points.
-  const Case cases[] = {{9.9f, 0, 0, 0, "0 : 10"},      {10.0f, 3, 1275, 60, "0 : 10"},
-                        {49.9f, 3, 1275, 60, "0 : 50"}, {50.0f, 2, 850, 40, "0 : 50"},
-                        {59.6f, 2, 850, 40, "0 : 60"},  {90.0f, 1, 425, 20, "1 : 30"},
+  const Case cases[] = {{9.9f, 0, 0, 0, "0 : 10"},        {10.0f, 3, 1275, 60, "0 : 10"},
+                        {49.9f, 3, 1275, 60, "0 : 50"},   {50.0f, 2, 850, 40, "0 : 50"},
+                        {59.6f, 2, 850, 40, "0 : 60"},    {90.0f, 1, 425, 20, "1 : 30"},
                         {125.2f, 1, 425, 20, "2 : 05"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t);
@@ -90,8 +90,7 @@ TEST_F(Completion, RewardTableByLevelAndStars) {
       gp().TotalScoreAssign(r.level);
       EXPECT_EQ(GamePlay::coins, r.coins[s - 1]) << "level " << r.level << ", " << s << " stars";
       EXPECT_EQ(gp().addder, r.step) << "level " << r.level;
-      EXPECT_EQ(prefs().GetInt("Score"), r.score[s - 1])
-          << "level " << r.level << ", " << s << " stars";
+      EXPECT_EQ(prefs().GetInt("Score"), r.score[s - 1]) << "level " << r.level << ", " << s << " stars";
     }
   }
   // An index with no row changes neither the coins nor the step, and scores nothing.
@@ -169,14 +168,12 @@ TEST_F(Completion, TheClaimAmountsAreLabelledAndTheKeyboardFocusStartsOnClaim) {
   Open();
   FinishAt(20.0f);
   const std::string row = "Panels/CompletePanel/Card/ClaimButtons/";
-  EXPECT_EQ(skytest::FindAny(*world, row + "RewardCaption")->GetComponent<sky::Text>()->text,
-            "COINS");
+  EXPECT_EQ(skytest::FindAny(*world, row + "RewardCaption")->GetComponent<sky::Text>()->text, "COINS");
   EXPECT_EQ(skytest::FindAny(*world, row + "DoubleCaption")->GetComponent<sky::Text>()->text,
             "WITH VIDEO");
   sky::UiLayout layout;
   layout.Build(*world, {1280.0f, 720.0f});
-  for (auto first :
-       {sky::UiPointerRouter::Direction::Right, sky::UiPointerRouter::Direction::Next}) {
+  for (auto first : {sky::UiPointerRouter::Direction::Right, sky::UiPointerRouter::Direction::Next}) {
     sky::UiPointerRouter router;
     ASSERT_TRUE(router.MoveFocus(layout, first));
     ASSERT_NE(router.focused(layout), nullptr);
@@ -213,10 +210,9 @@ TEST_F(Completion, PromptsAndTheCarOfferAfterTheClaim) {
     int level, like, rate, earn, civic;
     bool likeShown, rateShown, civicShown;
   };
-  const Case cases[] = {
-      {1, 1, 1, 0, 1, true, false, false},     {7, 1, 1, 0, 1, true, true, false},
-      {7, 0, 0, 0, 1, false, false, false},    {2, 1, 1, 2300, 0, false, false, true},
-      {2, 1, 1, 1800, 0, false, false, false}, {5, 1, 1, 9000, 1, false, false, false}};
+  const Case cases[] = {{1, 1, 1, 0, 1, true, false, false},   {7, 1, 1, 0, 1, true, true, false},
+                        {7, 0, 0, 0, 1, false, false, false},  {2, 1, 1, 2300, 0, false, false, true},
+                        {2, 1, 1, 1800, 0, false, false, false}, {5, 1, 1, 9000, 1, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     world = skytest::MakeWorld();
@@ -226,8 +222,7 @@ TEST_F(Completion, PromptsAndTheCarOfferAfterTheClaim) {
     prefs().SetInt("Rateus", c.rate);
     prefs().SetInt("earn", c.earn);
     prefs().SetInt("CivicUnlock", c.civic);
-    prefs().SetInt("CarControl",
-                   0);  // or the level start writes its first-run defaults over the offer's flag
+    prefs().SetInt("CarControl", 0);  // or the level start writes its first-run defaults over the offer's flag
     Open();
     FinishAt(30.0f);  // 3 stars: 1050 to 1650 coins on these levels
     Press("Claim");

@@ -44,8 +44,7 @@ std::vector<Level> AllLevels() {
 
 std::string Label(const Level& l) {
   char name[16];
-  std::snprintf(name, sizeof name, "%s%02d", std::string(l.scene) == "LevelsScene" ? "gt" : "imp",
-                l.index + 1);
+  std::snprintf(name, sizeof name, "%s%02d", std::string(l.scene) == "LevelsScene" ? "gt" : "imp", l.index + 1);
   return name;
 }
 
@@ -55,8 +54,7 @@ bool RoadAt(const std::vector<skyramp::CentrePoint>& line, size_t from, float d,
   for (size_t i = from; i + 1 < line.size(); ++i) {
     if (!line[i].onRoad || !line[i + 1].onRoad) return false;
     if (line[i + 1].distance >= d) {
-      const float t =
-          (d - line[i].distance) / std::max(line[i + 1].distance - line[i].distance, 1e-3f);
+      const float t = (d - line[i].distance) / std::max(line[i + 1].distance - line[i].distance, 1e-3f);
       point = glm::mix(line[i].position, line[i + 1].position, std::clamp(t, 0.0f, 1.0f));
       return true;
     }
@@ -82,15 +80,12 @@ std::vector<glm::vec3> CarPoints(sky::World& world, sky::GameObject& car) {
     if (world.physics().InterpolatedPose(*o, world.time().fixedAlpha, p, q))
       model = glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(q) *
               glm::scale(glm::mat4(1.0f), o->transform().lossyScale());
-    for (const glm::vec3& v : mesh->positions)
-      points.push_back(glm::vec3(model * glm::vec4(v, 1.0f)));
+    for (const glm::vec3& v : mesh->positions) points.push_back(glm::vec3(model * glm::vec4(v, 1.0f)));
   }
   return points;
 }
 
-void PrintTo(const Level& level, std::ostream* os) {
-  *os << Label(level);
-}
+void PrintTo(const Level& level, std::ostream* os) { *os << Label(level); }
 
 class FollowCameraView : public testing::TestWithParam<Level> {};
 
@@ -125,8 +120,7 @@ TEST_P(FollowCameraView, ShowsTheRoadFifteenMetresAheadAboveTheCarAtEverySample)
   std::string firstHidden, firstSize;
   while (gp->istimerRuning && gp->timer < 60.0f && skyramp::LoadingScript::Loading_Index != 3) {
     skytest::RunFrames(*world, 1);
-    if (!camObject->activeInHierarchy() || vc->wheelsOnGround() < 4 || pilot->progress() < 0)
-      continue;
+    if (!camObject->activeInHierarchy() || vc->wheelsOnGround() < 4 || pilot->progress() < 0) continue;
     const size_t at = size_t(pilot->progress());
     glm::vec3 ahead;
     if (!RoadAt(line, at, line[at].distance + 15.0f, ahead)) continue;
@@ -149,27 +143,26 @@ TEST_P(FollowCameraView, ShowsTheRoadFifteenMetresAheadAboveTheCarAtEverySample)
       const bool shown = c.w > 0.0f && ndc.y > top && ndc.y <= 1.0f && std::abs(ndc.x) <= 1.0f;
       if (!shown && ++hidden == 1) {
         char text[200];
-        std::snprintf(text, sizeof text,
-                      "first at %.0f m along (piece %d), %dx%d: point at y %.2f, roof at %.2f",
+        std::snprintf(text, sizeof text, "first at %.0f m along (piece %d), %dx%d: point at y %.2f, roof at %.2f",
                       line[at].distance, line[at].piece, size.x, size.y, ndc.y, top);
         firstHidden = text;
       }
       if ((height < 0.15f || height > 0.25f) && firstSize.empty()) {
         char text[200];
-        std::snprintf(text, sizeof text, "first at %.0f m along (piece %d), %dx%d: %.1f %%",
-                      line[at].distance, line[at].piece, size.x, size.y, height * 100.0f);
+        std::snprintf(text, sizeof text, "first at %.0f m along (piece %d), %dx%d: %.1f %%", line[at].distance,
+                      line[at].piece, size.x, size.y, height * 100.0f);
         firstSize = text;
       }
     }
   }
   ASSERT_TRUE(gp->isWin) << Label(level) << ": the autopilot did not finish";
   ASSERT_GT(samples, 500);
-  EXPECT_EQ(hidden, 0) << Label(level) << ": the road ahead hidden by the car in " << hidden
-                       << " of " << samples << " samples; " << firstHidden;
+  EXPECT_EQ(hidden, 0) << Label(level) << ": the road ahead hidden by the car in " << hidden << " of "
+                       << samples << " samples; " << firstHidden;
   EXPECT_GE(smallest, 0.15f) << Label(level) << ": " << firstSize;
   EXPECT_LE(largest, 0.25f) << Label(level) << ": " << firstSize;
-  std::printf("[ camera   ] %s: %d samples, car %.1f to %.1f %% of the frame's height\n",
-              Label(level).c_str(), samples, smallest * 100.0f, largest * 100.0f);
+  std::printf("[ camera   ] %s: %d samples, car %.1f to %.1f %% of the frame's height\n", Label(level).c_str(),
+              samples, smallest * 100.0f, largest * 100.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FollowCameraView, testing::ValuesIn(AllLevels()),

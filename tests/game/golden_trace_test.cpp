@@ -48,8 +48,7 @@ TEST(GoldenTrace, AutopilotOnTheFirstGtLevelFollowsThePinnedPath) {
     for (int i = 0; i < 6000 && gp->timer < want.clock; ++i) skytest::RunFrames(*world, 1);
     const glm::vec3 at = gp->car->transform().position();
     char line[96];
-    std::snprintf(line, sizeof line, "    {%.1ff, %.3ff, %.3ff, %.3ff},\n", want.clock, at.x, at.y,
-                  at.z);
+    std::snprintf(line, sizeof line, "    {%.1ff, %.3ff, %.3ff, %.3ff},\n", want.clock, at.x, at.y, at.z);
     measured += line;
     const float dx = at.x - want.x, dy = at.y - want.y, dz = at.z - want.z;
     differs = differs || dx * dx + dy * dy + dz * dz > kToleranceMetres * kToleranceMetres;

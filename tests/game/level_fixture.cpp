@@ -12,9 +12,7 @@
 
 namespace skytest {
 
-std::string ShortTrack() {
-  return "../tests/fixtures/tracks/short.json";
-}
+std::string ShortTrack() { return "../tests/fixtures/tracks/short.json"; }
 
 void LevelTest::SetUp() {
   world = MakeWorld();
@@ -37,36 +35,28 @@ void LevelTest::Open(const std::string& scene, bool intro) {
   ASSERT_NE(o, nullptr);
   gamePlay = o->GetComponent<skyramp::GamePlay>();
   ASSERT_NE(gamePlay, nullptr);
-  for (const auto& level : gamePlay->levels)
-    level->GetComponent<skyramp::TrackBuilder>()->track = ShortTrack();
+  for (const auto& level : gamePlay->levels) level->GetComponent<skyramp::TrackBuilder>()->track = ShortTrack();
   if (!intro)
     FindAny(*world, "IntroRig")->GetComponent<skyramp::SceneCameraRotator>()->timer = 0.0f;
   // The car made at the level's start starts in the next frame.
   Frames(2);
 }
 
-sky::GameObject* LevelTest::car() const {
-  return gamePlay ? gamePlay->car.get() : nullptr;
-}
+sky::GameObject* LevelTest::car() const { return gamePlay ? gamePlay->car.get() : nullptr; }
 
 skyramp::Carcontroller* LevelTest::carController() const {
   sky::GameObject* c = car();
   return c ? c->GetComponent<skyramp::Carcontroller>() : nullptr;
 }
 
-void LevelTest::Frames(int n) {
-  RunFrames(*world, n);
-}
-void LevelTest::Run(double seconds) {
-  RunFor(*world, seconds);
-}
+void LevelTest::Frames(int n) { RunFrames(*world, n); }
+void LevelTest::Run(double seconds) { RunFor(*world, seconds); }
 
 void LevelTest::Press(const std::string& nameOrPath) {
   sky::GameObject* found = nullptr;
   for (sky::GameObject* o : world->objects()) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
-    if (o->name != nameOrPath && o->Path() != nameOrPath && !o->Path().ends_with("/" + nameOrPath))
-      continue;
+    if (o->name != nameOrPath && o->Path() != nameOrPath && !o->Path().ends_with("/" + nameOrPath)) continue;
     if (auto* b = o->GetComponent<sky::Button>(); b && b->pressable()) {
       found = o;
       break;
@@ -86,8 +76,7 @@ void LevelTest::DriveInto(const std::string& name, float above) {
   sky::GameObject* target = world->Find(name);
   ASSERT_NE(target, nullptr) << "no active '" << name << "' in the level";
   auto* rb = car()->GetComponent<sky::Rigidbody>();
-  rb->Teleport(target->transform().position() + glm::vec3(0.0f, above, 0.0f),
-               target->transform().rotation());
+  rb->Teleport(target->transform().position() + glm::vec3(0.0f, above, 0.0f), target->transform().rotation());
   rb->SetVelocity(glm::vec3(0.0f));
   Frames(2);
 }

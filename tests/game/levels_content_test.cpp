@@ -36,8 +36,8 @@ struct Level {
   int index;          // 0..14
   std::string file() const {
     char name[32];
-    std::snprintf(name, sizeof name, "tracks/%s%02d.json",
-                  std::string(scene) == "LevelsScene" ? "gt" : "imp", index + 1);
+    std::snprintf(name, sizeof name, "tracks/%s%02d.json", std::string(scene) == "LevelsScene" ? "gt" : "imp",
+                  index + 1);
     return name;
   }
   std::string label() const {
@@ -46,9 +46,7 @@ struct Level {
   }
 };
 
-void PrintTo(const Level& level, std::ostream* os) {
-  *os << level.file();
-}
+void PrintTo(const Level& level, std::ostream* os) { *os << level.file(); }
 
 std::vector<Level> AllLevels() {
   std::vector<Level> all;
@@ -65,8 +63,7 @@ std::string Whereabouts(sky::GameObject* car, const skyramp::TrackBuilder& track
   const skyramp::CentrePoint& c = line[size_t(pilot->progress())];
   char text[160];
   std::snprintf(text, sizeof text, "%.0f of %.0f m along, on piece %d, at %.0f km/h", c.distance,
-                line.back().distance, c.piece,
-                car->GetComponent<sky::VehicleController>()->speedKmh());
+                line.back().distance, c.piece, car->GetComponent<sky::VehicleController>()->speedKmh());
   return text;
 }
 
@@ -80,9 +77,8 @@ TEST_P(LevelsContent, BuildsStandsOnTheRoadAndTheAutopilotFinishesInTheThreeStar
     skyramp::TrackDescription d;
     skyramp::TrackGeometry g;
     std::string error;
-    ASSERT_TRUE(
-        skyramp::LoadTrackFile(world->assets().FullPath(level.file()), level.file(), d, error) &&
-        skyramp::BuildTrackGeometry(d, g, error))
+    ASSERT_TRUE(skyramp::LoadTrackFile(world->assets().FullPath(level.file()), level.file(), d, error) &&
+                skyramp::BuildTrackGeometry(d, g, error))
         << error;
   }
 
@@ -118,8 +114,7 @@ TEST_P(LevelsContent, BuildsStandsOnTheRoadAndTheAutopilotFinishesInTheThreeStar
   ASSERT_TRUE(world->physics().Raycast(spawn->transform().position(), {0, -1, 0}, 3.0f, hit))
       << "nothing under the spawn point";
   EXPECT_LT(hit.distance, 1.0f);
-  EXPECT_NE(hit.collider->gameObject().Path().find(gp->levels[size_t(level.index)]->name +
-                                                   "/Built/Road/"),
+  EXPECT_NE(hit.collider->gameObject().Path().find(gp->levels[size_t(level.index)]->name + "/Built/Road/"),
             std::string::npos)
       << "under the spawn point: " << hit.collider->gameObject().Path();
 
@@ -134,11 +129,9 @@ TEST_P(LevelsContent, BuildsStandsOnTheRoadAndTheAutopilotFinishesInTheThreeStar
   while (gp->istimerRuning && gp->timer < 60.0f) {
     skytest::RunFrames(*world, 15);
     ASSERT_NE(skyramp::LoadingScript::Loading_Index, 3)
-        << level.label() << ": the car fell off " << Whereabouts(car, *track)
-        << " at t = " << gp->timer;
+        << level.label() << ": the car fell off " << Whereabouts(car, *track) << " at t = " << gp->timer;
   }
-  ASSERT_TRUE(gp->isWin) << level.label() << ": no finish within 60 s; "
-                         << Whereabouts(car, *track);
+  ASSERT_TRUE(gp->isWin) << level.label() << ": no finish within 60 s; " << Whereabouts(car, *track);
   EXPECT_GE(gp->timer, 10.0f) << level.label() << " is too short for any stars";
   EXPECT_LT(gp->timer, 50.0f) << level.label() << " is outside the three-star band";
   std::printf("[ level    ] %s: %.1f s, %d of %zu coins\n", level.label().c_str(), gp->timer,
@@ -155,13 +148,11 @@ TEST(LevelsContentSet, EveryLevelHasItsOwnRoad) {
   for (const Level& level : AllLevels()) {
     skyramp::TrackDescription d;
     std::string error;
-    ASSERT_TRUE(
-        skyramp::LoadTrackFile(world->assets().FullPath(level.file()), level.file(), d, error))
-        << error;
+    ASSERT_TRUE(skyramp::LoadTrackFile(world->assets().FullPath(level.file()), level.file(), d, error)) << error;
     std::string shape;
     for (const skyramp::TrackPiece& p : d.pieces)
-      shape += std::string(skyramp::PieceTypeName(p.type)) + ":" + std::to_string(int(p.length)) +
-               "/" + std::to_string(int(p.width)) + ",";
+      shape += std::string(skyramp::PieceTypeName(p.type)) + ":" + std::to_string(int(p.length)) + "/" +
+               std::to_string(int(p.width)) + ",";
     EXPECT_TRUE(seen.insert(shape).second) << level.file() << " repeats another level's road";
   }
 }
@@ -202,27 +193,21 @@ TEST(LevelsContentProps, SlotPropsAreSolidTurnAndLeaveTheRingsHubClear) {
     // Where a car on the centre line is (body 0.4 to 1.1 m up, 0.9 m either side), nothing turns.
     for (float x : {-0.9f, 0.0f, 0.9f})
       for (float y : {40.4f, 41.1f})
-        EXPECT_FALSE(world.physics().Raycast({x, y, 36.0f}, {0, 0, 1}, 12.0f, hit))
-            << "frame " << frame;
-    bladeMet =
-        bladeMet || world.physics().Raycast({0.0f, 41.0f + 3.8f, 36.0f}, {0, 0, 1}, 12.0f, hit);
+        EXPECT_FALSE(world.physics().Raycast({x, y, 36.0f}, {0, 0, 1}, 12.0f, hit)) << "frame " << frame;
+    bladeMet = bladeMet || world.physics().Raycast({0.0f, 41.0f + 3.8f, 36.0f}, {0, 0, 1}, 12.0f, hit);
   }
   EXPECT_TRUE(bladeMet) << "no blade crossed the ring above its hub";
   EXPECT_NEAR(std::fmod(hurdle->transform().eulerAngles().y - yaw0 + 360.0f, 360.0f), 80.0f, 0.5f);
 
   // Props the builder does not know, and rings too small to leave a hub, are refused.
   const std::pair<const char*, const char*> bad[] = {
-      {R"({"name": "S", "prop": "Windmill"})",
-       "obstacles[0].prop': expected \"HurdleMover\" or \"Rotator\""},
-      {R"({"name": "S", "prop": "Rotator", "size": 2})",
-       "obstacles[0].size': a blade ring needs a radius"}};
+      {R"({"name": "S", "prop": "Windmill"})", "obstacles[0].prop': expected \"HurdleMover\" or \"Rotator\""},
+      {R"({"name": "S", "prop": "Rotator", "size": 2})", "obstacles[0].size': a blade ring needs a radius"}};
   for (const auto& [slot, expected] : bad) {
     skyramp::TrackDescription d;
     std::string error;
-    const auto doc =
-        nlohmann::json::parse(R"({"pieces": [{"type": "straight", "length": 20, "finish": 0.5,
-                                              "obstacles": [)" +
-                              std::string(slot) + "]}]}");
+    const auto doc = nlohmann::json::parse(R"({"pieces": [{"type": "straight", "length": 20, "finish": 0.5,
+                                              "obstacles": [)" + std::string(slot) + "]}]}");
     EXPECT_FALSE(skyramp::ParseTrack(doc, "tracks/bad.json", d, error));
     EXPECT_NE(error.find(expected), std::string::npos) << error;
   }

@@ -113,12 +113,9 @@ TEST(SoundScreens, TheVehicleSelectionScreenPlaysMusicOnce) {
     EXPECT_EQ(own->isPlaying(), !splashMusic) << "the same loop is not played twice over";
     size_t loops = 0;
     for (sky::GameObject* o : w->objects())
-      if (auto* s = o->GetComponent<sky::AudioSource>();
-          s && s->isPlaying() && s->clip == own->clip)
-        ++loops;
+      if (auto* s = o->GetComponent<sky::AudioSource>(); s && s->isPlaying() && s->clip == own->clip) ++loops;
     EXPECT_EQ(loops, 1u);
-    for (const std::string& line : sky::Log::Recent())
-      EXPECT_EQ(line.find("has no clip"), std::string::npos) << line;
+    for (const std::string& line : sky::Log::Recent()) EXPECT_EQ(line.find("has no clip"), std::string::npos) << line;
   }
 }
 

@@ -80,9 +80,8 @@ TEST(Splash, BannersFollowTheAdvertsFlag) {
 }
 
 TEST(Splash, PercentLabelsRoundHalvesToEven) {
-  const std::pair<float, const char*> cases[] = {{0.375f, "38%"}, {0.125f, "12%"},
-                                                 {0.0f, "0%"},    {1.0f, "100%"},
-                                                 {0.994f, "99%"}, {0.995f, "100%"}};
+  const std::pair<float, const char*> cases[] = {
+      {0.375f, "38%"}, {0.125f, "12%"}, {0.0f, "0%"}, {1.0f, "100%"}, {0.994f, "99%"}, {0.995f, "100%"}};
   for (const auto& [fill, label] : cases) EXPECT_EQ(skyramp::ProgressLabel(fill), label) << fill;
 }
 
@@ -148,11 +147,7 @@ class Overlay : public testing::Test {
     return overlay->transform().Find(name)->gameObject().activeSelf();
   }
   std::string PanelText(const char* name) {
-    return overlay->transform()
-        .Find(std::string(name) + "/Text")
-        ->gameObject()
-        .GetComponent<sky::Text>()
-        ->text;
+    return overlay->transform().Find(std::string(name) + "/Text")->gameObject().GetComponent<sky::Text>()->text;
   }
   std::unique_ptr<sky::World> world;
   sky::GameObject* overlay = nullptr;
