@@ -180,19 +180,11 @@ void MainMenu::ShowLockFor(int n) {
 }
 
 void MainMenu::right() {
-  if (count >= lastCar()) {
-    sky::Log::Warn("garage: no car after ", count);
-    return;
-  }
-  Browse(+1);
+  if (CanBrowse(count, +1, lastCar(), "garage")) Browse(+1);
 }
 
 void MainMenu::Leftbtn() {
-  if (count <= 0 || count > lastCar()) {
-    sky::Log::Warn("garage: no car before ", count);
-    return;
-  }
-  Browse(-1);
+  if (CanBrowse(count, -1, lastCar(), "garage")) Browse(-1);
 }
 
 // One step through the cars: the arrow back the way it came shows again, the

@@ -76,19 +76,11 @@ void VehicalSelection::ShowOnly(int n) {
 }
 
 void VehicalSelection::right() {
-  if (count >= lastCar()) {
-    sky::Log::Warn("vehicle selection: no car after ", count);
-    return;
-  }
-  Browse(+1);
+  if (CanBrowse(count, +1, lastCar(), "vehicle selection")) Browse(+1);
 }
 
 void VehicalSelection::left() {
-  if (count <= 0 || count > lastCar()) {
-    sky::Log::Warn("vehicle selection: no car before ", count);
-    return;
-  }
-  Browse(-1);
+  if (CanBrowse(count, -1, lastCar(), "vehicle selection")) Browse(-1);
 }
 
 // One step through the cars: the arrow back the way it came shows again, the

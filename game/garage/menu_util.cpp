@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "game/monetisation/AdManager.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/vehicle.h"
@@ -22,6 +23,12 @@ std::optional<int32_t> ParsePrice(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+bool CanBrowse(int count, int step, int lastCar, std::string_view screen) {
+  if (step > 0 ? count < lastCar : count > 0 && count <= lastCar) return true;
+  sky::Log::Warn(screen, ": no car ", step > 0 ? "after " : "before ", count);
+  return false;
 }
 
 void MakeDisplayModel(sky::GameObject& car) {

@@ -19,6 +19,10 @@ std::optional<int32_t> ParsePrice(std::string_view text);
 // The purchase question of the garage screens: "Buy this car for 3000 coins?".
 std::string PriceQuestion(int32_t price);
 
+// Whether a browse arrow may step `step` (+1 right, -1 left) from car `count`
+// of 0..lastCar; logged ("<screen>: no car after 9") when it may not.
+bool CanBrowse(int count, int step, int lastCar, std::string_view screen);
+
 // Turns a car model into a display piece for the garage screens: its bodies
 // become kinematic (moved by its transform, never by gravity) and its vehicle
 // controllers are switched off, so the car stands still on the pedestal.
