@@ -177,8 +177,6 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
   if (ColorPickerKeys::Wants(e) && !world.notices().blocking() &&
       pickerKeys_.Handle(e, Layout(world), router_))
     return;
-  Input& in = world.input();
-  using Dir = UiPointerRouter::Direction;
   switch (e.type) {
     case SDL_QUIT:
       world.RequestQuit();
@@ -193,212 +191,239 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
     case SDL_APP_DIDENTERFOREGROUND:
       FocusChanged(world, true);
       break;
-
-    case SDL_KEYDOWN: {
-      const SDL_Scancode sc = e.key.keysym.scancode;
-      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-      if (sc == SDL_SCANCODE_F11 || (alt && sc == SDL_SCANCODE_RETURN)) {
-        if (window_ && !e.key.repeat) window_->SetFullscreen(!window_->fullscreen());
-        break;
-      }
-      if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
-      in.lastDevice = InputDevice::Keyboard;
-      if (!e.key.repeat) {
-        scancodes_[static_cast<size_t>(sc)] = true;
-        for (const KeyBinding& b : kBindings)
-          for (SDL_Scancode c : b.codes)
-            if (c == sc) Tap(b.key);
-      }
-      // Focus moves on repeats too, so a held arrow walks a list; but a key
-      // held from driving into a panel that just came up does not walk it.
-      if (e.key.repeat && !router_.focusShown()) break;
-      const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-      switch (sc) {
-        case SDL_SCANCODE_TAB:
-          Navigate(world, shift ? Dir::Previous : Dir::Next, true);
-          break;
-        case SDL_SCANCODE_LEFT:
-        case SDL_SCANCODE_A:
-          Navigate(world, Dir::Left, false);
-          break;
-        case SDL_SCANCODE_RIGHT:
-        case SDL_SCANCODE_D:
-          Navigate(world, Dir::Right, false);
-          break;
-        case SDL_SCANCODE_UP:
-        case SDL_SCANCODE_W:
-          Navigate(world, Dir::Up, false);
-          break;
-        case SDL_SCANCODE_DOWN:
-        case SDL_SCANCODE_S:
-          Navigate(world, Dir::Down, false);
-          break;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER:
-          if (!e.key.repeat) Confirm(world);
-          break;
-        default:
-          break;
-      }
+    case SDL_KEYDOWN:
+      KeyDown(world, e.key);
       break;
-    }
     case SDL_KEYUP:
       if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
         scancodes_[static_cast<size_t>(e.key.keysym.scancode)] = false;
       break;
-
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      mouseHeld_ = true;
-      in.mouseDown = true;
-      in.lastDevice = InputDevice::Pointer;
-      in.mousePosition = YUp(Pixels(float(e.button.x), float(e.button.y)));
-      PointerDown(world, 0, Pixels(float(e.button.x), float(e.button.y)));
-      break;
-    case SDL_MOUSEMOTION: {
-      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      const glm::vec2 p = Pixels(float(e.motion.x), float(e.motion.y));
-      const glm::vec2 d = Pixels(float(e.motion.xrel), -float(e.motion.yrel));
-      in.mousePosition = YUp(p);
-      in.pointerDelta += d;
-      router_.HideFocus();
-      if (mouseHeld_) PointerMove(world, 0, p, d);
-      break;
-    }
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (!mouseHeld_) break;
-      mouseHeld_ = false;
-      in.mouseDown = false;
-      PointerUp(world, 0, Pixels(float(e.button.x), float(e.button.y)), false);
+      MouseButton(world, e.button);
       break;
-
-    case SDL_FINGERDOWN: {
-      // Finger copies of the mouse would count it twice.
-      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-      int id = 1;  // the mouse is touch 0; fingers take the lowest free number after it
-      while (std::any_of(fingers_.begin(), fingers_.end(),
-                         [id](const Finger& f) { return f.id == id; }))
-        ++id;
-      fingers_.push_back(Finger{e.tfinger.fingerId, id});
-      in.lastDevice = InputDevice::Pointer;
-      PointerDown(world, id, glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(screenPixels_));
+    case SDL_MOUSEMOTION:
+      MouseMotion(world, e.motion);
       break;
-    }
-    case SDL_FINGERMOTION: {
-      auto f = std::find_if(fingers_.begin(), fingers_.end(),
-                            [&](const Finger& x) { return x.finger == e.tfinger.fingerId; });
-      if (f == fingers_.end()) break;
-      const glm::vec2 d = glm::vec2(e.tfinger.dx, -e.tfinger.dy) * glm::vec2(screenPixels_);
-      // The first finger moves the pointer axis, as the mouse does.
-      if (f == fingers_.begin()) in.pointerDelta += d;
-      PointerMove(world, f->id, glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(screenPixels_), d);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      FingerEvent(world, e.tfinger);
       break;
-    }
-    case SDL_FINGERUP: {
-      auto f = std::find_if(fingers_.begin(), fingers_.end(),
-                            [&](const Finger& x) { return x.finger == e.tfinger.fingerId; });
-      if (f == fingers_.end()) break;
-      const int id = f->id;
-      fingers_.erase(f);
-      PointerUp(world, id, glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(screenPixels_), false);
-      break;
-    }
-
     case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-        controllers_.push_back(c);
-        const char* name = SDL_GameControllerName(c);
-        Log::Info("input: game controller \"", name ? name : "?", "\" connected");
-      }
-      break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
-        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-          SDL_GameControllerClose(*it);
-          controllers_.erase(it);
-          padKeys_.fill(false);
-          stick_ = glm::vec2(0.0f);
-          throttleTrigger_ = brakeTrigger_ = 0.0f;
-          Log::Info("input: game controller disconnected");
-          break;
-        }
-      }
+      ControllerDevice(e.cdevice);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      if (down) in.lastDevice = InputDevice::Gamepad;
-      auto set = [&](Key k) {
-        padKeys_[Idx(k)] = down;
-        if (down) Tap(k);
-      };
-      switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A:  // nitro while driving, the focused button in menus
-          set(Key::Boost);
-          set(Key::Confirm);
-          if (down) Confirm(world);
-          break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-          set(Key::Boost);
-          break;
-        case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_START:
-          set(Key::Back);
-          break;
-        case SDL_CONTROLLER_BUTTON_Y:
-          set(Key::Recover);
-          break;
-        case SDL_CONTROLLER_BUTTON_BACK:
-          set(Key::Restart);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-          set(Key::Left);
-          if (down) Navigate(world, Dir::Left, false);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-          set(Key::Right);
-          if (down) Navigate(world, Dir::Right, false);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-          if (down) Navigate(world, Dir::Up, true);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-          if (down) Navigate(world, Dir::Down, true);
-          break;
-        default:
-          break;
-      }
+    case SDL_CONTROLLERBUTTONUP:
+      ControllerButton(world, e.cbutton);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      ControllerAxis(world, e.caxis);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInput::KeyDown(World& world, const SDL_KeyboardEvent& key) {
+  using Dir = UiPointerRouter::Direction;
+  const SDL_Scancode sc = key.keysym.scancode;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  if (sc == SDL_SCANCODE_F11 || (alt && sc == SDL_SCANCODE_RETURN)) {
+    if (window_ && !key.repeat) window_->SetFullscreen(!window_->fullscreen());
+    return;
+  }
+  if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+  world.input().lastDevice = InputDevice::Keyboard;
+  if (!key.repeat) {
+    scancodes_[static_cast<size_t>(sc)] = true;
+    for (const KeyBinding& b : kBindings)
+      for (SDL_Scancode c : b.codes)
+        if (c == sc) Tap(b.key);
+  }
+  // Focus moves on repeats too, so a held arrow walks a list; but a key
+  // held from driving into a panel that just came up does not walk it.
+  if (key.repeat && !router_.focusShown()) return;
+  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+  switch (sc) {
+    case SDL_SCANCODE_TAB:
+      Navigate(world, shift ? Dir::Previous : Dir::Next, true);
+      break;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A:
+      Navigate(world, Dir::Left, false);
+      break;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D:
+      Navigate(world, Dir::Right, false);
+      break;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_W:
+      Navigate(world, Dir::Up, false);
+      break;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_S:
+      Navigate(world, Dir::Down, false);
+      break;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      if (!key.repeat) Confirm(world);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInput::MouseButton(World& world, const SDL_MouseButtonEvent& button) {
+  if (button.which == SDL_TOUCH_MOUSEID || button.button != SDL_BUTTON_LEFT) return;
+  Input& in = world.input();
+  const glm::vec2 p = Pixels(float(button.x), float(button.y));
+  if (button.type == SDL_MOUSEBUTTONDOWN) {
+    mouseHeld_ = true;
+    in.mouseDown = true;
+    in.lastDevice = InputDevice::Pointer;
+    in.mousePosition = YUp(p);
+    PointerDown(world, 0, p);
+    return;
+  }
+  if (!mouseHeld_) return;
+  mouseHeld_ = false;
+  in.mouseDown = false;
+  PointerUp(world, 0, p, false);
+}
+
+void SdlInput::MouseMotion(World& world, const SDL_MouseMotionEvent& motion) {
+  if (motion.which == SDL_TOUCH_MOUSEID) return;
+  Input& in = world.input();
+  const glm::vec2 p = Pixels(float(motion.x), float(motion.y));
+  const glm::vec2 d = Pixels(float(motion.xrel), -float(motion.yrel));
+  in.mousePosition = YUp(p);
+  in.pointerDelta += d;
+  router_.HideFocus();
+  if (mouseHeld_) PointerMove(world, 0, p, d);
+}
+
+void SdlInput::FingerEvent(World& world, const SDL_TouchFingerEvent& finger) {
+  const glm::vec2 at = glm::vec2(finger.x, finger.y) * glm::vec2(screenPixels_);
+  if (finger.type == SDL_FINGERDOWN) {
+    // Finger copies of the mouse would count it twice.
+    if (finger.touchId == SDL_MOUSE_TOUCHID) return;
+    int id = 1;  // the mouse is touch 0; fingers take the lowest free number after it
+    while (
+        std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }))
+      ++id;
+    fingers_.push_back(Finger{finger.fingerId, id});
+    world.input().lastDevice = InputDevice::Pointer;
+    PointerDown(world, id, at);
+    return;
+  }
+  auto f = std::find_if(fingers_.begin(), fingers_.end(),
+                        [&](const Finger& x) { return x.finger == finger.fingerId; });
+  if (f == fingers_.end()) return;
+  if (finger.type == SDL_FINGERMOTION) {
+    const glm::vec2 d = glm::vec2(finger.dx, -finger.dy) * glm::vec2(screenPixels_);
+    // The first finger moves the pointer axis, as the mouse does.
+    if (f == fingers_.begin()) world.input().pointerDelta += d;
+    PointerMove(world, f->id, at, d);
+    return;
+  }
+  const int id = f->id;
+  fingers_.erase(f);
+  PointerUp(world, id, at, false);
+}
+
+void SdlInput::ControllerDevice(const SDL_ControllerDeviceEvent& device) {
+  if (device.type == SDL_CONTROLLERDEVICEADDED) {
+    if (SDL_GameController* c = SDL_GameControllerOpen(device.which)) {
+      controllers_.push_back(c);
+      const char* name = SDL_GameControllerName(c);
+      Log::Info("input: game controller \"", name ? name : "?", "\" connected");
+    }
+    return;
+  }
+  for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == device.which) {
+      SDL_GameControllerClose(*it);
+      controllers_.erase(it);
+      padKeys_.fill(false);
+      stick_ = glm::vec2(0.0f);
+      throttleTrigger_ = brakeTrigger_ = 0.0f;
+      Log::Info("input: game controller disconnected");
+      return;
+    }
+  }
+}
+
+void SdlInput::ControllerButton(World& world, const SDL_ControllerButtonEvent& button) {
+  using Dir = UiPointerRouter::Direction;
+  const bool down = button.type == SDL_CONTROLLERBUTTONDOWN;
+  if (down) world.input().lastDevice = InputDevice::Gamepad;
+  auto set = [&](Key k) {
+    padKeys_[Idx(k)] = down;
+    if (down) Tap(k);
+  };
+  switch (button.button) {
+    case SDL_CONTROLLER_BUTTON_A:  // nitro while driving, the focused button in menus
+      set(Key::Boost);
+      set(Key::Confirm);
+      if (down) Confirm(world);
+      break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      set(Key::Boost);
+      break;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_START:
+      set(Key::Back);
+      break;
+    case SDL_CONTROLLER_BUTTON_Y:
+      set(Key::Recover);
+      break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      set(Key::Restart);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      set(Key::Left);
+      if (down) Navigate(world, Dir::Left, false);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      set(Key::Right);
+      if (down) Navigate(world, Dir::Right, false);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      if (down) Navigate(world, Dir::Up, true);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      if (down) Navigate(world, Dir::Down, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInput::ControllerAxis(World& world, const SDL_ControllerAxisEvent& axis) {
+  using Dir = UiPointerRouter::Direction;
+  const float v = std::clamp(float(axis.value) / 32767.0f, -1.0f, 1.0f);
+  if (std::fabs(v) >= kStickAsKey) world.input().lastDevice = InputDevice::Gamepad;
+  switch (axis.axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+    case SDL_CONTROLLER_AXIS_LEFTY: {
+      const bool x = axis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+      const float before = x ? stick_.x : stick_.y;
+      const float now = DeadZone(v);
+      // A flick of the stick moves the focus once, in menus.
+      if (std::fabs(before) < kStickNavigate && std::fabs(now) >= kStickNavigate)
+        Navigate(world, x ? (now < 0 ? Dir::Left : Dir::Right) : (now < 0 ? Dir::Up : Dir::Down),
+                 false);
+      (x ? stick_.x : stick_.y) = now;
       break;
     }
-    case SDL_CONTROLLERAXISMOTION: {
-      const float v = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
-      if (std::fabs(v) >= kStickAsKey) in.lastDevice = InputDevice::Gamepad;
-      switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX:
-        case SDL_CONTROLLER_AXIS_LEFTY: {
-          const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
-          const float before = x ? stick_.x : stick_.y;
-          const float now = DeadZone(v);
-          // A flick of the stick moves the focus once, in menus.
-          if (std::fabs(before) < kStickNavigate && std::fabs(now) >= kStickNavigate)
-            Navigate(world,
-                     x ? (now < 0 ? Dir::Left : Dir::Right) : (now < 0 ? Dir::Up : Dir::Down),
-                     false);
-          (x ? stick_.x : stick_.y) = now;
-          break;
-        }
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-          throttleTrigger_ = std::max(v, 0.0f);
-          break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-          brakeTrigger_ = std::max(v, 0.0f);
-          break;
-        default:
-          break;
-      }
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      throttleTrigger_ = std::max(v, 0.0f);
       break;
-    }
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      brakeTrigger_ = std::max(v, 0.0f);
+      break;
     default:
       break;
   }

@@ -41,7 +41,15 @@ class SdlInput : public InputSource {
   bool hasAccelerometer() const { return accel_ != nullptr; }
 
  private:
+  // One SDL event, handed to the handler of its kind.
   void Handle(World& world, const SDL_Event& e);
+  void KeyDown(World& world, const SDL_KeyboardEvent& key);
+  void MouseButton(World& world, const SDL_MouseButtonEvent& button);
+  void MouseMotion(World& world, const SDL_MouseMotionEvent& motion);
+  void FingerEvent(World& world, const SDL_TouchFingerEvent& finger);
+  void ControllerDevice(const SDL_ControllerDeviceEvent& device);
+  void ControllerButton(World& world, const SDL_ControllerButtonEvent& button);
+  void ControllerAxis(World& world, const SDL_ControllerAxisEvent& axis);
   void Settle(World& world);
   const UiLayout& Layout(World& world);
   glm::vec2 Pixels(float x, float y) const;  // window points to pixels (y down)

@@ -62,6 +62,7 @@
 #include "game/upgrades/UpgradeLevelInc.h"
 #include "game/upgrades/Upgrader.h"
 #include "platform/class_info.h"
+#include "platform/object.h"
 
 namespace skyramp {
 
@@ -134,6 +135,32 @@ void RegisterGameClasses() {
   r.Add<GiftCollector>("GiftCollector");
   r.Add<FreeRoamMap>("FreeRoamMap");
   r.Add<FallCatcher>("FallCatcher");
+}
+
+void ResetRunState() {
+  AdManager::instance = {};
+  RewardManager::_instance = {};
+  GPGManager::_instance = {};
+  SplashScript::instance = {};
+  SplashScript::instanceMusic = {};
+  Splaash::instance = {};
+  LoadingScript::Loading_Index = 0;
+  MainMenu::instance = {};
+  CameraMove::instance = {};
+  BackCameraView::instance = {};
+  Upgrader::instance = {};
+  levelselection::selectedLevel = 0;
+  GamePlay::instance = {};
+  GamePlay::coins = 0;
+  GamePlay::coinCollector = 0;
+  Carcontroller::instance = {};
+  Carcontroller::activeScene.clear();
+  Booster::instance = {};
+  Booster::cameraPos1 = 0.0f;
+  BestRun::instance = {};
+  CarEffects::instance = {};
+  StuntEnabler::instance = {};
+  freeMode::instance = {};
 }
 
 }  // namespace skyramp

@@ -39,6 +39,7 @@ void Wiring::Invoke(const MethodArg& dynamicValue) const {
     Log::Warn("a wired call has lost its target", method ? " (" + method->name + ")" : "");
     return;
   }
+  detail::CallerScope as(*c, method->name.c_str());
   if (dynamicArg && !std::holds_alternative<std::monostate>(dynamicValue))
     method->call(*c, dynamicValue);
   else

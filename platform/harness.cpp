@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -638,7 +638,8 @@ std::string Harness::Until(const std::vector<Token>& t) {
   float timeout = static_cast<float>(kDefaultTimeout);
   if (pos < t.size()) {
     if (!ParseNumber(t[pos].text, timeout) || timeout <= 0.0f || timeout > kMaxWaitSeconds)
-      return "the timeout after the condition must be a number of seconds above 0 and at most 3600, got '" +
+      return "the timeout after the condition must be a number of seconds above 0 and at most "
+             "3600, got '" +
              t[pos].text + "'";
     ++pos;
   }
@@ -738,99 +739,96 @@ std::string Harness::Pointer(const std::vector<Token>& t, bool down) {
 
 std::string Harness::Call(const std::vector<Token>& t) {
   if (t.size() != 3 && t.size() != 4) return Usage("call TARGET METHOD [ARG]");
-  const std::string& target = t[1].text;
   const std::string& method = t[2].text;
+  const CallTarget target = FindCallTarget(t[1], method);
+  if (!target.error.empty()) return target.error;
+  const CallArg arg = ReadCallArg(*target.method, method, t.size() == 4 ? &t[3] : nullptr);
+  if (!arg.error.empty()) return arg.error;
+  detail::CallerScope as(*target.component, target.method->name.c_str());
+  target.method->call(*target.component, arg.value);
+  return {};
+}
+
+Harness::CallTarget Harness::FindCallTarget(const Token& target, const std::string& method) const {
+  if (target.text.starts_with('@') && !target.quoted)
+    return FindCallTargetOfClass(std::string_view(target.text).substr(1), method);
+  auto all = FindAll(target.text);
+  if (all.empty()) return {.error = "no object named '" + target.text + "'"};
+  GameObject* o = all.front();
+  std::string listed;
+  for (const auto& c : o->components()) {
+    if (!c->desc()) continue;
+    if (const MethodDesc* m = FindMethodIn(c->desc(), method)) return {c.get(), m, {}};
+    listed += (listed.empty() ? "" : "; ") + c->desc()->name + ": " + MethodList(c->desc());
+  }
+  return {.error = "'" + o->Path() + "' has no method '" + method +
+                   "'; its methods: " + (listed.empty() ? "none" : listed)};
+}
+
+Harness::CallTarget Harness::FindCallTargetOfClass(std::string_view className,
+                                                   const std::string& method) const {
+  const ClassDesc* cls = ClassRegistry::Get().Find(className);
+  if (!cls) return {.error = "no class named '" + std::string(className) + "'"};
   Component* component = nullptr;
-  const MethodDesc* m = nullptr;
-
-  if (target.starts_with('@') && !t[1].quoted) {
-    std::string_view className = std::string_view(target).substr(1);
-    const ClassDesc* cls = ClassRegistry::Get().Find(className);
-    if (!cls) return "no class named '" + std::string(className) + "'";
-    int inactive = 0;
-    for (GameObject* o : world_.objects()) {
-      if (o->destroyed()) continue;
-      for (const auto& c : o->components()) {
-        if (!c->desc() || !c->desc()->IsA(*cls)) continue;
-        if (!o->activeInHierarchy()) {
-          ++inactive;
-          continue;
-        }
-        component = c.get();
-        break;
-      }
-      if (component) break;
-    }
-    if (!component)
-      return "no active object has a " + cls->name + " component" +
-             (inactive ? " (" + std::to_string(inactive) + " inactive)" : "");
-    m = FindMethodIn(component->desc(), method);
-    if (!m)
-      return "class " + cls->name + " has no method '" + method +
-             "'; its methods: " + MethodList(component->desc());
-  } else {
-    auto all = FindAll(target);
-    if (all.empty()) return "no object named '" + target + "'";
-    GameObject* o = all.front();
-    std::string listed;
+  int inactive = 0;
+  for (GameObject* o : world_.objects()) {
+    if (o->destroyed()) continue;
     for (const auto& c : o->components()) {
-      if (!c->desc()) continue;
-      if ((m = FindMethodIn(c->desc(), method))) {
-        component = c.get();
-        break;
+      if (!c->desc() || !c->desc()->IsA(*cls)) continue;
+      if (!o->activeInHierarchy()) {
+        ++inactive;
+        continue;
       }
-      listed += (listed.empty() ? "" : "; ") + c->desc()->name + ": " + MethodList(c->desc());
+      component = c.get();
+      break;
     }
-    if (!component)
-      return "'" + o->Path() + "' has no method '" + method +
-             "'; its methods: " + (listed.empty() ? "none" : listed);
+    if (component) break;
   }
+  if (!component)
+    return {.error = "no active object has a " + cls->name + " component" +
+                     (inactive ? " (" + std::to_string(inactive) + " inactive)" : "")};
+  const MethodDesc* m = FindMethodIn(component->desc(), method);
+  if (!m)
+    return {.error = "class " + cls->name + " has no method '" + method +
+                     "'; its methods: " + MethodList(component->desc())};
+  return {component, m, {}};
+}
 
-  MethodArg arg;
-  const Token* a = t.size() == 4 ? &t[3] : nullptr;
+Harness::CallArg Harness::ReadCallArg(const MethodDesc& m, const std::string& method,
+                                      const Token* a) const {
   const std::string kindName =
-      (m->arg == ArgKind::Int ? "an " : "a ") + std::string(KindText(m->arg));
-  if (m->arg == ArgKind::None) {
-    if (a) return method + " takes no argument";
-  } else if (!a) {
-    return method + " needs " + kindName + " argument";
-  } else {
-    const std::string bad = method + " takes " + kindName + "; '" + a->text + "' is not one";
-    switch (m->arg) {
-      case ArgKind::None:
-        break;
-      case ArgKind::Int: {
-        int v = 0;
-        if (!ParseNumber(a->text, v)) return bad;
-        arg = v;
-        break;
-      }
-      case ArgKind::Float: {
-        float v = 0.0f;
-        if (!ParseNumber(a->text, v)) return bad;
-        arg = v;
-        break;
-      }
-      case ArgKind::Bool:
-        if (a->text == "true" || a->text == "1" || a->text == "on")
-          arg = true;
-        else if (a->text == "false" || a->text == "0" || a->text == "off")
-          arg = false;
-        else
-          return bad;
-        break;
-      case ArgKind::String:
-        arg = a->text;
-        break;
-      case ArgKind::Object: {
-        auto objs = FindAll(a->text);
-        if (objs.empty()) return "no object named '" + a->text + "' to pass to " + method;
-        arg = Ref<GameObject>(objs.front());
-        break;
-      }
+      (m.arg == ArgKind::Int ? "an " : "a ") + std::string(KindText(m.arg));
+  if (m.arg == ArgKind::None) {
+    if (a) return {.error = method + " takes no argument"};
+    return {};
+  }
+  if (!a) return {.error = method + " needs " + kindName + " argument"};
+  const CallArg bad{.error = method + " takes " + kindName + "; '" + a->text + "' is not one"};
+  switch (m.arg) {
+    case ArgKind::None:
+      break;
+    case ArgKind::Int: {
+      int v = 0;
+      if (!ParseNumber(a->text, v)) return bad;
+      return {.value = v};
+    }
+    case ArgKind::Float: {
+      float v = 0.0f;
+      if (!ParseNumber(a->text, v)) return bad;
+      return {.value = v};
+    }
+    case ArgKind::Bool:
+      if (a->text == "true" || a->text == "1" || a->text == "on") return {.value = true};
+      if (a->text == "false" || a->text == "0" || a->text == "off") return {.value = false};
+      return bad;
+    case ArgKind::String:
+      return {.value = a->text};
+    case ArgKind::Object: {
+      auto objs = FindAll(a->text);
+      if (objs.empty()) return {.error = "no object named '" + a->text + "' to pass to " + method};
+      return {.value = Ref<GameObject>(objs.front())};
     }
   }
-  m->call(*component, arg);
   return {};
 }
 

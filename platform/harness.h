@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/class_info.h"
+
 namespace sky {
 
 class World;
@@ -134,6 +136,20 @@ class Harness {
   std::string Press(const std::vector<Token>& t);
   std::string Pointer(const std::vector<Token>& t, bool down);
   std::string Call(const std::vector<Token>& t);
+  // `call`: finding the component and method, then reading the argument;
+  // each says what went wrong in `error`.
+  struct CallTarget {
+    Component* component = nullptr;
+    const MethodDesc* method = nullptr;
+    std::string error{};
+  };
+  struct CallArg {
+    MethodArg value{};
+    std::string error{};
+  };
+  CallTarget FindCallTarget(const Token& target, const std::string& method) const;
+  CallTarget FindCallTargetOfClass(std::string_view className, const std::string& method) const;
+  CallArg ReadCallArg(const MethodDesc& m, const std::string& method, const Token* a) const;
   std::string SetKey(const std::vector<Token>& t);
   std::string Expect(const std::vector<Token>& t);
   std::string Print(const std::vector<Token>& t);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -34,6 +36,15 @@ HandleTable& Table() {
   return *table;
 }
 size_t nullUses = 0;
+
+// The behaviour method running now (see detail::CallerScope).
+const Component* callerWho = nullptr;
+const char* callerMethod = nullptr;
+
+std::vector<std::unique_ptr<Object>>& RetiredStandIns() {
+  static auto* retired = new std::vector<std::unique_ptr<Object>>();  // outlives static destructors
+  return *retired;
+}
 }  // namespace
 
 Object::Object() {
@@ -71,16 +82,53 @@ Object* Object::Resolve(Handle h) {
 void detail::CountNullUse() { ++nullUses; }
 
 void detail::ReportNullUse(const char* type) {
+  std::string caller = "outside any behaviour";
+  if (callerWho) {
+    const std::string_view cls = callerWho->className();
+    caller = "in " + std::string(cls.empty() ? "a component" : cls) + "." +
+             (callerMethod ? callerMethod : "?");
+    if (callerWho->attached()) caller += " on '" + callerWho->gameObject().Path() + "'";
+  }
+  static auto* warned = new std::set<std::pair<std::string, std::string>>();  // type, caller
+  if (!warned->emplace(type, caller).second) return;
   int status = 0;
   char* readable = abi::__cxa_demangle(type, nullptr, nullptr, &status);
-  Log::Warn("use of a missing ", status == 0 ? readable : type,
-            " through a null reference; ignored");
+  Log::Warn("use of a missing ", status == 0 ? readable : type, " through a null reference ",
+            caller, "; ignored");
   std::free(readable);
+}
+
+void detail::RetireStandIn(std::unique_ptr<Object> standIn) {
+  RetiredStandIns().push_back(std::move(standIn));
+}
+
+void detail::FreeStandIns() {
+  RetiredStandIns().clear();
+}
+
+detail::CallerScope::CallerScope(const Component& who, const char* method)
+    : savedWho_(callerWho), savedMethod_(callerMethod) {
+  callerWho = &who;
+  callerMethod = method;
+}
+
+detail::CallerScope::~CallerScope() {
+  callerWho = savedWho_;
+  callerMethod = savedMethod_;
 }
 
 GameObject* detail::LimboObject() {
   static World* limbo = new World();  // never framed; outlives everything
   static GameObject* holder = limbo->CreateObject("(missing)");
+  // Whatever the last user wrote (a name, a tag, a place, inactive) goes.
+  holder->name = "(missing)";
+  holder->tag.clear();
+  holder->layer = 0;
+  holder->SetActive(true);
+  Transform& t = holder->transform();
+  t.localPosition = glm::vec3(0.0f);
+  t.localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  t.localScale = glm::vec3(1.0f);
   return holder;
 }
 

@@ -58,23 +58,45 @@ namespace detail {
 GameObject* LimboObject();
 void AttachToLimbo(Component* c);
 void CountNullUse();
+// Logs a use of a missing `type` once per type and caller (see CallerScope).
 void ReportNullUse(const char* type);
+// Hands the stand-in over to be freed at the end of the next frame of any
+// world: until then whoever called through the null Ref may still use it.
+void RetireStandIn(std::unique_ptr<Object> standIn);
+// Frees the retired stand-ins; the end of every frame calls it.
+void FreeStandIns();
 
-// A call through a null Ref lands on this inert object of the right type, so
-// it does nothing; each type logs the first time this happens.
+// Which behaviour method the engine is running (Update, a wired button
+// method, a routine, ...), for the warning about a missing object. Scopes nest.
+class CallerScope {
+ public:
+  CallerScope(const Component& who, const char* method);
+  ~CallerScope();
+  CallerScope(const CallerScope&) = delete;
+  CallerScope& operator=(const CallerScope&) = delete;
+
+ private:
+  const Component* savedWho_;
+  const char* savedMethod_;
+};
+
+// A call through a null Ref lands on an inert object of the right type, so it
+// does nothing. Every use gets a fresh one, and the shared limbo object is put
+// back as it was, so nothing written through one null reference is read back
+// through another.
 template <typename T>
 T* NullTarget() {
-  static T* target = [] {
-    ReportNullUse(typeid(T).name());
-    if constexpr (std::is_same_v<T, GameObject>) {
-      return LimboObject();
-    } else {
-      T* t = new T();  // intentionally leaked: lives for the process
-      if constexpr (std::is_base_of_v<Component, T>) AttachToLimbo(t);
-      return t;
-    }
-  }();
-  return target;
+  ReportNullUse(typeid(T).name());
+  GameObject* limbo = LimboObject();  // reset on every use
+  if constexpr (std::is_same_v<T, GameObject>) {
+    return limbo;
+  } else {
+    auto fresh = std::make_unique<T>();
+    T* t = fresh.get();
+    if constexpr (std::is_base_of_v<Component, T>) AttachToLimbo(t);
+    RetireStandIn(std::move(fresh));
+    return t;
+  }
 }
 }  // namespace detail
 

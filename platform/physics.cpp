@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "platform/log.h"
 
@@ -36,10 +36,18 @@ bool Live(const Component& c) {
   return c.attached() && !c.gameObject().destroyed() && c.gameObject().activeInHierarchy();
 }
 
-// World pose of an object, without scale.
-void ObjectPose(const GameObject& o, glm::vec3& p, glm::quat& r) {
-  p = o.transform().position();
-  r = glm::normalize(o.transform().rotation());
+// A world pose without scale.
+struct Pose {
+  glm::vec3 position;
+  glm::quat rotation;
+  // The Bullet frame at `offset` from the pose, in its own axes.
+  btTransform Frame(const glm::vec3& offset) const {
+    return btTransform(ToBt(rotation), ToBt(position + rotation * offset));
+  }
+};
+
+Pose ObjectPose(const GameObject& o) {
+  return {o.transform().position(), glm::normalize(o.transform().rotation())};
 }
 
 }  // namespace
@@ -76,15 +84,12 @@ namespace {
 
 // The frame Bullet moves: the object's pose shifted to the centre of mass.
 btTransform BodyFrame(const Rigidbody& rb) {
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(rb.gameObject(), p, r);
-  return btTransform(ToBt(r), ToBt(p + r * rb.centerOfMass));
+  return ObjectPose(rb.gameObject()).Frame(rb.centerOfMass);
 }
 
-void SetPoses(PhysicsBody& b, const glm::vec3& p, const glm::quat& r) {
-  b.prevPos = b.curPos = p;
-  b.prevRot = b.curRot = r;
+void SetPoses(PhysicsBody& b, const Pose& pose) {
+  b.prevPos = b.curPos = pose.position;
+  b.prevRot = b.curRot = pose.rotation;
   const Transform& t = b.rigidbody->gameObject().transform();
   b.writtenPos = t.localPosition;
   b.writtenRot = t.localRotation;
@@ -260,10 +265,7 @@ void Rigidbody::Teleport(const glm::vec3& position, const glm::quat& rotation) {
   b->setInterpolationWorldTransform(frame);
   b->activate();
   if (world().physics().bullet()) world().physics().bullet()->updateSingleAabb(b);
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(gameObject(), p, r);
-  SetPoses(*body_, p, r);
+  SetPoses(*body_, ObjectPose(gameObject()));
 }
 
 void Rigidbody::OnActivated() { world().physics().Enqueue(this, queued_); }
@@ -277,7 +279,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // Normally empty by now (the world unloads its scenes first).
-  while (!bodies_.empty()) DestroyBody(*bodies_.begin());
+  while (!bodies_.empty()) DestroyBody(bodies_.begin()->second.get());
   for (Component* c : pending_) {
     if (auto* col = dynamic_cast<Collider*>(c)) col->queued_ = false;
     if (auto* rb = dynamic_cast<Rigidbody*>(c)) rb->queued_ = false;
@@ -375,8 +377,7 @@ void PhysicsWorld::JoinRigidbody(Rigidbody& rb) {
     angular = old->rigid()->getAngularVelocity();
     DestroyBody(old);
   }
-  auto* b = new PhysicsBody();
-  bodies_.insert(b);
+  PhysicsBody* b = NewBody();
   b->rigidbody = &rb;
   b->serial = nextSerial_++;
   const btTransform frame = BodyFrame(rb);
@@ -399,10 +400,7 @@ void PhysicsWorld::JoinRigidbody(Rigidbody& rb) {
       const glm::vec3 scale = o->transform().lossyScale();
       btCollisionShape* shape = col->MakeShape(scale, b->store);
       if (!shape) continue;
-      glm::vec3 p;
-      glm::quat r;
-      ObjectPose(*o, p, r);
-      const btTransform world(ToBt(r), ToBt(p + r * (col->center * scale)));
+      const btTransform world = ObjectPose(*o).Frame(col->center * scale);
       compound->addChildShape(toBody * world, shape);
       col->body_ = b;
       col->childIndex_ = static_cast<int>(b->colliders.size());
@@ -446,10 +444,7 @@ void PhysicsWorld::JoinRigidbody(Rigidbody& rb) {
     if (!rb.useGravity) rigid->setGravity(btVector3(0, 0, 0));
   }
   rb.pendingVelocity_ = rb.pendingAngular_ = glm::vec3(0.0f);
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(rb.gameObject(), p, r);
-  SetPoses(*b, p, r);
+  SetPoses(*b, ObjectPose(rb.gameObject()));
   moving_.push_back(b);
 }
 
@@ -481,39 +476,50 @@ void PhysicsWorld::ApplyKinematic(Rigidbody& rb) {
     dynamics_->addRigidBody(rigid, kDynamicGroup, kDynamicMask);
     if (!rb.useGravity) rigid->setGravity(btVector3(0, 0, 0));
   }
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(rb.gameObject(), p, r);
-  SetPoses(*b, p, r);
+  SetPoses(*b, ObjectPose(rb.gameObject()));
 }
 
-void PhysicsWorld::JoinStatic(Collider& c) {
-  auto* b = new PhysicsBody();
-  bodies_.insert(b);
+PhysicsBody* PhysicsWorld::NewBody() {
+  auto owned = std::make_unique<PhysicsBody>();
+  PhysicsBody* b = owned.get();
+  bodies_.emplace(b, std::move(owned));
+  return b;
+}
+
+PhysicsBody* PhysicsWorld::JoinAlone(Collider& c, bool trigger) {
+  PhysicsBody* b = NewBody();
   const GameObject& o = c.gameObject();
   const glm::vec3 scale = o.transform().lossyScale();
   b->shape = c.MakeShape(scale, b->store);
   if (!b->shape) {
     DestroyBody(b);
-    return;
+    return nullptr;
   }
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(o, p, r);
-  auto object = std::make_unique<btCollisionObject>();
+  std::unique_ptr<btCollisionObject> object;
+  if (trigger)
+    object = std::make_unique<btGhostObject>();
+  else
+    object = std::make_unique<btCollisionObject>();
   object->setCollisionShape(b->shape);
-  object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * (c.center * scale))));
-  object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-  object->setActivationState(ISLAND_SLEEPING);
+  object->setWorldTransform(ObjectPose(o).Frame(c.center * scale));
+  object->setCollisionFlags(
+      object->getCollisionFlags() |
+      (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : btCollisionObject::CF_STATIC_OBJECT));
+  object->setActivationState(ISLAND_SLEEPING);  // static ones never move
   object->setUserPointer(b);
   b->object = std::move(object);
-  b->kind = PhysicsBody::Kind::Static;
+  b->kind = trigger ? PhysicsBody::Kind::Trigger : PhysicsBody::Kind::Static;
   if (c.serial_ == 0) c.serial_ = nextSerial_++;
   b->serial = c.serial_;
   b->colliders.push_back(&c);
   c.body_ = b;
   c.childIndex_ = 0;
-  dynamics_->addCollisionObject(b->object.get(), kStaticGroup, kStaticMask);
+  return b;
+}
+
+void PhysicsWorld::JoinStatic(Collider& c) {
+  if (PhysicsBody* b = JoinAlone(c, false))
+    dynamics_->addCollisionObject(b->object.get(), kStaticGroup, kStaticMask);
 }
 
 void PhysicsWorld::JoinTrigger(Collider& c) {
@@ -522,35 +528,11 @@ void PhysicsWorld::JoinTrigger(Collider& c) {
                "': a mesh collider cannot be a trigger; use box colliders for trigger volumes");
     return;
   }
-  auto* b = new PhysicsBody();
-  bodies_.insert(b);
-  const GameObject& o = c.gameObject();
-  const glm::vec3 scale = o.transform().lossyScale();
-  b->shape = c.MakeShape(scale, b->store);
-  if (!b->shape) {
-    DestroyBody(b);
-    return;
-  }
-  glm::vec3 p;
-  glm::quat r;
-  ObjectPose(o, p, r);
-  const btTransform pose(ToBt(r), ToBt(p + r * (c.center * scale)));
-  auto ghost = std::make_unique<btGhostObject>();
-  ghost->setCollisionShape(b->shape);
-  ghost->setWorldTransform(pose);
-  ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  ghost->setActivationState(ISLAND_SLEEPING);  // static ones never move
-  ghost->setUserPointer(b);
-  b->object = std::move(ghost);
-  b->kind = PhysicsBody::Kind::Trigger;
-  if (c.serial_ == 0) c.serial_ = nextSerial_++;
-  b->serial = c.serial_;
-  b->colliders.push_back(&c);
-  c.body_ = b;
-  c.childIndex_ = 0;
-  if (Rigidbody* rb = o.GetComponentInParent<Rigidbody>(); rb && Live(*rb)) {
+  PhysicsBody* b = JoinAlone(c, true);
+  if (!b) return;
+  if (Rigidbody* rb = c.gameObject().GetComponentInParent<Rigidbody>(); rb && Live(*rb)) {
     b->rigidbody = rb;
-    b->follow = BodyFrame(*rb).inverse() * pose;
+    b->follow = BodyFrame(*rb).inverse() * b->object->getWorldTransform();
     // A moving trigger stays awake, so it also meets bodies that have come to rest.
     b->object->forceActivationState(DISABLE_DEACTIVATION);
     followers_.push_back(b);
@@ -573,10 +555,9 @@ void PhysicsWorld::DestroyBody(PhysicsBody* b) {
   for (Collider* c : b->colliders)
     if (c && c->body_ == b) c->body_ = nullptr;
   if (b->rigidbody && b->rigidbody->body_ == b) b->rigidbody->body_ = nullptr;
-  bodies_.erase(b);
   std::erase(moving_, b);
   std::erase(followers_, b);
-  delete b;
+  bodies_.erase(b);  // frees it
 }
 
 void PhysicsWorld::ColliderLeft(Collider& c) {
@@ -621,24 +602,19 @@ void PhysicsWorld::SyncBodiesFromTransforms() {
     const Transform& t = rb.gameObject().transform();
     btRigidBody* rigid = b->rigid();
     if (b->kind == PhysicsBody::Kind::Kinematic) {
-      glm::vec3 p;
-      glm::quat r;
-      ObjectPose(rb.gameObject(), p, r);
-      rigid->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * rb.centerOfMass)));
+      const Pose at = ObjectPose(rb.gameObject());
+      rigid->setWorldTransform(at.Frame(rb.centerOfMass));
       b->prevPos = b->curPos;
       b->prevRot = b->curRot;
-      b->curPos = p;
-      b->curRot = r;
+      b->curPos = at.position;
+      b->curRot = at.rotation;
     } else if (t.localPosition != b->writtenPos || t.localRotation != b->writtenRot) {
       // Someone moved the object: the body goes there, keeping its motion.
       const btTransform frame = BodyFrame(rb);
       rigid->setWorldTransform(frame);
       rigid->setInterpolationWorldTransform(frame);
       rigid->activate();
-      glm::vec3 p;
-      glm::quat r;
-      ObjectPose(rb.gameObject(), p, r);
-      SetPoses(*b, p, r);
+      SetPoses(*b, ObjectPose(rb.gameObject()));
     }
   }
 }
@@ -735,6 +711,7 @@ void SendTrigger(GameObject& to, Collider& other, bool enter) {
     if (to.destroyed() || !to.activeInHierarchy()) return;
     auto* b = dynamic_cast<Behaviour*>(list[i].get());
     if (!b || !b->enabled()) continue;
+    detail::CallerScope as(*b, enter ? "OnTriggerEnter" : "OnTriggerExit");
     if (enter)
       b->OnTriggerEnter(other);
     else

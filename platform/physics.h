@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -262,6 +262,10 @@ class PhysicsWorld : public FixedStepSystem, public PoseInterpolator {
   void JoinRigidbody(Rigidbody& rb);
   void JoinStatic(Collider& c);
   void JoinTrigger(Collider& c);
+  PhysicsBody* NewBody();
+  // The one-collider body of a static collider or a trigger, placed where its
+  // object is; null (nothing joined) when the collider makes no shape.
+  PhysicsBody* JoinAlone(Collider& c, bool trigger);
   void ApplyKinematic(Rigidbody& rb);
   void DestroyBody(PhysicsBody* b);
   void SyncBodiesFromTransforms();
@@ -279,10 +283,11 @@ class PhysicsWorld : public FixedStepSystem, public PoseInterpolator {
   std::unique_ptr<btConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
 
-  std::vector<Component*> pending_;     // join at the next Flush, in this order
-  std::unordered_set<PhysicsBody*> bodies_;  // owned; a set, so a level of thousands unloads in linear time
-  std::vector<PhysicsBody*> moving_;    // rigid bodies, in join order
-  std::vector<PhysicsBody*> followers_; // triggers that ride on a rigid body
+  std::vector<Component*> pending_;  // join at the next Flush, in this order
+  // Every body, owned here; a hash map, so a level of thousands unloads in linear time.
+  std::unordered_map<const PhysicsBody*, std::unique_ptr<PhysicsBody>> bodies_;
+  std::vector<PhysicsBody*> moving_;     // rigid bodies, in join order
+  std::vector<PhysicsBody*> followers_;  // triggers that ride on a rigid body
   std::vector<PhysicsActor*> actors_;
   std::vector<VehicleInput*> inputs_;
   std::vector<FollowCamera*> cameras_;

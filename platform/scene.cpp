@@ -392,31 +392,30 @@ int Scenes::BuildIndexOf(std::string_view name) const {
 }
 
 void Scenes::Load(std::string_view name) {
-  const int i = BuildIndexOf(name);
-  if (i < 0) return RequestUnknown(std::string(name), "no scene of that name in the build list");
-  Request(i, false);
+  RequestNamed(name, false);
 }
-
 void Scenes::Load(int buildIndex) {
-  if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size()))
-    return RequestUnknown("#" + std::to_string(buildIndex),
-                          "no scene at that build position (the build list has " +
-                              std::to_string(build_.size()) + ")");
-  Request(buildIndex, false);
+  RequestAt(buildIndex, false);
+}
+void Scenes::LoadAsync(std::string_view name) {
+  RequestNamed(name, true);
+}
+void Scenes::LoadAsync(int buildIndex) {
+  RequestAt(buildIndex, true);
 }
 
-void Scenes::LoadAsync(std::string_view name) {
+void Scenes::RequestNamed(std::string_view name, bool async) {
   const int i = BuildIndexOf(name);
   if (i < 0) return RequestUnknown(std::string(name), "no scene of that name in the build list");
-  Request(i, true);
+  Request(i, async);
 }
 
-void Scenes::LoadAsync(int buildIndex) {
+void Scenes::RequestAt(int buildIndex, bool async) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size()))
     return RequestUnknown("#" + std::to_string(buildIndex),
                           "no scene at that build position (the build list has " +
                               std::to_string(build_.size()) + ")");
-  Request(buildIndex, true);
+  Request(buildIndex, async);
 }
 
 void Scenes::RequestUnknown(std::string name, std::string why) {
@@ -450,24 +449,25 @@ ParseResult ParseFile(const std::string& full) {
 }
 }  // namespace
 
+ParseResult Scenes::ReadNow(const BuildEntry& entry) {
+  if (auto cached = parsedCache_.find(entry.path); cached != parsedCache_.end())
+    return {cached->second, ""};
+  ++fileReads_;
+  return ParseFile(world_.assets().FullPath(entry.path));
+}
+
 void Scenes::Request(int buildIndex, bool async) {
-  const std::string& rel = build_[static_cast<size_t>(buildIndex)].path;
+  const BuildEntry& entry = build_[static_cast<size_t>(buildIndex)];
   Pending p;
   p.buildIndex = buildIndex;
   p.async = async;
-  auto cached = parsedCache_.find(rel);
-  if (cached != parsedCache_.end()) {
-    std::promise<ParseResult> ready;
-    ready.set_value({cached->second, ""});
-    p.parsed = ready.get_future().share();
-  } else if (async) {
+  if (async && !parsedCache_.count(entry.path)) {
     // Reading and parsing happen on a worker; building objects stays on the main thread.
-    const std::string full = world_.assets().FullPath(rel);
+    const std::string full = world_.assets().FullPath(entry.path);
     p.parsed = std::async(std::launch::async, ParseFile, full).share();
   } else {
     std::promise<ParseResult> ready;
-    ready.set_value(ParseFile(world_.assets().FullPath(rel)));
-    ++fileReads_;
+    ready.set_value(ReadNow(entry));
     p.parsed = ready.get_future().share();
   }
   pending_ = std::move(p);  // a later request in the same frame wins
@@ -492,21 +492,25 @@ void Scenes::ApplyPending() {
   parsedCache_[entry.path] = r.doc;
 }
 
+bool Scenes::BuildAndSwap(std::unique_ptr<Scene> next, const json& doc, const std::string& file,
+                          std::vector<std::string>* errors) {
+  Scene* nextRaw = next.get();
+  // The new scene is built beside the old one and takes over only when it is
+  // whole; a broken scene file leaves the running scene as it was.
+  return SceneLoader::BuildWith(world_, *nextRaw, doc, file, errors, [&] {
+    world_.DestroyScene(*active_);
+    active_ = std::move(next);
+  });
+}
+
 bool Scenes::Replace(int buildIndex, const json& doc, std::string* why) {
   const BuildEntry& entry = build_[static_cast<size_t>(buildIndex)];
   auto next = std::make_unique<Scene>();
   next->name_ = entry.name;
   next->path_ = entry.path;
   next->buildIndex_ = buildIndex;
-  Scene* nextRaw = next.get();
-  // The new scene is built beside the old one and takes over only when it is
-  // whole; a broken scene file leaves the running scene as it was.
   std::vector<std::string> errors;
-  const bool ok = SceneLoader::BuildWith(
-      world_, *nextRaw, doc, world_.assets().FullPath(entry.path), &errors, [&] {
-        world_.DestroyScene(*active_);
-        active_ = std::move(next);
-      });
+  const bool ok = BuildAndSwap(std::move(next), doc, world_.assets().FullPath(entry.path), &errors);
   if (!ok) {
     if (why) *why = errors.empty() ? "the scene could not be built" : errors.front();
     Log::Error("scene '", entry.name, "' was not loaded; staying in '", active_->name(), "'");
@@ -524,21 +528,14 @@ bool Scenes::LoadNow(std::string_view name) {
   }
   pending_.reset();
   const BuildEntry& entry = build_[static_cast<size_t>(i)];
-  auto cached = parsedCache_.find(entry.path);
-  std::shared_ptr<const json> doc;
-  if (cached != parsedCache_.end()) {
-    doc = cached->second;
-  } else {
-    ParseResult r = ParseFile(world_.assets().FullPath(entry.path));
-    ++fileReads_;
-    if (!r.doc) {
-      Log::Error("scene '", entry.name, "' could not be loaded: ", r.error);
-      return false;
-    }
-    doc = r.doc;
-    parsedCache_[entry.path] = doc;
+  const ParseResult r = ReadNow(entry);
+  if (!r.doc) {
+    Log::Error("scene '", entry.name, "' could not be loaded: ", r.error);
+    return false;
   }
-  return Replace(i, *doc);
+  if (!Replace(i, *r.doc)) return false;
+  parsedCache_[entry.path] = r.doc;  // as for a requested change: only a file that built
+  return true;
 }
 
 bool Scenes::LoadFileNow(const std::string& path, std::string_view name) {
@@ -550,11 +547,7 @@ bool Scenes::LoadFileNow(const std::string& path, std::string_view name) {
   auto next = std::make_unique<Scene>();
   next->name_ = std::string(name);
   next->path_ = path;
-  Scene* nextRaw = next.get();
-  return SceneLoader::BuildWith(world_, *nextRaw, *r.doc, path, nullptr, [&] {
-    world_.DestroyScene(*active_);
-    active_ = std::move(next);
-  });
+  return BuildAndSwap(std::move(next), *r.doc, path, nullptr);
 }
 
 std::vector<Scene*> Scenes::loaded() const { return {active_.get(), persistent_.get()}; }

@@ -158,7 +158,13 @@ class Scenes {
     std::string name;     // as asked for
     std::string failure;  // why the request names no scene
   };
+  // The four Load entry points: an unknown name or position becomes a request
+  // that fails at the next frame.
+  void RequestNamed(std::string_view name, bool async);
+  void RequestAt(int buildIndex, bool async);
   void Request(int buildIndex, bool async);
+  // The parsed file of a build entry: the cached copy, or read and parsed now.
+  ParseResult ReadNow(const BuildEntry& entry);
   void RequestUnknown(std::string name, std::string why);
   // Logs, tells the player and the running scene's behaviours.
   void Failed(const std::string& scene, const std::string& file, const std::string& why);
@@ -166,6 +172,9 @@ class Scenes {
   void ApplyPending();
   // Builds and swaps in the scene; on failure `why` holds the first error.
   bool Replace(int buildIndex, const nlohmann::json& doc, std::string* why = nullptr);
+  // Builds `next` beside the running scene and swaps it in when it is whole.
+  bool BuildAndSwap(std::unique_ptr<Scene> next, const nlohmann::json& doc, const std::string& file,
+                    std::vector<std::string>* errors);
 
   World& world_;
   std::vector<BuildEntry> build_;

@@ -96,13 +96,19 @@ void World::Frame(float realSeconds) {
   RunFixedTicks();                                 // 3
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 4
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) b->Update();
+    if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "Update");
+      b->Update();
+    }
   }
   RunInvokes();                                    // 5
   RunRoutines();
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {  // 6
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) b->LateUpdate();
+    if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "LateUpdate");
+      b->LateUpdate();
+    }
   }
   if (renderer_) renderer_->Render(*this);         // 7
   EndOfFrame();                                    // 8
@@ -112,7 +118,10 @@ void World::Frame(float realSeconds) {
 void World::SceneLoadFailed(std::string_view scene) {
   for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (b && b->enableCalled_ && !b->owner_->destroyed_) b->OnSceneLoadFailed(scene);
+    if (b && b->enableCalled_ && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "OnSceneLoadFailed");
+      b->OnSceneLoadFailed(scene);
+    }
   }
 }
 
@@ -125,6 +134,7 @@ void World::RunStarts() {
     b->startQueued_ = false;
     if (!b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
       b->started_ = true;
+      detail::CallerScope as(*b, "Start");
       b->Start();
     }
   }
@@ -143,7 +153,10 @@ void World::RunFixedTicks() {
     for (FixedStepSystem* s : fixedSystems_) s->FixedStep(*this, dt);
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
       Behaviour* b = behaviours_[i];
-      if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) b->FixedUpdate();
+      if (b && b->started_ && b->enableCalled_ && !b->owner_->destroyed_) {
+        detail::CallerScope as(*b, "FixedUpdate");
+        b->FixedUpdate();
+      }
     }
     fixedAccumulator_ -= dt;
     ++ticks;
@@ -188,7 +201,10 @@ void World::RunInvokes() {
     if (best == invokes_.size()) break;
     ScheduledCall call = invokes_[best];
     invokes_.erase(invokes_.begin() + static_cast<std::ptrdiff_t>(best));
-    if (Behaviour* b = call.owner.get(); b && !b->owner_->destroyed_) (b->*call.method)();
+    if (Behaviour* b = call.owner.get(); b && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "(scheduled call)");
+      (b->*call.method)();
+    }
   }
 }
 
@@ -217,7 +233,10 @@ void World::StartRoutine(Behaviour& owner, Routine routine) {
   }
   routines_.push_back({Ref<Behaviour>(&owner), h, false});
   const size_t index = routines_.size() - 1;
-  h.resume();
+  {
+    detail::CallerScope as(owner, "(routine)");
+    h.resume();
+  }
   // The vector may have grown while the routine ran; find the entry again by index.
   RunningRoutine& r = routines_[index];
   if (h.done()) r.done = true;
@@ -251,7 +270,10 @@ void World::RunRoutines() {
       case WaitState::Kind::None: due = static_cast<double>(time_.frameCount) > w.until; break;
     }
     if (!due) continue;
-    h.resume();
+    {
+      detail::CallerScope as(*b, "(routine)");
+      h.resume();
+    }
     if (h.done())
       routines_[i].done = true;
     else if (!routines_[i].done)
@@ -271,11 +293,13 @@ void World::RunRoutines() {
 void World::OnBehaviourActivated(Behaviour& b) {
   if (!b.awoken_) {
     b.awoken_ = true;
+    detail::CallerScope as(b, "Awake");
     b.Awake();
     if (!b.owner_->activeInHierarchy() || b.owner_->destroyed_) return;
   }
   if (b.enabled_ && !b.enableCalled_) {
     b.enableCalled_ = true;
+    detail::CallerScope as(b, "OnEnable");
     b.OnEnable();
   }
   if (b.enabled_ && !b.started_ && !b.startQueued_) {
@@ -287,6 +311,7 @@ void World::OnBehaviourActivated(Behaviour& b) {
 void World::OnBehaviourDeactivated(Behaviour& b) {
   if (b.enableCalled_) {
     b.enableCalled_ = false;
+    detail::CallerScope as(b, "OnDisable");
     b.OnDisable();
   }
   // Routines end with their object's activity, not with the behaviour's enabled flag.
@@ -365,6 +390,7 @@ void World::Destroy(Component* component) {
   if (auto* b = dynamic_cast<Behaviour*>(component)) {
     if (b->enableCalled_) {
       b->enableCalled_ = false;
+      detail::CallerScope as(*b, "OnDisable");
       b->OnDisable();
     }
   }
@@ -391,7 +417,10 @@ void World::DestroyImmediate(GameObject* root) {
     for (auto& c : o->components_) {
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
         StopRoutines(*b);
-        if (b->awoken_) b->OnDestroy();
+        if (b->awoken_) {
+          detail::CallerScope as(*b, "OnDestroy");
+          b->OnDestroy();
+        }
       }
       c->OnDetach();
     }
@@ -439,7 +468,10 @@ void World::EndOfFrame() {
       if (it == list.end()) continue;
       if (auto* b = dynamic_cast<Behaviour*>(c)) {
         StopRoutines(*b);
-        if (b->awoken_) b->OnDestroy();
+        if (b->awoken_) {
+          detail::CallerScope as(*b, "OnDestroy");
+          b->OnDestroy();
+        }
         std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
         std::replace(startQueue_.begin(), startQueue_.end(), b, static_cast<Behaviour*>(nullptr));
       }
@@ -459,6 +491,7 @@ void World::EndOfFrame() {
     }
   }
   Compact();
+  detail::FreeStandIns();
   if (std::find(behaviours_.begin(), behaviours_.end(), nullptr) != behaviours_.end()) {
     std::erase(behaviours_, nullptr);
     std::erase(startQueue_, nullptr);

@@ -14,6 +14,7 @@
 namespace skytest {
 
 void Recorder::Update() {
+  if (pokePeerInUpdate) peer->SetValue(7);
   if (spawnInUpdate) {
     spawnInUpdate = false;
     sky::GameObject* o = world().CreateObject("spawned");
@@ -47,6 +48,7 @@ void RegisterAll() {
 
 std::unique_ptr<sky::World> MakeWorld(uint32_t seed) {
   RegisterAll();
+  skyramp::ResetRunState();
   sky::WorldOptions options;
   options.seed = seed;
   auto world = std::make_unique<sky::World>(std::move(options));

@@ -15,7 +15,8 @@ namespace skytest {
 // Registers the engine's and the game's classes (once) and the test classes.
 void RegisterAll();
 
-// A world on the real assets folder, with an in-memory profile.
+// A world on the real assets folder, with an in-memory profile; the game's
+// run-wide statics are reset first (skyramp::ResetRunState).
 std::unique_ptr<sky::World> MakeWorld(uint32_t seed = 1);
 
 // Builds `json` (a scene document) as the running scene; fails the test on error.
@@ -40,6 +41,7 @@ class Recorder : public sky::Behaviour {
   sky::Ref<Recorder> peer;
   int value = 0;
   bool spawnInUpdate = false;
+  bool pokePeerInUpdate = false;  // calls through `peer`, which may be null
 
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }

@@ -3,6 +3,7 @@
 #include "game/garage/MainMenu.h"
 #include "game/garage/hexColorGetter.h"
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "platform/log.h"
 #include "platform/world.h"
 

@@ -3,6 +3,7 @@
 #include "game/garage/CameraMove.h"
 #include "game/garage/ColorPickerTester.h"
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/services/GPGManager.h"
 #include "game/startup/SplashScript.h"
@@ -80,7 +81,7 @@ void MainMenu::CarPreferenceSet() {
 
 void MainMenu::signindisabler() {
   if (world().store().GetInt("GPGLoggedIn") == 1) {
-    GPGManager::Instance(world())->GPGSignIn();
+    if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->GPGSignIn();
     SetShown(signinBtn, false);
   } else {
     SetShown(signinBtn, true);
@@ -180,36 +181,25 @@ void MainMenu::ShowLockFor(int n) {
 }
 
 void MainMenu::right() {
-  if (count >= lastCar()) {
-    sky::Log::Warn("garage: no car after ", count);
-    return;
-  }
-  if (world().store().GetFloat("Sound") > 0.2f)
-    if (auto* source = GetComponent<sky::AudioSource>()) source->PlayOneShot(CarAppearenceSound);
-  btnClickSound();
-  ++count;
-  SetShown(leftArrow, true);
-  ShowLockFor(count);
-  HidePerCarPanels();
-  if (instantiatedCar) world().Destroy(instantiatedCar.get());
-  if (count == lastCar()) SetShown(rightArow, false);
-  ShowCar(count);
-  CameraMove::instance->target = instantiatedCar;
+  if (CanBrowse(count, +1, lastCar(), "garage")) Browse(+1);
 }
 
 void MainMenu::Leftbtn() {
-  if (count <= 0 || count > lastCar()) {
-    sky::Log::Warn("garage: no car before ", count);
-    return;
-  }
+  if (CanBrowse(count, -1, lastCar(), "garage")) Browse(-1);
+}
+
+// One step through the cars: the arrow back the way it came shows again, the
+// one ahead goes at the end of the list. Only the right arrow also clicks.
+void MainMenu::Browse(int step) {
   if (world().store().GetFloat("Sound") > 0.2f)
     if (auto* source = GetComponent<sky::AudioSource>()) source->PlayOneShot(CarAppearenceSound);
-  SetShown(rightArow, true);
-  --count;
-  sky::Log::Info("Count== ", count);
+  if (step > 0) btnClickSound();
+  count += step;
+  if (step < 0) sky::Log::Info("Count== ", count);
+  SetShown(step > 0 ? leftArrow : rightArow, true);
+  if (count == (step > 0 ? lastCar() : 0)) SetShown(step > 0 ? rightArow : leftArrow, false);
   ShowLockFor(count);
   HidePerCarPanels();
-  if (count == 0) SetShown(leftArrow, false);
   if (instantiatedCar) world().Destroy(instantiatedCar.get());
   ShowCar(count);
   CameraMove::instance->target = instantiatedCar;
@@ -262,23 +252,23 @@ void MainMenu::BuyVehical() {
   // The first press on an affordable car only opens the confirmation.
   if (earn < p || !isbool) return;
 
-  sky::Ref<GPGManager> services = GPGManager::Instance(world());
+  GPGManager* services = GPGManager::Instance(world()).get();  // may be absent: checked
   switch (n) {
     case 1:
-      services->UnlockAchievment06();
+      if (services) services->UnlockAchievment06();
       prefs.SetInt(UnlockKey(1), 1);
       prefs.SetInt("CivicUnlock", 1);  // the level-complete offer of this car stops
       break;
     case 2:
-      services->UnlockAchievment07();
+      if (services) services->UnlockAchievment07();
       prefs.SetInt(UnlockKey(2), 1);
       break;
     case 3:
-      services->UnlockAchievment08();
+      if (services) services->UnlockAchievment08();
       prefs.SetInt(UnlockKey(3), 1);
       break;
     case 4:
-      services->UnlockAchievment09();
+      if (services) services->UnlockAchievment09();
       prefs.SetInt(UnlockKey(4), 1);
       break;
     default:
@@ -287,7 +277,7 @@ void MainMenu::BuyVehical() {
   }
   earn = sky::ClampedAdd(earn, -static_cast<int64_t>(p));
   prefs.SetInt("earn", earn);
-  services->UnlockEarnedMilestones();  // five cars, every car
+  if (services) services->UnlockEarnedMilestones();  // five cars, every car
   SetShown(_lock, false);
   SetShown(priceText, false);
   SetShown(priceLabel, false);
@@ -387,8 +377,9 @@ void MainMenu::OpenGarage() {
   ShowLockFor(count);
   UpdateSelectHint();
   CameraMove::instance->target = instantiatedCar;
-  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15)
-    AdManager::Instance(world())->ShowSequence(0);
+  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15) {
+    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(0);
+  }
 }
 
 void MainMenu::Back() {
@@ -410,7 +401,9 @@ void MainMenu::Back() {
   CameraMove::instance->target = instantiatedCar;
   if (sky::GameObject* templ = Pick(vehicalList, count, "vehicalList", *this).get())
     sky::Log::Info("Vehical Name= ", templ->name);
-  if (prefs.GetInt("ADD") == 1) AdManager::Instance(world())->ShowSequence(3);
+  if (prefs.GetInt("ADD") == 1) {
+    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(3);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -581,15 +574,15 @@ void MainMenu::TotalCoinsTextUpdate() {
 }
 
 void MainMenu::Achievement() {
-  GPGManager::Instance(world())->ShowAchievement();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->ShowAchievement();
 }
 void MainMenu::LeaderBoard() {
-  GPGManager::Instance(world())->ShowLeaderboard();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->ShowLeaderboard();
 }
 // The button reaches the run-long wrapper, not this scene's copy (which a
 // later visit of the scene destroys).
 void MainMenu::SignIn() {
-  GPGManager::Instance(world())->GPGSignIn();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->GPGSignIn();
 }
 
 void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {

@@ -117,6 +117,7 @@ class MainMenu : public sky::Behaviour {
   void ShowLockFor(int n);
   void HidePerCarPanels();
   void ShowArrowsFor(int n);
+  void Browse(int step);
   void UpdateSelectHint();
   void SetButtonPicture(const std::string& sprite);
   void OpenGarage();

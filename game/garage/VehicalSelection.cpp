@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "game/startup/SplashScript.h"
 #include "platform/audio.h"
 #include "platform/math.h"
@@ -75,28 +76,21 @@ void VehicalSelection::ShowOnly(int n) {
 }
 
 void VehicalSelection::right() {
-  if (count >= lastCar()) {
-    sky::Log::Warn("vehicle selection: no car after ", count);
-    return;
-  }
-  btnClickSound();
-  ++count;
-  SetShown(leftArrow, true);
-  ShowLockFor(count);
-  if (count == lastCar()) SetShown(rightArow, false);
-  ShowOnly(count);
+  if (CanBrowse(count, +1, lastCar(), "vehicle selection")) Browse(+1);
 }
 
 void VehicalSelection::left() {
-  if (count <= 0 || count > lastCar()) {
-    sky::Log::Warn("vehicle selection: no car before ", count);
-    return;
-  }
+  if (CanBrowse(count, -1, lastCar(), "vehicle selection")) Browse(-1);
+}
+
+// One step through the cars: the arrow back the way it came shows again, the
+// one ahead goes at the end of the list.
+void VehicalSelection::Browse(int step) {
   btnClickSound();
-  SetShown(rightArow, true);
-  --count;
+  count += step;
+  SetShown(step > 0 ? leftArrow : rightArow, true);
   ShowLockFor(count);
-  if (count == 0) SetShown(leftArrow, false);
+  if (count == (step > 0 ? lastCar() : 0)) SetShown(step > 0 ? rightArow : leftArrow, false);
   ShowOnly(count);
 }
 
@@ -175,13 +169,7 @@ void VehicalSelection::Next() {
 }
 
 void VehicalSelection::btnClickSound() {
-  if (world().store().GetInt("Sound") != 1) return;
-  if (sky::GameObject* o = SoundPlay.get()) {
-    if (auto* source = o->GetComponent<sky::AudioSource>()) {
-      source->mute = false;
-      source->Play();
-    }
-  }
+  PlayClickSound(world(), SoundPlay);
 }
 
 void VehicalSelection::Describe(sky::ClassInfo<VehicalSelection>& c) {

@@ -50,6 +50,7 @@ class VehicalSelection : public sky::Behaviour {
   bool Owned(int n);
   void ShowLockFor(int n);
   void ShowOnly(int n);
+  void Browse(int step);
 };
 
 }  // namespace skyramp

@@ -3,23 +3,13 @@
 #include <charconv>
 
 #include "game/monetisation/AdManager.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
 
 namespace skyramp {
-
-int ClampIndex(int value, int count, std::string_view what) {
-  if (count <= 0) {
-    sky::Log::Error(what, " ", value, " picks from an empty list; using 0");
-    return 0;
-  }
-  if (value >= 0 && value < count) return value;
-  const int clamped = value < 0 ? 0 : count - 1;
-  sky::Log::Error(what, " ", value, " is outside 0..", count - 1, "; using ", clamped);
-  return clamped;
-}
 
 std::string PriceQuestion(int32_t price) {
   return "Buy this car for " + std::to_string(price) + " coins?";
@@ -35,8 +25,10 @@ std::optional<int32_t> ParsePrice(std::string_view text) {
   return value;
 }
 
-void SetShown(const sky::Ref<sky::GameObject>& object, bool shown) {
-  if (sky::GameObject* o = object.get()) o->SetActive(shown);
+bool CanBrowse(int count, int step, int lastCar, std::string_view screen) {
+  if (step > 0 ? count < lastCar : count > 0 && count <= lastCar) return true;
+  sky::Log::Warn(screen, ": no car ", step > 0 ? "after " : "before ", count);
+  return false;
 }
 
 void MakeDisplayModel(sky::GameObject& car) {
@@ -53,7 +45,8 @@ void MakeDisplayModel(sky::GameObject& car) {
 
 void MenuEntryBanners(sky::World& world) {
   if (world.store().GetInt("ADD") != 1) return;
-  sky::Ref<AdManager> ads = AdManager::Instance(world);
+  AdManager* ads = AdManager::Instance(world).get();
+  if (!ads) return;
   ads->HideBanner02();
   ads->HideAdmobBannerRectangle();
   if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();

@@ -1,5 +1,6 @@
-// Small helpers the menu screens share: bounds-checked picks from the lists a
-// scene fills, the price texts, and the banner step every menu runs on entry.
+// Small helpers the menu screens share: the price texts, the display car and
+// the banner step every menu runs on entry (list and visibility helpers are
+// in game/helpers.h).
 #pragma once
 
 #include <cstdint>
@@ -8,25 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.h"
 #include "platform/object.h"
 
 namespace skyramp {
-
-// Entry `i` of a scene-filled list, or null (logged) when the list is too short.
-// Calls through the null result do nothing, so a thin scene never crashes a menu.
-template <typename T>
-sky::Ref<T> Pick(const std::vector<sky::Ref<T>>& list, int i, std::string_view what,
-                 const sky::Component& owner) {
-  if (i >= 0 && static_cast<size_t>(i) < list.size()) return list[static_cast<size_t>(i)];
-  sky::Log::Error(owner.gameObject().Path(), ": ", what, " has no entry ", i, " (", list.size(),
-                  " entries)");
-  return nullptr;
-}
-
-// `value` when it lies in 0..count-1; otherwise the nearest end, logged.
-// With an empty list the answer is 0.
-int ClampIndex(int value, int count, std::string_view what);
 
 // A price as the garage scenes write it: decimal digits only, within int32.
 // Anything else (a sign, blanks, separators, letters, an empty text) is no price.
@@ -34,12 +19,9 @@ std::optional<int32_t> ParsePrice(std::string_view text);
 // The purchase question of the garage screens: "Buy this car for 3000 coins?".
 std::string PriceQuestion(int32_t price);
 
-// Shows or hides an object held by a scene reference; a null reference does nothing.
-void SetShown(const sky::Ref<sky::GameObject>& object, bool shown);
-template <typename C>
-void SetShown(const sky::Ref<C>& component, bool shown) {
-  if (C* c = component.get()) c->gameObject().SetActive(shown);
-}
+// Whether a browse arrow may step `step` (+1 right, -1 left) from car `count`
+// of 0..lastCar; logged ("<screen>: no car after 9") when it may not.
+bool CanBrowse(int count, int step, int lastCar, std::string_view screen);
 
 // Turns a car model into a display piece for the garage screens: its bodies
 // become kinematic (moved by its transform, never by gravity) and its vehicle

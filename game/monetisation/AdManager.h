@@ -20,8 +20,8 @@ namespace skyramp {
 class AdManager : public sky::Behaviour {
  public:
   // The live manager: finds one in the loaded scenes when none is recorded,
-  // keeps it across scene changes and initialises it. Null (calls do
-  // nothing) when no scene has one.
+  // keeps it across scene changes and initialises it. Null when no scene
+  // has one (a scene opened on its own): callers check before calling.
   static sky::Ref<AdManager> Instance(sky::World& world);
   static inline sky::Ref<AdManager> instance;
 

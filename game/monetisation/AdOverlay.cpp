@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "game/helpers.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/back_key.h"
@@ -11,10 +12,6 @@
 namespace skyramp {
 
 namespace {
-
-void SetShown(const sky::Ref<sky::GameObject>& o, bool on) {
-  if (sky::GameObject* g = o.get(); g && g->activeSelf() != on) g->SetActive(on);
-}
 
 void SetText(const sky::Ref<sky::Text>& t, const std::string& s) {
   if (sky::Text* text = t.get(); text && text->text != s) text->text = s;

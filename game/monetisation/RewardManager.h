@@ -14,7 +14,7 @@ namespace skyramp {
 class RewardManager : public sky::Behaviour {
  public:
   // The live dispatcher: finds one in the loaded scenes when none is recorded
-  // and keeps it across scene changes. Null (calls do nothing) when none exists.
+  // and keeps it across scene changes. Null when none exists: callers check.
   static sky::Ref<RewardManager> Instance(sky::World& world);
   static inline sky::Ref<RewardManager> _instance;
 

@@ -4,11 +4,29 @@
 
 namespace skyramp {
 
-void TestScript::ShowFBBanner() { AdManager::Instance(world())->ShowAdmobBannerRectangle(); }
-void TestScript::HideFBBanner() { AdManager::Instance(world())->HideAdmobBannerRectangle(); }
-void TestScript::ShowBanner() { AdManager::Instance(world())->ShowBanner02(); }
-void TestScript::HideBanner() { AdManager::Instance(world())->HideBanner02(); }
-void TestScript::Showint() { AdManager::Instance(world())->ShowSequence(0); }
+namespace {
+// The run-long advert manager may be absent (a scene opened on its own): nothing happens then.
+template <typename F>
+void WithAds(sky::World& world, F f) {
+  if (AdManager* ads = AdManager::Instance(world).get()) f(*ads);
+}
+}  // namespace
+
+void TestScript::ShowFBBanner() {
+  WithAds(world(), [](AdManager& a) { a.ShowAdmobBannerRectangle(); });
+}
+void TestScript::HideFBBanner() {
+  WithAds(world(), [](AdManager& a) { a.HideAdmobBannerRectangle(); });
+}
+void TestScript::ShowBanner() {
+  WithAds(world(), [](AdManager& a) { a.ShowBanner02(); });
+}
+void TestScript::HideBanner() {
+  WithAds(world(), [](AdManager& a) { a.HideBanner02(); });
+}
+void TestScript::Showint() {
+  WithAds(world(), [](AdManager& a) { a.ShowSequence(0); });
+}
 
 void TestScript::Describe(sky::ClassInfo<TestScript>& c) {
   c.method("ShowFBBanner", &TestScript::ShowFBBanner)

@@ -1,6 +1,7 @@
 #include "game/presentation/MarketingIconScript.h"
 
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "platform/world.h"
 

@@ -1,6 +1,7 @@
 #include "game/presentation/MarketingScript.h"
 
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "platform/log.h"
 #include "platform/world.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "game/helpers.h"
 #include "game/session/GamePlay.h"
-#include "game/session/session_util.h"
 #include "platform/log.h"
 #include "platform/profile_store.h"
 #include "platform/render_model.h"
@@ -15,7 +15,7 @@ namespace skyramp {
 void SceneCameraRotator::Start() {
   canvas = world().FindWithTag(canvasTag);
   SetCamera(false);
-  session::Show(canvas, false);
+  SetShown(canvas, false);
   StartCoroutine(Timer());
   if (gameObject().destroyed()) return;  // a timer of 0 handed over at once
   StartCoroutine(fadeIn());
@@ -32,10 +32,11 @@ sky::Routine SceneCameraRotator::Timer() {
   // intro never ends, as scenes are told (timer is a whole number of seconds).
   while (!(timer < 0.0f) && !std::isnan(timer)) {
     if (timer == 0.0f) {
-      session::Show(canvas, true);
+      SetShown(canvas, true);
       SetCamera(true);
       if (world().store().GetInt("TutStates") == 6) {
-        if (GamePlay* gp = GamePlay::instance.get()) session::Show(session::At(gp->tutStates, 0), true);
+        if (GamePlay* gp = GamePlay::instance.get())
+          SetShown(Pick(gp->tutStates, 0, "tutStates", *gp), true);
         world().time().timeScale = 0.3f;
       }
       world().Destroy(&gameObject());

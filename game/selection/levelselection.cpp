@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "game/session/BestRun.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"

@@ -1,6 +1,7 @@
 #include "game/selection/modeselection.h"
 
 #include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
@@ -31,8 +32,9 @@ void modeselection::Tutstats() {
 void modeselection::SceneLoad(const std::string& sceneStatus) {
   const sky::ProfileStore& prefs = world().store();
   if (prefs.GetInt("TutStates") == 5) SetShown(Tutstates, false);
-  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15)
-    AdManager::Instance(world())->ShowSequence(1);
+  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15) {
+    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(1);
+  }
   SetShown(loading, true);
   // Real time: the wait ends even while the game is paused.
   StartCoroutine(LoadAfterRealSeconds(sceneStatus, 4.0f));

@@ -17,7 +17,7 @@ namespace skyramp {
 class GPGManager : public sky::Behaviour {
  public:
   // The live wrapper: finds one in the loaded scenes when none is recorded and
-  // keeps it across scene changes. Null (calls do nothing) when no scene has one.
+  // keeps it across scene changes. Null when no scene has one: callers check.
   static sky::Ref<GPGManager> Instance(sky::World& world);
   static inline sky::Ref<GPGManager> _instance;
 

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/helpers.h"
 #include "game/session/GamePlay.h"
 #include "game/session/session_util.h"
 #include "platform/log.h"
@@ -111,7 +112,7 @@ void BestRun::Start() {
                              gp->vehicals.begin())
           : 0;
   recording_ = GhostRecording(car);
-  session::Show(splitBox, false);
+  SetShown(splitBox, false);
   if (sky::Text* t = resultText.get()) t->text.clear();
   ShowBest();
   ShowGhostCaption();
@@ -253,13 +254,13 @@ void BestRun::Checkpoint(const sky::GameObject& gate) {
       s->text.clear();
     }
   }
-  session::Show(splitBox, true);
+  SetShown(splitBox, true);
   CancelInvoke(&BestRun::HideSplit);
   Invoke(&BestRun::HideSplit, splitSeconds);
 }
 
 void BestRun::HideSplit() {
-  session::Show(splitBox, false);
+  SetShown(splitBox, false);
 }
 
 void BestRun::Finished(float seconds) {

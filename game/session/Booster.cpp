@@ -1,8 +1,8 @@
 #include "game/session/Booster.h"
 
+#include "game/helpers.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/GamePlay.h"
-#include "game/session/session_util.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -13,8 +13,6 @@
 #include "platform/world.h"
 
 namespace skyramp {
-
-using session::Show;
 
 namespace {
 constexpr float kPullBack = 5.0f;      // metres the camera pulls back while boosting
@@ -49,7 +47,7 @@ void Booster::Start() {
   is_Accelarator = true;
   iscameraMove = false;
   nosPartical = w.Find("NosPartical");
-  Show(nosPartical, false);
+  SetShown(nosPartical, false);
   float rest = 0.0f;
   if (sky::GameObject* car = playerCar.get())
     if (auto* cfg = car->GetComponent<sky::CameraConfig>()) rest = cfg->followDistance;
@@ -69,10 +67,11 @@ void Booster::OnPointerDown() {
   if (sky::GameObject* r = racer.get())
     if (auto* in = r->GetComponent<sky::VehicleInput>()) in->BoostDown();
   if (auto* src = GetComponent<sky::AudioSource>()) src->Play();
-  Show(nosPartical, true);
+  SetShown(nosPartical, true);
 
   if (prefs.GetInt("TutStates") == 7) {
-    if (GamePlay* gp = GamePlay::instance.get()) Show(session::At(gp->tutStates, 1), false);
+    if (GamePlay* gp = GamePlay::instance.get())
+      SetShown(Pick(gp->tutStates, 1, "tutStates", *gp), false);
     w.time().timeScale = 1.0f;
     prefs.SetInt("TutStates", 8);
   }
@@ -97,7 +96,7 @@ void Booster::OnPointerDown() {
     }
   }
 
-  if (!freeMode()) Show(fillBg, true);
+  if (!freeMode()) SetShown(fillBg, true);
   IsFillAmount = true;
 }
 
@@ -108,7 +107,7 @@ void Booster::switchMethodeUp() {
   if (auto* src = GetComponent<sky::AudioSource>()) src->Stop();
   if (sky::GameObject* r = racer.get())
     if (auto* in = r->GetComponent<sky::VehicleInput>()) in->BoostUp();
-  Show(nosPartical, false);
+  SetShown(nosPartical, false);
   IsFillAmount = false;
 
   const int v = prefs.GetInt("vehical");
@@ -156,8 +155,8 @@ void Booster::Update() {
       fill->SetFillAmount(fill->fillAmount() - world().time().deltaTime * kDrainPerSecond);
       if (fill->fillAmount() <= 0.0f) {
         switchMethodeUp();
-        Show(fillBg, false);
-        Show(nosPartical, false);
+        SetShown(fillBg, false);
+        SetShown(nosPartical, false);
         iscameraMove = false;
         IsFillAmount = false;
         gameObject().SetActive(false);

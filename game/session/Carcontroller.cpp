@@ -1,12 +1,12 @@
 #include "game/session/Carcontroller.h"
 
 #include "game/session/BestRun.h"
+#include "game/helpers.h"
 #include "game/session/Booster.h"
 #include "game/session/CarEffects.h"
 #include "game/session/GamePlay.h"
 #include "game/session/StuntEnabler.h"
 #include "game/session/freeMode.h"
-#include "game/session/session_util.h"
 #include "game/startup/LoadingScript.h"
 #include "platform/log.h"
 #include "platform/math.h"
@@ -17,8 +17,6 @@
 #include "platform/world.h"
 
 namespace skyramp {
-
-using session::Show;
 
 namespace {
 constexpr float kCoinStep = 0.5f;  // world units per frame toward the counter
@@ -39,7 +37,7 @@ void Carcontroller::Start() {
   checkPosition = w.Find("SpawnPoint");
   if (w.store().GetInt("Sound") == 0)
     if (sky::VehicleController* vc = Vehicle()) vc->KillEngine();
-  if (activeScene != "FreeMode") Show(Boost, false);
+  if (activeScene != "FreeMode") SetShown(Boost, false);
   GamePlay::coinCollector = 0;
   coinPos = w.Find("CoinsMover");
 }
@@ -69,11 +67,12 @@ void Carcontroller::PickNos(sky::GameObject& canister) {
     Nos.emplace_back(&canister);
   ++index;
   canister.SetActive(false);
-  Show(Boost, true);
+  SetShown(Boost, true);
   if (Booster* b = Booster::instance.get())
     if (sky::Image* fill = b->fillNos.get()) fill->SetFillAmount(1.0f);
   if (world().store().GetInt("TutStates") == 7) {
-    if (GamePlay* gp = GamePlay::instance.get()) Show(session::At(gp->tutStates, 1), true);
+    if (GamePlay* gp = GamePlay::instance.get())
+      SetShown(Pick(gp->tutStates, 1, "tutStates", *gp), true);
     world().time().timeScale = 0.3f;
   }
 }
@@ -103,7 +102,7 @@ void Carcontroller::OnTriggerEnter(sky::Collider& other) {
     if (BestRun* best = BestRun::instance.get()) best->Checkpoint(o);
   }
   if (o.CompareTag("Finish") && gp) {
-    Show(gp->FinishCamera, true);
+    SetShown(gp->FinishCamera, true);
     if (sky::VehicleController* vc = Vehicle()) vc->KillEngine();
     if (sky::GameObject* cam = gp->FinishCamera.get())
       if (sky::GameObject* pos = w.FindWithTag("FinishCameraPos"))
@@ -145,7 +144,7 @@ void Carcontroller::FreeModeReward() {
 void Carcontroller::FinishpanelShow() {
   if (sky::VehicleController* vc = Vehicle()) vc->SetEnabled(false);
   if (GamePlay* gp = GamePlay::instance.get()) {
-    Show(gp->loading, true);
+    SetShown(gp->loading, true);
     gp->Complete();
   }
 }
@@ -154,7 +153,7 @@ void Carcontroller::GameoverMether() {
   if (!isgameover) return;
   isgameover = false;
   if (GamePlay* gp = GamePlay::instance.get()) {
-    Show(gp->loading, true);
+    SetShown(gp->loading, true);
     gp->Fail();
   }
   Invoke(&Carcontroller::Gameoverenabler, 1.5f);
@@ -181,7 +180,7 @@ bool Carcontroller::passedCheckpoint() const {
 
 void Carcontroller::NosActive() {
   for (int i = 0; i < index && static_cast<size_t>(i) < Nos.size(); ++i)
-    Show(Nos[static_cast<size_t>(i)], true);
+    SetShown(Nos[static_cast<size_t>(i)], true);
 }
 
 void Carcontroller::Describe(sky::ClassInfo<Carcontroller>& c) {

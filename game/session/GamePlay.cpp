@@ -1,5 +1,6 @@
 #include "game/session/GamePlay.h"
 
+#include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RewardManager.h"
 #include "game/selection/levelselection.h"
@@ -23,8 +24,6 @@
 #include "platform/world.h"
 
 namespace skyramp {
-
-using session::Show;
 
 namespace {
 
@@ -110,7 +109,7 @@ void GamePlay::Start() {
   if (vehicals.empty()) {
     sky::Log::Error(gameObject().Path(), ": no car templates; nothing to drive");
   } else {
-    const int v = session::CheckedIndex(prefs.GetInt("vehical"), vehicals.size(), "car index", *this);
+    const int v = IndexOrFirst(prefs.GetInt("vehical"), vehicals.size(), "car index", *this);
     vehical = vehicals[static_cast<size_t>(v)];
     if (sky::GameObject* tmpl = vehical.get()) {
       const glm::vec3 at = spawn ? spawn->transform().position() : glm::vec3(0.0f);
@@ -119,7 +118,7 @@ void GamePlay::Start() {
       car = copy;
       if (auto* rb = copy->GetComponent<sky::Rigidbody>()) rb->SetKinematic(false);
       copy->SetActive(true);
-      Show(drivingCamera, true);
+      SetShown(drivingCamera, true);
       if (auto* vc = copy->GetComponent<sky::VehicleController>()) vc->SetEnabled(true);
     }
   }
@@ -148,10 +147,10 @@ void GamePlay::ActivateStoredLevel(const char* key) {
     sky::Log::Error(gameObject().Path(), ": no level objects in this scene");
     return;
   }
-  const int i = session::CheckedIndex(stored, levels.size(), "level index", *this);
+  const int i = IndexOrFirst(stored, levels.size(), "level index", *this);
   // The level played is the one paid and recorded at the finish.
   if (i != stored) world().store().SetInt(key, i);
-  Show(levels[static_cast<size_t>(i)], true);
+  SetShown(levels[static_cast<size_t>(i)], true);
   level = i;
   if (sky::Text* t = levelNumber.get()) t->text = "Level : " + std::to_string(i + 1);
 }
@@ -162,41 +161,18 @@ void GamePlay::levelSelectionContainerPos(int number) {
 }
 
 void GamePlay::carControl() {
-  sky::SteeringSettings& steer = world().physics().steering();
-  switch (world().store().GetInt("CarControl")) {
-    case 0:
-      Show(tildaybtn, true);
-      Show(LRbtn, false);
-      steer.useAccelerometer = false;
-      steer.useSteeringWheel = false;
-      break;
-    case 1:
-      Show(tildaybtn, false);
-      Show(LRbtn, true);
-      steer.useAccelerometer = true;
-      steer.useSteeringWheel = false;
-      world().audio().SetPaused(false);
-      break;
-    case 2:
-      Show(tildaybtn, false);
-      Show(steeringbtn, false);
-      Show(LRbtn, true);
-      steer.useAccelerometer = true;
-      steer.useSteeringWheel = false;
-      break;
-    case 3:
-      // The steering wheel, as the "Steering" button sets it: a level started
-      // in this mode must be steerable by the wheel again.
-      Show(tildaybtn, true);
-      Show(steeringbtn, false);
-      Show(LRbtn, false);
-      steer.useAccelerometer = false;
-      steer.useSteeringWheel = true;
-      break;
-    default:
-      // No operation stores another value: buttons and flags stay as they are.
-      break;
-  }
+  // No operation stores another value: buttons and flags stay as they are.
+  // 3, the steering wheel as the "Steering" button sets it: a level started
+  // in this mode must be steerable by the wheel again.
+  const int mode = world().store().GetInt("CarControl");
+  if (mode < 0 || mode > 3) return;
+  ShowControls(mode, mode >= 2);
+  if (mode == 1) world().audio().SetPaused(false);
+}
+
+void GamePlay::ShowControls(int mode, bool hideWheelButton) {
+  session::ShowControlMode(mode, {tildaybtn, steeringbtn, LRbtn}, world().physics().steering(),
+                           hideWheelButton);
 }
 
 void GamePlay::ChangeSkyboxes() {
@@ -207,12 +183,7 @@ void GamePlay::ChangeSkyboxes() {
 }
 
 void GamePlay::btnClickSound() {
-  if (world().store().GetInt("Sound") != 1) return;
-  if (sky::GameObject* o = soundPlay.get())
-    if (auto* src = o->GetComponent<sky::AudioSource>()) {
-      src->mute = false;
-      src->Play();
-    }
+  PlayClickSound(world(), soundPlay);
 }
 
 void GamePlay::FirstThrottle(float throttle) {
@@ -222,7 +193,7 @@ void GamePlay::FirstThrottle(float throttle) {
   // through the intro (W or Up on a desktop) would end the step before the
   // hint ever showed. Held on from before, it counts once the hint has been
   // read for a moment; a fresh press counts at once.
-  sky::Image* hint = session::At(tutStates, 0).get();
+  sky::Image* hint = Pick(tutStates, 0, "tutStates", *this).get();
   if (!hint || !hint->gameObject().activeInHierarchy()) {
     hintSince_ = -1.0;
     return;
@@ -299,12 +270,11 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
   if (!button) return;
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
-  sky::SteeringSettings& steer = w.physics().steering();
   const std::string& name = button->name;
 
   if (name == "Paus") {
     LoadingScript::Loading_Index = 2;
-    Show(loading, true);
+    SetShown(loading, true);
     Invoke(&GamePlay::PauseDelay, 3.0f);
   } else if (name == "Resume") {
     LoadingScript::Loading_Index = 0;
@@ -312,14 +282,14 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
       ads->ShowBanner();
     btnClickSound();
     w.audio().SetPaused(false);
-    Show(upperBar, false);
+    SetShown(upperBar, false);
     ShowHudTopRow(true);
     w.time().timeScale = 1.0f;
-    Show(pausPanel, false);
+    SetShown(pausPanel, false);
   } else if (name == "Restart") {
     LoadingScript::Loading_Index = 0;
     w.time().timeScale = 1.0f;
-    Show(upperBar, false);
+    SetShown(upperBar, false);
     w.scenes().Load(w.scenes().active().buildIndex());
     w.audio().SetPaused(false);
   } else if (name == "Home") {
@@ -328,7 +298,7 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     btnClickSound();
     if (AdManager* ads = Ads(w); ads && prefs.GetInt("ADD") == 1) ads->ShowSequence(3);
     w.audio().SetPaused(false);
-    Show(upperBar, false);
+    SetShown(upperBar, false);
     w.time().timeScale = 1.0f;
   } else if (name == "Next") {
     Next();
@@ -350,38 +320,27 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     RequestRewardedVideo(RewardManager::kRevive);
   } else if (name == "Tilday") {
     prefs.SetInt("CarControl", 1);
-    Show(tildaybtn, false);
-    Show(steeringbtn, false);
-    Show(LRbtn, true);
-    steer.useAccelerometer = true;
-    steer.useSteeringWheel = false;
+    ShowControls(1, true);
   } else if (name == "LRbtn") {
     prefs.SetInt("CarControl", 0);
-    Show(tildaybtn, true);
-    Show(LRbtn, false);
-    steer.useAccelerometer = false;
-    steer.useSteeringWheel = false;
+    ShowControls(0, false);
   } else if (name == "Steering") {
     prefs.SetInt("CarControl", 3);
-    Show(tildaybtn, true);
     w.audio().SetPaused(false);
-    Show(steeringbtn, false);
-    Show(LRbtn, false);
-    steer.useAccelerometer = false;
-    steer.useSteeringWheel = true;
+    ShowControls(3, true);
   } else if (name == "Yes") {
-    Show(rateusPanel, false);
+    SetShown(rateusPanel, false);
     prefs.SetInt("Rateus", 0);
     if (!storeLink.empty()) w.app().OpenUrl(storeLink);
   } else if (name == "No") {
-    Show(rateusPanel, false);
+    SetShown(rateusPanel, false);
     prefs.SetInt("Rateus", 1);
   } else if (name == "LikeYes") {
-    Show(likePanel, false);
+    SetShown(likePanel, false);
     prefs.SetInt("LikePanel", 0);
-    Show(rateusPanel, true);
+    SetShown(rateusPanel, true);
   } else if (name == "LikeNo") {
-    Show(likePanel, false);
+    SetShown(likePanel, false);
     prefs.SetInt("LikePanel", 0);
     prefs.SetInt("Rateus", 1);
   } else if (name == "CivicYes") {
@@ -390,7 +349,7 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     w.scenes().Load("Main");
   } else if (name == "CivicNo") {
     prefs.SetInt("CivicUnlock", 1);
-    Show(CivicUnlockPanel, false);
+    SetShown(CivicUnlockPanel, false);
   }
 }
 
@@ -398,14 +357,14 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
 // on the panel they pressed it on, with the game stopped again under a pause
 // or fail panel as it was before the press.
 void GamePlay::OnSceneLoadFailed(std::string_view) {
-  Show(loading, false);
+  SetShown(loading, false);
   const bool stopped = (pausPanel && pausPanel->activeInHierarchy()) ||
                        (failPanel && failPanel->activeInHierarchy());
   if (stopped) {
     world().time().timeScale = 0.0f;
     world().audio().SetPaused(true);
   }
-  if (stopped || (completePanel && completePanel->activeInHierarchy())) Show(upperBar, true);
+  if (stopped || (completePanel && completePanel->activeInHierarchy())) SetShown(upperBar, true);
 }
 
 void GamePlay::AdvanceSelectedLevel() {
@@ -432,7 +391,7 @@ void GamePlay::Next() {
     if (GPGManager* gpg = Services(w)) gpg->UnlockAchievment01();
     prefs.SetInt("TutStates", 16);
   }
-  Show(upperBar, false);
+  SetShown(upperBar, false);
   AdvanceSelectedLevel();
 
   const std::string& scene = w.scenes().activeName();
@@ -472,17 +431,18 @@ void GamePlay::ShowClaimPanel() {
   sky::ProfileStore& prefs = w.store();
   if (sky::Text* t = timetext.get()) t->text = session::ClockText(timer);
   if (BestRun* best = BestRun::instance.get()) best->Finished(timer);
-  Show(completePanel, true);
+  SetShown(completePanel, true);
   if (const int s = StarsForTime(timer); s > 0) CoinsStar = s;
   if (prefs.GetInt("TutStates") == 8) {
     ShowTutorial(2, true);
     w.time().timeScale = 0.3f;
   }
-  Show(loading, false);
+  SetShown(loading, false);
   TotalCoinsAssign(RewardLevel());
   rewardShown_ = true;
-  if (sky::Text* t = session::At(cliamText, 0).get()) t->text = std::to_string(coins);
-  if (sky::Text* t = session::At(cliamText, 1).get()) t->text = std::to_string(2 * coins);
+  if (sky::Text* t = Pick(cliamText, 0, "cliamText", *this).get()) t->text = std::to_string(coins);
+  if (sky::Text* t = Pick(cliamText, 1, "cliamText", *this).get())
+    t->text = std::to_string(2 * coins);
   PanelAdverts();
 }
 
@@ -536,7 +496,7 @@ void GamePlay::IMP_Star(int num) {
 
 void GamePlay::upperBarEnabler() {
   const sky::ProfileStore& prefs = world().store();
-  Show(upperBar, true);
+  SetShown(upperBar, true);
   ShowHudTopRow(false);
   if (sky::Text* t = totalScorShow.get()) t->text = std::to_string(prefs.GetInt("Score"));
   if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(prefs.GetInt("earn"));
@@ -545,14 +505,14 @@ void GamePlay::upperBarEnabler() {
 
 void GamePlay::ShowHudTopRow(bool shown) {
   if (shown) {
-    for (const auto& o : hudHidden_) Show(o, true);
+    for (const auto& o : hudHidden_) SetShown(o, true);
     hudHidden_.clear();
     return;
   }
   for (const auto& o : hudTopRow)
     if (o && o->activeSelf()) {
       hudHidden_.push_back(o);
-      Show(o, false);
+      SetShown(o, false);
     }
 }
 
@@ -579,7 +539,7 @@ void GamePlay::CompletePanelDelay() {
   const int u = prefs.GetInt(unlockKey);
   if (k == u && u <= 13) prefs.SetInt(unlockKey, u + 1);
 
-  Show(car, false);
+  SetShown(car, false);
   isScoreRound = true;
   isCoinsRound = true;
   prefs.SetInt("earn", sky::ClampedAdd(prefs.GetInt("earn"), coins));
@@ -595,14 +555,14 @@ void GamePlay::CompletePanelDelay() {
       gpg->UnlockAchievment05();
   }
 
-  Show(hideClaimButton, false);
-  Show(onClaimActiveButtons, true);
+  SetShown(hideClaimButton, false);
+  SetShown(onClaimActiveButtons, true);
 
   const int selected = prefs.GetInt("SelectedLevel");
-  if (prefs.GetInt("LikePanel") == 1 && (selected == 1 || selected == 7)) Show(likePanel, true);
-  if (prefs.GetInt("Rateus") == 1 && selected == 7) Show(rateusPanel, true);
+  if (prefs.GetInt("LikePanel") == 1 && (selected == 1 || selected == 7)) SetShown(likePanel, true);
+  if (prefs.GetInt("Rateus") == 1 && selected == 7) SetShown(rateusPanel, true);
   if (selected >= 2 && prefs.GetInt("earn") >= 3500 && prefs.GetInt("CivicUnlock") == 0)
-    Show(CivicUnlockPanel, true);
+    SetShown(CivicUnlockPanel, true);
 
   if (sky::GameObject* panel = completePanel.get())
     if (auto* anim = panel->GetComponent<sky::Animator>()) anim->SetEnabled(false);
@@ -645,24 +605,24 @@ void GamePlay::CompletePanelDelay() {
 
 void GamePlay::showStarSprite_1() {
   PlayOnce(onClaimSound);
-  Show(session::At(starsprite, 0), true);
+  SetShown(Pick(starsprite, 0, "starsprite", *this), true);
 }
 void GamePlay::showStarSprite_2() {
   PlayOnce(onClaimSound);
-  Show(session::At(starsprite, 1), true);
+  SetShown(Pick(starsprite, 1, "starsprite", *this), true);
 }
 void GamePlay::showStarSprite_3() {
   PlayOnce(onClaimSound);
-  Show(session::At(starsprite, 2), true);
+  SetShown(Pick(starsprite, 2, "starsprite", *this), true);
 }
 
 // --- pause, fail, revive ---------------------------------------------------------------
 
 void GamePlay::PauseDelay() {
-  Show(loading, false);
+  SetShown(loading, false);
   btnClickSound();
   world().audio().SetPaused(true);
-  Show(pausPanel, true);
+  SetShown(pausPanel, true);
   upperBarEnabler();
   world().time().timeScale = 0.0f;
   PanelAdverts();
@@ -671,16 +631,16 @@ void GamePlay::PauseDelay() {
 void GamePlay::Fail() { Invoke(&GamePlay::FailDelay, 3.0f); }
 
 void GamePlay::FailDelay() {
-  Show(loading, false);
+  SetShown(loading, false);
   if (isWin) return;  // the finish came during the overlay
   world().audio().SetPaused(true);
-  Show(failPanel, true);
+  SetShown(failPanel, true);
   upperBarEnabler();
-  Show(RevivePanel, false);
+  SetShown(RevivePanel, false);
   // A revive is offered only once a checkpoint was passed: before that the
   // car would only go back to the start, which is what "Retry" does.
   Carcontroller* cc = Carcontroller::instance.get();
-  Show(reviveButton, cc && cc->passedCheckpoint());
+  SetShown(reviveButton, cc && cc->passedCheckpoint());
   world().time().timeScale = 0.0f;
   PanelAdverts();
 }
@@ -688,10 +648,10 @@ void GamePlay::FailDelay() {
 void GamePlay::ReviveReward() {
   sky::World& w = world();
   w.audio().SetPaused(false);
-  Show(RevivePanel, false);
-  Show(failPanel, false);
-  Show(reviveButton, false);
-  Show(upperBar, false);
+  SetShown(RevivePanel, false);
+  SetShown(failPanel, false);
+  SetShown(reviveButton, false);
+  SetShown(upperBar, false);
   LoadingScript::Loading_Index = 0;
   if (Carcontroller* cc = Carcontroller::instance.get()) cc->Revive();
   w.time().timeScale = 1.0f;  // the clock goes on from where the fall stopped it
@@ -713,7 +673,9 @@ void GamePlay::RequestRewardedVideo(int rewardKind) {
 
 // --- helpers ---------------------------------------------------------------------------
 
-void GamePlay::ShowTutorial(int i, bool shown) { Show(session::At(tutStates, i), shown); }
+void GamePlay::ShowTutorial(int i, bool shown) {
+  SetShown(Pick(tutStates, i, "tutStates", *this), shown);
+}
 
 void GamePlay::PlayOnce(sky::AudioClip* clip) {
   if (!clip) return;

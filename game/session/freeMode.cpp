@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/services/GPGManager.h"
 #include "game/session/session_util.h"
@@ -17,8 +18,6 @@
 #include "platform/world.h"
 
 namespace skyramp {
-
-using session::Show;
 
 namespace {
 
@@ -59,7 +58,7 @@ void freeMode::Start() {
   if (vehicals.empty()) {
     sky::Log::Error(gameObject().Path(), ": no cars in this scene; nothing to drive");
   } else {
-    const int n = session::CheckedIndex(prefs.GetInt("vehical"), vehicals.size(), "car index", *this);
+    const int n = IndexOrFirst(prefs.GetInt("vehical"), vehicals.size(), "car index", *this);
     if (sky::GameObject* car = vehicals[static_cast<size_t>(n)].get()) {
       car->SetActive(true);
       if (auto* rb = car->GetComponent<sky::Rigidbody>()) rb->SetKinematic(false);
@@ -102,50 +101,32 @@ void freeMode::ChangeSkyboxes() {
 }
 
 void freeMode::carControl() {
-  sky::World& w = world();
-  sky::SteeringSettings& steer = w.physics().steering();
-  switch (w.store().GetInt("CarControl")) {
-    case 0:
-      Show(tildaybtn, true);
-      Show(LRbtn, false);
-      steer.useAccelerometer = false;
-      steer.useSteeringWheel = false;
-      break;
-    case 1:
-      Show(tildaybtn, false);
-      Show(LRbtn, true);
-      steer.useAccelerometer = true;
-      steer.useSteeringWheel = false;
-      w.audio().SetPaused(false);
-      break;
-    case 2:
-      Show(tildaybtn, false);
-      Show(steeringbtn, false);
-      Show(LRbtn, true);
-      steer.useAccelerometer = true;
-      steer.useSteeringWheel = false;
-      break;
-    default:
-      // 3, left by a level's steering-wheel button: the scene keeps its buttons and settings.
-      break;
-  }
+  // 3, left by a level's steering-wheel button: the scene keeps its buttons and settings.
+  const int mode = world().store().GetInt("CarControl");
+  if (mode < 0 || mode > 2) return;
+  ShowControls(mode, mode == 2);
+  if (mode == 1) world().audio().SetPaused(false);
+}
+
+void freeMode::ShowControls(int mode, bool hideWheelButton) {
+  session::ShowControlMode(mode, {tildaybtn, steeringbtn, LRbtn}, world().physics().steering(),
+                           hideWheelButton);
 }
 
 void freeMode::ButtonClick(sky::GameObject* btn) {
   if (!btn) return;
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
-  sky::SteeringSettings& steer = w.physics().steering();
   const std::string& name = btn->name;
   if (name == "Paus") {
     w.time().timeScale = 0.0f;
     if (AdsOn(w)) Sequence(w, 0);
     w.audio().SetPaused(true);
-    Show(pausPanel, true);
+    SetShown(pausPanel, true);
   } else if (name == "Resume") {
     w.time().timeScale = 1.0f;
     w.audio().SetPaused(false);
-    Show(pausPanel, false);
+    SetShown(pausPanel, false);
   } else if (name == "Restart") {
     w.audio().SetPaused(false);
     w.scenes().Load("FreeMode");
@@ -155,22 +136,15 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
     w.scenes().Load("Main");
   } else if (name == "Tilday") {
     prefs.SetInt("CarControl", 1);
-    Show(tildaybtn, false);
-    Show(steeringbtn, false);
-    Show(LRbtn, true);
-    steer.useAccelerometer = true;
-    steer.useSteeringWheel = false;
+    ShowControls(1, true);
   } else if (name == "LRbtn") {
     prefs.SetInt("CarControl", 0);
-    Show(tildaybtn, true);
-    Show(LRbtn, false);
-    steer.useAccelerometer = false;
-    steer.useSteeringWheel = false;
+    ShowControls(0, false);
   }
 }
 
 void freeMode::girlOk() {
-  Show(girlPanel, false);
+  SetShown(girlPanel, false);
   world().time().timeScale = 1.0f;
 }
 
@@ -185,7 +159,7 @@ void freeMode::Update() {
     countTimer = false;
     if (sky::Text* t = TimerText.get()) t->text = "0 : 00";
     world().time().timeScale = 0.2f;
-    Show(girlPanel, true);
+    SetShown(girlPanel, true);
   }
 }
 
@@ -221,7 +195,7 @@ void freeMode::GiftReward() {
     t->text = "Congratulations!. You achieved a " + std::to_string(a) + kWord[k];
   prefs.SetInt(kKey[k], prefs.GetInt(kKey[k]) + a);
   ShowTotals();
-  Show(rewardPanel, true);
+  SetShown(rewardPanel, true);
   if (sky::GameObject* g = gift.get()) w.Destroy(g);
 }
 
@@ -229,7 +203,7 @@ void freeMode::RewardOK() {
   sky::World& w = world();
   if (GPGManager* gpg = GPGManager::Instance(w).get()) gpg->UnlockAchievment03();
   if (sky::GameObject* g = gift.get()) w.Destroy(g);
-  Show(rewardPanel, false);
+  SetShown(rewardPanel, false);
   StartCountdown();
   w.time().timeScale = 1.0f;
   if (AdsOn(w)) Sequence(w, 3);

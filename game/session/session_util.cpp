@@ -3,20 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/log.h"
+#include "game/helpers.h"
+#include "platform/physics.h"
 
 namespace skyramp::session {
-
-void Show(const sky::Ref<sky::GameObject>& object, bool shown) {
-  if (sky::GameObject* o = object.get()) o->SetActive(shown);
-}
-
-int CheckedIndex(int value, size_t count, std::string_view what, const sky::Component& owner) {
-  if (value >= 0 && static_cast<size_t>(value) < count) return value;
-  sky::Log::Error(owner.gameObject().Path(), ": stored ", what, " ", value, " is outside its list (",
-                  count, " entries); using 0");
-  return 0;
-}
 
 std::string ClockText(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
@@ -25,6 +15,16 @@ std::string ClockText(double seconds) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%lld : %02lld", minutes, secs);
   return buf;
+}
+
+void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSettings& steer,
+                     bool hideWheelButton) {
+  const bool tilted = mode == 1 || mode == 2;
+  SetShown(buttons.tilt, !tilted);
+  if (hideWheelButton) SetShown(buttons.wheel, false);
+  SetShown(buttons.leftRight, tilted);
+  steer.useAccelerometer = tilted;
+  steer.useSteeringWheel = mode == 3;
 }
 
 }  // namespace skyramp::session

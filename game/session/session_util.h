@@ -1,36 +1,32 @@
-// Helpers the driving-session behaviours share: showing scene objects held by
-// references, safe picks from scene-filled lists, and the clock texts.
+// Helpers the driving-session behaviours share: the clock texts (list and
+// visibility helpers are in game/helpers.h).
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform/object.h"
 
+namespace sky {
+struct SteeringSettings;
+}
+
 namespace skyramp::session {
-
-// Shows or hides an object; a null reference does nothing.
-void Show(const sky::Ref<sky::GameObject>& object, bool shown);
-// The same for the object a component sits on.
-template <typename C>
-void Show(const sky::Ref<C>& component, bool shown) {
-  if (C* c = component.get()) c->gameObject().SetActive(shown);
-}
-
-// Entry `i` of a scene-filled list, or null (logged) when the list has no such entry.
-template <typename T>
-sky::Ref<T> At(const std::vector<sky::Ref<T>>& list, int i) {
-  if (i >= 0 && static_cast<size_t>(i) < list.size()) return list[static_cast<size_t>(i)];
-  return nullptr;
-}
-
-// A stored index checked against its list: out of range (or an empty list)
-// is logged and reads as 0, so a damaged profile never crashes a level.
-int CheckedIndex(int value, size_t count, std::string_view what, const sky::Component& owner);
 
 // "m : ss": whole minutes, then the seconds part rounded to a whole second
 // (halves away from zero) in at least two digits, so 59.6 s reads "0 : 60".
 std::string ClockText(double seconds);
+
+// The buttons a level or free roam shows for one control mode ("CarControl":
+// 0 the left / right buttons, 1 and 2 tilt, 3 the steering wheel), and how
+// the car is steered in it. The button that switches to tilt shows unless the
+// car is tilted, the one back to the left / right buttons while it is;
+// `hideWheelButton` also hides the one that switches to the wheel.
+struct ControlButtons {
+  const sky::Ref<sky::GameObject>& tilt;
+  const sky::Ref<sky::GameObject>& wheel;
+  const sky::Ref<sky::GameObject>& leftRight;
+};
+void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSettings& steer,
+                     bool hideWheelButton);
 
 }  // namespace skyramp::session

@@ -23,10 +23,11 @@ int LoadingScript::PanelIndex() {
 
 void LoadingScript::OnEnable() {
   if (world().store().GetInt("ADD") == 1) {
-    sky::Ref<AdManager> ads = AdManager::Instance(world());
-    ads->ShowAdmobBannerRectangle();
-    ads->HideBanner02();
-    if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+    if (AdManager* ads = AdManager::Instance(world()).get()) {
+      ads->ShowAdmobBannerRectangle();
+      ads->HideBanner02();
+      if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+    }
   }
   for (const auto& panel : LoadingPanels) panel->SetActive(false);
   if (const int i = PanelIndex(); i >= 0) LoadingPanels[static_cast<size_t>(i)]->SetActive(true);
@@ -45,9 +46,10 @@ void LoadingScript::OnDisable() {
     if (i < slider.size()) slider[i]->SetFillAmount(0.0f);
   }
   if (world().store().GetInt("ADD") == 1 && Loading_Index == 0) {
-    sky::Ref<AdManager> ads = AdManager::Instance(world());
-    if (ads->ShowAdsForTimeCheck()) ads->HideBanner();
-    ads->HideAdmobBannerRectangle();
+    if (AdManager* ads = AdManager::Instance(world()).get()) {
+      if (ads->ShowAdsForTimeCheck()) ads->HideBanner();
+      ads->HideAdmobBannerRectangle();
+    }
   }
 }
 

@@ -16,8 +16,8 @@ void Splaash::Start() {
   SetMusicVolume(music, prefs.GetFloat("Music"));
   StartCoroutine(Play());
   // This banner does not look at "ADD".
-  sky::Ref<AdManager> ads = AdManager::Instance(world());
-  if (ads->ShowAdsForTimeCheck()) ads->ShowAdmobBannerRectangle();
+  if (AdManager* ads = AdManager::Instance(world()).get(); ads && ads->ShowAdsForTimeCheck())
+    ads->ShowAdmobBannerRectangle();
 }
 
 sky::Routine Splaash::Play() {

@@ -14,10 +14,11 @@ void SplashScript::Start() {
   instance = this;
   sky::ProfileStore& prefs = world().store();
   if (prefs.GetInt("ADD") == 1) {
-    sky::Ref<AdManager> ads = AdManager::Instance(world());
-    ads->ShowAdmobBannerRectangle();
-    ads->HideBanner02();
-    if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+    if (AdManager* ads = AdManager::Instance(world()).get()) {
+      ads->ShowAdmobBannerRectangle();
+      ads->HideBanner02();
+      if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+    }
   }
   if (!prefs.HasKey("Music")) prefs.SetFloat("Music", 0.5f);
   KeepOrDropMusic(world(), music, created);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/garage/menu_util.h"
+#include "game/helpers.h"
 #include "platform/notices.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"

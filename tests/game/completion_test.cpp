@@ -41,7 +41,6 @@ TEST_F(Completion, FinishTimeGivesStarsCoinsScoreAndTheStoredResult) {
     prefs().SetInt("TotalStars", 4);
     prefs().SetInt("earn", 100);
     prefs().SetInt("LevelStar1", 2);
-    GamePlay::coins = 0;
     Open();
     FinishAt(c.t);
     EXPECT_EQ(gp().timetext->text, c.time);
@@ -290,7 +289,6 @@ TEST_F(Completion, AnOutOfRangeSelectedLevelPaysAndRecordsTheLevelPlayed) {
     world = skytest::MakeWorld();
     prefs().SetInt("SelectedLevel", stored);
     prefs().SetInt("earn", 100);
-    GamePlay::coins = 0;
     Open();
     FinishAt(30.0f);
     Press("Claim");
@@ -317,7 +315,6 @@ TEST_F(Completion, SumsSaturateAndNeverStoreANegativeBalance) {
     prefs().SetInt("earn", c.earn);
     prefs().SetInt("Score", c.score);
     prefs().SetInt("TotalStars", c.stars);
-    GamePlay::coins = 0;
     Open();
     FinishAt(30.0f);
     Press("Claim");

@@ -87,10 +87,7 @@ std::vector<glm::vec3> CarPoints(sky::World& world, sky::GameObject& car) {
 
 void PrintTo(const Level& level, std::ostream* os) { *os << Label(level); }
 
-class FollowCameraView : public testing::TestWithParam<Level> {
- protected:
-  void TearDown() override { skyramp::LoadingScript::Loading_Index = 0; }
-};
+class FollowCameraView : public testing::TestWithParam<Level> {};
 
 TEST_P(FollowCameraView, ShowsTheRoadFifteenMetresAheadAboveTheCarAtEverySample) {
   const Level level = GetParam();

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "game/session/GamePlay.h"
-#include "game/startup/LoadingScript.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
@@ -35,7 +34,6 @@ TEST(GoldenTrace, AutopilotOnTheFirstGtLevelFollowsThePinnedPath) {
   world->store().SetInt("vehical", 0);
   world->store().SetInt("TutStates", 16);
   world->store().SetInt("SelectedLevel", 0);
-  skyramp::LoadingScript::Loading_Index = 0;
   ASSERT_TRUE(world->scenes().LoadNow("LevelsScene"));
   skytest::RunFrames(*world, 2);
   for (int i = 0; i < 600 && !world->Find("Controls"); ++i) skytest::RunFrames(*world, 1);
@@ -55,11 +53,11 @@ TEST(GoldenTrace, AutopilotOnTheFirstGtLevelFollowsThePinnedPath) {
     const float dx = at.x - want.x, dy = at.y - want.y, dz = at.z - want.z;
     differs = differs || dx * dx + dy * dy + dz * dz > kToleranceMetres * kToleranceMetres;
   }
-  skyramp::LoadingScript::Loading_Index = 0;
-  EXPECT_FALSE(differs) << "The car no longer follows the pinned path. If the change to the physics, the cars, "
-                           "the track builder or the autopilot is meant, replace kTrace in "
-                        << __FILE__ << " with what was measured:\n"
-                        << measured;
+  EXPECT_FALSE(differs)
+      << "The car no longer follows the pinned path. If the change to the physics, the cars, "
+         "the track builder or the autopilot is meant, replace kTrace in "
+      << __FILE__ << " with what was measured:\n"
+      << measured;
 }
 
 }  // namespace

@@ -334,8 +334,6 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
     SCOPED_TRACE(screen.scene + ": " + screen.state);
     world = skytest::MakeWorld();
     gamePlay = nullptr;
-    skyramp::LoadingScript::Loading_Index = 0;
-    skyramp::GamePlay::coins = 0;
     Player(world->store());
     if (screen.profile) screen.profile(world->store());
     OpenScene(screen.scene, screen.intro);

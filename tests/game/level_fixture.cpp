@@ -3,9 +3,7 @@
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RewardManager.h"
 #include "game/presentation/SceneCameraRotator.h"
-#include "game/selection/levelselection.h"
 #include "game/services/GPGManager.h"
-#include "game/startup/LoadingScript.h"
 #include "game/tracks/TrackBuilder.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -18,14 +16,9 @@ std::string ShortTrack() { return "../tests/fixtures/tracks/short.json"; }
 
 void LevelTest::SetUp() {
   world = MakeWorld();
-  skyramp::LoadingScript::Loading_Index = 0;
-  skyramp::GamePlay::coins = 0;
-  skyramp::GamePlay::coinCollector = 0;
-  skyramp::levelselection::selectedLevel = 0;
 }
 
 void LevelTest::TearDown() {
-  skyramp::LoadingScript::Loading_Index = 0;
   world.reset();
 }
 

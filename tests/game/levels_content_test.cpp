@@ -67,10 +67,7 @@ std::string Whereabouts(sky::GameObject* car, const skyramp::TrackBuilder& track
   return text;
 }
 
-class LevelsContent : public testing::TestWithParam<Level> {
- protected:
-  void TearDown() override { skyramp::LoadingScript::Loading_Index = 0; }
-};
+class LevelsContent : public testing::TestWithParam<Level> {};
 
 TEST_P(LevelsContent, BuildsStandsOnTheRoadAndTheAutopilotFinishesInTheThreeStarBand) {
   const Level level = GetParam();
@@ -89,7 +86,6 @@ TEST_P(LevelsContent, BuildsStandsOnTheRoadAndTheAutopilotFinishesInTheThreeStar
   prefs.SetInt("vehical", 0);
   prefs.SetInt("TutStates", 16);  // past the guided first run: no hints slow the clock
   prefs.SetInt(level.key, level.index);
-  skyramp::LoadingScript::Loading_Index = 0;
   ASSERT_TRUE(world->scenes().LoadNow(level.scene));
   skytest::RunFrames(*world, 2);
   auto* gp = skyramp::GamePlay::instance.get();

@@ -16,11 +16,7 @@ using skyramp::levelselection;
 
 class Selection : public testing::Test {
  protected:
-  void SetUp() override {
-    levelselection::selectedLevel = 0;
-    sky::Log::ClearRecent();
-  }
-  void TearDown() override { levelselection::selectedLevel = 0; }
+  void SetUp() override { sky::Log::ClearRecent(); }
 
   static sky::Rect& Container(sky::World& w) {
     return *skytest::FindAny(w, "Canvas/Viewport/Container")->GetComponent<sky::Rect>();
@@ -174,8 +170,8 @@ TEST_F(Selection, TheDefaultGroupsAreWrittenIndependently) {
 }
 
 TEST_F(Selection, EnteringAGridStoresTheSharedSelectedLevelForItsSetOnly) {
-  levelselection::selectedLevel = 4;
   auto w = menutest::Open("LevelSelctionImpossibe", [](sky::ProfileStore& p) {
+    levelselection::selectedLevel = 4;  // left by the level set last played
     p.SetInt("SelectedLevel", 9);
     p.SetInt("SelectedLevel1", 0);
   });

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/session/GamePlay.h"
-#include "game/startup/SplashScript.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -119,7 +118,6 @@ TEST(SoundScreens, TheVehicleSelectionScreenPlaysMusicOnce) {
     EXPECT_EQ(loops, 1u);
     for (const std::string& line : sky::Log::Recent()) EXPECT_EQ(line.find("has no clip"), std::string::npos) << line;
   }
-  skyramp::SplashScript::instanceMusic = {};
 }
 
 }  // namespace

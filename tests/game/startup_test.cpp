@@ -142,10 +142,10 @@ class Overlay : public testing::Test {
     ASSERT_TRUE(skytest::LoadScene(*world, kOverlayScene));
     overlay = skytest::FindAny(*world, "Overlay");
     ads = world->FindObjectOfType<AdManager>();
-    LoadingScript::Loading_Index = 0;
   }
-  void TearDown() override { LoadingScript::Loading_Index = 0; }
-  bool PanelShown(const char* name) { return overlay->transform().Find(name)->gameObject().activeSelf(); }
+  bool PanelShown(const char* name) {
+    return overlay->transform().Find(name)->gameObject().activeSelf();
+  }
   std::string PanelText(const char* name) {
     return overlay->transform().Find(std::string(name) + "/Text")->gameObject().GetComponent<sky::Text>()->text;
   }

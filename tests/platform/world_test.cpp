@@ -85,6 +85,43 @@ TEST_F(WorldTest, RefsReadNullOnceTheTargetIsGoneAndCallsThroughThemDoNothing) {
   EXPECT_EQ(std::count(Recorder::calls.begin(), Recorder::calls.end(), "again:Poke"), 0);
 }
 
+TEST_F(WorldTest, ANullReferenceKeepsNothingAndItsWarningNamesTheCaller) {
+  // What is written through one null reference is not read back through another.
+  sky::Ref<sky::Text> a, b;
+  a->text = "written through a";
+  EXPECT_EQ(b->text, "");
+  sky::Ref<sky::GameObject> x, y;
+  x->SetActive(false);
+  x->name = "renamed";
+  x->transform().localPosition = glm::vec3(1, 2, 3);
+  EXPECT_TRUE(y->activeSelf());
+  EXPECT_EQ(y->name, "(missing)");
+  EXPECT_EQ(y->transform().localPosition, glm::vec3(0.0f));
+  a->gameObject().SetActive(false);
+  EXPECT_TRUE(b->gameObject().activeSelf());
+
+  // The warning names the behaviour and the method that called, once per type and caller.
+  sky::Log::ClearRecent();
+  Recorder* first = Spawn("NullCallerOne");
+  Recorder* second = Spawn("NullCallerTwo");
+  first->pokePeerInUpdate = second->pokePeerInUpdate = true;
+  world->Frame(1 / 60.0f);
+  world->Frame(1 / 60.0f);
+  world->Frame(1 / 60.0f);
+  std::vector<std::string> warnings;
+  for (const std::string& line : sky::Log::Recent())
+    if (line.find("through a null reference") != std::string::npos) warnings.push_back(line);
+  ASSERT_EQ(warnings.size(), 2u) << testing::PrintToString(warnings);
+  EXPECT_NE(warnings[0].find("missing skytest::Recorder through a null reference in "
+                             "TestRecorder.Update on 'NullCallerOne'"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[1].find("TestRecorder.Update on 'NullCallerTwo'"), std::string::npos)
+      << warnings[1];
+  EXPECT_EQ(first->value, 0);
+  EXPECT_EQ(second->value, 0);
+}
+
 TEST_F(WorldTest, QueriesFindActiveObjectsOnly) {
   ASSERT_TRUE(skytest::LoadScene(*world, R"({"objects": [
     {"name": "Level1", "active": false, "children": [{"name": "SpawnPoint", "tag": "Spawn"}]},
