@@ -264,8 +264,8 @@ class Builder {
     zc0_ = s_.toTail ? zr_ + 0.12f : std::max(zr_ + 0.3f, car_.cabinOffset - cl);
     const float len = zc1_ - zc0_;
     const float ybf = TopAt(zc1_) - 0.02f, ybr = TopAt(zc0_) - 0.02f;
-    yt_ = y1_ + ch;
-    const float rakeF = s_.rakeF * len * 2.0f, rakeR = s_.rakeR * len * 2.0f;
+    yt_ = y1_ + ch - 0.05f;  // the glass; the roof on it tops out at the cabin height
+    const float rakeF = s_.rakeF * len, rakeR = s_.rakeR * len;
     const float xb = hw_ - s_.taper - 0.04f, xt = xb - s_.roofInset;
     rf_ = zc1_ - std::min(rakeF, 0.6f * len);
     rr_ = zc0_ + std::min(rakeR, 0.3f * len);
@@ -394,9 +394,9 @@ class Builder {
     }
     // Bumpers, a number plate and the exhaust.
     const float bh = std::min(0.14f, fh * 0.3f);
-    lowpoly::Box(out_.trim, {0, f.bottom + bh * 0.5f, zf_ + 0.03f}, {2.0f * hw_ - 0.06f, bh, 0.1f},
+    lowpoly::Box(out_.trim, {0, f.bottom + bh * 0.5f, zf_ + 0.02f}, {2.0f * hw_ - 0.06f, bh, 0.08f},
                  kDark);
-    lowpoly::Box(out_.trim, {0, r.bottom + bh * 0.5f, zr_ - 0.03f}, {2.0f * hw_ - 0.06f, bh, 0.1f},
+    lowpoly::Box(out_.trim, {0, r.bottom + bh * 0.5f, zr_ - 0.01f}, {2.0f * hw_ - 0.06f, bh, 0.08f},
                  kDark);
     const float py = r.bottom + rh * 0.35f;
     Quad(out_.trim, {-0.22f, py, zR - 0.001f}, {0.22f, py, zR - 0.001f},
@@ -405,7 +405,7 @@ class Builder {
     const std::vector<float> pipes = s_.twinPipes ? std::vector<float>{-0.5f, -0.34f, 0.34f, 0.5f}
                                                   : std::vector<float>{hw_ * 0.55f};
     for (float x : pipes)
-      lowpoly::Cylinder(out_.trim, {x, r.bottom + 0.04f, zr_ - 0.06f}, 2, 0.045f, 0.16f, 8, kChrome,
+      lowpoly::Cylinder(out_.trim, {x, r.bottom + 0.06f, zr_ - 0.02f}, 2, 0.045f, 0.1f, 8, kChrome,
                         kDark);
   }
 
