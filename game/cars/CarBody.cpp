@@ -48,10 +48,15 @@ std::shared_ptr<sky::Mesh> WheelMesh(float radius, float width) {
   lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius, width, 10, Hex("#1E1F22"), Hex("#2A2B2F"));
   lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius * 0.55f, width + 0.02f, 8, Hex("#C9CED6"),
                     Hex("#DDE1E6"));
-  // Spokes across the hub, so the wheel is seen to turn.
-  for (int k = 0; k < 3; ++k)
-    lowpoly::Box(*m, glm::vec3(0.0f), {width + 0.03f, radius * 0.9f, 0.07f}, Hex("#7C838C"),
-                 glm::angleAxis(1.0471976f * float(k), glm::vec3(1, 0, 0)));
+  // Spokes on both faces of the hub, so the wheel is seen to turn.
+  for (int k = 0; k < 3; ++k) {
+    const glm::quat rot = glm::angleAxis(1.0471976f * float(k), glm::vec3(1, 0, 0));
+    const glm::vec3 u = rot * glm::vec3(0, radius * 0.45f, 0), v = rot * glm::vec3(0, 0, 0.035f);
+    for (float side : {-1.0f, 1.0f}) {
+      const glm::vec3 c(side * (width * 0.5f + 0.015f), 0, 0);
+      lowpoly::Face(*m, {c - u - v, c + u - v, c + u + v, c - u + v}, {side, 0, 0}, Hex("#7C838C"));
+    }
+  }
   return m;
 }
 

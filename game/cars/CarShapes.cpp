@@ -140,6 +140,12 @@ void Beam(sky::Mesh& m, const glm::vec3& a, const glm::vec3& b, float t, const g
   lowpoly::Box(m, (a + b) * 0.5f, {t, t, len}, color, rot);
 }
 
+// A flat rectangle round `c` spanned by the half edges `u` and `v`, facing along u x v.
+void Plate(sky::Mesh& m, const glm::vec3& c, const glm::vec3& u, const glm::vec3& v,
+           const glm::vec4& color) {
+  lowpoly::Face(m, {c - u - v, c + u - v, c + u + v, c - u + v}, glm::cross(u, v), color);
+}
+
 // A quad face with its outward normal worked out from where the shape's centre is.
 void Quad(sky::Mesh& m, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
           const glm::vec3& d, const glm::vec3& inside, const glm::vec4& color) {
@@ -213,8 +219,8 @@ class Builder {
     for (const glm::vec2& p : s_.top) zs.push_back(zr_ + p.x * L_);
     const float r = car_.wheelRadius + kArchGap;
     for (float wz : WheelZ())
-      for (int k = 0; k <= 8; ++k)
-        zs.push_back(wz + r * std::cos(3.1415927f * float(k) / 8.0f) * 0.999f);
+      for (int k = 0; k <= 6; ++k)
+        zs.push_back(wz + r * std::cos(3.1415927f * float(k) / 6.0f) * 0.999f);
     std::sort(zs.begin(), zs.end());
     for (float z : zs) {
       if (z < zr_ - 1e-4f || z > zf_ + 1e-4f) continue;
@@ -231,6 +237,7 @@ class Builder {
                                       glm::vec3(side * (hw_ - t), q.top, q.z)};
     };
     sky::Mesh& m = out_.shell;
+    size_t flatFrom = 0;  // where the flat stretch of underside being drawn began
     for (size_t i = 0; i + 1 < sections_.size(); ++i) {
       const Section &a = sections_[i], &b = sections_[i + 1];
       const glm::vec3 mid(0.0f, (a.bottom + a.top + b.bottom + b.top) * 0.25f, (a.z + b.z) * 0.5f);
@@ -242,7 +249,14 @@ class Builder {
       const auto la = corners(a, -1), ra = corners(a, 1), lb = corners(b, -1), rb = corners(b, 1);
       Quad(m, la[2], ra[2], rb[2], lb[2], mid, kPaint);
       // The underside is dark: it reads as shadow under the car and inside the arches.
-      Quad(out_.trim, la[0], ra[0], rb[0], lb[0], mid, kDark);
+      // A flat stretch is one face.
+      const bool flat = a.bottom <= y0_ + 1e-3f && b.bottom <= y0_ + 1e-3f;
+      const bool flatNext = i + 2 < sections_.size() && sections_[i + 2].bottom <= y0_ + 1e-3f;
+      if (flat && flatNext) continue;
+      const auto ls = flat ? corners(sections_[flatFrom], -1) : la,
+                 rs = flat ? corners(sections_[flatFrom], 1) : ra;
+      Quad(out_.trim, ls[0], rs[0], rb[0], lb[0], mid, kDark);
+      flatFrom = i + 1;
     }
     for (const Section* q : {&sections_.front(), &sections_.back()}) {
       const auto cl = corners(*q, -1), cr = corners(*q, 1);
@@ -323,8 +337,8 @@ class Builder {
     for (float side : {-1.0f, 1.0f}) {
       lowpoly::Box(out_.shell, {side * (xb + 0.1f), ybf + 0.14f, zc1_ - 0.12f},
                    {0.16f, 0.1f, 0.07f}, kPaint);
-      lowpoly::Box(out_.trim, {side * (xb + 0.1f), ybf + 0.14f, zc1_ - 0.16f},
-                   {0.12f, 0.07f, 0.01f}, kChrome);
+      Plate(out_.trim, {side * (xb + 0.1f), ybf + 0.14f, zc1_ - 0.16f}, {0.06f, 0, 0},
+            {0, 0.035f, 0}, kChrome);
     }
   }
 
@@ -337,11 +351,9 @@ class Builder {
     const float torsoBottom = floor - 0.25f;
     lowpoly::Box(out_.trim, {x, (shoulders + torsoBottom) * 0.5f, z - 0.05f},
                  {0.4f, shoulders - torsoBottom, 0.24f}, kSuit);
-    lowpoly::Box(out_.trim, {x, headY - head * 0.5f - 0.03f, z}, {0.1f, 0.08f, 0.1f},
-                 kSuit);  // neck
     lowpoly::Cylinder(out_.trim, {x, headY, z}, 1, head * 0.5f, head, 8, kHelmet, kHelmet);
-    lowpoly::Box(out_.trim, {x, headY + head * 0.05f, z + head * 0.42f},
-                 {head * 0.8f, head * 0.35f, 0.04f}, kVisor);
+    Plate(out_.trim, {x, headY + head * 0.05f, z + head * 0.47f}, {head * 0.3f, 0, 0},
+          {0, head * 0.17f, 0}, kVisor);
     for (float side : {-1.0f, 1.0f})
       Beam(out_.trim, {x + side * 0.17f, shoulders - 0.04f, z},
            {x + side * 0.13f, wheel.y, wheel.z - 0.04f}, 0.08f, kSuit);
@@ -367,7 +379,7 @@ class Builder {
         }
         case Lamps::Round: {
           const float rad = std::min(0.11f, fh * 0.2f), y = f.bottom + fh * 0.65f;
-          lowpoly::Cylinder(out_.trim, {(x0 + x1) * 0.5f, y, zf_}, 2, rad, 0.06f, 10, kChrome,
+          lowpoly::Cylinder(out_.trim, {(x0 + x1) * 0.5f, y, zf_}, 2, rad, 0.06f, 8, kChrome,
                             kHead);
           break;
         }
@@ -389,8 +401,8 @@ class Builder {
                   gb = f.bottom + fh * (s_.lamps == Lamps::Slim ? 0.55f : 0.78f);
       Quad(out_.trim, {-gx, ga, zF}, {gx, ga, zF}, {gx, gb, zF}, {-gx, gb, zF}, {0, ga, 0}, kDark);
       for (int k = 1; k <= 2; ++k)
-        lowpoly::Box(out_.trim, {0, ga + (gb - ga) * float(k) / 3.0f, zf_ + 0.015f},
-                     {2.0f * gx, 0.025f, 0.02f}, kChrome);
+        Plate(out_.trim, {0, ga + (gb - ga) * float(k) / 3.0f, zf_ + 0.015f}, {gx, 0, 0},
+              {0, 0.0125f, 0}, kChrome);
     }
     // Bumpers, a number plate and the exhaust.
     const float bh = std::min(0.14f, fh * 0.3f);
@@ -402,10 +414,10 @@ class Builder {
     Quad(out_.trim, {-0.22f, py, zR - 0.001f}, {0.22f, py, zR - 0.001f},
          {0.22f, py + 0.1f, zR - 0.001f}, {-0.22f, py + 0.1f, zR - 0.001f}, {0, py, 0},
          Hex("#F4F6F8"));
-    const std::vector<float> pipes = s_.twinPipes ? std::vector<float>{-0.5f, -0.34f, 0.34f, 0.5f}
-                                                  : std::vector<float>{hw_ * 0.55f};
+    const std::vector<float> pipes =
+        s_.twinPipes ? std::vector<float>{-0.45f, 0.45f} : std::vector<float>{hw_ * 0.55f};
     for (float x : pipes)
-      lowpoly::Cylinder(out_.trim, {x, r.bottom + 0.06f, zr_ - 0.02f}, 2, 0.045f, 0.1f, 8, kChrome,
+      lowpoly::Cylinder(out_.trim, {x, r.bottom + 0.06f, zr_ - 0.02f}, 2, 0.045f, 0.1f, 6, kChrome,
                         kDark);
   }
 
@@ -414,7 +426,7 @@ class Builder {
       const float z0 = zc1_ + 0.25f, z1 = std::max(z0 + 0.3f, zf_ - 0.55f);
       const float y = std::max(TopAt(z0), TopAt(z1));
       lowpoly::Box(out_.shell, {0, y + 0.04f, (z0 + z1) * 0.5f}, {0.55f, 0.1f, z1 - z0}, kPaint);
-      lowpoly::Box(out_.trim, {0, y + 0.05f, z1 + 0.005f}, {0.45f, 0.06f, 0.01f}, kDark);
+      Plate(out_.trim, {0, y + 0.05f, z1 + 0.005f}, {0.225f, 0, 0}, {0, 0.03f, 0}, kDark);
     }
     if (s_.stripes) {
       for (size_t i = 0; i + 1 < sections_.size(); ++i) {
@@ -469,7 +481,7 @@ class Builder {
       const Section& r = sections_.front();
       const float rad = std::min(car_.wheelRadius * 0.9f, (r.top - r.bottom) * 0.5f + 0.15f);
       const glm::vec3 at(0, r.bottom + (r.top - r.bottom) * 0.6f, zr_ - 0.14f);
-      lowpoly::Cylinder(out_.trim, at, 2, rad, 0.22f, 10, Hex("#1E1F22"), Hex("#2A2B2F"));
+      lowpoly::Cylinder(out_.trim, at, 2, rad, 0.22f, 8, Hex("#1E1F22"), Hex("#2A2B2F"));
       lowpoly::Cylinder(out_.trim, at, 2, rad * 0.5f, 0.24f, 8, kChrome, kChrome);
     }
     if (s_.engine) {
