@@ -306,9 +306,8 @@ class Builder {
       // A light bar across the front of the cage.
       lowpoly::Box(out_.trim, {0, yt_ + 0.07f, rf_}, {2.0f * xt - 0.2f, 0.1f, 0.1f}, kDark);
       for (int i = 0; i < 4; ++i)
-        lowpoly::Cylinder(out_.trim,
-                          {(float(i) - 1.5f) * (xt - 0.15f) * 0.6f, yt_ + 0.07f, rf_ + 0.05f}, 2,
-                          0.045f, 0.03f, 8, kHead, kHead);
+        Plate(out_.trim, {(float(i) - 1.5f) * (xt - 0.15f) * 0.6f, yt_ + 0.07f, rf_ + 0.051f},
+              {0.045f, 0, 0}, {0, 0.04f, 0}, kHead);
       return;
     }
     sky::Mesh& g = out_.glassInTrim ? out_.trim : out_.glass;

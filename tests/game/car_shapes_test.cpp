@@ -126,6 +126,53 @@ TEST(CarShapes, FrontWheelsSteerAndAllFourRoll) {
   }
 }
 
+// The shape draws; the numbers lay the car out. Any shape on the same numbers
+// gives the same wheels and chassis, so a new look never changes the handling.
+TEST(CarShapes, TheShapeNeverMovesTheWheelsOrTheChassis) {
+  struct Layout {
+    glm::vec3 wheels[4], size, center;
+    float radius;
+  };
+  std::vector<Layout> layouts;
+  for (const char* shape : {"hatchback", "saloon", "muscle", "sports", "pickup", "buggy", "suv"}) {
+    SCOPED_TRACE(shape);
+    ASSERT_TRUE(skyramp::IsCarShape(shape));
+    auto world = skytest::MakeWorld();
+    const std::string wheel = R"(, "components": [{"type": "MeshRenderer"}]})";
+    ASSERT_TRUE(
+        skytest::LoadScene(*world, R"({"objects": [{"name": "Car", "components": [
+        {"type": "BoxCollider"},
+        {"type": "VehicleController", "wheelFrontLeft": "#fl", "wheelFrontRight": "#fr",
+         "wheelRearLeft": "#rl", "wheelRearRight": "#rr"},
+        {"type": "CarBody", "shape": ")" +
+                                       std::string(shape) +
+                                       R"(", "body": "#b", "wheelRadius": 0.4, "wheelBase": 2.8}],
+      "children": [{"id": "b", "name": "Body")" +
+                                       wheel + R"(, {"id": "fl", "name": "FL")" + wheel +
+                                       R"(, {"id": "fr", "name": "FR")" + wheel + R"(,
+                   {"id": "rl", "name": "RL")" +
+                                       wheel + R"(, {"id": "rr", "name": "RR")" + wheel + "]}]}"));
+    sky::GameObject* car = world->Find("Car");
+    ASSERT_TRUE(car);
+    const auto* vc = car->GetComponent<sky::VehicleController>();
+    const auto* box = car->GetComponent<sky::BoxCollider>();
+    Layout l{{}, box->size, box->center, vc->wheelRadius};
+    const sky::GameObject* w[4] = {vc->wheelFrontLeft.get(), vc->wheelFrontRight.get(),
+                                   vc->wheelRearLeft.get(), vc->wheelRearRight.get()};
+    for (int i = 0; i < 4; ++i) l.wheels[i] = w[i]->transform().localPosition;
+    layouts.push_back(l);
+  }
+  const Layout& first = layouts.front();
+  EXPECT_FLOAT_EQ(first.radius, 0.4f);
+  EXPECT_FLOAT_EQ(first.wheels[0].z, 1.4f);
+  for (const Layout& l : layouts) {
+    EXPECT_EQ(l.radius, first.radius);
+    EXPECT_EQ(l.size, first.size);
+    EXPECT_EQ(l.center, first.center);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(l.wheels[i], first.wheels[i]) << i;
+  }
+}
+
 TEST(CarShapes, AnUnknownShapeIsNamedAndDrawnAsASaloon) {
   auto world = skytest::MakeWorld();
   sky::Log::ClearRecent();
