@@ -137,7 +137,12 @@ void Beam(sky::Mesh& m, const glm::vec3& a, const glm::vec3& b, float t, const g
   } else if (c < 0.9999f) {
     rot = glm::angleAxis(std::acos(c), glm::normalize(glm::cross(z, dir)));
   }
-  lowpoly::Box(m, (a + b) * 0.5f, {t, t, len}, color, rot);
+  // Four sides and no ends: the ends meet other parts.
+  const glm::vec3 u = rot * glm::vec3(t * 0.5f, 0, 0), v = rot * glm::vec3(0, t * 0.5f, 0);
+  const glm::vec3 sides[4][2] = {{u, v}, {-u, v}, {v, u}, {-v, u}};  // (out, across)
+  for (const auto& [out, across] : sides)
+    lowpoly::Face(m, {a + out - across, b + out - across, b + out + across, a + out + across}, out,
+                  color);
 }
 
 // A flat rectangle round `c` spanned by the half edges `u` and `v`, facing along u x v.
@@ -219,8 +224,8 @@ class Builder {
     for (const glm::vec2& p : s_.top) zs.push_back(zr_ + p.x * L_);
     const float r = car_.wheelRadius + kArchGap;
     for (float wz : WheelZ())
-      for (int k = 0; k <= 6; ++k)
-        zs.push_back(wz + r * std::cos(3.1415927f * float(k) / 6.0f) * 0.999f);
+      for (int k = 0; k <= 5; ++k)
+        zs.push_back(wz + r * std::cos(3.1415927f * float(k) / 5.0f) * 0.999f);
     std::sort(zs.begin(), zs.end());
     for (float z : zs) {
       if (z < zr_ - 1e-4f || z > zf_ + 1e-4f) continue;
