@@ -167,25 +167,51 @@ def nitro():
     return normalise(buf, 0.85)
 
 
-def engine_loop():
-    """One second of engine at idle pitch; the game raises the pitch with speed.
-    Every part repeats a whole number of times in the second, so the loop is seamless."""
+def engine_note(seed, base, fire, harmonics, lope=0, grit=0.5, lowpass=0.15, punch=2):
+    """One second of engine at idle pitch; the game raises the pitch with speed
+    (each car's idlePitch..maxPitch). `base` Hz and its `harmonics` give the
+    timbre, `fire` Hz the cylinders' pulse (`punch` sharpens it), `lope` Hz an
+    uneven idle, `grit` the noise of the intake. Every part repeats a whole
+    number of times in the second, so the loop is seamless."""
     n = RATE
-    rng = random.Random(3)
+    rng = random.Random(seed)
     fade = int(0.05 * RATE)
-    grit = noise((n + fade) / RATE, rng, attack=0.0, release=0.0, lowpass=0.15)
+    hiss = noise((n + fade) / RATE, rng, attack=0.0, release=0.0, lowpass=lowpass)
     # The noise made past the end fades into the start, so the noise loops too.
     for i in range(fade):
         w = i / fade
-        grit[i] = grit[i] * w + grit[n + i] * (1.0 - w)
+        hiss[i] = hiss[i] * w + hiss[n + i] * (1.0 - w)
     buf = []
     for i in range(n):
         t = i / RATE
-        fire = 0.55 + 0.45 * max(0.0, math.sin(2 * math.pi * 30 * t)) ** 2  # cylinders firing
-        body = (math.sin(2 * math.pi * 60 * t) * 0.6 + math.sin(2 * math.pi * 120 * t) * 0.35 +
-                math.sin(2 * math.pi * 180 * t) * 0.2 + math.sin(2 * math.pi * 240 * t) * 0.1)
-        buf.append((body + grit[i] * 0.5) * fire)
+        pulse = 0.55 + 0.45 * max(0.0, math.sin(2 * math.pi * fire * t)) ** punch
+        if lope:
+            pulse *= 0.8 + 0.2 * math.sin(2 * math.pi * lope * t)
+        body = sum(w * math.sin(2 * math.pi * base * (k + 1) * t) for k, w in enumerate(harmonics))
+        buf.append((body + hiss[i] * grit) * pulse)
     return normalise(buf, 0.7)
+
+
+# One engine per body shape: the pitch ranges the cars play them over are in
+# their prefabs (idlePitch, maxPitch), low and narrow for the big engines.
+ENGINES = {
+    # A buzzy small four.
+    "hatchback": dict(seed=3, base=80, fire=40, harmonics=[0.5, 0.45, 0.3, 0.2, 0.1], grit=0.35, lowpass=0.25),
+    # Smooth and quiet.
+    "saloon": dict(seed=4, base=64, fire=32, harmonics=[0.7, 0.3, 0.12, 0.05], grit=0.25, lowpass=0.12),
+    # A lumpy V8 rumble.
+    "muscle": dict(seed=5, base=42, fire=21, harmonics=[0.7, 0.55, 0.4, 0.25, 0.15, 0.1], lope=7, grit=0.6,
+                   lowpass=0.1, punch=4),
+    # A high, bright scream.
+    "sports": dict(seed=6, base=110, fire=55, harmonics=[0.5, 0.5, 0.35, 0.3, 0.2, 0.15, 0.1], grit=0.3,
+                   lowpass=0.35),
+    # Diesel clatter.
+    "pickup": dict(seed=8, base=45, fire=15, harmonics=[0.6, 0.4, 0.2], grit=0.8, lowpass=0.45, punch=6),
+    # A rasping air-cooled flat engine: odd harmonics only.
+    "buggy": dict(seed=9, base=90, fire=45, harmonics=[0.6, 0, 0.35, 0, 0.2, 0, 0.12], grit=0.45, lowpass=0.5),
+    # A deep, even six.
+    "suv": dict(seed=10, base=54, fire=27, harmonics=[0.7, 0.4, 0.2, 0.1], grit=0.3, lowpass=0.1, punch=3),
+}
 
 
 def music_loop():
@@ -325,7 +351,6 @@ CLIPS = {
     "star.wav": star,
     "jingle.wav": jingle,
     "nitro.wav": nitro,
-    "engine_loop.wav": engine_loop,
     "music_loop.wav": music_loop,
     "checkpoint.wav": checkpoint_chime,
     "land.wav": land_thump,
@@ -333,6 +358,7 @@ CLIPS = {
     "wind_loop.wav": wind_loop,
     "menu_music.wav": menu_music,
 }
+CLIPS.update({f"engine_{shape}.wav": (lambda p=params: engine_note(**p)) for shape, params in ENGINES.items()})
 
 
 def main():

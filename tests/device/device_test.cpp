@@ -97,10 +97,15 @@ TEST(DeviceSound, ClipsAreSmallMonoAndTheLoopsJoinUp) {
     const char* name;
     bool loops;
     float minSeconds, maxSeconds;
+    // clang-format off
   } clips[] = {{"click", false, 0.02f, 0.2f},    {"coin", false, 0.2f, 0.8f},
                {"star", false, 0.4f, 1.5f},      {"jingle", false, 1.0f, 3.0f},
-               {"nitro", false, 0.5f, 2.0f},     {"engine_loop", true, 0.5f, 2.0f},
+               {"nitro", false, 0.5f, 2.0f},     {"engine_hatchback", true, 0.5f, 2.0f},
+               {"engine_saloon", true, 0.5f, 2.0f}, {"engine_muscle", true, 0.5f, 2.0f},
+               {"engine_sports", true, 0.5f, 2.0f}, {"engine_pickup", true, 0.5f, 2.0f},
+               {"engine_buggy", true, 0.5f, 2.0f},  {"engine_suv", true, 0.5f, 2.0f},
                {"music_loop", true, 4.0f, 10.0f}};
+  // clang-format on
   for (const auto& c : clips) {
     const std::string path = std::string("sounds/") + c.name + ".wav";
     const sky::AudioClip* clip = assets.LoadClip(path);

@@ -60,10 +60,14 @@ def garage_world(camera_extra=None, camera_x=-1.1):
         obj("Sun", [{"type": "Light", "intensity": 1.1}], transform={"rotation": [50, -30, 0]}),
         obj("Floor", [{"type": "MeshRenderer", "shape": "plane", "color": "#2E6FB5"}],
             transform={"position": [0, 0, 0], "scale": [60, 1, 60]}),
+        # The stand: a dark plinth under a pale turntable, its edge picked out in
+        # gold, so light and dark paints both stand out against it.
         obj("Pedestal", [{"type": "MeshRenderer", "shape": "cylinder", "color": "#E9F1FA"}],
-            transform={"position": [0, 0.15, 0], "scale": [6.2, 0.3, 6.2]}),
-        obj("PedestalRing", [{"type": "MeshRenderer", "shape": "cylinder", "color": GOLD}],
-            transform={"position": [0, 0.08, 0], "scale": [6.6, 0.16, 6.6]}),
+            transform={"position": [0, 0.15, 0], "scale": [5.6, 0.3, 5.6]}),
+        obj("PedestalTrim", [{"type": "MeshRenderer", "shape": "cylinder", "color": GOLD}],
+            transform={"position": [0, 0.14, 0], "scale": [6.0, 0.28, 6.0]}),
+        obj("PedestalRing", [{"type": "MeshRenderer", "shape": "cylinder", "color": "#2A3442"}],
+            transform={"position": [0, 0.12, 0], "scale": [6.8, 0.24, 6.8]}),
     ]
 
 
