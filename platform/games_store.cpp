@@ -212,10 +212,12 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path) {
     }
   }
 
-  // Another game may be setting the file up this moment: a lock is waited out.
+  // Another game may be setting the file up or committing this moment: a lock
+  // is waited out, for long enough that a busy machine does not cost the
+  // player their saved scores.
   const auto open = [&path] {
     SqliteFile f = OpenSqliteFile(path, GamesFormat());
-    for (int attempt = 0; attempt < 20 && f.status == OpenStatus::Unwritable &&
+    for (int attempt = 0; attempt < 100 && f.status == OpenStatus::Unwritable &&
                           f.reason.find("locked") != std::string::npos;
          ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
