@@ -18,17 +18,14 @@ import math
 import os
 import sys
 
+import hud
+from hud import *
+
+# Buttons press the free-roam controller's dispatcher.
+hud.dispatcher = {"target": "#fm", "method": "ButtonClick"}
+
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
-WHITE = "#FFFFFF"
-INK = "#1B3A6B"
-YELLOW = "#FFC83D"
-BLUE = "#1E6FD9"
-SKY = "#2E8BDA"
-DEEP = "#123E7A"
-GREEN = "#2BB673"
-RED = "#E8505B"
-DIM = "#0B1E3FB8"
 ASPHALT = "#4A4F5C"
 KERB = "#F2F2F2"
 RAIL = "#FF7A3D"
@@ -358,86 +355,6 @@ def build_map():
 
 # --- the scene -----------------------------------------------------------------------------------
 
-def rect(amin=(0.5, 0.5), amax=None, size=(100, 100), pos=(0, 0), pivot=None):
-    r = {"type": "Rect", "anchorMin": list(amin), "anchorMax": list(amax or amin),
-         "sizeDelta": list(size), "anchoredPosition": list(pos)}
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
-
-
-def full():
-    return rect((0, 0), (1, 1), (0, 0))
-
-
-def image(color, radius=0, **kw):
-    c = {"type": "Image", "color": color}
-    if radius:
-        c["cornerRadius"] = radius
-    c.update(kw)
-    return c
-
-
-def text(t, size=32, color=WHITE, outline=3, **kw):
-    c = {"type": "Text", "text": t, "fontSize": size, "color": color}
-    if outline:
-        c["outline"] = outline
-        c["outlineColor"] = INK
-    c.update(kw)
-    return c
-
-
-def label(name, t, size, amin=(0.5, 0.5), box=(400, 60), pos=(0, 0), oid=None, **kw):
-    o = {"name": name, "components": [rect(amin, None, box, pos), text(t, size, **kw)]}
-    if oid:
-        o["id"] = oid
-    return o
-
-
-def click(method="ButtonClick", arg="#self"):
-    w = {"target": "#fm", "method": method}
-    if arg is not None:
-        w["arg"] = arg
-    return w
-
-
-def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, ink=INK,
-           wiring=None, oid=None, caption_size=40, active=True, back=False):
-    """`back`: the back key (Esc, gamepad B / Start) presses it while it can be reached."""
-    o = {"name": name,
-         "components": [rect(amin, None, size, pos), image(color, min(size) // 2.4),
-                        {"type": "Button", "onClick": wiring if wiring is not None else [click()]}],
-         "children": [{"name": "Caption",
-                       "components": [full(), text(caption, caption_size, ink, 0 if ink == INK else 3)]}]}
-    if oid:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    if back:
-        o["components"].append({"type": "BackButton"})
-    return o
-
-
-def panel(name, oid, title, children, size=(760, 460), dim=True):
-    # The dim fades in and the card slides up on real time: these panels open at
-    # time scale 0 (pause) and 0.2.
-    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40),
-                                           {"type": "Animator", "animation": "slide"}],
-            "children": [label("Title", title, 54, (0.5, 1), (size[0] - 40, 80), (0, -60))] + children}
-    kids = ([{"name": "Dim", "components": [full(), image(DIM), {"type": "Animator", "animation": "fade"}]}]
-            if dim else []) + [card]
-    return {"id": oid, "name": name, "active": False, "components": [full()], "children": kids}
-
-
-def pointer(name, caption, pos, size, amin, down, up, color=SKY):
-    return {"name": name,
-            "components": [rect(amin, None, size, pos), image(color + "D0", min(size) // 2.2),
-                           {"type": "PointerEvents",
-                            "onPointerDown": [{"target": "#racer", "method": down}],
-                            "onPointerUp": [{"target": "#racer", "method": up}]}],
-            "children": [{"name": "Caption", "components": [full(), text(caption, 44)]}]}
-
-
 def gift_template():
     return {"id": "giftbox", "name": "GiftBox", "tag": "Gift", "active": False,
             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [5, 7, 5], "center": [0, 3, 0]},
@@ -509,14 +426,7 @@ def build_scene():
         {"type": "LevelMusic"}]})
     objs.append({"name": "ClickSound", "components": [{"type": "AudioSource", "clip": "sounds/click.wav"},
                                                       {"type": "ButtonSound"}]})
-    objs.append({"name": "CarEffects",
-                 "components": [{"type": "CarEffects", "coinSound": "sounds/coin.wav",
-                                 "checkpointSound": "sounds/checkpoint.wav", "landSound": "sounds/land.wav",
-                                 "scrapeSound": "sounds/scrape.wav", "wind": "#wind"},
-                                {"type": "AudioSource", "volume": 0.9}],
-                 "children": [{"id": "wind", "name": "Wind",
-                               "components": [{"type": "AudioSource", "clip": "sounds/wind_loop.wav",
-                                               "loop": True, "volume": 0}]}]})
+    objs.append(car_effects())
 
     def total(name, oid, color, y, icon_sprite=None):
         icon = image(color, 24) if not icon_sprite else image(color, sprite=icon_sprite)
@@ -586,10 +496,10 @@ def build_scene():
               [label("Hint", "Follow the light beam and drive into the gift box", 30, (0.5, 0.5), (680, 90),
                      (0, 30)),
                button("GirlOk", "LET'S GO", (0, -120), (320, 96), color=GREEN, ink=WHITE,
-                      wiring=[click("girlOk", None)])], (760, 420)),
+                      wiring=[click("girlOk", arg=None)])], (760, 420)),
         panel("RewardPanel", "reward", "GIFT!",
               [label("RewardText", "", 34, (0.5, 0.5), (700, 110), (0, 30), oid="rewardtext", color=YELLOW),
-               button("RewardOK", "OK", (0, -120), (300, 96), wiring=[click("RewardOK", None)])], (780, 420)),
+               button("RewardOK", "OK", (0, -120), (300, 96), wiring=[click("RewardOK", arg=None)])], (780, 420)),
     ]
     objs.append({"name": "Panels",
                  "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 3}, full()],
@@ -609,24 +519,6 @@ def build_scene():
                        "the HUD, driving controls and the pause, gift and reward panels. Written by "
                        "tools/scenes/free_mode.py.",
             "objects": objs}
-
-
-def dumps(v, indent=0, width=112):
-    flat = json.dumps(v)
-    if len(flat) + indent <= width or not isinstance(v, (dict, list)) or not v:
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(v, dict):
-        items = [pad + json.dumps(k) + ": " + dumps(x, indent + 2, width) for k, x in v.items()]
-        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + dumps(x, indent + 2, width) for x in v]
-    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-
-
-def write(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(dumps(doc) + "\n")
 
 
 if __name__ == "__main__":

@@ -1,123 +1,11 @@
 #!/usr/bin/env python3
 """Writes the two level scenes (assets/scenes/levels_gt.json, levels_impossible.json)."""
-import json
 import os
 import sys
 
+from hud import *
+
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-
-WHITE = "#FFFFFF"
-INK = "#1B3A6B"        # outlines, dark text
-YELLOW = "#FFC83D"
-BLUE = "#1E6FD9"
-SKY = "#2E8BDA"
-DEEP = "#123E7A"
-GREEN = "#2BB673"
-RED = "#E8505B"
-DIM = "#0B1E3FB8"
-
-
-def rect(amin=(0.5, 0.5), amax=None, size=(100, 100), pos=(0, 0), pivot=None):
-    r = {"type": "Rect", "anchorMin": list(amin), "anchorMax": list(amax or amin),
-         "sizeDelta": list(size), "anchoredPosition": list(pos)}
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
-
-
-def full():
-    return rect((0, 0), (1, 1), (0, 0))
-
-
-def image(color, radius=0, **kw):
-    c = {"type": "Image", "color": color}
-    if radius:
-        c["cornerRadius"] = radius
-    c.update(kw)
-    return c
-
-
-def text(t, size=32, color=WHITE, outline=3, **kw):
-    c = {"type": "Text", "text": t, "fontSize": size, "color": color}
-    if outline:
-        c["outline"] = outline
-        c["outlineColor"] = INK
-    c.update(kw)
-    return c
-
-
-def label(name, t, size, amin=(0.5, 0.5), box=(400, 60), pos=(0, 0), oid=None, **kw):
-    o = {"name": name, "components": [rect(amin, None, box, pos), text(t, size, **kw)]}
-    if oid:
-        o["id"] = oid
-    return o
-
-
-def click(method="PanelButtonClick", target="#gm", arg="#self"):
-    w = {"target": target, "method": method}
-    if arg is not None:
-        w["arg"] = arg
-    return w
-
-
-def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, ink=INK,
-           wiring=None, oid=None, caption_size=40, active=True, back=False):
-    """A rounded button wired to the dispatcher with itself as the argument. `back`: the
-    back key (Esc, gamepad B / Start) presses it while it can be reached."""
-    o = {"name": name,
-         "components": [rect(amin, None, size, pos), image(color, min(size) // 2.4),
-                        {"type": "Button", "onClick": wiring if wiring is not None else [click()]}],
-         "children": [{"name": "Caption",
-                       "components": [full(), text(caption, caption_size, ink, 0 if ink == INK else 3)]}]}
-    if oid:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    if back:
-        o["components"].append({"type": "BackButton"})
-    return o
-
-
-def panel(name, oid, title, children, size=(760, 460), active=False, extra=None, dim=True):
-    # The dim fades in and the card slides up each time the panel opens.
-    card = {"name": "Card", "components": [rect((0.5, 0.5), None, size), image(BLUE, 40),
-                                           {"type": "Animator", "animation": "slide"}],
-            "children": [label("Title", title, 54, (0.5, 1), (size[0] - 40, 80), (0, -60))] + children}
-    kids = ([{"name": "Dim", "components": [full(), image(DIM), {"type": "Animator", "animation": "fade"}]}]
-            if dim else []) + [card]
-    o = {"id": oid, "name": name, "active": active,
-         "components": [full()] + (extra or []), "children": kids}
-    return o
-
-
-def car_effects():
-    """The effects that answer the driver: after the driving camera, so its nod lands on the placed camera."""
-    return {"name": "CarEffects",
-            "components": [{"type": "CarEffects", "coinSound": "sounds/coin.wav",
-                            "checkpointSound": "sounds/checkpoint.wav", "landSound": "sounds/land.wav",
-                            "scrapeSound": "sounds/scrape.wav", "wind": "#wind"},
-                           {"type": "AudioSource", "volume": 0.9}],
-            "children": [{"id": "wind", "name": "Wind",
-                          "components": [{"type": "AudioSource", "clip": "sounds/wind_loop.wav", "loop": True,
-                                          "volume": 0}]}]}
-
-
-def first_focus(o):
-    """Marks a button as the one the keyboard focus lands on when its panel comes up."""
-    o["components"][2]["firstFocus"] = True
-    return o
-
-
-def pointer(name, caption, pos, size, amin, down, up, color=SKY, caption_size=44, oid=None):
-    o = {"name": name,
-         "components": [rect(amin, None, size, pos), image(color + "D0", min(size) // 2.2),
-                        {"type": "PointerEvents",
-                         "onPointerDown": [{"target": "#racer", "method": down}],
-                         "onPointerUp": [{"target": "#racer", "method": up}]}],
-         "children": [{"name": "Caption", "components": [full(), text(caption, caption_size)]}]}
-    if oid:
-        o["id"] = oid
-    return o
 
 
 def recover_button():
@@ -460,24 +348,6 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
             "comment": "A level scene: fifteen levels of one set, the car templates, the driving and "
                        "finish cameras, the intro, the HUD and controls, the panels and the loading overlay.",
             "objects": objs}
-
-
-def dumps(v, indent=0, width=112):
-    """JSON with small values kept on one line, the way the hand-written scenes look."""
-    flat = json.dumps(v)
-    if len(flat) + indent <= width or not isinstance(v, (dict, list)) or not v:
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(v, dict):
-        items = [pad + json.dumps(k) + ": " + dumps(x, indent + 2, width) for k, x in v.items()]
-        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + dumps(x, indent + 2, width) for x in v]
-    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-
-
-def write(path, doc):
-    with open(path, "w") as f:
-        f.write(dumps(doc) + "\n")
 
 
 write(ROOT + "/assets/scenes/levels_gt.json",

@@ -1,11 +1,13 @@
 # Scene-building helpers for the menu scenes (throwaway generator; the JSON is the asset).
 import json
+import os
 
 WHITE = "#FFFFFF"
 NAVY = "#1B3A6B"
 BLUE = "#1E6FD9"
 SKY = "#3FA7F0"
 DEEP = "#2E8BDA"
+NIGHT = "#123E7A"
 GOLD = "#FFC83D"
 GREEN = "#2FBF71"
 RED = "#E5484D"
@@ -142,6 +144,7 @@ def chip(name, caption, value_id, value, anchor, pos, pivot=(1, 1), size=(200, 7
 
 
 def write(path, scene):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write(dumps(scene))
         f.write("\n")
