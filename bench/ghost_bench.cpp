@@ -15,6 +15,7 @@
 
 #include "device/gl_renderer.h"
 #include "device/gl_surface.h"
+#include "bench/bench_world.h"
 #include "game/register.h"
 #include "game/session/BestRun.h"
 #include "game/session/GamePlay.h"
@@ -45,17 +46,7 @@ void Drive(sky::World& world, float holdSeconds = 0.0f) {
 // the ghost (0: on top of the car, where it fades out; 0.3 s: a few metres
 // ahead, wholly drawn and largest on screen).
 std::unique_ptr<sky::World> Level(float behind = 0.0f) {
-  static bool registered = [] {
-    sky::RegisterEngineClasses();
-    skyramp::RegisterGameClasses();
-    sky::Log::SetEchoLevel(sky::LogLevel::Error);
-    return true;
-  }();
-  (void)registered;
-  sky::WorldOptions options;
-  options.seed = 1;
-  auto world = std::make_unique<sky::World>(std::move(options));
-  world->scenes().LoadBuildList();
+  auto world = bench::GameWorld();
   sky::ProfileStore& prefs = world->store();
   prefs.SetInt("TutStates", 16);
   prefs.SetInt("vehical", 0);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_world.h"
 #include "game/register.h"
 #include "game/session/GamePlay.h"
 #include "game/tracks/Autopilot.h"
@@ -25,17 +26,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 std::unique_ptr<sky::World> MakeWorld() {
-  static bool registered = [] {
-    sky::RegisterEngineClasses();
-    skyramp::RegisterGameClasses();
-    sky::Log::SetEchoLevel(sky::LogLevel::Error);
-    return true;
-  }();
-  (void)registered;
-  sky::WorldOptions options;
-  options.seed = 1;
-  auto world = std::make_unique<sky::World>(std::move(options));
-  world->scenes().LoadBuildList();
+  auto world = bench::GameWorld();
   world->store().SetInt("TutStates", 16);
   world->store().SetInt("vehical", 0);
   world->store().SetInt("SelectedLevel", 0);

@@ -11,6 +11,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "bench/bench_world.h"
 #include "game/register.h"
 #include "game/tracks/TrackBuilder.h"
 #include "game/tracks/TrackDescription.h"
@@ -62,13 +63,7 @@ std::string WorstTrack(int coins) {
 }
 
 void LoadTrack(benchmark::State& state, const std::string& text) {
-  static bool registered = [] {
-    sky::RegisterEngineClasses();
-    skyramp::RegisterGameClasses();
-    sky::Log::SetEchoLevel(sky::LogLevel::Error);
-    return true;
-  }();
-  (void)registered;
+  bench::RegisterOnce();
   const std::string path = "/tmp/skyramp-track-bench-" + std::to_string(::getpid()) + ".json";
   std::ofstream(path) << text;
   for (auto _ : state) {
