@@ -74,8 +74,8 @@ void BM_DrivingFrame(benchmark::State& state) {
   if (skyramp::GamePlay::instance && skyramp::GamePlay::instance->isWin)
     state.SkipWithError("the car reached the finish during the run; use fewer iterations");
 }
-// 25 s of driving: the sample-length levels take 40 s or more to the finish.
-BENCHMARK(BM_DrivingFrame)->Iterations(1500)->Unit(benchmark::kMicrosecond);
+// 13 s of driving: level 1 takes the autopilot about 21 s on the clock to the finish.
+BENCHMARK(BM_DrivingFrame)->Iterations(800)->Unit(benchmark::kMicrosecond);
 
 // A frame of free roam: the car driving east from the spawn across the hub,
 // the bridge and the stunt yard (held throttle), the gift countdown running.

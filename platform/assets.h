@@ -27,6 +27,7 @@ class Material : public Asset {
   glm::vec2 textureOffset{0.0f};
   glm::vec2 textureScale{1.0f};
   bool unlit = false;
+  bool fog = true;  // false: far backdrops that carry their own haze
 };
 
 // Mono 32-bit float samples.
