@@ -19,8 +19,9 @@ namespace {
 // four tile meshes make the pattern and the field moves in whole periods.
 constexpr float kPeriod = 480.0f;
 constexpr float kTile = kPeriod * 0.5f;
-constexpr int kTilesAcross = 9;        // reaches at least 720 m round the camera: past the fog
-constexpr float kCloudRelief = 26.0f;  // metres from the troughs to the tallest puffs
+// The field reaches at least (half - 1) tiles round the camera: past where the fog is whole.
+constexpr int kMinHalfTiles = 4, kMaxHalfTiles = 7;
+constexpr float kCloudRelief = Backdrop::kCloudRelief;
 // Built for a camera that sees 1500 m; nearer far planes scale it down.
 constexpr float kReferenceFar = 1500.0f;
 constexpr float kSunDistance = 1400.0f;
@@ -132,7 +133,7 @@ void Backdrop::OnDestroy() {
 void Backdrop::FindCameras() {
   cameras_.clear();
   for (sky::GameObject* o : world().objects())
-    if (!o->destroyed() && o->scene() == gameObject().scene())
+    if (!o->destroyed())
       for (sky::Camera* c : o->GetComponents<sky::Camera>()) cameras_.emplace_back(c);
 }
 
@@ -216,7 +217,8 @@ void Backdrop::BuildClouds() {
         }
       quarter[qx][qz] = std::move(m);
     }
-  const int half = kTilesAcross / 2;
+  const float fogEnd = world().render().fogEnd;
+  const int half = std::clamp(int(std::ceil(fogEnd / kTile)) + 1, kMinHalfTiles, kMaxHalfTiles);
   for (int i = -half; i <= half; ++i)
     for (int j = -half; j <= half; ++j) {
       sky::GameObject* t = Part("CloudTile", &clouds_->transform());
@@ -314,11 +316,19 @@ void Backdrop::BuildSun(const glm::vec3& sunDir) {
 
 void Backdrop::Follow() {
   // The camera drawn last over the others is the one the player looks through.
-  const sky::Camera* eye = nullptr;
-  for (const sky::Ref<sky::Camera>& r : cameras_) {
-    const sky::Camera* c = r.get();
-    if (!c || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
-    if (!eye || c->depth >= eye->depth) eye = c;
+  auto pick = [&] {
+    const sky::Camera* eye = nullptr;
+    for (const sky::Ref<sky::Camera>& r : cameras_) {
+      const sky::Camera* c = r.get();
+      if (!c || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
+      if (!eye || c->depth >= eye->depth) eye = c;
+    }
+    return eye;
+  };
+  const sky::Camera* eye = pick();
+  if (!eye) {  // the scene's cameras are all off: look for one made since
+    FindCameras();
+    eye = pick();
   }
   if (!eye) return;
   const glm::vec3 at = eye->transform().position();

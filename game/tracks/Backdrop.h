@@ -43,6 +43,7 @@ class Backdrop : public sky::Behaviour {
   size_t triangles() const { return triangles_; }
   bool cheap() const { return cheap_; }
   float cloudLevel() const { return cloudY_; }
+  static constexpr float kCloudRelief = 26.0f;  // metres from the troughs to the tallest puffs
 
  private:
   void FindCameras();

@@ -59,13 +59,13 @@ std::shared_ptr<sky::Mesh> GateMesh(float width, bool finish) {
   const glm::vec4 teal = Hex("#00D1B2"), tealDark = Hex("#00A38B"), white = Hex("#FFFFFF"),
                   ink = Hex("#1B1B1B"), red = Hex("#E63946"), base = Hex("#3A4250"),
                   flag = Hex("#FFC83D");
-  const float x = width * 0.5f + 0.6f;  // pillar centres, clear of the rails
+  const float x = width * 0.5f + 0.75f;  // pillar centres, clear of the rails
   const float rise = std::clamp(x * 0.35f, 0.8f, 2.4f);
   const float band = 0.5f, depth = 0.5f;
   for (float side : {-1.0f, 1.0f}) {
     lowpoly::Box(*m, {side * x, (kShoulder - 0.6f) * 0.5f, 0}, {band, kShoulder + 0.6f, depth},
                  finish ? white : teal);
-    lowpoly::Box(*m, {side * x, 0.35f, 0}, {band + 0.3f, 0.7f, depth + 0.3f}, base);
+    lowpoly::Box(*m, {side * x, 0.35f, 0}, {band + 0.25f, 0.7f, depth + 0.3f}, base);
     // A pennant on each shoulder.
     const glm::vec3 foot(side * x, kShoulder + 0.2f, 0.0f);
     lowpoly::Box(*m, foot + glm::vec3(0, 0.7f, 0), {0.08f, 1.4f, 0.08f}, base);

@@ -158,7 +158,8 @@ Palette PaletteFor(PieceType t, int ordinal, float width) {
   const glm::vec4 white = Hex("#F4F6F8");
   if (t == PieceType::RampUp || t == PieceType::RampDown) {
     const glm::vec4 orange = Hex("#FF9F1C");
-    return {orange, white, Shade(orange, 0.72f), Hex("#E63946"), 1.5f, Marking::Chevrons, white};
+    return {orange, Hex("#FFFFFF"), Shade(orange, 0.72f), Hex("#E63946"), 1.5f, Marking::Chevrons,
+            white};
   }
   if (t == PieceType::Beam) {
     const glm::vec4 yellow = Hex("#FFD23F");

@@ -237,6 +237,32 @@ TEST_F(RenderTest, DrivingLevelShowsTheTrackUnderTheSkyAndTheCarsShadow) {
   EXPECT_GT(darker, 200);
 }
 
+// Each level set under its own sky, over a sea of clouds: below the road the
+// frame is cloud, not the plain colour the sky leaves under the horizon, and
+// the sky over the stunts is not the racing set's.
+TEST_F(RenderTest, LevelScenesDrawTheirCloudsHorizonAndOwnSky) {
+  glm::ivec3 sky[2];
+  int n = 0;
+  for (const char* scene : {"LevelsScene", "ImpossibleStunts"}) {
+    SCOPED_TRACE(scene);
+    world = skytest::MakeWorld();
+    world->store().SetInt("TutStates", 16);
+    ASSERT_TRUE(world->scenes().LoadNow(scene));
+    skytest::RunFor(*world, 0.5);  // the intro camera over the start
+    world->render().SetQualityLevel(3);
+    const Frame f = Draw(std::string("world_") + scene);
+    ASSERT_NE(world->render().skybox, nullptr);
+    const glm::ivec3 ground =
+        glm::ivec3(glm::vec3(world->render().skybox->horizonColor) * 0.82f * 255.0f);
+    const int bare = f.Count({0, 400}, {1280, 720}, Near(ground, 6));
+    EXPECT_LT(bare, 1280 * 320 / 20) << "the plain under-horizon colour shows below the road";
+    sky[n++] = f.At(640, 140);
+  }
+  EXPECT_GT(
+      std::abs(sky[0].r - sky[1].r) + std::abs(sky[0].g - sky[1].g) + std::abs(sky[0].b - sky[1].b),
+      60);
+}
+
 TEST_F(RenderTest, WorldIsLitFoggedAndUnderAGradientSky) {
   LoadObjects(kWorld);
   const Frame f = Draw("world");
@@ -309,7 +335,8 @@ TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
     Look l{Draw("quality" + std::to_string(level)), renderer->stats().triangles,
            renderer->stats().drawCalls};
     // The red box, its front in its own shade under this sun.
-    EXPECT_GT(l.frame.Count({600, 300}, {680, 360}, [](glm::ivec3 c) { return c.r > 80 && c.r > 2 * c.g; }),
+    EXPECT_GT(l.frame.Count({600, 300}, {680, 360},
+                            [](glm::ivec3 c) { return c.r > 80 && c.r > 2 * c.g; }),
               2500)
         << "level " << level;
     looks.push_back(std::move(l));

@@ -145,7 +145,7 @@ WORLDS = {
                     "backdrop": {"land": "islands", "cloudTop": "#FFFFFF", "cloudBase": "#B9CDE8",
                                  "landTop": "#6CC24A", "landSide": "#A98456", "sunColor": "#FFF4D6",
                                  "seed": 3}},
-    "ImpossibleStunts": {"sun": {"rotation": [12, -165, 0], "color": "#FFC9A0", "intensity": 1.05},
+    "ImpossibleStunts": {"sun": {"rotation": [9, -165, 0], "color": "#FFC9A0", "intensity": 1.05},
                          "backdrop": {"land": "peaks", "cloudTop": "#FFE6DA", "cloudBase": "#9C8CC8",
                                       "landTop": "#F3E2EA", "landSide": "#5B4A7A", "sunColor": "#FFC88A",
                                       "seed": 11}},
@@ -434,6 +434,7 @@ def dumps(v, indent=0, width=112):
 
 
 def write(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write(dumps(doc) + "\n")
 
@@ -441,10 +442,11 @@ def write(path, doc):
 # Each set draws its own skies (the last of a list is never drawn: the game's range excludes it).
 write(ROOT + "/assets/scenes/levels_gt.json",
       build("LevelsScene", "tracks/gt%02d.json", "GT RACING",
-            ["materials/sky_clear.json", "materials/sky_haze.json", "materials/sky_clear.json"], YELLOW))
+            ["materials/sky_clear.json", "materials/sky_haze.json", "materials/sky_park.json"], YELLOW))
 write(ROOT + "/assets/scenes/levels_impossible.json",
       build("ImpossibleStunts", "tracks/imp%02d.json", "IMPOSSIBLE STUNTS",
-            ["materials/sky_dusk.json", "materials/sky_sunset.json", "materials/sky_dusk.json"], "#FF7A3D"))
+            ["materials/sky_dusk.json", "materials/sky_sunset.json", "materials/sky_violet.json"], "#FF7A3D"))
 write(ROOT + "/assets/materials/sky_sunset.json", {"color": "#3B2F7A", "horizonColor": "#FF9A76"})
+write(ROOT + "/assets/materials/sky_violet.json", {"color": "#24184F", "horizonColor": "#C86FA0"})
 # The horizon and the sun: shaded and hazed by the Backdrop itself.
 write(ROOT + "/assets/materials/backdrop.json", {"unlit": True, "fog": False})
