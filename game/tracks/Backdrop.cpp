@@ -125,8 +125,10 @@ void Backdrop::Start() {
   heightKnown_ = !followTrack;
 }
 
+// Back to the engine's own fog colour, which every other screen draws with. (Not
+// the colour found at start: a level started again starts before the old one goes.)
 void Backdrop::OnDestroy() {
-  if (fogSet_) world().render().fogColor = oldFog_;
+  if (fogSet_) world().render().fogColor = sky::RenderSettings{}.fogColor;
   fogSet_ = false;
 }
 
@@ -161,6 +163,11 @@ void Backdrop::LateUpdate() {
   const sky::RenderSettings& rs = world().render();
   const bool cheap = rs.qualityLevel() <= 1;
   if (!built_ || rs.skybox != builtSky_ || cheap != cheap_) Rebuild();
+  // Held each frame: the scene this one replaced gives the fog back as it goes.
+  if (builtSky_) {
+    world().render().fogColor = glm::vec4(glm::vec3(builtSky_->horizonColor), 1.0f);
+    fogSet_ = true;
+  }
   Follow();
 }
 
@@ -174,18 +181,16 @@ void Backdrop::Rebuild() {
   built_ = true;
   triangles_ = 0;
 
-  // The fog fades into the sky's own horizon, so the far clouds meet it.
-  const glm::vec3 haze = builtSky_ ? glm::vec3(builtSky_->horizonColor) : glm::vec3(rs.fogColor);
-  if (!fogSet_) {
-    oldFog_ = rs.fogColor;
-    fogSet_ = true;
-  }
-  if (builtSky_) rs.fogColor = glm::vec4(haze, 1.0f);
+  // The fog fades into the sky's own horizon (LateUpdate), so the far clouds meet it.
+  const glm::vec3 haze =
+      glm::vec3(builtSky_ ? builtSky_->horizonColor : sky::RenderSettings{}.fogColor);
 
   glm::vec3 sunDir(0.35f, 0.6f, 0.7f);
   if (auto* light = world().FindObjectOfType<sky::Light>()) sunDir = -light->transform().forward();
   sunDir = glm::normalize(sunDir);
-  BuildClouds();
+  // Clouds fill most of the frame under a chase camera, which is most of their
+  // cost on a software rasteriser: the lowest setting keeps the horizon and the sun.
+  if (!cheap_) BuildClouds();
   BuildHorizon(sunDir, haze);
   BuildSun(sunDir);
 }
@@ -193,7 +198,7 @@ void Backdrop::Rebuild() {
 void Backdrop::BuildClouds() {
   clouds_ = Part("Clouds", nullptr);
   // Four tile meshes: each a quarter of one period of the pattern.
-  const int cells = cheap_ ? 4 : 8;
+  constexpr int cells = 8;
   const float cell = kTile / float(cells);
   std::shared_ptr<sky::Mesh> quarter[2][2];
   for (int qx = 0; qx < 2; ++qx)

@@ -4,7 +4,7 @@
 // steps of their own pattern (they do not seem to travel with the car), the
 // horizon and the sun exactly. Colours follow the sky the level drew, and the
 // fog takes the sky's horizon colour, so the clouds melt into the horizon.
-// The lowest quality level builds the coarsest version.
+// The lowest quality levels (Low and below) leave the clouds out.
 #pragma once
 
 #include <memory>
@@ -65,7 +65,6 @@ class Backdrop : public sky::Behaviour {
   int horizonPieces_ = 0;
   size_t triangles_ = 0;
   bool fogSet_ = false;
-  glm::vec4 oldFog_{0.0f};
 };
 
 }  // namespace skyramp

@@ -211,6 +211,10 @@ TEST(WorldLook, TheFogTakesTheSkysHorizonInTheLevelAndGoesBackAfter) {
   skytest::RunFrames(*world, 2);
   ASSERT_NE(world->render().skybox, nullptr);
   EXPECT_EQ(glm::vec3(world->render().fogColor), glm::vec3(world->render().skybox->horizonColor));
+  // Started again ("Retry"): the new level starts before the old one goes.
+  ASSERT_TRUE(world->scenes().LoadNow("ImpossibleStunts"));
+  skytest::RunFrames(*world, 2);
+  EXPECT_EQ(glm::vec3(world->render().fogColor), glm::vec3(world->render().skybox->horizonColor));
   ASSERT_TRUE(world->scenes().LoadNow("Main"));
   skytest::RunFrames(*world, 2);
   EXPECT_EQ(world->render().fogColor, before);
@@ -228,7 +232,9 @@ TEST(WorldLook, TheLowestQualityBuildsTheCheapestWorldAndTheCloudsFollowInWholeP
   world->render().SetQualityLevel(1);
   skytest::RunFrames(*world, 1);
   EXPECT_TRUE(b->cheap());
-  EXPECT_LT(b->triangles() * 3, full) << "Low draws the clouds coarser";
+  EXPECT_EQ(b->cloudTiles(), 0) << "Low draws no clouds";
+  EXPECT_GE(b->horizonPieces(), 9);
+  EXPECT_LT(b->triangles() * 10, full);
   world->render().SetQualityLevel(5);
   skytest::RunFrames(*world, 1);
   EXPECT_EQ(b->triangles(), full);
