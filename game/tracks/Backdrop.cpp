@@ -22,6 +22,10 @@ constexpr float kTile = kPeriod * 0.5f;
 // The field reaches at least (half - 1) tiles round the camera: past where the fog is whole.
 constexpr int kMinHalfTiles = 4, kMaxHalfTiles = 7;
 constexpr float kCloudRelief = Backdrop::kCloudRelief;
+// On Medium the clouds are banks with open sky between, about a third of the
+// field: every pixel of cloud costs on a software rasteriser, and under the
+// chase camera a whole sea fills most of the frame. High draws the sea.
+constexpr float kBankChance = 0.55f;  // of a bank on each 60 m lattice point
 // Built for a camera that sees 1500 m; nearer far planes scale it down.
 constexpr float kReferenceFar = 1500.0f;
 constexpr float kSunDistance = 1400.0f;
@@ -57,10 +61,37 @@ float Noise(int seed, float x, float z, int cells) {
 }
 
 // Height of the cloud tops above the field's base at (x, z) within a period.
+// Height of the cloud sea's tops above the field's base at (x, z) within a period.
 float CloudHeight(int seed, float x, float z) {
   const float n = 0.7f * Noise(seed, x, z, 8) + 0.3f * Noise(seed + 7, x, z, 16);
   const float puff = std::max(0.0f, n - 0.35f) / 0.65f;
   return kCloudRelief * std::sqrt(puff);  // round tops over flat troughs
+}
+
+// One bank of cloud: a flattened low-poly dome of `sides` round (cx, cz).
+void Bank(sky::Mesh& m, const glm::vec3& c, float radius, float height, int sides,
+          const glm::vec4& top, const glm::vec4& base) {
+  const float rings[][2] = {
+      {1.0f, -2.0f}, {0.85f, 0.45f}, {0.5f, 0.85f}};  // radius, height fractions
+  auto at = [&](int ring, int k) {
+    const float a = 6.2831853f * (float(k) + 0.5f * float(ring)) / float(sides);
+    const float r = radius * rings[ring][0];
+    return c + glm::vec3(std::cos(a) * r, ring == 0 ? rings[0][1] : height * rings[ring][1],
+                         std::sin(a) * r);
+  };
+  const glm::vec3 apex = c + glm::vec3(0.0f, height, 0.0f);
+  for (int k = 0; k < sides; ++k) {
+    const int n = (k + 1) % sides;
+    for (int ring = 0; ring < 2; ++ring) {
+      const glm::vec4 col = glm::mix(base, top, 0.35f + 0.4f * float(ring));
+      const glm::vec3 out = (at(ring, k) + at(ring, n)) * 0.5f - c;
+      lowpoly::Face(m, {at(ring, k), at(ring, n), at(ring + 1, n)}, out + glm::vec3(0, radius, 0),
+                    col);
+      lowpoly::Face(m, {at(ring, k), at(ring + 1, n), at(ring + 1, k)},
+                    out + glm::vec3(0, radius, 0), col);
+    }
+    lowpoly::Face(m, {at(2, k), at(2, n), apex}, {0, 1, 0}, top);
+  }
 }
 
 glm::vec4 Mix(const glm::vec4& a, const glm::vec3& b, float t) {
@@ -104,6 +135,10 @@ void Ring(sky::Mesh& m, float inner, float outer, int sides, const glm::vec4& in
 }
 
 }  // namespace
+
+int Backdrop::TierOf(int quality) {
+  return quality <= 1 ? 0 : quality <= 3 ? 1 : 2;
+}
 
 void Backdrop::Describe(sky::ClassInfo<Backdrop>& c) {
   c.field("land", &Backdrop::land)
@@ -161,8 +196,7 @@ sky::GameObject* Backdrop::Part(const std::string& name, sky::Transform* under) 
 void Backdrop::LateUpdate() {
   if (!heightKnown_) FindTrackHeight();
   const sky::RenderSettings& rs = world().render();
-  const bool cheap = rs.qualityLevel() <= 1;
-  if (!built_ || rs.skybox != builtSky_ || cheap != cheap_) Rebuild();
+  if (!built_ || rs.skybox != builtSky_ || TierOf(rs.qualityLevel()) != tier_) Rebuild();
   // Held each frame: the scene this one replaced gives the fog back as it goes.
   if (builtSky_) {
     world().render().fogColor = glm::vec4(glm::vec3(builtSky_->horizonColor), 1.0f);
@@ -177,7 +211,7 @@ void Backdrop::Rebuild() {
     if (sky::GameObject* o = r->get()) world().Destroy(o);
   tiles_.clear();
   builtSky_ = rs.skybox;
-  cheap_ = rs.qualityLevel() <= 1;
+  tier_ = TierOf(rs.qualityLevel());
   built_ = true;
   triangles_ = 0;
 
@@ -188,9 +222,9 @@ void Backdrop::Rebuild() {
   glm::vec3 sunDir(0.35f, 0.6f, 0.7f);
   if (auto* light = world().FindObjectOfType<sky::Light>()) sunDir = -light->transform().forward();
   sunDir = glm::normalize(sunDir);
-  // Clouds fill most of the frame under a chase camera, which is most of their
+  // Clouds fill much of the frame under a chase camera, which is most of their
   // cost on a software rasteriser: the lowest setting keeps the horizon and the sun.
-  if (!cheap_) BuildClouds();
+  if (tier_ > 0) BuildClouds();
   BuildHorizon(sunDir, haze);
   BuildSun(sunDir);
 }
@@ -204,6 +238,22 @@ void Backdrop::BuildClouds() {
   for (int qx = 0; qx < 2; ++qx)
     for (int qz = 0; qz < 2; ++qz) {
       auto m = std::make_shared<sky::Mesh>();
+      if (tier_ < 2) {
+        // Banks on a 60 m lattice, placed by the lattice point's place in the period.
+        constexpr int kLattice = 4;
+        const float step = kTile / float(kLattice);
+        for (int i = 0; i < kLattice; ++i)
+          for (int j = 0; j < kLattice; ++j) {
+            const uint32_t gi = uint32_t(qx * kLattice + i), gj = uint32_t(qz * kLattice + j);
+            auto r = [&](uint32_t salt) { return Unit(Hash(uint32_t(seed) + salt, gi, gj)); };
+            if (r(1) > kBankChance) continue;
+            const glm::vec3 c((float(i) + 0.5f + 0.5f * (r(2) - 0.5f)) * step, 0.0f,
+                              (float(j) + 0.5f + 0.5f * (r(3) - 0.5f)) * step);
+            Bank(*m, c, 24.0f + 16.0f * r(4), 8.0f + 8.0f * r(5), 7, cloudTop, cloudBase);
+          }
+        quarter[qx][qz] = std::move(m);
+        continue;
+      }
       auto P = [&](int i, int j) {
         const float x = float(i) * cell, z = float(j) * cell;
         return glm::vec3(x, CloudHeight(seed, x + float(qx) * kTile, z + float(qz) * kTile), z);
@@ -239,8 +289,8 @@ void Backdrop::BuildClouds() {
 void Backdrop::BuildHorizon(const glm::vec3& sunDir, const glm::vec3& haze) {
   horizon_ = Part("Horizon", nullptr);
   const bool peaks = land == "peaks";
-  const int count = cheap_ ? 9 : 15;
-  const int sides = cheap_ ? 5 : 8;
+  const int count = tier_ == 0 ? 9 : 15;
+  const int sides = tier_ == 0 ? 5 : 8;
   horizonPieces_ = 0;
   for (int k = 0; k < count; ++k) {
     auto r = [&](int salt) {
@@ -298,13 +348,13 @@ void Backdrop::BuildSun(const glm::vec3& sunDir) {
       glm::quat_cast(glm::mat3(right, glm::cross(sunDir, right), sunDir));
   auto m = std::make_shared<sky::Mesh>();
   const glm::vec4 core(glm::min(glm::vec3(sunColor) * 1.1f, glm::vec3(1.0f)), 1.0f);
-  Ring(*m, 0.0f, kSunRadius, cheap_ ? 12 : 24, core, core);
+  Ring(*m, 0.0f, kSunRadius, tier_ == 0 ? 12 : 24, core, core);
   auto* mr = disc->AddComponent<sky::MeshRenderer>();
   triangles_ += m->triangleCount();
   mr->mesh = std::move(m);
   mr->material = far;
   mr->castShadows = false;
-  if (cheap_) return;
+  if (tier_ == 0) return;
   // A soft glow round it, blended over the sky.
   sky::GameObject* glow = Part("Glow", &disc->transform());
   glow->transform().localPosition = {0.0f, 0.0f, 1.0f};

@@ -4,7 +4,8 @@
 // steps of their own pattern (they do not seem to travel with the car), the
 // horizon and the sun exactly. Colours follow the sky the level drew, and the
 // fog takes the sky's horizon colour, so the clouds melt into the horizon.
-// The lowest quality levels (Low and below) leave the clouds out.
+// By quality level: Low and below leave the clouds out, Medium draws banks of
+// cloud with open sky between, High the whole sea.
 #pragma once
 
 #include <memory>
@@ -41,7 +42,9 @@ class Backdrop : public sky::Behaviour {
   int cloudTiles() const { return int(tiles_.size()); }
   int horizonPieces() const { return horizonPieces_; }
   size_t triangles() const { return triangles_; }
-  bool cheap() const { return cheap_; }
+  // 0: horizon and sun only (engine levels 0, 1); 1: cloud banks (2, 3); 2: the sea (4, 5).
+  int tier() const { return tier_; }
+  static int TierOf(int quality);
   float cloudLevel() const { return cloudY_; }
   static constexpr float kCloudRelief = 26.0f;  // metres from the troughs to the tallest puffs
 
@@ -60,7 +63,8 @@ class Backdrop : public sky::Behaviour {
   sky::Ref<sky::GameObject> clouds_, horizon_, sun_;
   const sky::Material* builtSky_ = nullptr;
   int builtQuality_ = -1;
-  bool built_ = false, cheap_ = false, heightKnown_ = false;
+  bool built_ = false, heightKnown_ = false;
+  int tier_ = -1;
   float cloudY_ = 0.0f;
   int horizonPieces_ = 0;
   size_t triangles_ = 0;

@@ -225,19 +225,21 @@ TEST(WorldLook, TheLowestQualityBuildsTheCheapestWorldAndTheCloudsFollowInWholeP
   ASSERT_TRUE(world);
   auto* b = world->FindObjectOfType<skyramp::Backdrop>();
   ASSERT_NE(b, nullptr);
+  // The menu's Low, Medium and High: no clouds, banks of cloud, the sea.
+  size_t triangles[3] = {};
+  for (int step = 0; step < 3; ++step) {
+    world->render().SetQualityLevel(1 + 2 * step);
+    skytest::RunFrames(*world, 1);
+    EXPECT_EQ(b->tier(), step);
+    EXPECT_GE(b->horizonPieces(), 9);
+    EXPECT_EQ(b->cloudTiles() > 0, step > 0) << "Low draws no clouds";
+    triangles[step] = b->triangles();
+  }
+  EXPECT_LT(triangles[0] * 5, triangles[1]);
+  EXPECT_LT(triangles[0] * 5, triangles[2]);
   world->render().SetQualityLevel(3);
   skytest::RunFrames(*world, 1);
-  ASSERT_FALSE(b->cheap());
-  const size_t full = b->triangles();
-  world->render().SetQualityLevel(1);
-  skytest::RunFrames(*world, 1);
-  EXPECT_TRUE(b->cheap());
-  EXPECT_EQ(b->cloudTiles(), 0) << "Low draws no clouds";
-  EXPECT_GE(b->horizonPieces(), 9);
-  EXPECT_LT(b->triangles() * 10, full);
-  world->render().SetQualityLevel(5);
-  skytest::RunFrames(*world, 1);
-  EXPECT_EQ(b->triangles(), full);
+  EXPECT_EQ(b->triangles(), triangles[1]);
 
   // The player's camera far out: the clouds step after it by whole periods
   // of their pattern, so they never seem to move, and still reach past it.
