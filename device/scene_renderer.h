@@ -72,7 +72,7 @@ class SceneRenderer {
     float sortKey;
     int kind;  // which mesh shader draws it
   };
-  enum MeshKind { kTexturedMesh = 1, kShadowedMesh = 2, kFoggedMesh = 4 };
+  enum MeshKind { kTexturedMesh = 1, kShadowedMesh = 2, kFoggedMesh = 4, kVertexFoggedMesh = 8 };
   struct MeshProgram {
     GLuint id = 0;
     bool failed = false;
@@ -124,7 +124,7 @@ class SceneRenderer {
   Lighting light_;
 
   bool prepared_ = false, failed_ = false;
-  MeshProgram meshPrograms_[8];
+  MeshProgram meshPrograms_[16];
   GLuint skyProgram_ = 0, blobProgram_ = 0, depthProgram_ = 0, decalProgram_ = 0;
   struct {
     GLint invViewProj, top, horizon, ground, sunDir, sunColor;
@@ -138,7 +138,8 @@ class SceneRenderer {
   struct {
     GLint viewProj, color, shadowVP, shadow, texel;
   } decal_{};
-  static constexpr float kBlobFade = 8.0f;  // metres above the ground where a blob or decal fades out
+  static constexpr float kBlobFade =
+      8.0f;  // metres above the ground where a blob or decal fades out
   static constexpr int kSkyCols = 8, kSkyRows = 16;
   // Where the sky is its plain ground colour: this far below the horizon (the
   // sky shader's own number).

@@ -148,6 +148,7 @@ void Backdrop::Describe(sky::ClassInfo<Backdrop>& c) {
       .field("landSide", &Backdrop::landSide)
       .field("sunColor", &Backdrop::sunColor)
       .field("far", &Backdrop::far)
+      .field("clouds", &Backdrop::clouds)
       .field("followTrack", &Backdrop::followTrack)
       .field("cloudDepth", &Backdrop::cloudDepth)
       .field("cloudHeight", &Backdrop::cloudHeight)
@@ -281,6 +282,7 @@ void Backdrop::BuildClouds() {
       auto* mr = t->AddComponent<sky::MeshRenderer>();
       mr->mesh = quarter[(i % 2 + 2) % 2][(j % 2 + 2) % 2];
       mr->castShadows = false;
+      mr->material = clouds;
       triangles_ += mr->mesh->triangleCount();
       tiles_.emplace_back(t);
     }

@@ -28,7 +28,8 @@ class Backdrop : public sky::Behaviour {
   glm::vec4 landTop{0.42f, 0.76f, 0.29f, 1.0f}, landSide{0.69f, 0.54f, 0.35f, 1.0f};
   glm::vec4 sunColor{1.0f, 0.97f, 0.85f, 1.0f};
   sky::Material* far = nullptr;  // unlit and unfogged: the horizon and the sun carry their own haze
-  bool followTrack = true;       // the clouds sit `cloudDepth` below the lowest road of the level
+  sky::Material* clouds = nullptr;  // fogged per vertex: the clouds cover much of the frame
+  bool followTrack = true;  // the clouds sit `cloudDepth` below the lowest road of the level
   float cloudDepth = 45.0f;
   float cloudHeight = -60.0f;  // where there is no track to follow
   int seed = 1;

@@ -186,7 +186,7 @@ TEST_F(AssetsTest, BadWavFilesYieldNullAndAreReportedOnce) {
 TEST_F(AssetsTest, ReadsMaterials) {
   Write("materials/road.json", std::string(R"({
     "color": "#FF8000", "horizonColor": [0.5, 0.25, 1.0, 0.5], "texture": "asphalt",
-    "textureOffset": [0.5, 2], "textureScale": [4, 1], "unlit": true, "fog": false })"));
+    "textureOffset": [0.5, 2], "textureScale": [4, 1], "unlit": true, "fog": false, "vertexFog": true })"));
   std::string error;
   sky::Material* m = cache.LoadMaterial("materials/road.json", &error);
   ASSERT_NE(m, nullptr) << error;
@@ -198,6 +198,7 @@ TEST_F(AssetsTest, ReadsMaterials) {
   EXPECT_EQ(m->textureScale, glm::vec2(4.0f, 1.0f));
   EXPECT_TRUE(m->unlit);
   EXPECT_FALSE(m->fog);
+  EXPECT_TRUE(m->vertexFog);
 
   Write("materials/plain.json", std::string("{}"));
   sky::Material* plain = cache.LoadMaterial("materials/plain.json");

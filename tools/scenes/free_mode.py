@@ -466,7 +466,7 @@ def build_scene():
                  "components": [{"type": "Light", "intensity": 1.0}]})
     # The levels' sea of clouds and islands, well below the park.
     objs.append({"name": "Backdrop",
-                 "components": [{"type": "Backdrop", "far": "materials/backdrop.json", "followTrack": False,
+                 "components": [{"type": "Backdrop", "far": "materials/backdrop.json", "clouds": "materials/clouds.json", "followTrack": False,
                                  "cloudHeight": -40, "land": "islands", "cloudTop": "#FFFFFF",
                                  "cloudBase": "#B9CDE8", "landTop": "#6CC24A", "landSide": "#A98456",
                                  "sunColor": "#FFF4D6", "seed": 5}]})

@@ -159,7 +159,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     objs.append({"name": "Sun", "transform": {"rotation": sun["rotation"]},
                  "components": [{"type": "Light", "color": sun["color"], "intensity": sun["intensity"]}]})
     objs.append({"name": "Backdrop",
-                 "components": [dict({"type": "Backdrop", "far": "materials/backdrop.json"}, **world["backdrop"])]})
+                 "components": [dict({"type": "Backdrop", "far": "materials/backdrop.json", "clouds": "materials/clouds.json"}, **world["backdrop"])]})
     objs.append(level_objects(scene_name, track_fmt))
     objs.append({"name": "CarTemplates", "children": cars()})
     # The on-screen input the cars read; the control buttons and the nitro button press it.
@@ -450,3 +450,5 @@ write(ROOT + "/assets/materials/sky_sunset.json", {"color": "#3B2F7A", "horizonC
 write(ROOT + "/assets/materials/sky_violet.json", {"color": "#24184F", "horizonColor": "#C86FA0"})
 # The horizon and the sun: shaded and hazed by the Backdrop itself.
 write(ROOT + "/assets/materials/backdrop.json", {"unlit": True, "fog": False})
+# The clouds cover much of the frame: fog per vertex costs each pixel less.
+write(ROOT + "/assets/materials/clouds.json", {"vertexFog": True})
