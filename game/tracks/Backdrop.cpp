@@ -25,7 +25,7 @@ constexpr float kCloudRelief = Backdrop::kCloudRelief;
 // On Medium the clouds are banks with open sky between, about a third of the
 // field: every pixel of cloud costs on a software rasteriser, and under the
 // chase camera a whole sea fills most of the frame. High draws the sea.
-constexpr float kBankChance = 0.55f;  // of a bank on each 60 m lattice point
+constexpr float kBankChance = 0.4f;  // of a bank on each 60 m lattice point
 // Built for a camera that sees 1500 m; nearer far planes scale it down.
 constexpr float kReferenceFar = 1500.0f;
 constexpr float kSunDistance = 1400.0f;
@@ -250,7 +250,7 @@ void Backdrop::BuildClouds() {
             if (r(1) > kBankChance) continue;
             const glm::vec3 c((float(i) + 0.5f + 0.5f * (r(2) - 0.5f)) * step, 0.0f,
                               (float(j) + 0.5f + 0.5f * (r(3) - 0.5f)) * step);
-            Bank(*m, c, 24.0f + 16.0f * r(4), 8.0f + 8.0f * r(5), 7, cloudTop, cloudBase);
+            Bank(*m, c, 26.0f + 16.0f * r(4), 8.0f + 8.0f * r(5), 6, cloudTop, cloudBase);
           }
         quarter[qx][qz] = std::move(m);
         continue;
@@ -274,7 +274,9 @@ void Backdrop::BuildClouds() {
       quarter[qx][qz] = std::move(m);
     }
   const float fogEnd = world().render().fogEnd;
-  const int half = std::clamp(int(std::ceil(fogEnd / kTile)) + 1, kMinHalfTiles, kMaxHalfTiles);
+  int half = std::clamp(int(std::ceil(fogEnd / kTile)) + 1, kMinHalfTiles, kMaxHalfTiles);
+  if (tier_ < 2)
+    half = std::max(3, half - 1);  // banks far out are mostly fog: the sky shows between
   for (int i = -half; i <= half; ++i)
     for (int j = -half; j <= half; ++j) {
       sky::GameObject* t = Part("CloudTile", &clouds_->transform());

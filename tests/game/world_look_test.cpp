@@ -196,7 +196,7 @@ TEST(WorldLook, CloudsLieBelowTheLowestRoadAndNothingOfTheWorldIsSolid) {
   auto* track = skyramp::GamePlay::instance->levels[8]->GetComponent<skyramp::TrackBuilder>();
   const float lowest = track->transform().position().y + track->geometry()->boundsMin.y;
   EXPECT_NEAR(b->cloudLevel(), lowest - b->cloudDepth, 0.01f);
-  EXPECT_GE(b->cloudTiles(), 81);
+  EXPECT_GE(b->cloudTiles(), 49);
   EXPECT_GE(b->horizonPieces(), 9);
   EXPECT_EQ(Colliders(b->gameObject()), 0);
   EXPECT_LT(b->cloudLevel() + skyramp::Backdrop::kCloudRelief, lowest - 15.0f)
