@@ -358,7 +358,7 @@ void Backdrop::BuildSun(const glm::vec3& sunDir) {
   mr->mesh = std::move(m);
   mr->material = far;
   mr->castShadows = false;
-  if (tier_ == 0) return;
+  if (tier_ < 2) return;  // a blended ring over much of the sky: High only
   // A soft glow round it, blended over the sky.
   sky::GameObject* glow = Part("Glow", &disc->transform());
   glow->transform().localPosition = {0.0f, 0.0f, 1.0f};
