@@ -341,9 +341,8 @@ bool SceneRenderer::Prepare() {
           loc(skyProgram_, "uHorizon"),     loc(skyProgram_, "uGround"),
           loc(skyProgram_, "uSunDir"),      loc(skyProgram_, "uSunColor")};
   blob_ = {loc(blobProgram_, "uViewProj"), loc(blobProgram_, "uColor")};
-  decal_ = {loc(decalProgram_, "uViewProj"), loc(decalProgram_, "uColor"),
-            loc(decalProgram_, "uShadowVP"), loc(decalProgram_, "uShadow"),
-            loc(decalProgram_, "uShadowTexel")};
+  decal_ = {loc(decalProgram_, "uViewProj"), loc(decalProgram_, "uColor"), loc(decalProgram_, "uShadowVP"),
+            loc(decalProgram_, "uShadow"), loc(decalProgram_, "uShadowTexel")};
   depth_ = {loc(depthProgram_, "uModel"), loc(depthProgram_, "uViewProj")};
   // The sky grid: points across the screen in clip space, finer near the middle
   // band where the horizon usually is. On a software rasteriser every
@@ -583,14 +582,12 @@ void SceneRenderer::DrawCamera(World& world, const CameraItem& ci, glm::ivec2 si
   // camera over the whole frame draws on the frame's clear colour, which is
   // already the sky's ground colour, so it may leave out the rows below.
   // (Only an upright camera has the sky rise from the bottom of the screen to its top.)
-  const bool upright = std::fabs(ci.world[0].y) < 0.05f * glm::length(glm::vec3(ci.world[0])) &&
-                       ci.world[1].y > 0.0f;
+  const bool upright = std::fabs(ci.world[0].y) < 0.05f * glm::length(glm::vec3(ci.world[0])) && ci.world[1].y > 0.0f;
   const bool onClear =
       upright && &ci == &cameras_.front() && x == 0 && y == 0 && w == size.x && h == size.y;
   if (cam.clearSky) DrawSky(world, proj, view, onClear, stats);
   if (q.shadows == ShadowMode::Blob) DrawBlobs(viewProj, false, stats);
-  if (q.shadows == ShadowMode::Map && q.mapOnBodies && shadowReady_)
-    DrawBlobs(viewProj, true, stats);
+  if (q.shadows == ShadowMode::Map && q.mapOnBodies && shadowReady_) DrawBlobs(viewProj, true, stats);
   DrawItems(world, viewProj, eye, true, stats);
 }
 
@@ -604,8 +601,8 @@ SceneRenderer::SkyColours SceneRenderer::SkyColoursOf(const RenderSettings& rs) 
   return c;
 }
 
-void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4& view,
-                            bool onClear, RenderStats& stats) {
+void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4& view, bool onClear,
+                            RenderStats& stats) {
   const SkyColours colours = SkyColoursOf(world.render());
   const glm::mat4 inv = glm::inverse(proj * glm::mat4(glm::mat3(view)));
   // Below about 11 degrees under the horizon the sky is the plain ground
@@ -901,8 +898,7 @@ void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, bool movin
   const Frustum frustum(shadowVP_);
   auto drawCasters = [&] {
     for (const Item& it : items_) {
-      if (!it.renderer->castShadows || (movingOnly && !it.moving) ||
-          !frustum.Sees(it.center, it.radius))
+      if (!it.renderer->castShadows || (movingOnly && !it.moving) || !frustum.Sees(it.center, it.radius))
         continue;
       glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(it.model));
       glBindVertexArray(it.gpu->buffers.vao);
@@ -926,16 +922,13 @@ void SceneRenderer::RenderShadowMap(const glm::vec3& focus, int size, bool movin
         lo = glm::min(lo, t);
         hi = glm::max(hi, t);
       };
-      for (int k = 0; k < 8; ++k)
-        reach({k & 1 ? b.hi.x : b.lo.x, k & 2 ? b.hi.y : b.lo.y, k & 4 ? b.hi.z : b.lo.z});
+      for (int k = 0; k < 8; ++k) reach({k & 1 ? b.hi.x : b.lo.x, k & 2 ? b.hi.y : b.lo.y, k & 4 ? b.hi.z : b.lo.z});
       for (int k = 0; k < 6; ++k) {
         const float* v = &blobVerts_[size_t(b.quad + 6 * k)];
         reach({v[0], v[1], v[2]});
       }
-      const glm::ivec2 a =
-          glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), glm::ivec2(size));
-      const glm::ivec2 z =
-          glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), glm::ivec2(size));
+      const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), glm::ivec2(size));
+      const glm::ivec2 z = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), glm::ivec2(size));
       if (z.x <= a.x || z.y <= a.y) continue;  // out of the map's reach
       glScissor(a.x, a.y, z.x - a.x, z.y - a.y);
       glClear(GL_DEPTH_BUFFER_BIT);

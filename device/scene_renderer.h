@@ -138,8 +138,7 @@ class SceneRenderer {
   struct {
     GLint viewProj, color, shadowVP, shadow, texel;
   } decal_{};
-  static constexpr float kBlobFade =
-      8.0f;  // metres above the ground where a blob or decal fades out
+  static constexpr float kBlobFade = 8.0f;  // metres above the ground where a blob or decal fades out
   static constexpr int kSkyCols = 8, kSkyRows = 16;
   // Where the sky is its plain ground colour: this far below the horizon (the
   // sky shader's own number).

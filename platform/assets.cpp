@@ -87,13 +87,11 @@ bool ReadVec2(const nlohmann::json& j, glm::vec2& out, std::string& why) {
 
 bool ParseMaterial(const std::vector<uint8_t>& bytes, Material& m, std::string& why) {
   std::string error;
-  std::optional<nlohmann::json> parsed = ParseJsonText(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "", error);
+  std::optional<nlohmann::json> parsed =
+      ParseJsonText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "", error);
   if (!parsed) {
     // The caller names the file; keep line and column.
-    why = error.starts_with(": ")  ? error.substr(2)
-          : error.starts_with(":") ? error.substr(1)
-                                   : error;
+    why = error.starts_with(": ") ? error.substr(2) : error.starts_with(":") ? error.substr(1) : error;
     return false;
   }
   nlohmann::json doc = std::move(*parsed);

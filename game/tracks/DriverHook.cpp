@@ -81,8 +81,7 @@ sky::DriverHook MakeDriverHook(sky::World& world) {
       return std::string();
     }
     const TrackBuilder* track = world.FindObjectOfType<TrackBuilder>();
-    if (!track || !track->built())
-      return std::string("no built track in this scene for the autopilot to follow");
+    if (!track || !track->built()) return std::string("no built track in this scene for the autopilot to follow");
     if (!pilot) pilot = c.object->AddComponent<Autopilot>();
     pilot->SetEnabled(true);
     return std::string();

@@ -53,11 +53,10 @@ void Rock(sky::Mesh& m, const MapPiece& p) {
   // Eight corners round the top (a rectangle with its corners cut), a ring
   // half way down pulled in, and the point.
   const float cut = 0.3f;
-  const glm::vec3 top[8] = {
-      {c.x - hx * (1 - cut), c.y, c.z + hz}, {c.x + hx * (1 - cut), c.y, c.z + hz},
-      {c.x + hx, c.y, c.z + hz * (1 - cut)}, {c.x + hx, c.y, c.z - hz * (1 - cut)},
-      {c.x + hx * (1 - cut), c.y, c.z - hz}, {c.x - hx * (1 - cut), c.y, c.z - hz},
-      {c.x - hx, c.y, c.z - hz * (1 - cut)}, {c.x - hx, c.y, c.z + hz * (1 - cut)}};
+  const glm::vec3 top[8] = {{c.x - hx * (1 - cut), c.y, c.z + hz}, {c.x + hx * (1 - cut), c.y, c.z + hz},
+                            {c.x + hx, c.y, c.z + hz * (1 - cut)}, {c.x + hx, c.y, c.z - hz * (1 - cut)},
+                            {c.x + hx * (1 - cut), c.y, c.z - hz}, {c.x - hx * (1 - cut), c.y, c.z - hz},
+                            {c.x - hx, c.y, c.z - hz * (1 - cut)}, {c.x - hx, c.y, c.z + hz * (1 - cut)}};
   glm::vec3 mid[8];
   for (int i = 0; i < 8; ++i) {
     mid[i] = c + (top[i] - c) * 0.55f;
@@ -70,8 +69,7 @@ void Rock(sky::Mesh& m, const MapPiece& p) {
     const glm::vec3 out = (top[i] + top[j]) * 0.5f - c;
     lowpoly::Face(m, {top[i], top[j], mid[j], mid[i]}, glm::vec3(out.x, -0.2f * depth, out.z),
                   i % 2 ? p.color : dark);
-    lowpoly::Face(m, {mid[i], mid[j], tip}, glm::vec3(out.x, -depth, out.z),
-                  i % 2 ? dark : p.color);
+    lowpoly::Face(m, {mid[i], mid[j], tip}, glm::vec3(out.x, -depth, out.z), i % 2 ? dark : p.color);
   }
 }
 
@@ -83,8 +81,7 @@ void Strip(sky::Mesh& visual, sky::Mesh& solid, const MapPiece& p) {
   const glm::vec4 light = p.color, dark = lowpoly::Shade(p.color, 0.85f);
   for (size_t i = 0; i + 1 < rows.size(); ++i) {
     for (size_t j = 0; j + 1 < across; ++j) {
-      const glm::vec3 a = rows[i][j], b = rows[i][j + 1], c = rows[i + 1][j + 1],
-                      d = rows[i + 1][j];
+      const glm::vec3 a = rows[i][j], b = rows[i][j + 1], c = rows[i + 1][j + 1], d = rows[i + 1][j];
       // The side the car drives on: along the way crossed with left-to-right.
       const glm::vec3 up = glm::cross((d - a) + (c - b), (b - a) + (c - d));
       lowpoly::Face(visual, {a, b, c, d}, up, (i + j) % 2 ? dark : light);
@@ -114,11 +111,8 @@ void Strip(sky::Mesh& visual, sky::Mesh& solid, const MapPiece& p) {
 // marking (10 cm or less: road paint, kerbs, dashes) shows only its top.
 void DrawBox(sky::Mesh& m, const MapPiece& p, const glm::quat& rot) {
   const glm::vec3 h = p.size * 0.5f;
-  auto P = [&](float x, float y, float z) {
-    return p.center + rot * glm::vec3(x * h.x, y * h.y, z * h.z);
-  };
-  const glm::vec3 X = rot * glm::vec3(1, 0, 0), Y = rot * glm::vec3(0, 1, 0),
-                  Z = rot * glm::vec3(0, 0, 1);
+  auto P = [&](float x, float y, float z) { return p.center + rot * glm::vec3(x * h.x, y * h.y, z * h.z); };
+  const glm::vec3 X = rot * glm::vec3(1, 0, 0), Y = rot * glm::vec3(0, 1, 0), Z = rot * glm::vec3(0, 0, 1);
   lowpoly::Face(m, {P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1)}, Y, p.color);
   if (p.kind == MapPiece::Kind::Deco && p.size.y <= 0.1f) return;
   lowpoly::Face(m, {P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1)}, X, p.color);
@@ -129,8 +123,7 @@ void DrawBox(sky::Mesh& m, const MapPiece& p, const glm::quat& rot) {
 
 }  // namespace
 
-bool LoadMapFile(const std::string& path, const std::string& name, MapDescription& out,
-                 std::string& error) {
+bool LoadMapFile(const std::string& path, const std::string& name, MapDescription& out, std::string& error) {
   std::string why;
   std::optional<json> doc = sky::SceneLoader::ReadJson(path, why);
   if (!doc) {
@@ -152,20 +145,13 @@ bool LoadMapFile(const std::string& path, const std::string& name, MapDescriptio
     const std::string where = "piece " + std::to_string(index++);
     if (!p.is_object()) return fail(where, "must be an object");
     MapPiece piece;
-    piece.group =
-        p.contains("group") && p["group"].is_string() ? p["group"].get<std::string>() : "Map";
-    const std::string kind =
-        p.contains("kind") && p["kind"].is_string() ? p["kind"].get<std::string>() : "solid";
-    if (kind == "solid")
-      piece.kind = MapPiece::Kind::Solid;
-    else if (kind == "deco")
-      piece.kind = MapPiece::Kind::Deco;
-    else if (kind == "rock")
-      piece.kind = MapPiece::Kind::Rock;
-    else if (kind == "strip")
-      piece.kind = MapPiece::Kind::Strip;
-    else
-      return fail(where, "unknown kind '" + kind + "'");
+    piece.group = p.contains("group") && p["group"].is_string() ? p["group"].get<std::string>() : "Map";
+    const std::string kind = p.contains("kind") && p["kind"].is_string() ? p["kind"].get<std::string>() : "solid";
+    if (kind == "solid") piece.kind = MapPiece::Kind::Solid;
+    else if (kind == "deco") piece.kind = MapPiece::Kind::Deco;
+    else if (kind == "rock") piece.kind = MapPiece::Kind::Rock;
+    else if (kind == "strip") piece.kind = MapPiece::Kind::Strip;
+    else return fail(where, "unknown kind '" + kind + "'");
     if (p.contains("color")) {
       if (!p["color"].is_string()) return fail(where, "'color' must be \"#RRGGBB\"");
       piece.color = lowpoly::Hex(p["color"].get<std::string>().c_str());
@@ -178,8 +164,7 @@ bool LoadMapFile(const std::string& path, const std::string& name, MapDescriptio
       if (!p.contains("rows") || !p["rows"].is_array() || p["rows"].size() < 2)
         return fail(where, "a strip needs at least two 'rows'");
       for (const json& row : p["rows"]) {
-        if (!row.is_array() || row.size() < 2)
-          return fail(where, "each row needs at least two points");
+        if (!row.is_array() || row.size() < 2) return fail(where, "each row needs at least two points");
         std::vector<glm::vec3> pts;
         for (const json& q : row) {
           glm::vec3 v;
@@ -192,19 +177,15 @@ bool LoadMapFile(const std::string& path, const std::string& name, MapDescriptio
         piece.rows.push_back(std::move(pts));
       }
       if (p.contains("depth")) {
-        if (!p["depth"].is_number() || p["depth"].get<float>() < 0)
-          return fail(where, "'depth' must be 0 or more");
+        if (!p["depth"].is_number() || p["depth"].get<float>() < 0) return fail(where, "'depth' must be 0 or more");
         piece.depth = p["depth"].get<float>();
       }
       m.pieces.push_back(std::move(piece));
       continue;
     }
-    if (!p.contains("center") || !ReadVec3(p["center"], piece.center))
-      return fail(where, "'center' must be three numbers");
-    if (!p.contains("size") || !ReadVec3(p["size"], piece.size))
-      return fail(where, "'size' must be three numbers");
-    if (piece.size.x <= 0 || piece.size.y <= 0 || piece.size.z <= 0)
-      return fail(where, "'size' must be positive");
+    if (!p.contains("center") || !ReadVec3(p["center"], piece.center)) return fail(where, "'center' must be three numbers");
+    if (!p.contains("size") || !ReadVec3(p["size"], piece.size)) return fail(where, "'size' must be three numbers");
+    if (piece.size.x <= 0 || piece.size.y <= 0 || piece.size.z <= 0) return fail(where, "'size' must be positive");
     if (glm::length(piece.center) > kFarthest) return fail(where, "more than 2 km from the origin");
     if (!ReadAngle(p, "heading", piece.heading) || !ReadAngle(p, "pitch", piece.pitch) ||
         !ReadAngle(p, "bank", piece.bank))
@@ -329,9 +310,8 @@ void FreeRoamMap::Awake() {
     o->transform().localRotation = rot;
     o->AddComponent<sky::BoxCollider>()->size = p.size;
     for (int k = 0; k < 8; ++k) {
-      const glm::vec3 corner =
-          p.center +
-          rot * (p.size * 0.5f * glm::vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1));
+      const glm::vec3 corner = p.center + rot * (p.size * 0.5f * glm::vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1,
+                                                                           k & 4 ? 1 : -1));
       lo = glm::min(lo, corner);
       hi = glm::max(hi, corner);
     }
@@ -341,8 +321,7 @@ void FreeRoamMap::Awake() {
     ground->mesh = std::move(g.ground);
     ground->castShadows = false;
     if (!g.casters->indices.empty())
-      make("Casters", g.object->transform())->AddComponent<sky::MeshRenderer>()->mesh =
-          std::move(g.casters);
+      make("Casters", g.object->transform())->AddComponent<sky::MeshRenderer>()->mesh = std::move(g.casters);
   }
 
   if (n > 0) {

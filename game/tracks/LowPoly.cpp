@@ -11,8 +11,7 @@ namespace skyramp::lowpoly {
 
 namespace {
 
-void Emit(sky::Mesh& m, const glm::vec3* c, size_t n, const glm::vec3& outward,
-          const glm::vec4* color) {
+void Emit(sky::Mesh& m, const glm::vec3* c, size_t n, const glm::vec3& outward, const glm::vec4* color) {
   if (n < 3) return;
   glm::vec3 normal = glm::cross(c[1] - c[0], c[2] - c[0]);
   // Degenerate first corner pair: look further round the polygon.
@@ -50,11 +49,8 @@ void SolidFace(sky::Mesh& m, std::initializer_list<glm::vec3> corners, const glm
 void Box(sky::Mesh& m, const glm::vec3& c, const glm::vec3& size, const glm::vec4& color,
          const glm::quat& rot) {
   const glm::vec3 h = size * 0.5f;
-  auto P = [&](float x, float y, float z) {
-    return c + rot * glm::vec3(x * h.x, y * h.y, z * h.z);
-  };
-  const glm::vec3 X = rot * glm::vec3(1, 0, 0), Y = rot * glm::vec3(0, 1, 0),
-                  Z = rot * glm::vec3(0, 0, 1);
+  auto P = [&](float x, float y, float z) { return c + rot * glm::vec3(x * h.x, y * h.y, z * h.z); };
+  const glm::vec3 X = rot * glm::vec3(1, 0, 0), Y = rot * glm::vec3(0, 1, 0), Z = rot * glm::vec3(0, 0, 1);
   Face(m, {P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1)}, X, color);
   Face(m, {P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1)}, -X, color);
   Face(m, {P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1)}, Y, color);
@@ -63,8 +59,8 @@ void Box(sky::Mesh& m, const glm::vec3& c, const glm::vec3& size, const glm::vec
   Face(m, {P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1)}, -Z, color);
 }
 
-void Cylinder(sky::Mesh& m, const glm::vec3& center, int axis, float radius, float length,
-              int sides, const glm::vec4& sideColor, const glm::vec4& capColor) {
+void Cylinder(sky::Mesh& m, const glm::vec3& center, int axis, float radius, float length, int sides,
+              const glm::vec4& sideColor, const glm::vec4& capColor) {
   const int a = std::abs(axis) % 3;
   glm::vec3 ax(0.0f), u(0.0f), v(0.0f);
   ax[a] = 1.0f;
@@ -96,12 +92,9 @@ void Polygon(sky::Mesh& m, const glm::vec3* corners, size_t n, const glm::vec3& 
 glm::vec4 Hex(const char* rgb) {
   if (rgb && rgb[0] == '#') ++rgb;
   const unsigned long v = std::strtoul(rgb ? rgb : "0", nullptr, 16);
-  return {float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f,
-          float(v & 0xFF) / 255.0f, 1.0f};
+  return {float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f, 1.0f};
 }
 
-glm::vec4 Shade(const glm::vec4& c, float k) {
-  return {c.r * k, c.g * k, c.b * k, c.a};
-}
+glm::vec4 Shade(const glm::vec4& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 }  // namespace skyramp::lowpoly

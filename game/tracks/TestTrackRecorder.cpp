@@ -39,8 +39,8 @@ void TestTrackRecorder::OnTriggerEnter(sky::Collider& other) {
   } else if (o.CompareTag("Finish") && !finished) {
     finished = true;
     finishTime = static_cast<float>(world().time().time - startTime_);
-    sky::Log::Info("test track: finish reached after ", finishTime, " s, ", coins, " coins, ",
-                   canisters, " nitro, ", falls, " falls");
+    sky::Log::Info("test track: finish reached after ", finishTime, " s, ", coins, " coins, ", canisters,
+                   " nitro, ", falls, " falls");
     if (auto* vc = GetComponent<sky::VehicleController>()) vc->KillEngine();
     Invoke(&TestTrackRecorder::StopCar, 0.5f);
   } else if (o.CompareTag("gameover") && !finished) {

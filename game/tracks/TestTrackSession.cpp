@@ -24,8 +24,7 @@ void TestTrackSession::Start() {
     sky::Log::Error("TestTrackSession on '", gameObject().Path(), "': no car template is set");
     return;
   }
-  sky::GameObject* copy =
-      world().Instantiate(*car, spawn->transform().position(), spawn->transform().rotation());
+  sky::GameObject* copy = world().Instantiate(*car, spawn->transform().position(), spawn->transform().rotation());
   copy->SetActive(true);
   spawned_ = copy;
   if (auto* vc = copy->GetComponent<sky::VehicleController>()) {

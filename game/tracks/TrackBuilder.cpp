@@ -46,7 +46,7 @@ std::shared_ptr<sky::Mesh> CanisterMesh() {
 }
 
 // Height of the gate's pillars up to where the arch springs, and the lowest
-// edge of its banner: well over a car, and over the trigger volume's reach.
+// edge of its banner: well over a car's roof.
 constexpr float kShoulder = 4.6f;
 constexpr float kBannerBottom = 4.3f;
 
@@ -147,18 +147,10 @@ struct MeshSet {
     auto& slot = byWidth[{int(kind), int(std::lround(width * 100.0f))}];
     if (!slot) {
       switch (kind) {
-        case PickupKind::Finish:
-          slot = GateMesh(width, true);
-          break;
-        case PickupKind::SpeedEnter:
-          slot = StripeMesh(width, Hex("#43D17A"));
-          break;
-        case PickupKind::SpeedExit:
-          slot = StripeMesh(width, Hex("#FF4D4D"));
-          break;
-        default:
-          slot = GateMesh(width, false);
-          break;
+        case PickupKind::Finish: slot = GateMesh(width, true); break;
+        case PickupKind::SpeedEnter: slot = StripeMesh(width, Hex("#43D17A")); break;
+        case PickupKind::SpeedExit: slot = StripeMesh(width, Hex("#FF4D4D")); break;
+        default: slot = GateMesh(width, false); break;
       }
     }
     return slot;
@@ -185,9 +177,7 @@ std::vector<PropPart> PropParts(const ObstacleSlot& s) {
     const int stripes = std::max(2, int(std::round(s.size / 0.8f)));
     const float w = s.size / float(stripes);
     for (int i = 0; i < stripes; ++i)
-      parts.push_back({{-s.size * 0.5f + w * (float(i) + 0.5f), 0.75f, 0.0f},
-                       {w, 0.4f, 0.4f},
-                       0.0f,
+      parts.push_back({{-s.size * 0.5f + w * (float(i) + 0.5f), 0.75f, 0.0f}, {w, 0.4f, 0.4f}, 0.0f,
                        i % 2 ? white : red});
     return parts;
   }
@@ -198,9 +188,7 @@ std::vector<PropPart> PropParts(const ObstacleSlot& s) {
     const float roll = 360.0f * float(i) / float(kBlades);
     const float a = glm::radians(roll);
     const float r = kHub + length * 0.5f;
-    parts.push_back({{-std::sin(a) * r, std::cos(a) * r, 0.0f},
-                     {0.45f, length, 0.45f},
-                     roll,
+    parts.push_back({{-std::sin(a) * r, std::cos(a) * r, 0.0f}, {0.45f, length, 0.45f}, roll,
                      i % 2 ? white : red});
   }
   return parts;
@@ -243,9 +231,7 @@ const std::vector<CentrePoint>& TrackBuilder::centreLine() const {
   return geometry_ ? geometry_->centreLine : kNone;
 }
 
-void TrackBuilder::Describe(sky::ClassInfo<TrackBuilder>& c) {
-  c.field("track", &TrackBuilder::track);
-}
+void TrackBuilder::Describe(sky::ClassInfo<TrackBuilder>& c) { c.field("track", &TrackBuilder::track); }
 
 void TrackBuilder::Awake() {
   // A copy of a built level brings the old pieces along; build afresh.
@@ -292,8 +278,7 @@ void TrackBuilder::Build(sky::World& world, sky::Transform& parent, const TrackG
   sky::GameObject* root = make("Built", parent, glm::vec3(0.0f), none);
   sky::GameObject* road = make("Road", root->transform(), glm::vec3(0.0f), none);
   for (const RoadPiece& p : g.roads) {
-    sky::GameObject* o =
-        make("Piece" + std::to_string(p.piece), road->transform(), glm::vec3(0.0f), none);
+    sky::GameObject* o = make("Piece" + std::to_string(p.piece), road->transform(), glm::vec3(0.0f), none);
     renderer(o, p.visual);
     o->AddComponent<sky::MeshCollider>()->mesh = p.solid;
   }
@@ -325,25 +310,22 @@ void TrackBuilder::Build(sky::World& world, sky::Transform& parent, const TrackG
         break;
       }
       case PickupKind::Checkpoint: {
-        sky::GameObject* o =
-            make("Checkpoint" + std::to_string(++checkpoints), root->transform(), pos, rot);
+        sky::GameObject* o = make("Checkpoint" + std::to_string(++checkpoints), root->transform(), pos, rot);
         o->tag = "checkpoint";
         trigger(o, across, acrossCenter);
-        renderer(make("Gate", o->transform(), glm::vec3(0.0f), none),
-                 meshes.Sized(k.kind, k.width));
+        renderer(make("Gate", o->transform(), glm::vec3(0.0f), none), meshes.Sized(k.kind, k.width));
         break;
       }
       case PickupKind::Finish: {
         sky::GameObject* o = make("Finish", root->transform(), pos, rot);
         o->tag = "Finish";
         trigger(o, {k.width + 1.0f, 6.0f, 4.0f}, acrossCenter);
-        renderer(make("Gate", o->transform(), glm::vec3(0.0f), none),
-                 meshes.Sized(k.kind, k.width));
+        renderer(make("Gate", o->transform(), glm::vec3(0.0f), none), meshes.Sized(k.kind, k.width));
         // Where the finish camera looks from: ahead and off to the side, looking back at the gate.
         const glm::vec3 cam = pos + k.frame.forward() * 14.0f +
                               k.frame.right() * (k.width * 0.5f + 6.0f) + kUp * 5.0f;
-        sky::GameObject* c =
-            make("FinishCameraPos", root->transform(), cam, LookRotation(pos + kUp * 2.0f - cam));
+        sky::GameObject* c = make("FinishCameraPos", root->transform(), cam,
+                                  LookRotation(pos + kUp * 2.0f - cam));
         c->tag = "FinishCameraPos";
         break;
       }
@@ -352,8 +334,7 @@ void TrackBuilder::Build(sky::World& world, sky::Transform& parent, const TrackG
         sky::GameObject* o = make(k.kind == PickupKind::SpeedEnter ? "TriggerEnter" : "TriggerExit",
                                   root->transform(), pos, rot);
         trigger(o, across, acrossCenter);
-        renderer(make("Stripe", o->transform(), glm::vec3(0.0f), none),
-                 meshes.Sized(k.kind, k.width));
+        renderer(make("Stripe", o->transform(), glm::vec3(0.0f), none), meshes.Sized(k.kind, k.width));
         break;
       }
       case PickupKind::Enabler: {
@@ -370,23 +351,20 @@ void TrackBuilder::Build(sky::World& world, sky::Transform& parent, const TrackG
     }
   }
 
-  make("SpawnPoint", root->transform(), g.spawn.position, glm::angleAxis(g.spawn.heading, kUp));
+  make("SpawnPoint", root->transform(), g.spawn.position,
+       glm::angleAxis(g.spawn.heading, kUp));
 
   // One fall zone under everything, well clear of the lowest road.
   const glm::vec3 mid = (g.boundsMin + g.boundsMax) * 0.5f;
   const glm::vec3 ext = g.boundsMax - g.boundsMin;
-  sky::GameObject* fall =
-      make("GameOverZone", root->transform(), {mid.x, g.boundsMin.y - 25.0f, mid.z}, none);
+  sky::GameObject* fall = make("GameOverZone", root->transform(),
+                               {mid.x, g.boundsMin.y - 25.0f, mid.z}, none);
   fall->tag = "gameover";
   trigger(fall, {ext.x + 400.0f, 10.0f, ext.z + 400.0f}, glm::vec3(0.0f));
 }
 
-void CoinSpinner::Update() {
-  transform().Rotate({0.0f, speed * world().time().deltaTime, 0.0f});
-}
+void CoinSpinner::Update() { transform().Rotate({0.0f, speed * world().time().deltaTime, 0.0f}); }
 
-void CoinSpinner::Describe(sky::ClassInfo<CoinSpinner>& c) {
-  c.field("speed", &CoinSpinner::speed);
-}
+void CoinSpinner::Describe(sky::ClassInfo<CoinSpinner>& c) { c.field("speed", &CoinSpinner::speed); }
 
 }  // namespace skyramp

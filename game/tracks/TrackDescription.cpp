@@ -14,24 +14,15 @@ using nlohmann::json;
 
 const char* PieceTypeName(PieceType t) {
   switch (t) {
-    case PieceType::Straight:
-      return "straight";
-    case PieceType::RampUp:
-      return "ramp_up";
-    case PieceType::RampDown:
-      return "ramp_down";
-    case PieceType::Gap:
-      return "gap";
-    case PieceType::TurnLeft:
-      return "turn_left";
-    case PieceType::TurnRight:
-      return "turn_right";
-    case PieceType::Beam:
-      return "beam";
-    case PieceType::Rise:
-      return "rise";
-    case PieceType::Fall:
-      return "fall";
+    case PieceType::Straight: return "straight";
+    case PieceType::RampUp: return "ramp_up";
+    case PieceType::RampDown: return "ramp_down";
+    case PieceType::Gap: return "gap";
+    case PieceType::TurnLeft: return "turn_left";
+    case PieceType::TurnRight: return "turn_right";
+    case PieceType::Beam: return "beam";
+    case PieceType::Rise: return "rise";
+    case PieceType::Fall: return "fall";
   }
   return "?";
 }
@@ -57,8 +48,7 @@ struct Reader {
   bool Fail(const std::string& field, const std::string& what) {
     if (!error.empty()) return false;
     // A key can be any length; the message shows its start.
-    const std::string shown =
-        field.size() > sky::kMaxQuotedValue ? field.substr(0, sky::kMaxQuotedValue) + "..." : field;
+    const std::string shown = field.size() > sky::kMaxQuotedValue ? field.substr(0, sky::kMaxQuotedValue) + "..." : field;
     error = file + ": " + (where.empty() ? "" : where + ", ") + "field '" + shown + "': " + what;
     return false;
   }
@@ -83,8 +73,7 @@ struct Reader {
       CoinRow row;
       if (c.is_number_integer()) {
         const int64_t n = c.get<int64_t>();
-        if (n < 1 || n > 100)
-          return Fail(field, "a coin count must be 1 to 100, got " + sky::JsonForMessage(c));
+        if (n < 1 || n > 100) return Fail(field, "a coin count must be 1 to 100, got " + sky::JsonForMessage(c));
         row.count = static_cast<int>(n);
         out.push_back(row);
         return true;
@@ -95,8 +84,7 @@ struct Reader {
         const std::string f = field + "." + key;
         if (key == "count") {
           if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 100)
-            ok = Fail(f, "a coin count must be a whole number 1 to 100, got " +
-                             sky::JsonForMessage(value));
+            ok = Fail(f, "a coin count must be a whole number 1 to 100, got " + sky::JsonForMessage(value));
           else
             row.count = static_cast<int>(value.get<int64_t>());
         } else if (key == "from") {
@@ -115,8 +103,7 @@ struct Reader {
       return ok;
     };
     if (j.is_array()) {
-      if (j.size() > size_t(kMaxCoins))
-        return Fail("coins", "more than " + std::to_string(kMaxCoins) + " rows");
+      if (j.size() > size_t(kMaxCoins)) return Fail("coins", "more than " + std::to_string(kMaxCoins) + " rows");
       for (size_t i = 0; i < j.size(); ++i)
         if (!one(j[i], "coins[" + std::to_string(i) + "]")) return false;
       return true;
@@ -135,10 +122,8 @@ struct Reader {
         known = true;
       }
     if (!known)
-      return Fail(
-          "type",
-          "unknown piece type " + sky::JsonForMessage(j["type"]) +
-              " (straight, ramp_up, ramp_down, gap, turn_left, turn_right, beam, rise, fall)");
+      return Fail("type", "unknown piece type " + sky::JsonForMessage(j["type"]) +
+                              " (straight, ramp_up, ramp_down, gap, turn_left, turn_right, beam, rise, fall)");
     where += " (" + type + ")";  // a known type: short
     const bool turn = p.type == PieceType::TurnLeft || p.type == PieceType::TurnRight;
     const bool climbs = p.type == PieceType::RampUp || p.type == PieceType::RampDown ||
@@ -177,8 +162,7 @@ struct Reader {
       } else if (key == "obstacles") {
         if (gap) return Fail(key, "a gap has no road to put it on");
         if (!value.is_array()) return Fail(key, "expected a list of {\"name\": ..., \"at\": ...}");
-        if (value.size() > kMaxObstacles)
-          return Fail(key, "more than " + std::to_string(kMaxObstacles) + " obstacles");
+        if (value.size() > kMaxObstacles) return Fail(key, "more than " + std::to_string(kMaxObstacles) + " obstacles");
         for (size_t i = 0; i < value.size() && ok; ++i) {
           const std::string f = "obstacles[" + std::to_string(i) + "]";
           const json& o = value[i];
@@ -189,25 +173,18 @@ struct Reader {
           s.name = o["name"].get<std::string>();
           for (const auto& [k, v] : o.items()) {
             if (k == "name") continue;
-            if (k == "at")
-              ok = Fraction(v, f + ".at", s.at) && ok;
-            else if (k == "lane")
-              ok = Number(v, f + ".lane", -1.0f, 1.0f, s.lane) && ok;
-            else if (k == "speed")
-              ok = Number(v, f + ".speed", -30.0f, 30.0f, s.speed) && ok;
-            else if (k == "size")
-              ok = Number(v, f + ".size", 0.5f, 30.0f, s.size) && ok;
+            if (k == "at") ok = Fraction(v, f + ".at", s.at) && ok;
+            else if (k == "lane") ok = Number(v, f + ".lane", -1.0f, 1.0f, s.lane) && ok;
+            else if (k == "speed") ok = Number(v, f + ".speed", -30.0f, 30.0f, s.speed) && ok;
+            else if (k == "size") ok = Number(v, f + ".size", 0.5f, 30.0f, s.size) && ok;
             else if (k == "prop") {
               if (!v.is_string() || (v != "HurdleMover" && v != "Rotator"))
-                return Fail(f + ".prop", "expected \"HurdleMover\" or \"Rotator\", got " +
-                                             sky::JsonForMessage(v));
+                return Fail(f + ".prop", "expected \"HurdleMover\" or \"Rotator\", got " + sky::JsonForMessage(v));
               s.prop = v.get<std::string>();
-            } else
-              return Fail(f + "." + k, "unknown key");
+            } else return Fail(f + "." + k, "unknown key");
           }
           if (ok && s.prop == "Rotator" && s.size < 3.0f)
-            return Fail(f + ".size",
-                        "a blade ring needs a radius of at least 3 m to leave its hub clear");
+            return Fail(f + ".size", "a blade ring needs a radius of at least 3 m to leave its hub clear");
           p.obstacles.push_back(s);
         }
       } else if (key == "coins") {
@@ -216,8 +193,7 @@ struct Reader {
       } else if (key == "nos") {
         if (gap) return Fail(key, "a gap has no road to put it on");
         if (value.is_array()) {
-          if (value.size() > kMaxNos)
-            return Fail(key, "more than " + std::to_string(kMaxNos) + " canisters");
+          if (value.size() > kMaxNos) return Fail(key, "more than " + std::to_string(kMaxNos) + " canisters");
           for (size_t i = 0; i < value.size() && ok; ++i) {
             float f = 0.0f;
             ok = Fraction(value[i], "nos[" + std::to_string(i) + "]", f);
@@ -228,13 +204,13 @@ struct Reader {
           ok = Fraction(value, key, f);
           p.nos.push_back(f);
         }
-      } else if (key == "checkpoint" || key == "finish" || key == "speedEnter" ||
-                 key == "speedExit" || key == "enabler") {
+      } else if (key == "checkpoint" || key == "finish" || key == "speedEnter" || key == "speedExit" ||
+                 key == "enabler") {
         if (gap) return Fail(key, "a gap has no road to put it on");
         float f = 0.0f;
         ok = Fraction(value, key, f);
-        std::optional<float>& slot = key == "checkpoint"   ? p.checkpoint
-                                     : key == "finish"     ? p.finish
+        std::optional<float>& slot = key == "checkpoint" ? p.checkpoint
+                                     : key == "finish"   ? p.finish
                                      : key == "speedEnter" ? p.speedEnter
                                      : key == "speedExit"  ? p.speedExit
                                                            : p.enabler;
@@ -249,8 +225,8 @@ struct Reader {
     if (climbs && !hasHeight) return Fail("height", "missing");
     const float width = p.width > 0.0f ? p.width : (p.type == PieceType::Beam ? 3.0f : trackWidth);
     if (turn && p.radius <= width * 0.5f + 1.0f)
-      return Fail("radius", "must be more than half the road width plus 1 m (" +
-                                Num(width * 0.5f + 1.0f) + "), got " + Num(p.radius));
+      return Fail("radius", "must be more than half the road width plus 1 m (" + Num(width * 0.5f + 1.0f) +
+                                "), got " + Num(p.radius));
     if (turn) p.length = p.radius * glm::radians(p.angle);
     return true;
   }
@@ -258,8 +234,7 @@ struct Reader {
 
 }  // namespace
 
-bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
-                std::string& error) {
+bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out, std::string& error) {
   Reader r{file, "", ""};
   TrackDescription t;
   t.file = file;
@@ -285,9 +260,9 @@ bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
     } else if (key == "cruise") {
       ok = r.Number(value, key, 5.0f, 1000.0f, t.cruise);
     } else if (key == "start") {
-      if (!value.is_array() || value.size() != 3) return done(r.Fail(key, "expected [x, y, z]"));
-      for (int i = 0; i < 3 && ok; ++i)
-        ok = r.Number(value[size_t(i)], key, -4000.0f, 4000.0f, t.start[i]);
+      if (!value.is_array() || value.size() != 3)
+        return done(r.Fail(key, "expected [x, y, z]"));
+      for (int i = 0; i < 3 && ok; ++i) ok = r.Number(value[size_t(i)], key, -4000.0f, 4000.0f, t.start[i]);
     } else {
       return done(r.Fail(key, "unknown key"));
     }
@@ -315,8 +290,8 @@ bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
     for (const CoinRow& row : p.coins) here += row.count;
     const int allowed = std::max(1, int(p.length * kMaxCoinsPerMetre));
     if (here > allowed)
-      return done(r.Fail("coins", std::to_string(here) + " coins on " + Num(p.length) +
-                                      " m of road (at most " + std::to_string(allowed) + ")"));
+      return done(r.Fail("coins", std::to_string(here) + " coins on " + Num(p.length) + " m of road (at most " +
+                                      std::to_string(allowed) + ")"));
     length += p.length;
     coins += here;
     nos += p.nos.size();
@@ -324,14 +299,11 @@ bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
   }
   r.where.clear();
   if (length > kMaxTrackLength)
-    return done(r.Fail("pieces", "the track is " + Num(length) + " m long (at most " +
-                                     Num(kMaxTrackLength) + ")"));
+    return done(r.Fail("pieces", "the track is " + Num(length) + " m long (at most " + Num(kMaxTrackLength) + ")"));
   if (coins > kMaxCoins)
-    return done(r.Fail(
-        "pieces", std::to_string(coins) + " coins (at most " + std::to_string(kMaxCoins) + ")"));
+    return done(r.Fail("pieces", std::to_string(coins) + " coins (at most " + std::to_string(kMaxCoins) + ")"));
   if (nos > kMaxNos)
-    return done(r.Fail("pieces", std::to_string(nos) + " nitro canisters (at most " +
-                                     std::to_string(kMaxNos) + ")"));
+    return done(r.Fail("pieces", std::to_string(nos) + " nitro canisters (at most " + std::to_string(kMaxNos) + ")"));
   if (obstacles > kMaxObstacles)
     return done(r.Fail("pieces", std::to_string(obstacles) + " obstacles (at most " +
                                      std::to_string(kMaxObstacles) + ")"));

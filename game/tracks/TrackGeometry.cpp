@@ -17,13 +17,10 @@ using lowpoly::Shade;
 using lowpoly::SolidFace;
 
 glm::vec3 TrackFrame::forward() const {
-  return {std::sin(heading) * std::cos(slope), std::sin(slope),
-          std::cos(heading) * std::cos(slope)};
+  return {std::sin(heading) * std::cos(slope), std::sin(slope), std::cos(heading) * std::cos(slope)};
 }
 
-glm::vec3 TrackFrame::right() const {
-  return {std::cos(heading), 0.0f, -std::sin(heading)};
-}
+glm::vec3 TrackFrame::right() const { return {std::cos(heading), 0.0f, -std::sin(heading)}; }
 
 glm::quat TrackFrame::rotation() const {
   return glm::angleAxis(heading, glm::vec3(0, 1, 0)) * glm::angleAxis(-slope, glm::vec3(1, 0, 0));
@@ -40,8 +37,8 @@ float JumpSpeed(float slope, float gap, float drop) {
 
 namespace {
 
-constexpr float kStripe = 0.45f;    // coloured edge of the road
-constexpr float kThickness = 0.6f;  // of the road slab
+constexpr float kStripe = 0.45f;      // coloured edge of the road
+constexpr float kThickness = 0.6f;    // of the road slab
 constexpr float kRailHeight = 0.9f;
 constexpr float kRailWidth = 0.3f;
 constexpr float kTurnGrip = 6.5f;     // m/s^2 of cornering the autopilot plans for
@@ -52,9 +49,7 @@ constexpr float kCentreStep = 2.0f;   // metres between centre points
 
 const glm::vec3 kUp(0, 1, 0);
 
-bool IsTurn(PieceType t) {
-  return t == PieceType::TurnLeft || t == PieceType::TurnRight;
-}
+bool IsTurn(PieceType t) { return t == PieceType::TurnLeft || t == PieceType::TurnRight; }
 
 float PieceWidth(const TrackPiece& p, float trackWidth) {
   if (p.width > 0.0f) return p.width;
@@ -79,8 +74,7 @@ struct Laid {
     float y = 0.0f, dy = 0.0f;
     switch (p->type) {
       case PieceType::Straight:
-      case PieceType::Beam:
-        break;
+      case PieceType::Beam: break;
       case PieceType::Gap:
         y = -p->drop * t;
         dy = -p->drop / L;
@@ -119,19 +113,14 @@ struct Laid {
 int Segments(const TrackPiece& p) {
   switch (p.type) {
     case PieceType::Straight:
-    case PieceType::Beam:
-      return std::max(1, int(std::ceil(p.length / 25.0f)));
+    case PieceType::Beam: return std::max(1, int(std::ceil(p.length / 25.0f)));
     case PieceType::RampUp:
-    case PieceType::RampDown:
-      return std::max(6, int(std::ceil(p.length / 3.0f)));
+    case PieceType::RampDown: return std::max(6, int(std::ceil(p.length / 3.0f)));
     case PieceType::Rise:
-    case PieceType::Fall:
-      return std::max(8, int(std::ceil(p.length / 4.0f)));
+    case PieceType::Fall: return std::max(8, int(std::ceil(p.length / 4.0f)));
     case PieceType::TurnLeft:
-    case PieceType::TurnRight:
-      return std::max(2, int(std::ceil(p.angle / 7.5f)));
-    case PieceType::Gap:
-      return 0;
+    case PieceType::TurnRight: return std::max(2, int(std::ceil(p.angle / 7.5f)));
+    case PieceType::Gap: return 0;
   }
   return 1;
 }
@@ -269,8 +258,7 @@ void Segment(sky::Mesh& vis, sky::Mesh& solid, const Ring& a, const Ring& b, con
   }
 }
 
-void Cap(sky::Mesh& vis, sky::Mesh& solid, const Ring& r, const glm::vec3& outward,
-         const Palette& c) {
+void Cap(sky::Mesh& vis, sky::Mesh& solid, const Ring& r, const glm::vec3& outward, const Palette& c) {
   Face(vis, {r.l0, r.r0, r.rb, r.lb}, outward, c.side);
   SolidFace(solid, {r.l0, r.r0, r.rb, r.lb}, outward);
 }
@@ -298,8 +286,7 @@ bool FindCrossing(const std::vector<CentrePoint>& line, size_t& first, size_t& s
   bool found = false;
   for (size_t a = 0; a < line.size() && !found; a += 2) {
     const CentrePoint& pa = line[a];
-    const int64_t cx = int64_t(std::floor(pa.position.x / cell)),
-                  cz = int64_t(std::floor(pa.position.z / cell));
+    const int64_t cx = int64_t(std::floor(pa.position.x / cell)), cz = int64_t(std::floor(pa.position.z / cell));
     size_t best = line.size();
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dz = -1; dz <= 1; ++dz) {
@@ -376,8 +363,8 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     for (int k = 1; k <= segs; ++k) {
       const TrackFrame f = l.At(p.length * float(k) / float(segs));
       Ring next(f, half);
-      Segment(*road.visual, *road.solid, prev, next, colors, p.barriers,
-              p.length * float(k - 1) / float(segs), p.length * float(k) / float(segs));
+      Segment(*road.visual, *road.solid, prev, next, colors, p.barriers, p.length * float(k - 1) / float(segs),
+              p.length * float(k) / float(segs));
       prev = next;
       if (k == segs && openEnd) Cap(*road.visual, *road.solid, next, f.forward(), colors);
     }
@@ -401,9 +388,8 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     };
     for (const CoinRow& row : p.coins) {
       for (int c = 0; c < row.count; ++c) {
-        const float t = row.count == 1
-                            ? (row.from + row.to) * 0.5f
-                            : row.from + (row.to - row.from) * float(c) / float(row.count - 1);
+        const float t = row.count == 1 ? (row.from + row.to) * 0.5f
+                                       : row.from + (row.to - row.from) * float(c) / float(row.count - 1);
         place(PickupKind::Coin, t, row.lane);
       }
     }
@@ -469,8 +455,7 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     CentrePoint& c = g.centreLine[k];
     const CentrePoint& next = g.centreLine[k + 1];
     const float vn = next.targetSpeed / 3.6f;
-    const float reach =
-        std::sqrt(vn * vn + 2.0f * kPlanBrake * (next.distance - c.distance)) * 3.6f;
+    const float reach = std::sqrt(vn * vn + 2.0f * kPlanBrake * (next.distance - c.distance)) * 3.6f;
     c.targetSpeed = std::min(c.targetSpeed, reach);
   }
 
@@ -478,9 +463,8 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     const glm::vec3 at = c.position;
     if (std::fabs(at.x) > kMaxReach || std::fabs(at.y) > kMaxReach || std::fabs(at.z) > kMaxReach) {
       std::ostringstream s;
-      s << Where(d, size_t(c.piece)) << ", field 'type': the road reaches (" << std::lround(at.x)
-        << ", " << std::lround(at.y) << ", " << std::lround(at.z) << "), more than " << kMaxReach
-        << " m from the origin";
+      s << Where(d, size_t(c.piece)) << ", field 'type': the road reaches (" << std::lround(at.x) << ", "
+        << std::lround(at.y) << ", " << std::lround(at.z) << "), more than " << kMaxReach << " m from the origin";
       error = s.str();
       return false;
     }
@@ -489,18 +473,16 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     const glm::vec3 at = g.centreLine[b].position;
     std::ostringstream s;
     s << Where(d, size_t(g.centreLine[b].piece)) << ", field 'type': the road runs into piece "
-      << g.centreLine[a].piece << " near (" << std::lround(at.x) << ", " << std::lround(at.y)
-      << ", " << std::lround(at.z) << ")";
+      << g.centreLine[a].piece << " near (" << std::lround(at.x) << ", " << std::lround(at.y) << ", "
+      << std::lround(at.z) << ")";
     error = s.str();
     return false;
   }
 
   g.boundsMin = g.boundsMax = g.centreLine.front().position;
   for (const CentrePoint& c : g.centreLine) {
-    g.boundsMin =
-        glm::min(g.boundsMin, c.position - glm::vec3(c.halfWidth + 1.0f, 0, c.halfWidth + 1.0f));
-    g.boundsMax =
-        glm::max(g.boundsMax, c.position + glm::vec3(c.halfWidth + 1.0f, 0, c.halfWidth + 1.0f));
+    g.boundsMin = glm::min(g.boundsMin, c.position - glm::vec3(c.halfWidth + 1.0f, 0, c.halfWidth + 1.0f));
+    g.boundsMax = glm::max(g.boundsMax, c.position + glm::vec3(c.halfWidth + 1.0f, 0, c.halfWidth + 1.0f));
   }
   out = std::move(g);
   return true;

@@ -347,8 +347,7 @@ TEST_F(RenderTest, QualityLevelsChooseShadowsAndSamples) {
     Look l{Draw("quality" + std::to_string(level)), renderer->stats().triangles,
            renderer->stats().drawCalls};
     // The red box, its front in its own shade under this sun.
-    EXPECT_GT(l.frame.Count({600, 300}, {680, 360},
-                            [](glm::ivec3 c) { return c.r > 80 && c.r > 2 * c.g; }),
+    EXPECT_GT(l.frame.Count({600, 300}, {680, 360}, [](glm::ivec3 c) { return c.r > 80 && c.r > 2 * c.g; }),
               2500)
         << "level " << level;
     looks.push_back(std::move(l));
