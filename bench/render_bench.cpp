@@ -65,9 +65,10 @@ double Median(std::vector<double> v) {
 
 // Runs the scene as the player sees it and times each frame: the world's
 // step, then the draw, finished on the GPU.
-// `quality` is an engine quality level, or -1 for what the scene sets.
+// `quality` is an engine quality level, or -1 for what the scene sets;
+// `levelKey` names the profile key that picks the level (index `level`).
 void RenderScene(benchmark::State& state, const char* scene, double settleSeconds, bool drive,
-                 int quality = -1, bool boost = false) {
+                 int quality = -1, bool boost = false, const char* levelKey = nullptr, int level = 0) {
   sky::device::GlSurface* surface = Surface();
   if (!surface) {
     state.SkipWithError("no GL context");
@@ -77,9 +78,13 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
   sky::RegisterEngineClasses();
   skyramp::RegisterGameClasses();
   sky::World world;
-  // With the effects setting never written the car starts with its engine
-  // off; the nitro run wants it on, so it drives and the flames show.
-  if (boost) world.store().SetFloat("Sound", 1.0f);
+  // As the main menu leaves a new profile: with the effects setting never
+  // written the car would start with its engine off and stand still.
+  world.store().SetFloat("Sound", 1.0f);
+  if (levelKey) {
+    world.store().SetInt("TutStates", 16);  // past the first run: no hints stop the clock
+    world.store().SetInt(levelKey, level);
+  }
   if (!world.scenes().LoadBuildList() || !world.scenes().LoadNow(scene)) {
     state.SkipWithError("the scene does not load");
     return;
@@ -158,6 +163,19 @@ BENCHMARK(BM_DrivingLevelBoosting)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+// Every level of both sets at the default setting (Medium, engine level 3),
+// a second into the drive after the intro.
+void BM_EveryLevel(benchmark::State& state) {
+  const int set = int(state.range(0)) / 15, level = int(state.range(0)) % 15;
+  RenderScene(state, set ? "ImpossibleStunts" : "LevelsScene", 4.0, true, 3, false,
+              set ? "SelectedLevel1" : "SelectedLevel", level);
+}
+BENCHMARK(BM_EveryLevel)
+    ->ArgName("set_level")
+    ->DenseRange(0, 29)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 BENCHMARK(BM_TestTrack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_FreeRoam)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

@@ -38,6 +38,10 @@ uniform vec4 uColor;
 uniform vec4 uTexXform;
 uniform float uUnlit;
 uniform mat4 uShadowVP;
+#ifdef VERTEX_FOG
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+#endif
 out vec4 vLit;     // lit colour and alpha
 #ifdef FOGGED
 out vec3 vToEye;   // for fog by true distance, per pixel
@@ -62,6 +66,10 @@ void main() {
     direct = vec3(0.0);
   }
   vLit = vec4(base.rgb * (ambient + direct), base.a);
+#ifdef VERTEX_FOG
+  // Per vertex, for meshes of many small faces far out (clouds): cheaper per pixel.
+  vLit.rgb = mix(vLit.rgb, uFogColor, clamp((length(world.xyz - uEye) - uFog.x) * uFog.y, 0.0, 1.0));
+#endif
 #ifdef FOGGED
   vToEye = world.xyz - uEye;
 #endif
@@ -399,6 +407,7 @@ const SceneRenderer::MeshProgram& SceneRenderer::Program(int kind) {
   if (kind & kTexturedMesh) defines += "#define TEXTURED\n";
   if (kind & kShadowedMesh) defines += "#define SHADOWED\n";
   if (kind & kFoggedMesh) defines += "#define FOGGED\n";
+  if (kind & kVertexFoggedMesh) defines += "#define VERTEX_FOG\n";
   p.id = BuildProgram("mesh", kMeshVertex, kMeshFragment, defines);
   p.failed = p.id == 0;
   if (!p.id) return p;
@@ -653,8 +662,9 @@ void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4
 int SceneRenderer::KindOf(const Item& it, const glm::vec3& eye, const RenderSettings& rs) const {
   int kind = meshShadows_ ? kShadowedMesh : 0;
   // A mesh wholly nearer than where the fog starts skips the fog's sums.
-  if (rs.fog && glm::length(it.center - eye) + it.radius > rs.fogStart) kind |= kFoggedMesh;
   const Material* mat = it.renderer->SlotMaterial(it.slot);
+  if (rs.fog && (!mat || mat->fog) && glm::length(it.center - eye) + it.radius > rs.fogStart)
+    kind |= mat && mat->vertexFog ? kVertexFoggedMesh : kFoggedMesh;
   if (mat && !mat->texture.empty() && textures_.Get(mat->texture)) kind |= kTexturedMesh;
   return kind;
 }

@@ -75,7 +75,7 @@ class SceneRenderer {
     float sortKey;
     int kind;  // which mesh shader draws it
   };
-  enum MeshKind { kTexturedMesh = 1, kShadowedMesh = 2, kFoggedMesh = 4 };
+  enum MeshKind { kTexturedMesh = 1, kShadowedMesh = 2, kFoggedMesh = 4, kVertexFoggedMesh = 8 };
   struct MeshProgram {
     GLuint id = 0;
     bool failed = false;
@@ -127,7 +127,7 @@ class SceneRenderer {
   Lighting light_;
 
   bool prepared_ = false, failed_ = false;
-  MeshProgram meshPrograms_[8];
+  MeshProgram meshPrograms_[16];
   GLuint skyProgram_ = 0, blobProgram_ = 0, depthProgram_ = 0, decalProgram_ = 0;
   struct {
     GLint invViewProj, top, horizon, ground, sunDir, sunColor;

@@ -54,6 +54,7 @@
 #include "game/startup/SplashScript.h"
 #include "game/startup/TransitScript.h"
 #include "game/tracks/Autopilot.h"
+#include "game/tracks/Backdrop.h"
 #include "game/tracks/FreeRoamMap.h"
 #include "game/tracks/TestTrackRecorder.h"
 #include "game/tracks/TestTrackSession.h"
@@ -108,6 +109,7 @@ void RegisterGameClasses() {
   // Tracks, cars and the autopilot.
   r.Add<TrackBuilder>("TrackBuilder");
   r.Add<CoinSpinner>("CoinSpinner");
+  r.Add<Backdrop>("Backdrop");
   r.Add<Autopilot>("Autopilot");
   r.Add<CarBody>("CarBody");
   r.Add<TestTrackSession>("TestTrackSession");

@@ -116,10 +116,10 @@ bool ParseMaterial(const std::vector<uint8_t>& bytes, Material& m, std::string& 
       ok = ReadVec2(value, m.textureOffset, fieldWhy);
     } else if (key == "textureScale") {
       ok = ReadVec2(value, m.textureScale, fieldWhy);
-    } else if (key == "unlit") {
+    } else if (key == "unlit" || key == "fog" || key == "vertexFog") {
       ok = value.is_boolean();
       if (ok)
-        m.unlit = value.get<bool>();
+        (key == "fog" ? m.fog : key == "unlit" ? m.unlit : m.vertexFog) = value.get<bool>();
       else
         fieldWhy = "expected true or false";
     } else {

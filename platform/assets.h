@@ -27,6 +27,8 @@ class Material : public Asset {
   glm::vec2 textureOffset{0.0f};
   glm::vec2 textureScale{1.0f};
   bool unlit = false;
+  bool fog = true;         // false: far backdrops that carry their own haze
+  bool vertexFog = false;  // fog worked out per vertex: cheaper, for many small far faces
 };
 
 // Mono 32-bit float samples.

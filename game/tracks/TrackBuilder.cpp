@@ -1,6 +1,7 @@
 // Turning track geometry into level objects.
 #include "game/tracks/TrackBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -44,30 +45,89 @@ std::shared_ptr<sky::Mesh> CanisterMesh() {
   return m;
 }
 
-// Two posts and a banner across a road of `width`; the finish banner is chequered.
-std::shared_ptr<sky::Mesh> GateMesh(float width, bool chequered) {
+// Height of the gate's pillars up to where the arch springs, and the lowest
+// edge of its banner: well over a car's roof.
+constexpr float kShoulder = 4.6f;
+constexpr float kBannerBottom = 4.3f;
+
+// An arch over a road of `width` with a banner under its crown: teal with a
+// band of diamonds for a checkpoint, chequered under a red and white arch for
+// the finish. Look only: the pillars stand outside the road and nothing here
+// has a collider.
+std::shared_ptr<sky::Mesh> GateMesh(float width, bool finish) {
   auto m = std::make_shared<sky::Mesh>();
-  const float x = width * 0.5f + 0.35f;
-  const glm::vec4 post = chequered ? Hex("#FFFFFF") : Hex("#00D1B2");
-  lowpoly::Box(*m, {-x, 2.6f, 0}, {0.4f, 5.2f, 0.4f}, post);
-  lowpoly::Box(*m, {x, 2.6f, 0}, {0.4f, 5.2f, 0.4f}, post);
-  const float span = 2.0f * x + 0.4f;
-  if (!chequered) {
-    lowpoly::Box(*m, {0, 5.4f, 0}, {span, 0.6f, 0.2f}, Hex("#00D1B2"));
+  const glm::vec4 teal = Hex("#00D1B2"), tealDark = Hex("#00A38B"), white = Hex("#FFFFFF"),
+                  ink = Hex("#1B1B1B"), red = Hex("#E63946"), base = Hex("#3A4250"),
+                  flag = Hex("#FFC83D");
+  const float x = width * 0.5f + 0.75f;  // pillar centres, clear of the rails
+  const float rise = std::clamp(x * 0.35f, 0.8f, 2.4f);
+  const float band = 0.5f, depth = 0.5f;
+  for (float side : {-1.0f, 1.0f}) {
+    lowpoly::Box(*m, {side * x, (kShoulder - 0.6f) * 0.5f, 0}, {band, kShoulder + 0.6f, depth},
+                 finish ? white : teal);
+    lowpoly::Box(*m, {side * x, 0.35f, 0}, {band + 0.25f, 0.7f, depth + 0.3f}, base);
+    // A pennant on each shoulder.
+    const glm::vec3 foot(side * x, kShoulder + 0.2f, 0.0f);
+    lowpoly::Box(*m, foot + glm::vec3(0, 0.7f, 0), {0.08f, 1.4f, 0.08f}, base);
+    lowpoly::Face(*m,
+                  {foot + glm::vec3(0, 1.4f, 0), foot + glm::vec3(0, 0.85f, 0),
+                   foot + glm::vec3(-side * 0.9f, 1.12f, 0)},
+                  {0, 0, 1}, finish ? (side < 0 ? ink : white) : flag);
+  }
+  // The arch: a half ellipse from one shoulder to the other, in segments.
+  constexpr int kSegments = 10;
+  auto centre = [&](int k) {
+    const float a = 3.14159265f * float(k) / float(kSegments);
+    return glm::vec2(-std::cos(a) * x, kShoulder + std::sin(a) * rise);
+  };
+  auto normal = [&](int k) {
+    const float a = 3.14159265f * float(k) / float(kSegments);
+    return glm::normalize(glm::vec2(-std::cos(a) / x, std::sin(a) / rise));
+  };
+  for (int k = 0; k < kSegments; ++k) {
+    const glm::vec2 c0 = centre(k), c1 = centre(k + 1);
+    const glm::vec2 o0 = c0 + normal(k) * band * 0.5f, o1 = c1 + normal(k + 1) * band * 0.5f;
+    const glm::vec2 i0 = c0 - normal(k) * band * 0.5f, i1 = c1 - normal(k + 1) * band * 0.5f;
+    const glm::vec4 col = finish ? (k % 2 ? white : red) : (k % 2 ? teal : tealDark);
+    const float z = depth * 0.5f;
+    auto P = [](const glm::vec2& v, float zz) { return glm::vec3(v.x, v.y, zz); };
+    lowpoly::Face(*m, {P(i0, z), P(o0, z), P(o1, z), P(i1, z)}, {0, 0, 1}, col);
+    lowpoly::Face(*m, {P(i0, -z), P(o0, -z), P(o1, -z), P(i1, -z)}, {0, 0, -1}, col);
+    const glm::vec2 up = (normal(k) + normal(k + 1)) * 0.5f;
+    lowpoly::Face(*m, {P(o0, z), P(o1, z), P(o1, -z), P(o0, -z)}, {up.x, up.y, 0}, col);
+    lowpoly::Face(*m, {P(i0, z), P(i1, z), P(i1, -z), P(i0, -z)}, {-up.x, -up.y, 0}, col);
+  }
+  // The banner hangs under the crown, between the pillars.
+  const float span = std::min(2.0f * x - band - 0.4f, 9.0f);
+  const float top = std::min(kBannerBottom + 1.3f, kShoulder + rise - band * 0.5f - 0.1f);
+  const float height = top - kBannerBottom;
+  if (finish) {
+    const int cells = std::max(4, int(std::round(span / 0.6f)));
+    const float cw = span / float(cells), ch = height / 2.0f;
+    for (int row = 0; row < 2; ++row) {
+      for (int c = 0; c < cells; ++c) {
+        const glm::vec4 col = (row + c) % 2 ? ink : white;
+        const float x0 = -span * 0.5f + cw * float(c), x1 = x0 + cw;
+        const float y0 = kBannerBottom + ch * float(row), y1 = y0 + ch;
+        for (float z : {0.1f, -0.1f})
+          lowpoly::Face(*m, {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, {0, 0, z}, col);
+      }
+    }
+    lowpoly::Box(*m, {0, top + 0.04f, 0}, {span, 0.08f, 0.22f}, ink);
     return m;
   }
-  const int cells = std::max(4, int(std::round(span / 0.6f)));
-  const float cw = span / float(cells);
-  for (int row = 0; row < 2; ++row) {
-    for (int c = 0; c < cells; ++c) {
-      const glm::vec4 col = (row + c) % 2 ? Hex("#1B1B1B") : Hex("#FFFFFF");
-      const float x0 = -span * 0.5f + cw * float(c), x1 = x0 + cw;
-      const float y0 = 5.1f + 0.35f * float(row), y1 = y0 + 0.35f;
-      for (float z : {0.1f, -0.1f})
-        lowpoly::Face(*m, {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, {0, 0, z}, col);
-    }
+  lowpoly::Box(*m, {0, kBannerBottom + height * 0.5f, 0}, {span, height, 0.16f}, teal);
+  lowpoly::Box(*m, {0, kBannerBottom + height * 0.5f, 0}, {span - 0.2f, height * 0.5f, 0.2f},
+               white);
+  const int diamonds = std::max(2, int(span / 1.2f));
+  const float r = std::min(height * 0.22f, 0.45f);
+  for (int d = 0; d < diamonds; ++d) {
+    const float cx = -span * 0.5f + span * (float(d) + 0.5f) / float(diamonds);
+    const float cy = kBannerBottom + height * 0.5f;
+    for (float z : {0.11f, -0.11f})
+      lowpoly::Face(*m, {{cx - r, cy, z}, {cx, cy - r, z}, {cx + r, cy, z}, {cx, cy + r, z}},
+                    {0, 0, z}, tealDark);
   }
-  lowpoly::Box(*m, {0, 5.8f, 0}, {span, 0.06f, 0.2f}, Hex("#1B1B1B"));
   return m;
 }
 

@@ -125,22 +125,40 @@ int Segments(const TrackPiece& p) {
   return 1;
 }
 
+// Painted on the visual road only (the solid mesh is the slab alone): kerbs
+// of two colours along both edges, a dashed centre line on roads wide enough
+// for lanes, chevrons up ramps pointing the way to go.
+enum class Marking { Dashes, Chevrons, None };
+
 struct Palette {
   glm::vec4 top, edge, side;
+  glm::vec4 kerb;      // every other block of the edge
+  float block = 2.0f;  // kerb block length, metres
+  Marking marking = Marking::None;
+  glm::vec4 paint{1.0f};  // dashes and chevrons
 };
 
-Palette PaletteFor(PieceType t, int ordinal) {
+constexpr float kPaintLift = 0.02f;  // paint above the road top: clear of depth fighting near by
+constexpr float kDash = 3.0f, kDashGap = 3.0f, kDashWidth = 0.24f;
+constexpr float kMinLaneWidth = 7.0f;  // narrower roads carry no centre line
+
+Palette PaletteFor(PieceType t, int ordinal, float width) {
   static const char* const kAccents[] = {"#FF5A5F", "#2EC4F1"};
+  const glm::vec4 white = Hex("#F4F6F8");
   if (t == PieceType::RampUp || t == PieceType::RampDown) {
     const glm::vec4 orange = Hex("#FF9F1C");
-    return {orange, Hex("#FFFFFF"), Shade(orange, 0.72f)};
+    return {orange, Hex("#FFFFFF"), Shade(orange, 0.72f), Hex("#E63946"), 1.5f, Marking::Chevrons,
+            white};
   }
   if (t == PieceType::Beam) {
     const glm::vec4 yellow = Hex("#FFD23F");
-    return {Hex("#9AA1AA"), yellow, Shade(yellow, 0.7f)};
+    return {Hex("#9AA1AA"), yellow, Shade(yellow, 0.7f), Hex("#26282C"), 1.5f,
+            Marking::None,  white};
   }
   const glm::vec4 accent = Hex(kAccents[ordinal % 2]);
-  return {Hex("#8C929B"), accent, Shade(accent, 0.7f)};
+  return {Hex("#8C929B"), accent, Shade(accent, 0.7f),
+          white,          2.0f,   width >= kMinLaneWidth ? Marking::Dashes : Marking::None,
+          white};
 }
 
 // The cross-section of the road at a frame.
@@ -158,13 +176,62 @@ struct Ring {
   }
 };
 
+// One edge strip from s0 to s1 metres along the piece, cut into kerb blocks
+// where the block boundaries fall (the pattern runs on across segments).
+void Kerb(sky::Mesh& vis, const glm::vec3& oa, const glm::vec3& ia, const glm::vec3& ob,
+          const glm::vec3& ib, float s0, float s1, const Palette& c) {
+  const float span = std::max(s1 - s0, 1e-4f);
+  float from = s0;
+  while (from < s1 - 1e-4f) {
+    const float block = std::floor(from / c.block + 1e-4f);
+    const float to = std::min(s1, (block + 1.0f) * c.block);
+    const float t0 = (from - s0) / span, t1 = (to - s0) / span;
+    Face(vis,
+         {glm::mix(oa, ob, t0), glm::mix(oa, ob, t1), glm::mix(ia, ib, t1), glm::mix(ia, ib, t0)},
+         kUp, int(block) % 2 ? c.kerb : c.edge);
+    from = to;
+  }
+}
+
+// Dashes or chevrons on the top between the kerbs, from s0 to s1 metres along.
+void Paint(sky::Mesh& vis, const Ring& a, const Ring& b, float s0, float s1, const Palette& c) {
+  if (c.marking == Marking::None) return;
+  const float span = std::max(s1 - s0, 1e-4f);
+  // u across (-1 left kerb, 1 right kerb), s along the piece.
+  auto at = [&](float u, float s) {
+    const float t = std::clamp((s - s0) / span, 0.0f, 1.0f), w = (u + 1.0f) * 0.5f;
+    return glm::mix(glm::mix(a.l1, a.r1, w), glm::mix(b.l1, b.r1, w), t) + kUp * kPaintLift;
+  };
+  const float halfInner = glm::length(a.r1 - a.l1) * 0.5f;
+  if (c.marking == Marking::Dashes) {
+    const float du = kDashWidth * 0.5f / std::max(halfInner, 0.5f);
+    const float period = kDash + kDashGap;
+    for (float d = std::floor(s0 / period) * period; d < s1; d += period) {
+      const float d0 = std::max(d, s0), d1 = std::min(d + kDash, s1);
+      if (d1 - d0 < 0.05f) continue;
+      Face(vis, {at(-du, d0), at(-du, d1), at(du, d1), at(du, d0)}, kUp, c.paint);
+    }
+    return;
+  }
+  // One chevron per segment (ramp segments are about 3 m), pointing along the road.
+  const float len = std::min(span, 3.0f);
+  const float back = s0 + (span - len) * 0.5f + len * 0.15f, tip = back + len * 0.45f,
+              thick = len * 0.25f;
+  const float arm = std::min(0.7f, 2.2f / std::max(halfInner, 0.5f));
+  for (float side : {-1.0f, 1.0f})
+    Face(vis,
+         {at(side * arm, back), at(0.0f, tip), at(0.0f, tip + thick), at(side * arm, back + thick)},
+         kUp, c.paint);
+}
+
 void Segment(sky::Mesh& vis, sky::Mesh& solid, const Ring& a, const Ring& b, const Palette& c,
-             bool barriers) {
+             bool barriers, float s0, float s1) {
   const glm::vec4 bottom = Hex("#4B5059");
   const glm::vec3 out = (a.right + b.right) * 0.5f;
-  Face(vis, {a.l0, b.l0, b.l1, a.l1}, kUp, c.edge);
+  Kerb(vis, a.l0, a.l1, b.l0, b.l1, s0, s1, c);
   Face(vis, {a.l1, b.l1, b.r1, a.r1}, kUp, c.top);
-  Face(vis, {a.r1, b.r1, b.r0, a.r0}, kUp, c.edge);
+  Kerb(vis, a.r0, a.r1, b.r0, b.r1, s0, s1, c);
+  Paint(vis, a, b, s0, s1, c);
   Face(vis, {a.lb, b.lb, b.rb, a.rb}, -kUp, bottom);
   SolidFace(solid, {a.l0, b.l0, b.r0, a.r0}, kUp);
   SolidFace(solid, {a.l0, b.l0, b.lb, a.lb}, -out);
@@ -286,7 +353,7 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     road.type = p.type;
     road.visual = std::make_shared<sky::Mesh>();
     road.solid = std::make_shared<sky::Mesh>();
-    const Palette colors = PaletteFor(p.type, ordinal++);
+    const Palette colors = PaletteFor(p.type, ordinal++, l.width);
     const int segs = Segments(p);
     const float half = l.width * 0.5f;
     Ring prev(l.start, half);
@@ -296,7 +363,8 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     for (int k = 1; k <= segs; ++k) {
       const TrackFrame f = l.At(p.length * float(k) / float(segs));
       Ring next(f, half);
-      Segment(*road.visual, *road.solid, prev, next, colors, p.barriers);
+      Segment(*road.visual, *road.solid, prev, next, colors, p.barriers, p.length * float(k - 1) / float(segs),
+              p.length * float(k) / float(segs));
       prev = next;
       if (k == segs && openEnd) Cap(*road.visual, *road.solid, next, f.forward(), colors);
     }

@@ -237,6 +237,44 @@ TEST_F(RenderTest, DrivingLevelShowsTheTrackUnderTheSkyAndTheCarsShadow) {
   EXPECT_GT(darker, 200);
 }
 
+// Each level set under its own sky, over clouds: below the road, Medium shows
+// banks of cloud over the plain colour the sky leaves under the horizon, High
+// a sea that covers it; and the sky over the stunts is not the racing set's.
+TEST_F(RenderTest, LevelScenesDrawTheirCloudsHorizonAndOwnSky) {
+  glm::ivec3 sky[2];
+  int n = 0;
+  for (const char* scene : {"LevelsScene", "ImpossibleStunts"}) {
+    SCOPED_TRACE(scene);
+    world = skytest::MakeWorld();
+    world->store().SetInt("TutStates", 16);
+    ASSERT_TRUE(world->scenes().LoadNow(scene));
+    skytest::RunFor(*world, 0.5);  // the intro camera over the start
+    ASSERT_NE(world->render().skybox, nullptr);
+    const glm::ivec3 ground =
+        glm::ivec3(glm::vec3(world->render().skybox->horizonColor) * 0.82f * 255.0f);
+    const auto brighter = [&](glm::ivec3 c) {
+      return c.r + c.g + c.b > ground.r + ground.g + ground.b + 60;
+    };
+    constexpr int kBand = 1280 * 320;
+    world->render().SetQualityLevel(3);
+    skytest::RunFrames(*world, 1);
+    const Frame banks = Draw(std::string("world_banks_") + scene);
+    EXPECT_GT(banks.Count({0, 400}, {1280, 720}, brighter), kBand / 10)
+        << "no clouds below the road";
+    EXPECT_GT(banks.Count({0, 400}, {1280, 720}, Near(ground, 6)), kBand / 20)
+        << "no open sky between the banks";
+    world->render().SetQualityLevel(5);
+    skytest::RunFrames(*world, 1);
+    const Frame sea = Draw(std::string("world_sea_") + scene);
+    EXPECT_LT(sea.Count({0, 400}, {1280, 720}, Near(ground, 6)), kBand / 20)
+        << "the sea leaves the sky open";
+    sky[n++] = sea.At(640, 140);
+  }
+  EXPECT_GT(
+      std::abs(sky[0].r - sky[1].r) + std::abs(sky[0].g - sky[1].g) + std::abs(sky[0].b - sky[1].b),
+      60);
+}
+
 TEST_F(RenderTest, WorldIsLitFoggedAndUnderAGradientSky) {
   LoadObjects(kWorld);
   const Frame f = Draw("world");

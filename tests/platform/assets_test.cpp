@@ -186,7 +186,7 @@ TEST_F(AssetsTest, BadWavFilesYieldNullAndAreReportedOnce) {
 TEST_F(AssetsTest, ReadsMaterials) {
   Write("materials/road.json", std::string(R"({
     "color": "#FF8000", "horizonColor": [0.5, 0.25, 1.0, 0.5], "texture": "asphalt",
-    "textureOffset": [0.5, 2], "textureScale": [4, 1], "unlit": true })"));
+    "textureOffset": [0.5, 2], "textureScale": [4, 1], "unlit": true, "fog": false, "vertexFog": true })"));
   std::string error;
   sky::Material* m = cache.LoadMaterial("materials/road.json", &error);
   ASSERT_NE(m, nullptr) << error;
@@ -197,12 +197,15 @@ TEST_F(AssetsTest, ReadsMaterials) {
   EXPECT_EQ(m->textureOffset, glm::vec2(0.5f, 2.0f));
   EXPECT_EQ(m->textureScale, glm::vec2(4.0f, 1.0f));
   EXPECT_TRUE(m->unlit);
+  EXPECT_FALSE(m->fog);
+  EXPECT_TRUE(m->vertexFog);
 
   Write("materials/plain.json", std::string("{}"));
   sky::Material* plain = cache.LoadMaterial("materials/plain.json");
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->color, glm::vec4(1.0f));
   EXPECT_EQ(plain->textureScale, glm::vec2(1.0f));
+  EXPECT_TRUE(plain->fog);
 }
 
 TEST_F(AssetsTest, BadMaterialsNameFileAndKey) {
@@ -217,6 +220,7 @@ TEST_F(AssetsTest, BadMaterialsNameFileAndKey) {
       {"badhex", R"({"color": "#GG0000"})", "key \"color\""},
       {"offset", R"({"textureOffset": [1]})", "key \"textureOffset\""},
       {"unlit", R"({"unlit": "yes"})", "key \"unlit\""},
+      {"fog", R"({"fog": 0})", "key \"fog\""},
       {"list", R"([1, 2])", "one JSON object"},
       {"syntax", R"({"color": )", "parse error"},
       {"overflow", R"({"color": [1e999, 0, 0]})", "number overflow"},

@@ -384,6 +384,12 @@ def build_scene():
     objs = []
     objs.append({"name": "Sun", "transform": {"rotation": [50, -35, 0]},
                  "components": [{"type": "Light", "intensity": 1.0}]})
+    # The levels' sea of clouds and islands, well below the park.
+    objs.append({"name": "Backdrop",
+                 "components": [{"type": "Backdrop", "far": "materials/backdrop.json", "clouds": "materials/clouds.json", "followTrack": False,
+                                 "cloudHeight": -40, "land": "islands", "cloudTop": "#FFFFFF",
+                                 "cloudBase": "#B9CDE8", "landTop": "#6CC24A", "landSide": "#A98456",
+                                 "sunColor": "#FFF4D6", "seed": 5}]})
     objs.append({"name": "Map", "components": [{"type": "FreeRoamMap", "map": "maps/skypark.json",
                                                 "fade": "#fade", "fogStart": 300, "fogEnd": 1400}]})
     objs.append({"name": "SpawnPoint", "transform": {"position": [sx, sy + 0.4, sz], "rotation": [0, sh, 0]}})

@@ -53,10 +53,29 @@ def cars():
              "components": [{"type": "Carcontroller"}, {"type": "CarColorChanger"}]} for n in range(10)]
 
 
+# The world round each set: a midday sun over green islands for the GT set, a
+# low evening sun ahead of the start over violet peaks for the stunts. The
+# clouds sit below the level's lowest road (Backdrop in game/tracks).
+WORLDS = {
+    "LevelsScene": {"sun": {"rotation": [44, -35, 0], "color": "#FFF6E8", "intensity": 1.0},
+                    "backdrop": {"land": "islands", "cloudTop": "#FFFFFF", "cloudBase": "#B9CDE8",
+                                 "landTop": "#6CC24A", "landSide": "#A98456", "sunColor": "#FFF4D6",
+                                 "seed": 3}},
+    "ImpossibleStunts": {"sun": {"rotation": [9, -165, 0], "color": "#FFC9A0", "intensity": 1.05},
+                         "backdrop": {"land": "peaks", "cloudTop": "#FFE6DA", "cloudBase": "#9C8CC8",
+                                      "landTop": "#F3E2EA", "landSide": "#5B4A7A", "sunColor": "#FFC88A",
+                                      "seed": 11}},
+}
+
+
 def build(scene_name, track_fmt, title, sky_colors, accent):
     objs = []
-    objs.append({"name": "Sun", "transform": {"rotation": [50, -35, 0]},
-                 "components": [{"type": "Light", "intensity": 1.0}]})
+    world = WORLDS[scene_name]
+    sun = world["sun"]
+    objs.append({"name": "Sun", "transform": {"rotation": sun["rotation"]},
+                 "components": [{"type": "Light", "color": sun["color"], "intensity": sun["intensity"]}]})
+    objs.append({"name": "Backdrop",
+                 "components": [dict({"type": "Backdrop", "far": "materials/backdrop.json", "clouds": "materials/clouds.json"}, **world["backdrop"])]})
     objs.append(level_objects(scene_name, track_fmt))
     objs.append({"name": "CarTemplates", "children": cars()})
     # The on-screen input the cars read; the control buttons and the nitro button press it.
@@ -350,9 +369,16 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
             "objects": objs}
 
 
+# Each set draws its own skies (the last of a list is never drawn: the game's range excludes it).
 write(ROOT + "/assets/scenes/levels_gt.json",
       build("LevelsScene", "tracks/gt%02d.json", "GT RACING",
-            ["materials/sky_clear.json", "materials/sky_haze.json", "materials/sky_dusk.json"], YELLOW))
+            ["materials/sky_clear.json", "materials/sky_haze.json", "materials/sky_park.json"], YELLOW))
 write(ROOT + "/assets/scenes/levels_impossible.json",
       build("ImpossibleStunts", "tracks/imp%02d.json", "IMPOSSIBLE STUNTS",
-            ["materials/sky_dusk.json", "materials/sky_clear.json", "materials/sky_haze.json"], "#FF7A3D"))
+            ["materials/sky_dusk.json", "materials/sky_sunset.json", "materials/sky_violet.json"], "#FF7A3D"))
+write(ROOT + "/assets/materials/sky_sunset.json", {"color": "#3B2F7A", "horizonColor": "#FF9A76"})
+write(ROOT + "/assets/materials/sky_violet.json", {"color": "#24184F", "horizonColor": "#C86FA0"})
+# The horizon and the sun: shaded and hazed by the Backdrop itself.
+write(ROOT + "/assets/materials/backdrop.json", {"unlit": True, "fog": False})
+# The clouds cover much of the frame: fog per vertex costs each pixel less.
+write(ROOT + "/assets/materials/clouds.json", {"vertexFog": True})
