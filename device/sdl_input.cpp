@@ -142,9 +142,19 @@ void SdlInput::PointerUp(World& world, int id, glm::vec2 p, bool cancel) {
   router_.Up(Layout(world), id, cancel ? glm::vec2(-1e9f) : p);
 }
 
+// A focus shown on a screen that has gone (its button destroyed or out of
+// reach) is not carried into a level, where the same keys drive.
+bool SdlInput::DropStaleFocus(const UiLayout& layout) {
+  if (!router_.focusShown() || router_.focused(layout) || UiPointerRouter::IsMenuScreen(layout))
+    return false;
+  router_.HideFocus();
+  return true;
+}
+
 void SdlInput::Navigate(World& world, UiPointerRouter::Direction d, bool always) {
   if (world.notices().blocking()) return;
   const UiLayout& layout = Layout(world);
+  if (!always && DropStaleFocus(layout)) return;
   if (always || router_.focusShown() || UiPointerRouter::IsMenuScreen(layout))
     router_.MoveFocus(layout, d);
 }
@@ -153,6 +163,7 @@ void SdlInput::Confirm(World& world) {
   // A notice waiting to be dismissed takes Enter (the world's notices see the key).
   if (world.notices().blocking()) return;
   const UiLayout& layout = Layout(world);
+  if (DropStaleFocus(layout)) return;
   if (router_.focusShown() || UiPointerRouter::IsMenuScreen(layout)) router_.ActivateFocus(layout);
 }
 

@@ -57,6 +57,7 @@ class SdlInput : public InputSource {
   void PointerDown(World& world, int id, glm::vec2 p);
   void PointerMove(World& world, int id, glm::vec2 p, glm::vec2 delta);
   void PointerUp(World& world, int id, glm::vec2 p, bool cancel);
+  bool DropStaleFocus(const UiLayout& layout);
   void Navigate(World& world, UiPointerRouter::Direction d, bool always);
   void Confirm(World& world);
   void FocusChanged(World& world, bool focused);

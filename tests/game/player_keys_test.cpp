@@ -213,6 +213,27 @@ TEST(MenuKeys, TheFirstRunHintsNameEnterAndEnterLeadsToTheGarage) {
   EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel3/Text"), "Press A on SELECT to drive this car");
 }
 
+// The focus shown on the level grid goes with the grid: in the level the keys drive.
+TEST(MenuKeys, TheGridsFocusIsNotCarriedIntoTheLevel) {
+  auto w = menutest::Open("LevelSelction", [](sky::ProfileStore& p) {
+    p.SetInt("TutStates", 16);
+    p.SetInt("CarControl", 0);
+  });
+  Device d(*w);
+  d.Tap(SDL_SCANCODE_RETURN);
+  d.Tap(SDL_SCANCODE_RETURN);  // level 1
+  for (int i = 0; i < 600 && w->scenes().activeName() != "LevelsScene"; ++i) w->Frame(1.0f / 60.0f);
+  ASSERT_EQ(w->scenes().activeName(), "LevelsScene");
+  skytest::RunFor(*w, 4.0);  // past the intro
+  d.Key(SDL_SCANCODE_W, true);
+  skytest::RunFor(*w, 0.5);
+  d.Key(SDL_SCANCODE_W, false);
+  d.Tap(SDL_SCANCODE_RETURN);
+  skytest::RunFor(*w, 0.2);
+  EXPECT_FALSE(d.input->router().focusShown());
+  EXPECT_EQ(w->store().GetInt("CarControl"), 0) << "Enter pressed a steering-mode button";
+}
+
 // --- in a level ----------------------------------------------------------------------------
 
 class LevelKeys : public skytest::LevelTest {
