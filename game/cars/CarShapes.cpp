@@ -24,7 +24,7 @@ namespace {
 
 enum class Lamps { Wide, Round, Slim };
 
-struct Spec {
+struct Recipe {
   const char* name;
   // The top line of the lower body: (0 at the tail .. 1 at the nose, height
   // above the waist in body heights).
@@ -41,10 +41,10 @@ struct Spec {
   bool intakes = false, engine = false, twinPipes = false;
 };
 
-const std::vector<Spec>& Specs() {
-  static const std::vector<Spec> specs = [] {
-    std::vector<Spec> s;
-    Spec hatch{"hatchback", {{0, -0.12f}, {0.05f, 0}, {0.78f, 0}, {0.93f, -0.15f}, {1, -0.3f}},
+const std::vector<Recipe>& Recipes() {
+  static const std::vector<Recipe> recipes = [] {
+    std::vector<Recipe> s;
+    Recipe hatch{"hatchback", {{0, -0.12f}, {0.05f, 0}, {0.78f, 0}, {0.93f, -0.15f}, {1, -0.3f}},
                0.1f,        0.1f,
                0.1f,        0.3f,
                0.1f,        0.14f,
@@ -61,7 +61,7 @@ const std::vector<Spec>& Specs() {
                  0.14f,
                  Lamps::Wide,
                  0.8f});
-    Spec muscle{"muscle",
+    Recipe muscle{"muscle",
                 {{0, 0.08f}, {0.04f, 0.12f}, {0.12f, 0.04f}, {0.8f, 0.04f}, {0.97f, 0}, {1, -0.1f}},
                 0.08f,
                 0.1f,
@@ -73,7 +73,7 @@ const std::vector<Spec>& Specs() {
                 1.0f};
     muscle.scoop = muscle.stripes = muscle.twinPipes = true;
     s.push_back(muscle);
-    Spec sports{
+    Recipe sports{
         "sports",
         {{0, 0.06f}, {0.05f, 0.1f}, {0.35f, 0}, {0.7f, -0.15f}, {0.94f, -0.38f}, {1, -0.45f}},
         0.06f,
@@ -86,21 +86,21 @@ const std::vector<Spec>& Specs() {
         0.6f};
     sports.intakes = sports.twinPipes = true;
     s.push_back(sports);
-    Spec pickup{"pickup",    {{0, 0}, {0.88f, 0}, {0.97f, -0.12f}, {1, -0.22f}},
+    Recipe pickup{"pickup",    {{0, 0}, {0.88f, 0}, {0.97f, -0.12f}, {1, -0.22f}},
                 0.12f,       0.1f,
                 0.05f,       0.25f,
                 0.03f,       0.1f,
                 Lamps::Wide, 1.0f};
     pickup.bed = true;
     s.push_back(pickup);
-    Spec buggy{"buggy",      {{0, -0.1f}, {0.12f, 0}, {0.62f, 0}, {0.88f, -0.3f}, {1, -0.5f}},
+    Recipe buggy{"buggy",      {{0, -0.1f}, {0.12f, 0}, {0.62f, 0}, {0.88f, -0.3f}, {1, -0.5f}},
                0.12f,        0.12f,
                0.2f,         0.3f,
                0.08f,        0.08f,
                Lamps::Round, 0.0f};
     buggy.open = buggy.engine = true;
     s.push_back(buggy);
-    Spec suv{"suv",       {{0, 0}, {0.9f, 0}, {0.97f, -0.1f}, {1, -0.2f}},
+    Recipe suv{"suv",       {{0, 0}, {0.9f, 0}, {0.97f, -0.1f}, {1, -0.2f}},
              0.12f,       0.12f,
              0.06f,       0.22f,
              0.03f,       0.08f,
@@ -109,13 +109,13 @@ const std::vector<Spec>& Specs() {
     s.push_back(suv);
     return s;
   }();
-  return specs;
+  return recipes;
 }
 
-const Spec& SpecOf(std::string_view name) {
-  for (const Spec& s : Specs())
+const Recipe& RecipeOf(std::string_view name) {
+  for (const Recipe& s : Recipes())
     if (name == s.name) return s;
-  return Specs()[1];
+  return Recipes()[1];
 }
 
 // Palette of the unpainted parts.
@@ -165,7 +165,7 @@ struct Section {
 
 class Builder {
  public:
-  Builder(const CarBody& car, const Spec& spec, CarMeshes& out) : car_(car), s_(spec), out_(out) {
+  Builder(const CarBody& car, const Recipe& recipe, CarMeshes& out) : car_(car), s_(recipe), out_(out) {
     L_ = std::max(1.0f, car.bodyLength);
     hw_ = std::max(0.5f, car.bodyWidth) * 0.5f;
     zf_ = L_ * 0.5f;
@@ -526,7 +526,7 @@ class Builder {
       0.08f;  // the arch centred above the wheel, for the sag at rest
 
   const CarBody& car_;
-  const Spec& s_;
+  const Recipe& s_;
   CarMeshes& out_;
   std::vector<Section> sections_;
   float L_ = 0, hw_ = 0, zf_ = 0, zr_ = 0, y0_ = 0, y1_ = 0, bh_ = 0;
@@ -536,13 +536,13 @@ class Builder {
 }  // namespace
 
 bool IsCarShape(std::string_view name) {
-  for (const Spec& s : Specs())
+  for (const Recipe& s : Recipes())
     if (name == s.name) return true;
   return false;
 }
 
 void BuildCarShape(const CarBody& car, CarMeshes& out) {
-  Builder(car, SpecOf(car.shape), out).Build();
+  Builder(car, RecipeOf(car.shape), out).Build();
 }
 
 }  // namespace skyramp
