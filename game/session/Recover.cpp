@@ -1,10 +1,9 @@
 #include "game/session/Recover.h"
 
-#include <algorithm>
-
 #include "game/session/Carcontroller.h"
 #include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
+#include "game/session/session_util.h"
 #include "platform/back_key.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -47,7 +46,7 @@ void Recover::Update() {
 }
 
 void Recover::OnDisable() {
-  SetFade(0.0f);
+  session::SetFade(fade, 0.0f);
   busy_ = false;
 }
 
@@ -74,32 +73,14 @@ bool Recover::RecoverCar() {
     return true;
   }
   busy_ = true;
-  StartCoroutine(Fade());
-  return true;
-}
-
-void Recover::SetFade(float alpha) {
-  sky::Image* img = fade.get();
-  if (!img) return;
-  img->gameObject().SetActive(alpha > 0.0f);
-  img->color.a = std::clamp(alpha, 0.0f, 1.0f);
-}
-
-sky::Routine Recover::Fade() {
-  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
-    SetFade(t / fadeSeconds);
-    co_await sky::NextFrame();
-  }
-  SetFade(1.0f);
   // A fall during the fade has started the fail flow: the car stays where it fell.
-  if (CourseOpen()) PutBack();
-  co_await sky::NextFrame();
-  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
-    SetFade(1.0f - t / fadeSeconds);
-    co_await sky::NextFrame();
-  }
-  SetFade(0.0f);
-  busy_ = false;
+  StartCoroutine(session::FadeThrough(
+      world(), fade, fadeSeconds,
+      [this] {
+        if (CourseOpen()) PutBack();
+      },
+      busy_));
+  return true;
 }
 
 void Recover::PutBack() {
