@@ -49,17 +49,6 @@ class Effects : public skytest::LevelTest {
     for (int i = 0; i < 240 && fx()->landings() == before; ++i) Frames(1);
     ASSERT_EQ(fx()->landings(), before + 1) << "the landing was not seen";
   }
-  std::vector<float> Record(int frames) {
-    sky::BufferSink& sink = world->audio().bufferSink();
-    sink.Take();
-    std::vector<float> all;
-    for (int i = 0; i < frames; ++i) {
-      Frames(1);
-      const std::vector<float> chunk = sink.Take();
-      all.insert(all.end(), chunk.begin(), chunk.end());
-    }
-    return all;
-  }
   static float Peak(const std::vector<float>& s) {
     float p = 0.0f;
     for (float v : s) p = std::max(p, std::fabs(v));

@@ -5,6 +5,7 @@
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/services/GPGManager.h"
 #include "game/tracks/TrackBuilder.h"
+#include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -51,6 +52,18 @@ skyramp::Carcontroller* LevelTest::carController() const {
 
 void LevelTest::Frames(int n) { RunFrames(*world, n); }
 void LevelTest::Run(double seconds) { RunFor(*world, seconds); }
+
+std::vector<float> LevelTest::Record(int frames) {
+  sky::BufferSink& sink = world->audio().bufferSink();
+  sink.Take();
+  std::vector<float> all;
+  for (int i = 0; i < frames; ++i) {
+    Frames(1);
+    const std::vector<float> chunk = sink.Take();
+    all.insert(all.end(), chunk.begin(), chunk.end());
+  }
+  return all;
+}
 
 void LevelTest::Press(const std::string& nameOrPath) {
   sky::GameObject* found = nullptr;

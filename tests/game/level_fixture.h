@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ class LevelTest : public testing::Test {
 
   void Frames(int n);
   void Run(double seconds);
+  // Runs `frames` frames and returns everything the mixer mixed during them.
+  std::vector<float> Record(int frames);
   // Clicks the active, interactable button with that name or path; fails the test otherwise.
   void Press(const std::string& nameOrPath);
   // True when the object (by path, active or not) is active in the hierarchy.

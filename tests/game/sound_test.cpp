@@ -36,21 +36,7 @@ Loudness Measure(const std::vector<float>& s) {
   return l;
 }
 
-class Sound : public skytest::LevelTest {
- protected:
-  // Runs `frames` frames and returns everything mixed during them.
-  std::vector<float> Record(int frames) {
-    sky::BufferSink& sink = world->audio().bufferSink();
-    sink.Take();
-    std::vector<float> all;
-    for (int i = 0; i < frames; ++i) {
-      Frames(1);
-      const std::vector<float> chunk = sink.Take();
-      all.insert(all.end(), chunk.begin(), chunk.end());
-    }
-    return all;
-  }
-};
+class Sound : public skytest::LevelTest {};
 
 TEST_F(Sound, TheCoinCounterAfterAClaimNeverClips) {
   Open();
