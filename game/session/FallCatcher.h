@@ -36,6 +36,7 @@ class FallCatcher : public sky::Behaviour {
 
  private:
   sky::Routine Catch(sky::Ref<sky::GameObject> car);
+  void SetFade(float alpha);
   bool busy_ = false;
   sky::Ref<sky::GameObject> car_;  // the car being watched
   glm::vec3 lastGround_{0.0f};     // where it last had three wheels down

@@ -1,9 +1,10 @@
 #include "game/session/Recover.h"
 
+#include <algorithm>
+
 #include "game/session/Carcontroller.h"
 #include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
-#include "game/session/session_util.h"
 #include "platform/back_key.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -46,7 +47,7 @@ void Recover::Update() {
 }
 
 void Recover::OnDisable() {
-  session::SetFade(fade, 0.0f);
+  SetFade(0.0f);
   busy_ = false;
 }
 
@@ -73,14 +74,32 @@ bool Recover::RecoverCar() {
     return true;
   }
   busy_ = true;
-  // A fall during the fade has started the fail flow: the car stays where it fell.
-  StartCoroutine(session::FadeThrough(
-      world(), fade, fadeSeconds,
-      [this] {
-        if (CourseOpen()) PutBack();
-      },
-      busy_));
+  StartCoroutine(Fade());
   return true;
+}
+
+void Recover::SetFade(float alpha) {
+  sky::Image* img = fade.get();
+  if (!img) return;
+  img->gameObject().SetActive(alpha > 0.0f);
+  img->color.a = std::clamp(alpha, 0.0f, 1.0f);
+}
+
+sky::Routine Recover::Fade() {
+  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
+    SetFade(t / fadeSeconds);
+    co_await sky::NextFrame();
+  }
+  SetFade(1.0f);
+  // A fall during the fade has started the fail flow: the car stays where it fell.
+  if (CourseOpen()) PutBack();
+  co_await sky::NextFrame();
+  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
+    SetFade(1.0f - t / fadeSeconds);
+    co_await sky::NextFrame();
+  }
+  SetFade(0.0f);
+  busy_ = false;
 }
 
 void Recover::PutBack() {

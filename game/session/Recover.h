@@ -45,6 +45,8 @@ class Recover : public sky::Behaviour {
   // The car is on the course: no panel, overlay or fail flow has it.
   bool CourseOpen() const;
   void PutBack();
+  void SetFade(float alpha);
+  sky::Routine Fade();
   bool busy_ = false;
 };
 

@@ -2,17 +2,13 @@
 // visibility helpers are in game/helpers.h).
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/object.h"
-#include "platform/routine.h"
 
 namespace sky {
-class Image;
 struct SteeringSettings;
-class World;
-}  // namespace sky
+}
 
 namespace skyramp::session {
 
@@ -32,15 +28,5 @@ struct ControlButtons {
 };
 void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSettings& steer,
                      bool hideWheelButton);
-
-// The full-screen fade image at `alpha` (0 hides it).
-void SetFade(const sky::Ref<sky::Image>& fade, float alpha);
-
-// A full-screen fade to dark and back, `seconds` of real time each way (slow
-// motion does not drag it out): `atDark` runs while the screen is dark, and
-// `busy` is cleared when the fade is gone. Started by the behaviour that owns
-// `busy` and what `atDark` touches, so it ends with them.
-sky::Routine FadeThrough(sky::World& world, sky::Ref<sky::Image> fade, float seconds,
-                         std::function<void()> atDark, bool& busy);
 
 }  // namespace skyramp::session
