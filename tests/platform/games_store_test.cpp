@@ -226,6 +226,9 @@ TEST(GamesStoreDurability, TwoGamesKilledMidWriteKeepWholeCommitsAndEachOthersRo
   std::uniform_int_distribution<int> delayUs(2000, 60000);
   std::map<std::string, int64_t> last;
   int roundsWithProgress = 0;
+  // The file is set up before the writers start: this test is about kills
+  // mid-write, not two games creating one file in the same instant.
+  ASSERT_TRUE(GamesStore::Open(path)->persistent());
   for (int round = 0; round < 30 && !HasFatalFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::fflush(nullptr);
