@@ -5,11 +5,13 @@
 //   LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 //     bench_render_bench --benchmark_counters_tabular=true
 // Counters: fps_median (from the median frame), render_ms (draw only),
+// cpu_ms (all threads' CPU time per frame),
 // triangles and draw_calls per frame, first_frame_ms, rss_mb.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +57,12 @@ sky::device::GlSurface* Surface() {
     return s;
   }();
   return surface.get();
+}
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 double Median(std::vector<double> v) {
@@ -109,6 +117,7 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
   glFinish();
 
   std::vector<double> frames, draws;
+  const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     const auto t0 = Clock::now();
     step();
@@ -119,6 +128,10 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
     frames.push_back(std::chrono::duration<double>(t2 - t0).count());
     draws.push_back(std::chrono::duration<double>(t2 - t1).count());
   }
+  // Every thread's CPU time (the rasteriser's too) per frame: steadier than
+  // the wall clock when other work on the machine takes the cores.
+  if (!frames.empty())
+    state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / double(frames.size());
   state.counters["fps_median"] = 1.0 / Median(frames);
   state.counters["render_ms"] = Median(draws) * 1000.0;
   state.counters["triangles"] = double(renderer.stats().triangles);
@@ -148,6 +161,18 @@ void BM_FreeRoam(benchmark::State& state) {
   RenderScene(state, "FreeMode", 3.0, true);
 }
 BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// The same at each setting the menu offers (Low, Medium, High).
+void BM_MainMenuAtQuality(benchmark::State& state) {
+  RenderScene(state, "Main", 1.0, false, int(state.range(0)));
+}
+BENCHMARK(BM_MainMenuAtQuality)
+    ->ArgName("quality")
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 BENCHMARK(BM_DrivingLevel)
     ->ArgName("quality")
     ->Arg(1)

@@ -20,6 +20,7 @@ struct GpuMesh {
   // Each sub-mesh's first index and index count in the uploaded buffer.
   struct Range {
     GLsizei first = 0, count = 0;
+    bool closed = false;  // a closed surface wound outward: back faces may be skipped
   };
   std::vector<Range> subMeshes;
   uint64_t version = 0;

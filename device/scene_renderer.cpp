@@ -473,6 +473,8 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
                       glm::length(glm::vec3(it.model[2]))});
         it.center = glm::vec3(it.model * glm::vec4(mid, 1.0f));
         it.radius = glm::length(ext) * s;
+        const float det = glm::determinant(glm::mat3(it.model));
+        it.mirrored = det < 0.0f;
         if (it.moving) {
           // The body is the top-most object that moves with the physics.
           const GameObject* body = o;
@@ -506,6 +508,7 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
           it.slot = static_cast<int>(sub);
           it.first = gpu->subMeshes[sub].first;
           it.count = gpu->subMeshes[sub].count;
+          it.cull = gpu->subMeshes[sub].closed && std::fabs(det) > 1e-12f;
           items_.push_back(it);
         }
       } else if (auto* cam = dynamic_cast<const Camera*>(c.get())) {
@@ -692,7 +695,6 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
   const RenderSettings& rs = world.render();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
   glDepthMask(transparent ? GL_FALSE : GL_TRUE);
   if (transparent) {
     glEnable(GL_BLEND);
@@ -709,7 +711,22 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
 
   int bound = -1;
   const MeshProgram* p = nullptr;
+  // Closed opaque meshes skip their back faces: on a software rasteriser the
+  // hidden far side of every box and wheel costs nearly as much as the near side.
+  // The view turns an outward face clockwise on screen, a mirrored model back again.
+  glCullFace(GL_BACK);
+  glDisable(GL_CULL_FACE);
+  int culling = 0;  // 0 off, 1 front faces clockwise, 2 counter-clockwise
   for (const Item* it : order_) {
+    const int cull = !transparent && it->cull ? (it->mirrored ? 2 : 1) : 0;
+    if (cull != culling) {
+      if (!cull)
+        glDisable(GL_CULL_FACE);
+      else
+        glEnable(GL_CULL_FACE);
+      if (cull) glFrontFace(cull == 1 ? GL_CW : GL_CCW);
+      culling = cull;
+    }
     if (it->kind != bound) {
       bound = it->kind;
       p = &Program(bound);
@@ -753,6 +770,8 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
     stats.Add(it->count / 3);
   }
   glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glDepthMask(GL_TRUE);
 }
 

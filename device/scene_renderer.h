@@ -67,6 +67,8 @@ class SceneRenderer {
     const MeshRenderer* renderer;
     int slot;              // the material slot, which is also the sub-mesh drawn
     GLsizei first, count;  // its indices in the GPU copy
+    // Back faces skipped: a closed surface; `mirrored`: its transform turns it inside out.
+    bool cull, mirrored;
     glm::mat4 model;
     glm::vec3 center;  // bounding sphere, world space
     float radius;

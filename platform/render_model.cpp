@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -111,7 +112,9 @@ std::shared_ptr<Mesh> MakeCylinder() {
   };
   for (int i = 0; i < kSides; ++i) {
     const float u0 = float(i) / kSides, u1 = float(i + 1) / kSides;
-    AddFace(*m, {at(i, -h), at(i + 1, -h), at(i + 1, h), at(i, h)},
+    // The last side ends on the first corner itself, so the surface closes exactly.
+    const int j = (i + 1) % kSides;
+    AddFace(*m, {at(i, -h), at(j, -h), at(j, h), at(i, h)},
             {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}});
   }
   // Caps as fans, so they stay flat-shaded with one normal each.
@@ -219,6 +222,52 @@ void Mesh::SubMeshRange(int i, size_t& first, size_t& end) const {
   first = i == 0 ? 0 : clampTo(subMeshStarts[size_t(i) - 1]);
   end = i + 1 < subMeshCount() ? clampTo(subMeshStarts[size_t(i)]) : indices.size() / 3 * 3;
   if (end < first) end = first;
+}
+
+bool Mesh::ClosesOutward(int i) const {
+  size_t first = 0, end = 0;
+  SubMeshRange(i, first, end);
+  const size_t n = positions.size();
+  // Each edge under its two corners in a fixed order, with +1 or -1 for the
+  // way the face runs along it: a closed, consistently wound surface sums
+  // every edge to zero.
+  using Corner = std::array<uint32_t, 3>;
+  struct Edge {
+    Corner lo, hi;
+    int way;
+  };
+  auto bits = [](const glm::vec3& p) {
+    Corner c;
+    std::memcpy(c.data(), &p, sizeof c);
+    return c;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(end - first);
+  double volume = 0.0;
+  for (size_t t = first; t + 2 < end; t += 3) {
+    const uint32_t v[3] = {indices[t], indices[t + 1], indices[t + 2]};
+    if (v[0] >= n || v[1] >= n || v[2] >= n) return false;
+    const glm::vec3 a = positions[v[0]], b = positions[v[1]], c = positions[v[2]];
+    if (a == b || b == c || c == a) continue;  // draws nothing
+    volume += glm::dot(glm::dvec3(a), glm::cross(glm::dvec3(b), glm::dvec3(c)));
+    for (int k = 0; k < 3; ++k) {
+      const Corner from = bits(positions[v[k]]), to = bits(positions[v[(k + 1) % 3]]);
+      edges.push_back(from < to ? Edge{from, to, 1} : Edge{to, from, -1});
+    }
+  }
+  if (edges.empty() || !(volume > 0.0)) return false;
+  std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+    return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+  });
+  for (size_t k = 0; k < edges.size();) {
+    int sum = 0;
+    size_t j = k;
+    for (; j < edges.size() && edges[j].lo == edges[k].lo && edges[j].hi == edges[k].hi; ++j)
+      sum += edges[j].way;
+    if (sum != 0) return false;
+    k = j;
+  }
+  return true;
 }
 
 bool FieldTraits<SlotPaint>::Read(SlotPaint& v, const nlohmann::json& j, LoadContext& ctx,

@@ -32,6 +32,12 @@ struct Mesh {
   // The triangles added from now on make the next sub-mesh.
   void BeginSubMesh() { subMeshStarts.push_back(static_cast<uint32_t>(indices.size())); }
   void Clear();
+  // Whether the triangles of sub-mesh i close a surface with every face wound
+  // counter-clockwise seen from outside: each edge is met once in each
+  // direction (corners matched by position) and the volume is positive. Seen
+  // from outside, such a surface never shows a back face, so a renderer may
+  // skip them. Faces meeting at a T-junction, a gap or a flipped face say no.
+  bool ClosesOutward(int i) const;
 };
 
 // One object's own colour for one material slot, over the shared material's:
