@@ -44,13 +44,17 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   const Quality q = Quality::ForLevel(world.render().qualityLevel(), softwareRaster_);
   // Moving bodies are drawn where the world's physics puts them between ticks.
   const PoseInterpolator* poses = poses_ ? poses_ : &world.physics();
+  // A modal dim over the whole screen is folded into the draws under it.
+  CoverFold cover = ui_->Prepare(world, size, router_);
+  if (!foldCovers_) cover = {};
   if (scene_->Collect(world, poses)) {
+    if (!scene_->CanFold()) cover = {};
     const glm::ivec2 size3d =
         glm::max(glm::ivec2(glm::round(glm::vec2(size) * q.renderScale)), glm::ivec2(1));
     if (q.samples <= 1 && size3d == size) {
-      scene_->Draw(world, final_.fbo(), size, q, stats_);
+      scene_->Draw(world, final_.fbo(), size, q, stats_, cover);
     } else if (scene3d_.Ensure(size3d, q.samples, true)) {
-      scene_->Draw(world, scene3d_.fbo(), size3d, q, stats_);
+      scene_->Draw(world, scene3d_.fbo(), size3d, q, stats_, cover);
       if (q.samples > 1 && size3d != size && resolve_.Ensure(size3d, 0, false)) {
         scene3d_.BlitTo(resolve_.fbo(), size3d);
         resolve_.BlitTo(final_.fbo(), size);
@@ -59,7 +63,7 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
       }
     }
   } else {
-    const glm::vec4 c = world.render().fogColor;
+    const glm::vec3 c = cover.Over(glm::vec3(world.render().fogColor));
     glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo());
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
@@ -67,7 +71,7 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
     glClear(GL_COLOR_BUFFER_BIT);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo());
-  ui_->Draw(world, size, router_, stats_);
+  ui_->Draw(world, router_, stats_, cover);
   ++frames_;
 }
 

@@ -48,6 +48,9 @@ class GlRenderer : public Renderer {
   // Where moving bodies are drawn; null (the default) asks the world's physics.
   void SetPoseInterpolator(const PoseInterpolator* poses) { poses_ = poses; }
   void SetPointerRouter(const UiPointerRouter* router) { router_ = router; }
+  // Whether a modal dim is folded into the draws under it (on by default; off
+  // draws it as a blend over them, which must look the same).
+  void FoldCovers(bool on) { foldCovers_ = on; }
   // Called once, after the first frame is shown.
   void OnFirstFrame(std::function<void()> f) { onFirstFrame_ = std::move(f); }
 
@@ -71,6 +74,7 @@ class GlRenderer : public Renderer {
   long long frames_ = 0;
   bool ok_ = false;
   bool softwareRaster_ = false;
+  bool foldCovers_ = true;
 };
 
 }  // namespace sky::device

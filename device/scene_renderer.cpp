@@ -102,6 +102,8 @@ uniform vec2 uShadowTexel;  // one texel of the map
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
+uniform float uCoverKeep;  // a modal dim folded in (cover_fold.h)
+uniform vec3 uCoverAdd;
 out vec4 frag;
 void main() {
   vec4 c = vLit;
@@ -125,7 +127,8 @@ void main() {
   // Per pixel: a road's few big triangles span the whole fog range.
   c.rgb = mix(c.rgb, uFogColor, clamp((length(vToEye) - uFog.x) * uFog.y, 0.0, 1.0));
 #endif
-  frag = c;
+  // As the frame buffer would keep it, then as the cover would leave it.
+  frag = vec4(clamp(c.rgb, 0.0, 1.0) * uCoverKeep + uCoverAdd, c.a);
 }
 )";
 
@@ -156,8 +159,10 @@ void main() {
 
 constexpr const char* kSkyFragment = R"(
 in vec3 vColor;
+uniform float uCoverKeep;  // a modal dim folded in (cover_fold.h)
+uniform vec3 uCoverAdd;
 out vec4 frag;
-void main() { frag = vec4(vColor, 1.0); }
+void main() { frag = vec4(min(vColor, 1.0) * uCoverKeep + uCoverAdd, 1.0); }
 )";
 
 constexpr const char* kBlobVertex = R"(
@@ -339,7 +344,8 @@ bool SceneRenderer::Prepare() {
   if (failed_) return false;
   sky_ = {loc(skyProgram_, "uInvViewProj"), loc(skyProgram_, "uTop"),
           loc(skyProgram_, "uHorizon"),     loc(skyProgram_, "uGround"),
-          loc(skyProgram_, "uSunDir"),      loc(skyProgram_, "uSunColor")};
+          loc(skyProgram_, "uSunDir"),      loc(skyProgram_, "uSunColor"),
+          loc(skyProgram_, "uCoverKeep"),   loc(skyProgram_, "uCoverAdd")};
   blob_ = {loc(blobProgram_, "uViewProj"), loc(blobProgram_, "uColor")};
   decal_ = {loc(decalProgram_, "uViewProj"), loc(decalProgram_, "uColor"), loc(decalProgram_, "uShadowVP"),
             loc(decalProgram_, "uShadow"), loc(decalProgram_, "uShadowTexel")};
@@ -428,6 +434,8 @@ const SceneRenderer::MeshProgram& SceneRenderer::Program(int kind) {
   p.shadowVP = loc("uShadowVP");
   p.shadow = loc("uShadow");
   p.shadowTexel = loc("uShadowTexel");
+  p.coverKeep = loc("uCoverKeep");
+  p.coverAdd = loc("uCoverAdd");
   return p;
 }
 
@@ -535,8 +543,9 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
 }
 
 void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& q,
-                         RenderStats& stats) {
+                         RenderStats& stats, const CoverFold& cover) {
   const RenderSettings& rs = world.render();
+  cover_ = CanFold() ? cover : CoverFold{};
   if (!Prepare()) return;
   if (q.shadows == ShadowMode::Map && !cameras_.empty()) {
     // One map per frame, around what the biggest view looks at.
@@ -561,7 +570,7 @@ void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Qualit
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   // The sky's colour well below the horizon: the first camera's sky leaves those rows to the clear.
-  const glm::vec3 ground = SkyColoursOf(rs).ground;
+  const glm::vec3 ground = cover_.Over(glm::min(SkyColoursOf(rs).ground, glm::vec3(1.0f)));
   glClearColor(ground.r, ground.g, ground.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -649,6 +658,8 @@ void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4
   glUniform3fv(sky_.top, 1, glm::value_ptr(top));
   glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
   glUniform3fv(sky_.ground, 1, glm::value_ptr(colours.ground));
+  glUniform1f(sky_.coverKeep, cover_.keep);
+  glUniform3fv(sky_.coverAdd, 1, glm::value_ptr(cover_.add));
   const glm::vec3 sunDir = -light_.dir;
   glUniform3fv(sky_.sunDir, 1, glm::value_ptr(sunDir));
   const glm::vec3 sun = glm::min(light_.color, glm::vec3(1.0f));
@@ -744,6 +755,8 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
       glUniformMatrix4fv(p->shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP_));
       const float texel = shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f;
       glUniform2f(p->shadowTexel, texel, texel);
+      glUniform1f(p->coverKeep, cover_.keep);
+      glUniform3fv(p->coverAdd, 1, glm::value_ptr(cover_.add));
     }
     if (!p || !p->id) continue;
     const MeshRenderer& mr = *it->renderer;
@@ -862,7 +875,8 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStat
     glUseProgram(decalProgram_);
     glUniformMatrix4fv(decal_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(decal_.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP_));
-    glUniform4f(decal_.color, 0.02f, 0.06f, 0.16f, 0.62f);
+    const glm::vec3 shade = cover_.Over({0.02f, 0.06f, 0.16f});
+    glUniform4f(decal_.color, shade.r, shade.g, shade.b, 0.62f);
     glUniform2f(decal_.texel, 1.0f / float(shadowSize_), 1.0f / float(shadowSize_));
     glUniform1i(decal_.shadow, 1);
     glActiveTexture(GL_TEXTURE1);
@@ -871,7 +885,8 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStat
   } else {
     glUseProgram(blobProgram_);
     glUniformMatrix4fv(blob_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform4f(blob_.color, 0.02f, 0.06f, 0.16f, 0.6f);
+    const glm::vec3 shade = cover_.Over({0.02f, 0.06f, 0.16f});
+    glUniform4f(blob_.color, shade.r, shade.g, shade.b, 0.6f);
   }
   glBindVertexArray(blobBuffers_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, blobBuffers_.vbo);

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "device/cover_fold.h"
 #include "device/effects_renderer.h"
 #include "device/gl.h"
 #include "device/mesh_cache.h"
@@ -57,8 +58,13 @@ class SceneRenderer {
   // Finds this frame's cameras, meshes and light. False when no camera is
   // enabled, so there is nothing to draw.
   bool Collect(World& world, const PoseInterpolator* poses);
-  // Draws every camera into `fbo` (of `size` pixels), depth first cleared.
-  void Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& quality, RenderStats& stats);
+  // Whether this frame's 3D can take a cover's work (see cover_fold.h): not
+  // while effects are on screen, whose blends would need their own fold.
+  bool CanFold() const { return effects_.empty(); }
+  // Draws every camera into `fbo` (of `size` pixels), depth first cleared;
+  // with `cover` on, everything as the cover over it will leave it.
+  void Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& quality, RenderStats& stats,
+            const CoverFold& cover = {});
 
  private:
   struct Item {
@@ -82,7 +88,7 @@ class SceneRenderer {
     GLuint id = 0;
     bool failed = false;
     GLint model, viewProj, normalMat, eye, lightDir, lightColor, ambient, color, texXform, tex, fog,
-        fogColor, unlit, shadowVP, shadow, shadowTexel;
+        fogColor, unlit, shadowVP, shadow, shadowTexel, coverKeep, coverAdd;
   };
   struct CameraItem {
     const Camera* camera;
@@ -132,7 +138,7 @@ class SceneRenderer {
   MeshProgram meshPrograms_[16];
   GLuint skyProgram_ = 0, blobProgram_ = 0, depthProgram_ = 0, decalProgram_ = 0;
   struct {
-    GLint invViewProj, top, horizon, ground, sunDir, sunColor;
+    GLint invViewProj, top, horizon, ground, sunDir, sunColor, coverKeep, coverAdd;
   } sky_{};
   struct {
     GLint viewProj, color;
@@ -160,6 +166,7 @@ class SceneRenderer {
   bool meshShadows_ = false;  // the mesh shaders look the map up themselves
 
   EffectsRenderer effects_;  // particles, skid marks, speed streaks
+  CoverFold cover_;          // this frame's
   std::vector<Item> items_;
   std::vector<CameraItem> cameras_;
   std::vector<Blob> blobs_;

@@ -63,6 +63,9 @@ in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
+#ifdef TEXTURED
+uniform vec3 uAdd;
+#endif
 #if defined(SHAPE) || defined(RADIAL)
 in vec2 vLocal;
 flat in vec2 vHalf;
@@ -73,6 +76,7 @@ void main() {
   vec4 c = vColor;
 #ifdef TEXTURED
   c *= texture(uTex, vUv);
+  c.rgb += uAdd;  // a cover folded into the quad: its colour after the texture's
 #endif
 #ifdef GLYPH
   c.a *= texture(uTex, vUv).r;
@@ -138,6 +142,7 @@ const UiRenderer::Program& UiRenderer::ProgramFor(uint8_t kind) {
   if (p.id) {
     p.screen = glGetUniformLocation(p.id, "uScreen");
     p.tex = glGetUniformLocation(p.id, "uTex");
+    p.add = glGetUniformLocation(p.id, "uAdd");
   }
   return p;
 }
@@ -236,6 +241,15 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
     }
     s.fillMethod = 0;
   }
+  // Under a folded cover a colour shows as the cover leaves it; a texture's
+  // own colour is scaled here and the cover's added after it (uAdd).
+  const bool folded = folding_;
+  const bool textured = s.mode == kTexturedMode;
+  auto fold = [&](glm::vec4 k) {
+    if (folded)
+      k = glm::vec4(textured ? cover_.Scaled(glm::vec3(k)) : cover_.Over(glm::vec3(k)), k.a);
+    return k;
+  };
   glm::vec4 c = s.color * e.tint;
   if (s.gradient)
     c = glm::max(glm::max(s.corners[0], s.corners[1]), glm::max(s.corners[2], s.corners[3])) *
@@ -272,14 +286,14 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   int target = -1;
   for (int j = static_cast<int>(batches_.size()) - 1; j >= 0; --j) {
     const Batch& b = batches_[size_t(j)];
-    if (b.kind == kind && b.texture == texture) {
+    if (b.kind == kind && b.texture == texture && b.folded == folded) {
       target = j;
       break;
     }
     if (b.lo.x < hi.x && lo.x < b.hi.x && b.lo.y < hi.y && lo.y < b.hi.y) break;
   }
   if (target < 0) {
-    batches_.push_back(Batch{kind, texture, lo, hi, 0});
+    batches_.push_back(Batch{kind, texture, folded, lo, hi, 0});
     target = static_cast<int>(batches_.size()) - 1;
   }
   Batch& batch = batches_[size_t(target)];
@@ -288,6 +302,7 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   ++batch.quads;
   Quad& quad = quads_.emplace_back();
   quad.batch = static_cast<uint32_t>(target);
+  c = fold(c);
   Vertex v{};
   v.hx = half.x;
   v.hy = half.y;
@@ -309,7 +324,7 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
     v.lx = corners[k].x - (shapeLo.x + half.x);
     v.ly = corners[k].y - (shapeLo.y + half.y);
     if (s.gradient) {
-      glm::vec4 ck = s.corners[k] * e.tint;
+      glm::vec4 ck = fold(s.corners[k] * e.tint);
       ck.a *= e.alpha;
       for (int j = 0; j < 4; ++j) v.color[j] = Byte(ck[j]);
     }
@@ -490,6 +505,10 @@ void UiRenderer::Flush(RenderStats& stats) {
         glUniform1i(p.tex, 0);
         bound = b.kind;
       }
+      if (p.add >= 0) {
+        const glm::vec3 add = b.folded ? cover_.add : glm::vec3(0.0f);
+        glUniform3f(p.add, add.r, add.g, add.b);
+      }
       glBindTexture(GL_TEXTURE_2D, b.texture);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
@@ -501,17 +520,46 @@ void UiRenderer::Flush(RenderStats& stats) {
   batches_.clear();
 }
 
-void UiRenderer::Draw(World& world, glm::ivec2 size, const UiPointerRouter* router,
-                      RenderStats& stats) {
-  if (!ok_) return;
-  stats_ = &stats;
+CoverFold UiRenderer::Prepare(World& world, glm::ivec2 size, const UiPointerRouter* router) {
+  CoverFold cover;
+  if (!ok_) return cover;
   screen_ = size;
   layout_.Build(world, glm::vec2(size));
   const std::vector<UiNode>& nodes = layout_.nodes();
+  effects_.assign(nodes.size(), Effect{});
+  // The last plain, square-cornered image over the whole screen, as it is drawn now.
+  const glm::vec2 screen(size);
+  for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {
+    const UiNode& n = nodes[size_t(i)];
+    const Image* img = n.image;
+    if (!img || n.button || n.text || n.slider || n.picker || !img->sprite.empty() ||
+        img->cornerRadius > 0.0f || FillMethodOf(*img) != 0)
+      continue;
+    const Effect& e = EffectOf(i, router);
+    const glm::vec2 lo = n.rect.min * e.scale + e.offset, hi = n.rect.max * e.scale + e.offset;
+    if (lo.x > 0.0f || lo.y > 0.0f || hi.x < screen.x || hi.y < screen.y) continue;
+    const glm::vec4 c = img->color * e.tint;
+    const float a = std::clamp(c.a * e.alpha, 0.0f, 1.0f);
+    if (a <= 0.0f) continue;
+    cover.node = i;
+    cover.keep = 1.0f - a;
+    cover.add = glm::vec3(c) * a;
+    break;
+  }
+  return cover;
+}
+
+void UiRenderer::Draw(World& world, const UiPointerRouter* router, RenderStats& stats,
+                      const CoverFold& cover) {
+  if (!ok_) return;
+  stats_ = &stats;
+  const glm::ivec2 size = screen_;
+  const std::vector<UiNode>& nodes = layout_.nodes();
   const Notices& notices = world.notices();
   if (nodes.empty() && notices.timed().empty() && !notices.dismissable()) return;
-  effects_.assign(nodes.size(), Effect{});
   text_.BeginFrame();
+  cover_ = cover;
+  folding_ = cover.on();
 
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
@@ -521,6 +569,10 @@ void UiRenderer::Draw(World& world, glm::ivec2 size, const UiPointerRouter* rout
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
 
   for (size_t i = 0; i < nodes.size(); ++i) {
+    if (folding_ && static_cast<int>(i) == cover.node) {
+      folding_ = false;  // the cover's work is done; what follows draws over it as usual
+      continue;
+    }
     const UiNode& n = nodes[i];
     const Effect& e = EffectOf(static_cast<int>(i), router);
     if (e.alpha <= 0.0f) continue;

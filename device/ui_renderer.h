@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "device/cover_fold.h"
 #include "device/gl.h"
 #include "device/text.h"
 #include "platform/ui.h"
@@ -30,9 +31,16 @@ class UiRenderer {
   ~UiRenderer();
   bool ok() const { return ok_; }
 
-  // Draws the world's UI over the bound framebuffer of `size` pixels.
-  // `router` (may be null) gives the pressed looks and the focus.
-  void Draw(World& world, glm::ivec2 size, const UiPointerRouter* router, RenderStats& stats);
+  // Lays the world's UI out for a frame of `size` pixels and finds the last
+  // plain colour over the whole screen (a modal panel's dim), whose work the
+  // draws under it may take over. `router` (may be null) gives the pressed
+  // looks and the focus.
+  CoverFold Prepare(World& world, glm::ivec2 size, const UiPointerRouter* router);
+  // Draws what Prepare laid out over the bound framebuffer. With `cover` on,
+  // everything before the cover is drawn as the cover leaves it and the cover
+  // itself is not drawn; the 3D under it must have been drawn folded too.
+  void Draw(World& world, const UiPointerRouter* router, RenderStats& stats,
+            const CoverFold& cover);
   const UiLayout& layout() const { return layout_; }
 
  private:
@@ -49,7 +57,7 @@ class UiRenderer {
   enum Kind : uint8_t { kTextured = 1, kGlyph = 2, kShape = 4, kRadial = 8, kOpaque = 16 };
   struct Program {
     GLuint id = 0;
-    GLint screen = -1, tex = -1;
+    GLint screen = -1, tex = -1, add = -1;
     bool failed = false;
   };
   struct Shape {
@@ -98,6 +106,7 @@ class UiRenderer {
   struct Batch {
     uint8_t kind;
     GLuint texture;
+    bool folded;  // under the cover: its textured quads take the cover's `add`
     glm::vec2 lo, hi;  // what its quads cover
     size_t quads;
   };
@@ -111,6 +120,8 @@ class UiRenderer {
   std::vector<Vertex> vertices_;
   std::vector<GlyphQuad> glyphs_;
   RenderStats* stats_ = nullptr;
+  CoverFold cover_;       // this frame's
+  bool folding_ = false;  // while the nodes under the cover are added
   Text noticeText_;  // set up for each notice line; never part of a scene
 };
 

@@ -2,10 +2,12 @@
 // back and checked for what a player would see there — colours in regions,
 // text drawn, the sky, fog, light, shadows, cameras, UI shapes and order.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -508,6 +510,45 @@ TEST_F(RenderTest, HigherSortOrderCanvasDrawsOnTop) {
   const Frame f = Draw("modal");
   EXPECT_TRUE(IsNear(f.At(640, 360), Hex(0x2FBF71), 4));
   EXPECT_TRUE(IsNear(f.At(100, 100), Hex(0xE84A3C), 4));
+}
+
+// A modal dim is folded into the draws under it (the 3D, the sky, shadows,
+// sprites, texts); the frame must look as with the dim blended over them.
+TEST_F(RenderTest, AFoldedDimLooksAsTheDimBlendedOver) {
+  auto compare = [&](const std::string& name) {
+    renderer->FoldCovers(false);
+    const Frame blended = Draw(name + "_blended");
+    const long long blendedDraws = renderer->stats().drawCalls;
+    renderer->FoldCovers(true);
+    const Frame folded = Draw(name + "_folded");
+    EXPECT_LT(renderer->stats().drawCalls, blendedDraws) << name << ": nothing was folded";
+    int worst = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < folded.rgba.size(); ++i)
+      if (std::abs(int(folded.rgba[i]) - int(blended.rgba[i])) > worst) {
+        worst = std::abs(int(folded.rgba[i]) - int(blended.rgba[i]));
+        at = i / 4;
+      }
+    const int x = int(at % size_t(folded.size.x)), y = int(at / size_t(folded.size.x));
+    EXPECT_LE(worst, 3) << name << ": at (" << x << ", " << y << ") " << folded.At(x, y).r << ","
+                        << folded.At(x, y).g << "," << folded.At(x, y).b << " against "
+                        << blended.At(x, y).r << "," << blended.At(x, y).g << ","
+                        << blended.At(x, y).b;
+  };
+  // A new player's menu: the welcome panel over the garage, the buttons and the promotion tiles.
+  ASSERT_TRUE(world->scenes().LoadNow("Main"));
+  skytest::RunFor(*world, 1.0);
+  // The panel's fade and slide run on real time: both frames are drawn after them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  skytest::RunFor(*world, 0.02);
+  compare("welcome");
+  // A fogged world under a half-faded navy dim.
+  LoadObjects(kWorld + "," + kCanvas +
+              Widget("Dim", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#0B1B3380"})") +
+              "]}");
+  world->render().fogStart = 20.0f;
+  world->render().fogEnd = 400.0f;
+  compare("fogged");
 }
 
 TEST_F(RenderTest, NoticesDrawOverEveryCanvas) {
