@@ -329,7 +329,15 @@ bool LoadRecordings(sqlite3* db, ProfileRecordings& out, OpenResult& r) {
 
 // Everything short of writing: integrity, format, tables.
 bool ReadFile(sqlite3* db, const SqliteFileFormat& format, OpenResult& r, bool& fresh) {
-  return QuickCheck(db, r) && CheckFormat(db, format, r, fresh);
+  if (!QuickCheck(db, r)) return false;
+  // One read transaction for the whole check: another game setting the file
+  // up may commit between two reads, and a file seen half before and half
+  // after its set-up reads as somebody else's.
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return Fail(r, OpenStatus::Unwritable, std::string("cannot read it: ") + sqlite3_errmsg(db));
+  const bool ok = CheckFormat(db, format, r, fresh);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  return ok;
 }
 
 // The profile's format; its table check also reads the rows into `values`.

@@ -220,6 +220,42 @@ std::map<std::string, Posted> ReadPosts(const std::string& path) {
   return out;
 }
 
+// Two games started at once on a folder without a games file: each must open
+// the file the other is setting up, never take it for a damaged one.
+TEST(GamesStoreDurability, TwoGamesCreatingTheFileAtOnceBothKeepIt) {
+  int failed = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::string dir = skytest::TempDir() + "/race" + std::to_string(round);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/games.db";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(nullptr);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        Log::SetEcho(false);
+        char c;
+        close(go[1]);
+        if (read(go[0], &c, 1) != 0) _exit(4);  // both start when the pipe closes
+        auto store = GamesStore::Open(path);
+        _exit(store->persistent() && store->warning().empty() ? 0 : 3);
+      }
+    }
+    close(go[0]);
+    close(go[1]);  // end of file: both readers wake at once
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_TRUE(DamagedBeside(path).empty()) << "round " << round << ": the new file was moved aside";
+  }
+  EXPECT_EQ(failed, 0) << "games that kept their scores in memory only";
+}
+
 TEST(GamesStoreDurability, TwoGamesKilledMidWriteKeepWholeCommitsAndEachOthersRows) {
   const std::string path = skytest::TempDir() + "/games.db";
   std::mt19937 rng(20261224);
@@ -227,7 +263,7 @@ TEST(GamesStoreDurability, TwoGamesKilledMidWriteKeepWholeCommitsAndEachOthersRo
   std::map<std::string, int64_t> last;
   int roundsWithProgress = 0;
   // The file is set up before the writers start: this test is about kills
-  // mid-write, not two games creating one file in the same instant.
+  // mid-write (two games creating one file at once have the test above).
   ASSERT_TRUE(GamesStore::Open(path)->persistent());
   for (int round = 0; round < 30 && !HasFatalFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
