@@ -38,17 +38,21 @@ std::string BackKey::Dispatch(World& world) {
   UiLayout layout;
   layout.Build(world, world.input().screenSize);
   const std::vector<UiNode>& nodes = layout.nodes();
-  for (const UiNode& n : nodes)
-    if (n.object->GetComponent<BackKeyBlocker>()) return "blocked";
+  // A blocker (a first-run hint) holds the key for what is under it; a panel
+  // the player opened over it still closes.
+  int blocker = -1;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].object->GetComponent<BackKeyBlocker>()) blocker = static_cast<int>(i);
   layout.ReachableButtons(reachable_);
   for (auto it = reachable_.rbegin(); it != reachable_.rend(); ++it) {
     const UiNode& n = nodes[static_cast<size_t>(*it)];
     if (!n.object->GetComponent<BackButton>()) continue;
+    if (*it < blocker) return "blocked";
     Log::Info("back key: presses ", n.object->Path());
     n.button->Click();
     return "button " + n.object->name;
   }
-  return {};
+  return blocker >= 0 ? "blocked" : std::string();
 }
 
 }  // namespace sky

@@ -134,7 +134,7 @@ class ButtonSound : public Component {
 };
 
 // While a widget with this is shown (a hint of the guided first run), the
-// back key does nothing on the screen.
+// back key presses nothing drawn under it; a panel opened over it still closes.
 class BackKeyBlocker : public Component {
  public:
   static void Describe(ClassInfo<BackKeyBlocker>& c);

@@ -131,6 +131,8 @@ TEST(BackKey, OnEveryMenuScreenItPressesThatScreensBackOrClosesTheOpenDialog) {
        16,
        {"Paus"},
        [](sky::World& w) { return w.time().timeScale == 1.0f; }},
+      // A panel opened over a first-run hint still closes.
+      {"settings over the garage hint", "Main", 1, {"Setting"}, hidden("Canvas/SettingPanel")},
       // A first-run hint is up: nothing happens.
       {"welcome hint",
        "Main",
