@@ -160,27 +160,17 @@ void BM_TestTrack(benchmark::State& state) {
 void BM_FreeRoam(benchmark::State& state) {
   RenderScene(state, "FreeMode", 3.0, true);
 }
-BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-// The same at each setting the menu offers (Low, Medium, High).
+// The menu's three settings (Low, Medium, High: engine levels 1, 3, 5).
+void AtEachSetting(benchmark::internal::Benchmark* b) {
+  b->ArgName("quality")->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+// The same menu at each setting.
 void BM_MainMenuAtQuality(benchmark::State& state) {
   RenderScene(state, "Main", 1.0, false, int(state.range(0)));
 }
-BENCHMARK(BM_MainMenuAtQuality)
-    ->ArgName("quality")
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
-BENCHMARK(BM_DrivingLevel)
-    ->ArgName("quality")
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(3.0);
+BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_MainMenuAtQuality)->Apply(AtEachSetting)->MinTime(1.0);
+BENCHMARK(BM_DrivingLevel)->Apply(AtEachSetting)->MinTime(3.0);
 BENCHMARK(BM_DrivingLevelBoosting)
     ->ArgName("quality")
     ->Arg(1)
