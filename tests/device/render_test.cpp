@@ -2,12 +2,10 @@
 // back and checked for what a player would see there — colours in regions,
 // text drawn, the sky, fog, light, shadows, cameras, UI shapes and order.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -538,9 +536,6 @@ TEST_F(RenderTest, AFoldedDimLooksAsTheDimBlendedOver) {
   // A new player's menu: the welcome panel over the garage, the buttons and the promotion tiles.
   ASSERT_TRUE(world->scenes().LoadNow("Main"));
   skytest::RunFor(*world, 1.0);
-  // The panel's fade and slide run on real time: both frames are drawn after them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  skytest::RunFor(*world, 0.02);
   compare("welcome");
   // A fogged world under a half-faded navy dim.
   LoadObjects(kWorld + "," + kCanvas +
