@@ -8,13 +8,14 @@
 // Counters: with / without the ghost (median frame) and the difference.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "device/gl_renderer.h"
 #include "device/gl_surface.h"
+#include "bench/bench_gl.h"
 #include "bench/bench_world.h"
 #include "game/register.h"
 #include "game/session/BestRun.h"
@@ -72,10 +73,19 @@ void Ghost(bool on) {
   run->ghost()->SetActive(on);
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// Runs `frame` with the ghost on and off in turn; its median time each way, in Unit.
+template <class Unit, class Frame>
+std::pair<double, double> Alternating(benchmark::State& state, Frame frame) {
+  std::vector<double> with, without;
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    Ghost(on);
+    const auto t0 = Clock::now();
+    frame();
+    (on ? with : without).push_back(std::chrono::duration<double, Unit>(Clock::now() - t0).count());
+  }
+  return {bench::Median(with), bench::Median(without)};
 }
 
 void BM_HeadlessFrame(benchmark::State& state) {
@@ -85,36 +95,19 @@ void BM_HeadlessFrame(benchmark::State& state) {
     return;
   }
   sky::UiLayout layout;
-  std::vector<double> with, without;
-  bool on = false;
-  for (auto _ : state) {
-    on = !on;
-    Ghost(on);
-    const auto t0 = Clock::now();
+  const auto [with, without] = Alternating<std::micro>(state, [&] {
     world->Frame(kFrame);
     layout.Build(*world, {1280.0f, 720.0f});
     benchmark::DoNotOptimize(layout.nodes().data());
-    (on ? with : without)
-        .push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-  state.counters["with_us"] = Median(with);
-  state.counters["without_us"] = Median(without);
-  state.counters["extra_us"] = Median(with) - Median(without);
+  });
+  state.counters["with_us"] = with;
+  state.counters["without_us"] = without;
+  state.counters["extra_us"] = with - without;
 }
 BENCHMARK(BM_HeadlessFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-sky::device::GlSurface* Surface() {
-  static std::unique_ptr<sky::device::GlSurface> surface = [] {
-    std::string why;
-    auto s = sky::device::OpenOffscreenSurface(why);
-    if (!s) std::fprintf(stderr, "ghost_bench: no GL context: %s\n", why.c_str());
-    return s;
-  }();
-  return surface.get();
-}
-
 void BM_RenderedFrame(benchmark::State& state) {
-  sky::device::GlSurface* surface = Surface();
+  sky::device::GlSurface* surface = bench::OffscreenSurface();
   if (!surface) {
     state.SkipWithError("no GL context");
     return;
@@ -129,21 +122,14 @@ void BM_RenderedFrame(benchmark::State& state) {
   const glm::ivec2 size{1280, 720};
   renderer.DrawFrame(*world, size);  // shaders compile on first use
   glFinish();
-  std::vector<double> with, without;
-  bool on = false;
-  for (auto _ : state) {
-    on = !on;
-    Ghost(on);
-    const auto t0 = Clock::now();
+  const auto [with, without] = Alternating<std::milli>(state, [&] {
     world->Frame(kFrame);
     renderer.DrawFrame(*world, size);
     glFinish();
-    (on ? with : without)
-        .push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  state.counters["with_ms"] = Median(with);
-  state.counters["without_ms"] = Median(without);
-  state.counters["extra_pct"] = 100.0 * (Median(with) / Median(without) - 1.0);
+  });
+  state.counters["with_ms"] = with;
+  state.counters["without_ms"] = without;
+  state.counters["extra_pct"] = 100.0 * (with / without - 1.0);
   if (const auto* mr = skyramp::BestRun::instance->ghost()->GetComponent<sky::MeshRenderer>())
     state.counters["ghost_triangles"] = double(mr->mesh->triangleCount());
 }

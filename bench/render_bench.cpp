@@ -27,6 +27,7 @@
 
 #include "device/gl_renderer.h"
 #include "device/gl_surface.h"
+#include "bench/bench_gl.h"
 #include "game/register.h"
 #include "game/session/GamePlay.h"
 #include "game/tracks/Autopilot.h"
@@ -49,26 +50,10 @@ std::string GameBinary() {
 
 using Clock = std::chrono::steady_clock;
 
-sky::device::GlSurface* Surface() {
-  static std::unique_ptr<sky::device::GlSurface> surface = [] {
-    std::string why;
-    auto s = sky::device::OpenOffscreenSurface(why);
-    if (!s) std::fprintf(stderr, "render_bench: no GL context: %s\n", why.c_str());
-    return s;
-  }();
-  return surface.get();
-}
-
 double ProcessCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // Runs the scene as the player sees it and times each frame: the world's
@@ -77,7 +62,7 @@ double Median(std::vector<double> v) {
 // `levelKey` names the profile key that picks the level (index `level`).
 void RenderScene(benchmark::State& state, const char* scene, double settleSeconds, bool drive,
                  int quality = -1, bool boost = false, const char* levelKey = nullptr, int level = 0) {
-  sky::device::GlSurface* surface = Surface();
+  sky::device::GlSurface* surface = bench::OffscreenSurface();
   if (!surface) {
     state.SkipWithError("no GL context");
     return;
@@ -132,8 +117,8 @@ void RenderScene(benchmark::State& state, const char* scene, double settleSecond
   // the wall clock when other work on the machine takes the cores.
   if (!frames.empty())
     state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / double(frames.size());
-  state.counters["fps_median"] = 1.0 / Median(frames);
-  state.counters["render_ms"] = Median(draws) * 1000.0;
+  state.counters["fps_median"] = 1.0 / bench::Median(frames);
+  state.counters["render_ms"] = bench::Median(draws) * 1000.0;
   state.counters["triangles"] = double(renderer.stats().triangles);
   state.counters["draw_calls"] = renderer.stats().drawCalls;
   state.counters["quality"] = world.render().qualityLevel();
@@ -241,7 +226,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.SetIterationTime(ms.back() / 1000.0);
   }
   std::remove(script.c_str());
-  state.counters["first_frame_ms"] = Median(ms);
+  state.counters["first_frame_ms"] = bench::Median(ms);
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 

@@ -545,7 +545,7 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
 void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& q,
                          RenderStats& stats, const CoverFold& cover) {
   const RenderSettings& rs = world.render();
-  cover_ = CanFold() ? cover : CoverFold{};
+  cover_ = cover;
   if (!Prepare()) return;
   if (q.shadows == ShadowMode::Map && !cameras_.empty()) {
     // One map per frame, around what the biggest view looks at.

@@ -62,7 +62,7 @@ class SceneRenderer {
   // while effects are on screen, whose blends would need their own fold.
   bool CanFold() const { return effects_.empty(); }
   // Draws every camera into `fbo` (of `size` pixels), depth first cleared;
-  // with `cover` on, everything as the cover over it will leave it.
+  // with `cover` on (only when CanFold), everything as the cover over it will leave it.
   void Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& quality, RenderStats& stats,
             const CoverFold& cover = {});
 

@@ -38,9 +38,9 @@ void CarEffects::OnDestroy() {
 
 void CarEffects::Build() {
   // All on this object: the renderer draws every particle system it finds.
-  auto make = [&](const char*) { return gameObject().AddComponent<sky::ParticleSystem>(); };
+  auto make = [&] { return gameObject().AddComponent<sky::ParticleSystem>(); };
   using Look = sky::ParticleSystem::Look;
-  flames_ = make("NitroFlames");
+  flames_ = make();
   flames_->look = Look::Glow;
   // Added to the image, so a few overlapping make the white-hot core; the tips go blue.
   flames_->colorStart = Rgba(1.0f, 0.5f, 0.15f, 0.42f);
@@ -51,7 +51,7 @@ void CarEffects::Build() {
   flames_->spread = 1.2f;
   flames_->maxParticles = 96;
 
-  sparkles_ = make("Sparkles");
+  sparkles_ = make();
   sparkles_->look = Look::Glow;
   sparkles_->colorStart = Rgba(1.0f, 0.82f, 0.3f, 0.7f);
   sparkles_->colorEnd = Rgba(1.0f, 0.6f, 0.1f, 0.0f);
@@ -63,7 +63,7 @@ void CarEffects::Build() {
   sparkles_->drag = 1.5f;
   sparkles_->maxParticles = 160;
 
-  dust_ = make("Dust");
+  dust_ = make();
   dust_->look = Look::Puff;
   dust_->colorStart = Rgba(0.78f, 0.74f, 0.66f, 0.7f);
   dust_->colorEnd = Rgba(0.85f, 0.82f, 0.76f, 0.0f);
@@ -75,7 +75,7 @@ void CarEffects::Build() {
   dust_->drag = 2.0f;
   dust_->maxParticles = 96;
 
-  sparks_ = make("Sparks");
+  sparks_ = make();
   sparks_->look = Look::Glow;
   sparks_->colorStart = Rgba(1.0f, 0.85f, 0.4f, 1.0f);
   sparks_->colorEnd = Rgba(1.0f, 0.3f, 0.05f, 0.0f);
@@ -86,7 +86,7 @@ void CarEffects::Build() {
   sparks_->gravity = 9.8f;
   sparks_->maxParticles = 96;
 
-  confetti_ = make("Confetti");
+  confetti_ = make();
   confetti_->look = Look::Flake;
   confetti_->palette = {Rgba(1.0f, 0.25f, 0.3f, 1.0f), Rgba(1.0f, 0.78f, 0.24f, 1.0f),
                         Rgba(0.25f, 0.8f, 0.4f, 1.0f), Rgba(0.25f, 0.6f, 1.0f, 1.0f),
