@@ -574,15 +574,19 @@ void MainMenu::TotalCoinsTextUpdate() {
 }
 
 void MainMenu::Achievement() {
-  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->ShowAchievement();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->OpenAchievements();
 }
 void MainMenu::LeaderBoard() {
-  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->ShowLeaderboard();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->OpenLeaderboard();
 }
 // The button reaches the run-long wrapper, not this scene's copy (which a
-// later visit of the scene destroys).
+// later visit of the scene destroys). Once signed in, the button goes, as it
+// does on a start that signs in.
 void MainMenu::SignIn() {
-  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->GPGSignIn();
+  GPGManager* gpg = GPGManager::Instance(world()).get();
+  if (!gpg) return;
+  sky::Ref<sky::Button> button = signinBtn;
+  gpg->SignInAsked([button] { SetShown(button, false); });
 }
 
 void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
