@@ -307,6 +307,13 @@ void MainMenu::LockOk() {
   SetShown(lockPanel, false);
 }
 
+// "Not enough coins" leads to the free-coins offers.
+void MainMenu::LockFreeCoins() {
+  btnClickSound();
+  SetShown(lockPanel, false);
+  SetShown(freeCoinsPanel, true);
+}
+
 void MainMenu::MainMenuCar_Setting() {
   world().store().SetInt("MainMenu_Vehical", world().store().GetInt("vehical"));
 }
@@ -657,6 +664,7 @@ void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
       .method("Achievement", &MainMenu::Achievement)
       .method("LeaderBoard", &MainMenu::LeaderBoard)
       .method("SignIn", &MainMenu::SignIn)
+      .method("LockFreeCoins", &MainMenu::LockFreeCoins)
       .method("PaintSection", &MainMenu::PaintSection);
 }
 

@@ -102,6 +102,7 @@ class MainMenu : public sky::Behaviour {
   void Achievement();
   void LeaderBoard();
   void SignIn();
+  void LockFreeCoins();
   void signindisabler();
   void btnClickSound();
   void PreferenceSetting();

@@ -297,13 +297,18 @@ def main_scene():
         label("Insufficient", "Not enough coins", rect((0.5, 1), (600, 80), (0, -80)), 50),
         label("Hint", "Win levels or watch ads for more", rect((0.5, 1), (600, 50), (0, -150)), 28, GOLD,
               outline=2),
-        back(button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 70)), [call(M, "LockOk", has_arg=False)])),
+        # The hint names adverts: the panel leads to them.
+        button("LockFreeCoins", "FREE COINS", rect((0.5, 0), (280, 96), (150, 70)),
+               [call(M, "LockFreeCoins", has_arg=False)], GREEN, size=32),
+        first_focus(back(button("LockOk", "OK", rect((0.5, 0), (220, 96), (-150, 70)),
+                                [call(M, "LockOk", has_arg=False)]))),
     ], id="lockPanel")
     tut0 = hint(overlay("TutPanel0", (760, 420), [
         label("Title", "WELCOME!", rect((0.5, 1), (680, 80), (0, -60)), 60, GOLD),
         label("Text", "Pick a car, choose a mode and fly off the ramps. Finish fast for three stars!",
               rect((0.5, 0.5), (660, 140), (0, 10)), 34, outline=2),
-        button("TutOK", "OK", rect((0.5, 0), (240, 96), (0, 56)), [call(M, "StateOK", has_arg=False)], GREEN),
+        first_focus(button("TutOK", "OK", rect((0.5, 0), (240, 96), (0, 56)), [call(M, "StateOK", has_arg=False)],
+                           GREEN)),
     ], id="tut0"))
     tut0["components"][1] = image(DIM)
     loading = obj("Loading", [stretch(), image(DEEP)], [
@@ -490,7 +495,8 @@ def vehicle_scene():
                    RED))], id="unlockPanel"),
         overlay("LockPanel", (660, 320), [
             label("Text", "Not enough coins", rect((0.5, 1), (600, 80), (0, -80)), 50),
-            back(button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 60)), [call(S, "LockOk", has_arg=False)]))],
+            first_focus(back(button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 60)),
+                                    [call(S, "LockOk", has_arg=False)])))],
             id="lockPanel"),
     ]))
     objects.append(obj("VehicalSelection", [{
