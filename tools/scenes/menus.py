@@ -415,9 +415,11 @@ def level_scene(name, title, color):
         cards.append(button(f"Level{n}", None, rect((0.5, 0.5), (CARD_W, CARD_H), (round(FIRST_X + i * SPACING, 3), 0)),
                             [call(S, "levelClick", i)], color, 36, id=f"level{n}", children=[
             label("Caption", "LEVEL", rect((0.5, 1), (300, 50), (0, -50)), 34, GOLD, outline=2),
-            label("Number", str(n), rect((0.5, 0.5), (300, 150), (0, 25)), 120),
+            label("Number", str(n), rect((0.5, 0.5), (300, 110), (0, 45)), 100),
+            # What the stars ask for (the level selection fills it from the rating bands).
+            label("Targets", "", rect((0.5, 0.5), (420, 32), (0, -30)), 22, GOLD, id=f"target{n}", outline=2),
             obj("Stars", [rect((0.5, 0), (300, 90), (0, 84))], [
-                obj(f"Star{k + 1}", [rect((0.5, 0.5), (84, 84), ((k - 1) * 96, 0)),
+                obj(f"Star{k + 1}", [rect((0.5, 0.5), (72, 72), ((k - 1) * 90, 0)),
                                      image(GOLD, raycast=False, sprite="star")], id=star_ids[k], active=False)
                 for k in range(3)]),
             obj("Lock", [rect((0.5, 0), (84, 84), (0, 84)), image(WHITE, raycast=False, sprite="lock")],
@@ -449,6 +451,7 @@ def level_scene(name, title, color):
         "type": "levelselection", "_levelStar": stars,
         "levels": [f"#level{n}" for n in range(1, 16)], "locked": [f"#lock{n}" for n in range(1, 16)],
         "bestTimes": [f"#best{n}" for n in range(1, 16)],
+        "targetTimes": [f"#target{n}" for n in range(1, 16)],
         "loading": "#loading", "container": "#container", "Tutstates": "#hint"}], id=S)]
     objects.append(click_sound())
     return {"name": name, "objects": objects}
