@@ -460,7 +460,8 @@ bool UiPointerRouter::MoveFocus(const UiLayout& layout, Direction d) {
     return true;
   }
   const bool horizontal = d == Direction::Left || d == Direction::Right;
-  const float sign = d == Direction::Left || d == Direction::Up ? -1.0f : 1.0f;  // screen y points down
+  const float sign =
+      d == Direction::Left || d == Direction::Up ? -1.0f : 1.0f;  // screen y points down
   const ScreenRect& from = nodes[size_t(reachable_[size_t(current)])].rect;
   // The gap between two spans on one axis, 0 where they overlap.
   auto gap = [](float aMin, float aMax, float bMin, float bMax) {

@@ -209,7 +209,9 @@ void MainMenu::Browse(int step) {
 // Selecting and buying
 
 // The next screen could not be opened: the player stays in the garage.
-void MainMenu::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
+void MainMenu::OnSceneLoadFailed(std::string_view) {
+  SetShown(loading, false);
+}
 
 void MainMenu::BuyVehical() {
   sky::ProfileStore& prefs = world().store();
@@ -580,20 +582,22 @@ void MainMenu::TotalCoinsTextUpdate() {
   totalStarText->text = std::to_string(shownStars_);
 }
 
+// Signed in, SIGN IN goes, as it does on a start that signs in.
+std::function<void()> MainMenu::HideSignIn() const {
+  sky::Ref<sky::Button> button = signinBtn;
+  return [button] { SetShown(button, false); };
+}
+
 void MainMenu::Achievement() {
-  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->OpenAchievements();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->OpenAchievements(HideSignIn());
 }
 void MainMenu::LeaderBoard() {
-  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->OpenLeaderboard();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->OpenLeaderboard(HideSignIn());
 }
 // The button reaches the run-long wrapper, not this scene's copy (which a
-// later visit of the scene destroys). Once signed in, the button goes, as it
-// does on a start that signs in.
+// later visit of the scene destroys).
 void MainMenu::SignIn() {
-  GPGManager* gpg = GPGManager::Instance(world()).get();
-  if (!gpg) return;
-  sky::Ref<sky::Button> button = signinBtn;
-  gpg->SignInAsked([button] { SetShown(button, false); });
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->SignInAsked(HideSignIn());
 }
 
 void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {

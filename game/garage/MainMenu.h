@@ -4,6 +4,7 @@
 // after a confirmation and sends the selected car on to "ModeSelection".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ class MainMenu : public sky::Behaviour {
   void LeaderBoard();
   void SignIn();
   void LockFreeCoins();
+  std::function<void()> HideSignIn() const;
   void signindisabler();
   void btnClickSound();
   void PreferenceSetting();

@@ -139,22 +139,23 @@ void GPGManager::SignInAsked(std::function<void()> signedIn) {
   });
 }
 
-void GPGManager::OpenLeaderboard() {
+void GPGManager::OpenLeaderboard(std::function<void()> signedIn) {
   if (SignedIn())
     Open(Screen::Leaderboard);
   else
-    OfferSignIn(Screen::Leaderboard);
+    OfferSignIn(Screen::Leaderboard, std::move(signedIn));
 }
 
-void GPGManager::OpenAchievements() {
+void GPGManager::OpenAchievements(std::function<void()> signedIn) {
   if (SignedIn())
     Open(Screen::Achievements);
   else
-    OfferSignIn(Screen::Achievements);
+    OfferSignIn(Screen::Achievements, std::move(signedIn));
 }
 
-void GPGManager::OfferSignIn(Screen screen) {
+void GPGManager::OfferSignIn(Screen screen, std::function<void()> signedIn) {
   offered_ = screen;
+  offerSignedIn_ = std::move(signedIn);
   NativeDialog dialog("Sign in",
                       screen == Screen::Leaderboard
                           ? "Sign in to the games service to see the leaderboard?"
@@ -185,9 +186,11 @@ void GPGManager::OnDialogPopupComplete(sky::MessageState state) {
     sky::Log::Info("No button pressed");
   // The answer to a sign-in offer: yes signs in, then opens the screen.
   const Screen offered = std::exchange(offered_, Screen::None);
+  std::function<void()> signedIn = std::exchange(offerSignedIn_, {});
   if (offered == Screen::None || state != sky::MessageState::YES) return;
   sky::Ref<GPGManager> self(this);
-  SignInAsked([self, offered] {
+  SignInAsked([self, offered, signedIn = std::move(signedIn)] {
+    if (signedIn) signedIn();
     if (GPGManager* g = self.get()) g->Open(offered);
   });
 }

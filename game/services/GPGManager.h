@@ -52,9 +52,9 @@ class GPGManager : public sky::Behaviour {
   // it failed; `signedIn` runs once it succeeds.
   void SignInAsked(std::function<void()> signedIn = {});
   // The menu's two screen buttons. Signed out, they offer the sign-in first
-  // and open their screen once it succeeds.
-  void OpenLeaderboard();
-  void OpenAchievements();
+  // and open their screen once it succeeds (after `signedIn`).
+  void OpenLeaderboard(std::function<void()> signedIn = {});
+  void OpenAchievements(std::function<void()> signedIn = {});
   bool IsAppInstalled(const std::string& bundleID);
   void OnDialogPopUp();
   void OnDialogPopupComplete(sky::MessageState state);
@@ -98,12 +98,13 @@ class GPGManager : public sky::Behaviour {
   bool SignedIn();
   void SignIn(std::function<void(bool)> done);
   enum class Screen { None, Leaderboard, Achievements };
-  void OfferSignIn(Screen screen);
+  void OfferSignIn(Screen screen, std::function<void()> signedIn);
   void Open(Screen screen);
 
   sky::NativeDialogs::HandlerId dialogHandler_ = 0;
   // The screen whose sign-in offer is up; its answer opens it.
   Screen offered_ = Screen::None;
+  std::function<void()> offerSignedIn_;
 };
 
 }  // namespace skyramp

@@ -402,6 +402,7 @@ TEST(GamesServices, SignedOutTheScreenButtonsOfferTheSignInFirst) {
     EXPECT_EQ(w->localGames().leaderboardPanel() != nullptr, c.opens && board);
     EXPECT_EQ(w->localGames().achievementsPanel() != nullptr, c.opens && !board);
     EXPECT_EQ(w->notices().Contains("Signed in as"), c.opens);
+    EXPECT_EQ(Shown(*w, "Canvas/MainBg/SignIn"), !c.opens);
     EXPECT_TRUE(w->app().openedUrls().empty());
   }
 }

@@ -3,7 +3,6 @@
 // the clicks that start a level and the scroll position.
 #include <gtest/gtest.h>
 
-
 #include "game/selection/levelselection.h"
 #include "game/selection/modeselection.h"
 #include "game/session/GamePlay.h"
