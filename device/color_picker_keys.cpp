@@ -1,5 +1,6 @@
 #include "device/color_picker_keys.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,6 @@ bool ColorPickerKeys::Handle(const SDL_Event& e, const UiLayout& layout, UiPoint
     SyncTextInput(p);
     return false;
   }
-  using Part = ColorPicker::Part;
   if (p->editingHex()) {
     used = true;  // every key goes to the field while it is edited (hex digits steer otherwise)
     if (e.type == SDL_TEXTINPUT) {
@@ -130,6 +130,47 @@ bool ColorPickerKeys::Handle(const SDL_Event& e, const UiLayout& layout, UiPoint
     }
     SyncTextInput(p);
     return used;
+  }
+  used = HandleParts(e, layout, router, *p);
+  SyncTextInput(p);
+  return used;
+}
+
+bool ColorPickerKeys::HandleParts(const SDL_Event& e, const UiLayout& layout,
+                                  UiPointerRouter& router, ColorPicker& picker) {
+  ColorPicker* p = &picker;
+  using Part = ColorPicker::Part;
+  if (p->focusPart() == Part::Hex) {
+    // The focused field starts an edit with the first character typed. Text
+    // entry is off until then, so that key's own character is taken from it;
+    // with text entry on, its text event brings the character instead.
+    if (e.type == SDL_TEXTINPUT) {
+      p->TypeText(e.text.text);
+      return true;
+    }
+    if (e.type == SDL_KEYDOWN && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI | KMOD_ALT)) == 0) {
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      if (sc == SDL_SCANCODE_BACKSPACE) {
+        p->Backspace();
+        return true;
+      }
+      if (sc == SDL_SCANCODE_DELETE) {
+        p->DeleteForward();
+        return true;
+      }
+      // The character on the key in the player's layout; the keypad's digits by position.
+      const SDL_Keycode sym = e.key.keysym.sym;
+      char typed = 0;
+      if ((sym >= SDLK_a && sym <= SDLK_f) || (sym >= SDLK_0 && sym <= SDLK_9))
+        typed = static_cast<char>(std::toupper(static_cast<int>(sym)));
+      if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
+        typed = static_cast<char>('1' + (sc - SDL_SCANCODE_KP_1));
+      if (sc == SDL_SCANCODE_KP_0) typed = '0';
+      if (typed) {
+        if (!SDL_IsTextInputActive()) p->TypeText(std::string(1, typed));
+        return true;
+      }
+    }
   }
   if (e.type == SDL_TEXTINPUT) return false;
 
@@ -218,7 +259,6 @@ bool ColorPickerKeys::Handle(const SDL_Event& e, const UiLayout& layout, UiPoint
   }
   if (activate) {
     p->Activate();
-    SyncTextInput(p);
     return true;
   }
   if (dy != 0 && p->focusPart() != Part::Box && p->focusPart() != Part::Hue) {

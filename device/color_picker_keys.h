@@ -21,6 +21,9 @@ class ColorPickerKeys {
   bool Handle(const SDL_Event& e, const UiLayout& layout, UiPointerRouter& router);
 
  private:
+  // Keys on the picker's parts while the hex field is not being edited.
+  bool HandleParts(const SDL_Event& e, const UiLayout& layout, UiPointerRouter& router,
+                   ColorPicker& picker);
   void SyncTextInput(const ColorPicker* shown);
   bool textInput_ = false;  // started here
 };

@@ -459,34 +459,33 @@ bool UiPointerRouter::MoveFocus(const UiLayout& layout, Direction d) {
     focus_ = nodes[size_t(reachable_[size_t(next)])].button;
     return true;
   }
-  glm::vec2 dir{0.0f};
-  switch (d) {
-    case Direction::Left:
-      dir = {-1.0f, 0.0f};
-      break;
-    case Direction::Right:
-      dir = {1.0f, 0.0f};
-      break;
-    case Direction::Up:
-      dir = {0.0f, -1.0f};
-      break;  // screen y points down
-    default:
-      dir = {0.0f, 1.0f};
-      break;
-  }
-  const glm::vec2 from = nodes[size_t(reachable_[size_t(current)])].rect.center();
+  const bool horizontal = d == Direction::Left || d == Direction::Right;
+  const float sign =
+      d == Direction::Left || d == Direction::Up ? -1.0f : 1.0f;  // screen y points down
+  const ScreenRect& from = nodes[size_t(reachable_[size_t(current)])].rect;
+  // The gap between two spans on one axis, 0 where they overlap.
+  auto gap = [](float aMin, float aMax, float bMin, float bMax) {
+    return std::max(0.0f, std::max(bMin - aMax, aMin - bMax));
+  };
   float best = std::numeric_limits<float>::max();
+  float bestCentres = best;
   int pick = -1;
   for (int k = 0; k < count; ++k) {
     if (k == current) continue;
-    const glm::vec2 delta = nodes[size_t(reachable_[size_t(k)])].rect.center() - from;
-    const float along = glm::dot(delta, dir);
-    if (along < 1.0f) continue;
-    // Straight ahead beats nearer but off to the side.
-    const float across = std::fabs(delta.x * dir.y - delta.y * dir.x);
+    const ScreenRect& to = nodes[size_t(reachable_[size_t(k)])].rect;
+    const glm::vec2 delta = to.center() - from.center();
+    if (sign * (horizontal ? delta.x : delta.y) < 1.0f) continue;
+    // The nearest button that way, edge to edge; one lined up with this one
+    // beats one nearer but off to the side.
+    const float along = horizontal ? gap(from.min.x, from.max.x, to.min.x, to.max.x)
+                                   : gap(from.min.y, from.max.y, to.min.y, to.max.y);
+    const float across = horizontal ? gap(from.min.y, from.max.y, to.min.y, to.max.y)
+                                    : gap(from.min.x, from.max.x, to.min.x, to.max.x);
     const float score = along + 2.0f * across;
-    if (score < best) {
+    const float centres = glm::dot(delta, delta);
+    if (score < best || (score == best && centres < bestCentres)) {
       best = score;
+      bestCentres = centres;
       pick = k;
     }
   }
@@ -497,7 +496,10 @@ bool UiPointerRouter::MoveFocus(const UiLayout& layout, Direction d) {
 bool UiPointerRouter::ActivateFocus(const UiLayout& layout) {
   if (Button* b = focused(layout)) return b->Click();
   MoveFocus(layout, Direction::Next);
-  return false;
+  // The button a screen puts first is the one its hint names: Enter presses it
+  // at once. Anywhere else the first press only shows where the focus is.
+  Button* b = focused(layout);
+  return b && b->firstFocus && b->Click();
 }
 
 bool UiPointerRouter::IsMenuScreen(const UiLayout& layout) {

@@ -209,7 +209,9 @@ void MainMenu::Browse(int step) {
 // Selecting and buying
 
 // The next screen could not be opened: the player stays in the garage.
-void MainMenu::OnSceneLoadFailed(std::string_view) { SetShown(loading, false); }
+void MainMenu::OnSceneLoadFailed(std::string_view) {
+  SetShown(loading, false);
+}
 
 void MainMenu::BuyVehical() {
   sky::ProfileStore& prefs = world().store();
@@ -305,6 +307,13 @@ void MainMenu::UnlockNo() {
 void MainMenu::LockOk() {
   btnClickSound();
   SetShown(lockPanel, false);
+}
+
+// "Not enough coins" leads to the free-coins offers.
+void MainMenu::LockFreeCoins() {
+  btnClickSound();
+  SetShown(lockPanel, false);
+  SetShown(freeCoinsPanel, true);
 }
 
 void MainMenu::MainMenuCar_Setting() {
@@ -573,16 +582,22 @@ void MainMenu::TotalCoinsTextUpdate() {
   totalStarText->text = std::to_string(shownStars_);
 }
 
+// Signed in, SIGN IN goes, as it does on a start that signs in.
+std::function<void()> MainMenu::HideSignIn() const {
+  sky::Ref<sky::Button> button = signinBtn;
+  return [button] { SetShown(button, false); };
+}
+
 void MainMenu::Achievement() {
-  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->ShowAchievement();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->OpenAchievements(HideSignIn());
 }
 void MainMenu::LeaderBoard() {
-  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->ShowLeaderboard();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->OpenLeaderboard(HideSignIn());
 }
 // The button reaches the run-long wrapper, not this scene's copy (which a
 // later visit of the scene destroys).
 void MainMenu::SignIn() {
-  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->GPGSignIn();
+  if (GPGManager* gpg = GPGManager::Instance(world()).get()) gpg->SignInAsked(HideSignIn());
 }
 
 void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
@@ -653,6 +668,7 @@ void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
       .method("Achievement", &MainMenu::Achievement)
       .method("LeaderBoard", &MainMenu::LeaderBoard)
       .method("SignIn", &MainMenu::SignIn)
+      .method("LockFreeCoins", &MainMenu::LockFreeCoins)
       .method("PaintSection", &MainMenu::PaintSection);
 }
 

@@ -4,6 +4,7 @@
 // after a confirmation and sends the selected car on to "ModeSelection".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ class MainMenu : public sky::Behaviour {
   void Achievement();
   void LeaderBoard();
   void SignIn();
+  void LockFreeCoins();
+  std::function<void()> HideSignIn() const;
   void signindisabler();
   void btnClickSound();
   void PreferenceSetting();

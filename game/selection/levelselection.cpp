@@ -5,6 +5,8 @@
 #include "game/garage/menu_util.h"
 #include "game/helpers.h"
 #include "game/session/BestRun.h"
+#include "game/session/GamePlay.h"
+#include "game/session/session_util.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
@@ -49,6 +51,7 @@ void levelselection::Start() {
     level_GT();
   }
   ShowBestTimes();
+  ShowTargetTimes();
   Invoke(&levelselection::Tutstats, 0.5f);
 }
 
@@ -110,6 +113,15 @@ void levelselection::ShowBestTimes() {
   }
 }
 
+// The same rating bands hold for every level.
+void levelselection::ShowTargetTimes() {
+  const std::string text = "\u2605\u2605\u2605 " + session::ClockText(GamePlay::kThreeStarsUnder) +
+                           "   \u2605\u2605 " + session::ClockText(GamePlay::kTwoStarsUnder) +
+                           "   \u2605 FINISH";
+  for (const sky::Ref<sky::Text>& t : targetTimes)
+    if (sky::Text* target = t.get()) target->text = text;
+}
+
 void levelselection::levelClick(int number) {
   if (number < 0 || number >= kLevels) {
     sky::Log::Error(gameObject().Path(), ": levelClick(", number, ") names no level; ignored");
@@ -153,6 +165,7 @@ void levelselection::Describe(sky::ClassInfo<levelselection>& c) {
       .field("levels", &levelselection::levels)
       .field("locked", &levelselection::locked)
       .field("bestTimes", &levelselection::bestTimes)
+      .field("targetTimes", &levelselection::targetTimes)
       .field("loading", &levelselection::loading)
       .field("container", &levelselection::container)
       .field("Tutstates", &levelselection::Tutstates)

@@ -22,6 +22,7 @@ class levelselection : public sky::Behaviour {
   std::vector<sky::Ref<sky::GameObject>> levels;  // level buttons, level 1 first
   std::vector<sky::Ref<sky::GameObject>> locked;  // their lock overlays
   std::vector<sky::Ref<sky::Text>> bestTimes;     // the best time under each level's stars
+  std::vector<sky::Ref<sky::Text>> targetTimes;   // the times each card's stars ask for
   sky::Ref<sky::GameObject> loading;
   sky::Ref<sky::Rect> container;  // the grid; its anchored x is the scroll position
   std::string LevelActive;        // the scene this grid runs in, recorded at start
@@ -51,6 +52,7 @@ class levelselection : public sky::Behaviour {
   void ShowLocks(int unlocked);
   void ShowStars(const char* keyPrefix);
   void ShowBestTimes();
+  void ShowTargetTimes();
 };
 
 }  // namespace skyramp

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "game/services/NativeDialog.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"
 
@@ -100,6 +102,10 @@ bool GPGManager::SignedIn() {
 }
 
 void GPGManager::GPGSignIn() {
+  SignIn({});
+}
+
+void GPGManager::SignIn(std::function<void(bool)> done) {
   if (!IsAppInstalled(GamesAppPackage)) {
     OnDialogPopUp();
     return;
@@ -108,7 +114,7 @@ void GPGManager::GPGSignIn() {
   games.Activate();
   sky::World* w = &world();
   sky::Ref<GPGManager> self(this);
-  games.Authenticate([w, self](bool success) {
+  games.Authenticate([w, self, done = std::move(done)](bool success) {
     if (success) {
       w->store().SetInt("GPGLoggedIn", 1);
       w->games().SetPopupGravity(sky::kPopupBottom);
@@ -116,7 +122,51 @@ void GPGManager::GPGSignIn() {
     } else {
       sky::Log::Info("Login Failed");
     }
+    if (done) done(success);
   });
+}
+
+void GPGManager::SignInAsked(std::function<void()> signedIn) {
+  sky::World* w = &world();
+  SignIn([w, signedIn = std::move(signedIn)](bool success) {
+    if (!success) {
+      w->notices().Show("Sign-in failed: try again later");
+      return;
+    }
+    const std::string& name = w->games().localUser().displayName;
+    w->notices().Show(name.empty() ? std::string("Signed in") : "Signed in as " + name);
+    if (signedIn) signedIn();
+  });
+}
+
+void GPGManager::OpenLeaderboard(std::function<void()> signedIn) {
+  if (SignedIn())
+    Open(Screen::Leaderboard);
+  else
+    OfferSignIn(Screen::Leaderboard, std::move(signedIn));
+}
+
+void GPGManager::OpenAchievements(std::function<void()> signedIn) {
+  if (SignedIn())
+    Open(Screen::Achievements);
+  else
+    OfferSignIn(Screen::Achievements, std::move(signedIn));
+}
+
+void GPGManager::OfferSignIn(Screen screen, std::function<void()> signedIn) {
+  offered_ = screen;
+  offerSignedIn_ = std::move(signedIn);
+  NativeDialog dialog("Sign in",
+                      screen == Screen::Leaderboard
+                          ? "Sign in to the games service to see the leaderboard?"
+                          : "Sign in to the games service to see your achievements?",
+                      "Sign in", "Not now");
+  dialog.init(world().dialogs());
+}
+
+void GPGManager::Open(Screen screen) {
+  if (screen == Screen::Leaderboard) ShowLeaderboard();
+  if (screen == Screen::Achievements) ShowAchievement();
 }
 
 bool GPGManager::IsAppInstalled(const std::string& bundleID) {
@@ -134,6 +184,15 @@ void GPGManager::OnDialogPopupComplete(sky::MessageState state) {
     sky::Log::Info("Yes button pressed");
   else if (state == sky::MessageState::NO)
     sky::Log::Info("No button pressed");
+  // The answer to a sign-in offer: yes signs in, then opens the screen.
+  const Screen offered = std::exchange(offered_, Screen::None);
+  std::function<void()> signedIn = std::exchange(offerSignedIn_, {});
+  if (offered == Screen::None || state != sky::MessageState::YES) return;
+  sky::Ref<GPGManager> self(this);
+  SignInAsked([self, offered, signedIn = std::move(signedIn)] {
+    if (signedIn) signedIn();
+    if (GPGManager* g = self.get()) g->Open(offered);
+  });
 }
 
 void GPGManager::postScore(int score) {

@@ -4,6 +4,7 @@
 // without one they are skipped silently and nothing is queued.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,15 @@ class GPGManager : public sky::Behaviour {
   void OnDisable() override;
   void Start() override;
 
+  // The quiet sign-in (at start, for a player who signed in before).
   void GPGSignIn();
+  // A sign-in the player asked for: a notice says who is signed in, or that
+  // it failed; `signedIn` runs once it succeeds.
+  void SignInAsked(std::function<void()> signedIn = {});
+  // The menu's two screen buttons. Signed out, they offer the sign-in first
+  // and open their screen once it succeeds (after `signedIn`).
+  void OpenLeaderboard(std::function<void()> signedIn = {});
+  void OpenAchievements(std::function<void()> signedIn = {});
   bool IsAppInstalled(const std::string& bundleID);
   void OnDialogPopUp();
   void OnDialogPopupComplete(sky::MessageState state);
@@ -87,8 +96,15 @@ class GPGManager : public sky::Behaviour {
   // Reports progress 100 for achievement k (1-based).
   void Unlock(int k);
   bool SignedIn();
+  void SignIn(std::function<void(bool)> done);
+  enum class Screen { None, Leaderboard, Achievements };
+  void OfferSignIn(Screen screen, std::function<void()> signedIn);
+  void Open(Screen screen);
 
   sky::NativeDialogs::HandlerId dialogHandler_ = 0;
+  // The screen whose sign-in offer is up; its answer opens it.
+  Screen offered_ = Screen::None;
+  std::function<void()> offerSignedIn_;
 };
 
 }  // namespace skyramp

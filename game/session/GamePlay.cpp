@@ -63,8 +63,8 @@ int RewardCoins(const RewardRow& row, int stars) {
 
 int GamePlay::StarsForTime(float t) {
   if (t < 10.0f) return 0;
-  if (t < 50.0f) return 3;
-  if (t < 90.0f) return 2;
+  if (t < kThreeStarsUnder) return 3;
+  if (t < kTwoStarsUnder) return 2;
   return 1;
 }
 

@@ -110,7 +110,10 @@ class GamePlay : public sky::Behaviour {
   // Asks for a rewarded video paying `rewardKind` (RewardManager's kinds) to this level.
   void RequestRewardedVideo(int rewardKind);
 
-  // Stars for a finish time, by the rating bands (0 below 10 s).
+  // Stars for a finish time, by the rating bands (0 below 10 s): three under
+  // the first time, two under the second, one after (the level cards show them).
+  static constexpr float kThreeStarsUnder = 50.0f;
+  static constexpr float kTwoStarsUnder = 90.0f;
   static int StarsForTime(float seconds);
 
   static void Describe(sky::ClassInfo<GamePlay>& c);

@@ -32,10 +32,11 @@ class PickerInput : public ::testing::Test {
 
   void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
   void Step() { world->Frame(1.0f / 60.0f); }
-  void Key(SDL_Scancode sc, Uint16 mod = 0) {
+  void Key(SDL_Scancode sc, Uint16 mod = 0, SDL_Keycode sym = SDLK_UNKNOWN) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym;
     e.key.keysym.mod = mod;
     Push(e);
     e.type = SDL_KEYUP;
@@ -120,6 +121,45 @@ TEST_F(PickerInput, TypingIntoTheHexFieldAppliesOnEnterAndEscCancelsWithoutGoing
   Key(SDL_SCANCODE_ESCAPE);
   Step();
   EXPECT_TRUE(world->input().GetKeyDown(sky::Key::Back));
+}
+
+// Shift+Tab from nothing focused lands on the hex field: typing goes in at once.
+// Text entry is off there (as on a desktop after an earlier edit), so the
+// first key brings its own character and starts text entry for the rest.
+TEST_F(PickerInput, TypingAfterTabbingToTheHexFieldReplacesItsText) {
+  SDL_StopTextInput();
+  Key(SDL_SCANCODE_TAB, KMOD_SHIFT);
+  Step();
+  ASSERT_EQ(picker->focusPart(), sky::ColorPicker::Part::Hex);
+  ASSERT_FALSE(picker->editingHex());
+  Key(SDL_SCANCODE_F, 0, SDLK_f);
+  Step();
+  EXPECT_TRUE(picker->editingHex());
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  Key(SDL_SCANCODE_F, 0, SDLK_f);
+  Type("f");
+  Key(SDL_SCANCODE_8, 0, SDLK_8);
+  Type("8");
+  Type("000");
+  Step();
+  EXPECT_EQ(picker->hexText(), "FF8000");
+  Key(SDL_SCANCODE_RETURN);
+  Step();
+  EXPECT_EQ(picker->color(), glm::vec4(0xFF, 0x80, 0x00, 0xFF) / 255.0f);
+  EXPECT_EQ(events, 1);
+  // With text entry on, the character comes from its text event alone.
+  SDL_StartTextInput();
+  Type("1");
+  Step();
+  EXPECT_EQ(picker->hexText(), "1");
+  Key(SDL_SCANCODE_ESCAPE);
+  Step();
+  // Backspace on the focused field clears it for a new code, and restarts nothing.
+  Key(SDL_SCANCODE_BACKSPACE);
+  Step();
+  EXPECT_TRUE(picker->editingHex());
+  EXPECT_EQ(picker->hexText(), "");
+  EXPECT_FALSE(world->input().GetKeyDown(sky::Key::Restart));
 }
 
 TEST_F(PickerInput, KeysAndThePadWorkTheParts) {

@@ -180,8 +180,7 @@ TEST_F(Completion, TheClaimAmountsAreLabelledAndTheKeyboardFocusStartsOnClaim) {
     EXPECT_EQ(router.focused(layout)->gameObject().name, "Claim");
   }
   sky::UiPointerRouter router;
-  EXPECT_FALSE(router.ActivateFocus(layout));  // Enter first shows the focus ...
-  EXPECT_TRUE(router.ActivateFocus(layout));   // ... then claims
+  EXPECT_TRUE(router.ActivateFocus(layout));  // the first Enter claims
   Run(1.05);
   EXPECT_EQ(prefs().GetInt("earn"), 1275);
 }

@@ -9,6 +9,7 @@
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/service_panel.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -360,10 +361,56 @@ TEST(GamesServices, TwoProfilesOfAFolderPostToOneLeaderboard) {
   EXPECT_EQ(TextOf(*second, "GamesLeaderboard/Card/Subtitle"), "Your rank: 1 of 2");
 }
 
+// The SIGN IN button says who is signed in and goes; a failed one says so.
+TEST(GamesServices, ASignInThePlayerAskedForSaysWhoIsSignedIn) {
+  auto w = MainMenu();
+  w->localGames().signInFails = true;
+  Press(*w, "SignIn");
+  skytest::RunFrames(*w, 2);
+  EXPECT_TRUE(w->notices().Contains("Sign-in failed")) << "a failed sign-in says nothing";
+  EXPECT_TRUE(Shown(*w, "Canvas/MainBg/SignIn"));
+
+  w->localGames().signInFails = false;
+  Press(*w, "SignIn");
+  skytest::RunFrames(*w, 2);
+  ASSERT_TRUE(w->games().localUser().authenticated);
+  EXPECT_TRUE(w->notices().Contains("Signed in as " + w->games().localUser().displayName));
+  EXPECT_FALSE(Shown(*w, "Canvas/MainBg/SignIn"));
+}
+
+// Signed out, LEADERBOARD and ACHIEVEMENTS offer the sign-in; "Sign in" signs
+// in and opens the screen, "Not now" leaves the player signed out.
+TEST(GamesServices, SignedOutTheScreenButtonsOfferTheSignInFirst) {
+  struct Case {
+    const char* button;
+    const char* answer;
+    bool opens;
+  };
+  for (const Case c : {Case{"Leaderboard", "Yes", true}, Case{"Achievements", "Yes", true},
+                       Case{"Leaderboard", "No", false}}) {
+    SCOPED_TRACE(std::string(c.button) + " " + c.answer);
+    auto w = MainMenu(0);
+    Press(*w, c.button);
+    skytest::RunFrames(*w, 2);
+    ASSERT_EQ(w->localDialogs().openDialogs().size(), 1u) << "the button did nothing";
+    EXPECT_EQ(TextOf(*w, "NativeDialog/Card/Title"), "Sign in");
+    EXPECT_EQ(TextOf(*w, "NativeDialog/Card/Yes/Label"), "Sign in");
+    Press(*w, c.answer);
+    skytest::RunFrames(*w, 2);
+    EXPECT_EQ(w->games().localUser().authenticated, c.opens);
+    const bool board = std::string(c.button) == "Leaderboard";
+    EXPECT_EQ(w->localGames().leaderboardPanel() != nullptr, c.opens && board);
+    EXPECT_EQ(w->localGames().achievementsPanel() != nullptr, c.opens && !board);
+    EXPECT_EQ(w->notices().Contains("Signed in as"), c.opens);
+    EXPECT_EQ(Shown(*w, "Canvas/MainBg/SignIn"), !c.opens);
+    EXPECT_TRUE(w->app().openedUrls().empty());
+  }
+}
+
 TEST(GamesServices, NotSignedInTheScreensAndUnlocksAreSkipped) {
   auto w = MainMenu(0);
-  Press(*w, "Leaderboard");
-  Press(*w, "Achievements");
+  GPGManager::Instance(*w)->ShowLeaderboard();
+  GPGManager::Instance(*w)->ShowAchievement();
   GPGManager::Instance(*w)->UnlockAchievment01();
   skytest::RunFrames(*w, 2);
   EXPECT_EQ(w->localGames().leaderboardPanel(), nullptr);

@@ -122,6 +122,10 @@ std::vector<Screen> Screens() {
     });
     s.back().overlays = {"GamesPopup"};
   }
+  add("Main", "sign-in offer", {}, [](LayoutCheck& t) {
+    t.Press("Leaderboard");
+    t.Run(0.05);
+  });
   add("Main", "install games app", {}, [](LayoutCheck& t) {
     t.w().localDialogs().installedPackages.clear();
     t.Press("SignIn");

@@ -193,26 +193,58 @@ TEST(BackKey, GamepadBAndStartAreTheBackKeyAndTheTopmostModalGoesFirst) {
   EXPECT_TRUE(Shown(*w, "Canvas/ExitPanel"));
 }
 
-// The first run's menu hints say Enter to a keyboard player, and Enter does what they say.
-TEST(MenuKeys, TheFirstRunHintsNameEnterAndEnterLeadsToTheGarage) {
+// The first run's menu hints say Enter to a keyboard player, and the first
+// Enter on each screen presses the button the hint names: the welcome OK,
+// PLAY, SELECT.
+TEST(MenuKeys, TheFirstEnterOnEachFirstRunScreenPressesWhatItsHintNames) {
   auto w = menutest::Open("Main");
   Device d(*w);
-  menutest::Press(*w, "TutOK");
+  ASSERT_TRUE(Shown(*w, "Canvas/TutPanel0"));
+  d.Tap(SDL_SCANCODE_RETURN);
   skytest::RunFor(*w, 0.1);
+  EXPECT_FALSE(Shown(*w, "Canvas/TutPanel0")) << "the first Enter did not press OK";
   ASSERT_TRUE(Shown(*w, "Canvas/TutPanel1"));
-  EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel1/Text"), "Tap PLAY to open the garage");
-  d.Tap(SDL_SCANCODE_RETURN);  // the first press shows the focus, on PLAY
   EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel1/Text"),
             "Press Enter on PLAY to open the garage");
   d.Tap(SDL_SCANCODE_RETURN);
   skytest::RunFor(*w, 0.1);
+  ASSERT_TRUE(Shown(*w, "Canvas/CarBg")) << "the first Enter did not press PLAY";
   ASSERT_TRUE(Shown(*w, "Canvas/TutPanel3"));
   EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel3/Text"),
             "Press Enter on SELECT to drive this car");
   d.Pad(SDL_CONTROLLER_BUTTON_A, true);
   d.Pad(SDL_CONTROLLER_BUTTON_A, false);
   skytest::RunFor(*w, 0.1);
-  EXPECT_EQ(menutest::TextOf(*w, "Canvas/TutPanel3/Text"), "Press A on SELECT to drive this car");
+  EXPECT_FALSE(Shown(*w, "Canvas/TutPanel3")) << "the first A did not press SELECT";
+  skytest::RunFor(*w, 3.2);
+  EXPECT_EQ(w->scenes().activeName(), "ModeSelection");
+}
+
+// Short of coins: Enter on a locked car's BUY opens "Insufficient Coins", the
+// next Enter presses its OK, and its FREE COINS leads to the offers.
+TEST(MenuKeys, EnterPressesInsufficientCoinsOkAndItsFreeCoinsOpensTheOffers) {
+  auto w = menutest::Open("Main", [](sky::ProfileStore& p) { p.SetInt("TutStates", 16); });
+  Device d(*w);
+  menutest::Press(*w, "Play");
+  menutest::Press(*w, "RightArrow");
+  skytest::RunFor(*w, 0.1);
+  d.Tap(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(Shown(*w, "Canvas/LockPanel"));
+  EXPECT_EQ(menutest::TextOf(*w, "Canvas/LockPanel/Box/Insufficient"), "Insufficient Coins");
+  menutest::ExpectReachable(*w, {"LockOk", "LockFreeCoins"});
+  d.Tap(SDL_SCANCODE_RETURN);
+  EXPECT_FALSE(Shown(*w, "Canvas/LockPanel")) << "the first Enter did not press OK";
+  d.Tap(SDL_SCANCODE_RETURN);  // SELECT again, at once
+  ASSERT_TRUE(Shown(*w, "Canvas/LockPanel"));
+  d.Tap(SDL_SCANCODE_RIGHT);  // shows the focus on OK
+  d.Tap(SDL_SCANCODE_RIGHT);
+  d.Tap(SDL_SCANCODE_RETURN);
+  EXPECT_FALSE(Shown(*w, "Canvas/LockPanel"));
+  EXPECT_TRUE(Shown(*w, "Canvas/FreeCoinsPanel"));
+  d.Tap(SDL_SCANCODE_ESCAPE);
+  skytest::RunFor(*w, 0.1);
+  EXPECT_FALSE(Shown(*w, "Canvas/FreeCoinsPanel"));
+  EXPECT_TRUE(Shown(*w, "Canvas/CarBg")) << "closing the offers left the garage";
 }
 
 // The focus shown on the level grid goes with the grid: in the level the keys drive.
@@ -222,7 +254,6 @@ TEST(MenuKeys, TheGridsFocusIsNotCarriedIntoTheLevel) {
     p.SetInt("CarControl", 0);
   });
   Device d(*w);
-  d.Tap(SDL_SCANCODE_RETURN);
   d.Tap(SDL_SCANCODE_RETURN);  // level 1
   for (int i = 0; i < 600 && w->scenes().activeName() != "LevelsScene"; ++i) w->Frame(1.0f / 60.0f);
   ASSERT_EQ(w->scenes().activeName(), "LevelsScene");
@@ -278,6 +309,33 @@ TEST_F(LevelKeys, EscPausesAndResumesAndDoesNothingUnderOverlaysPanelsAndHints) 
   Run(0.2);
   EXPECT_TRUE(Shown("Panels/FailPanel"));
   EXPECT_FALSE(Shown("Loading"));
+}
+
+// On the pause panel the arrows go to the nearest button that way: Down from
+// RESUME is RESTART (HOME beside it), then GHOST under them.
+TEST_F(LevelKeys, ThePausePanelsArrowsGoToTheNearestButtonThatWay) {
+  Start(16);
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/PausePanel"));
+  auto focused = [&] {
+    sky::UiLayout layout;
+    layout.Build(*world, {1280, 720});
+    const sky::Button* b = device->input->router().focused(layout);
+    return b ? b->gameObject().name : std::string("-");
+  };
+  device->Tap(SDL_SCANCODE_DOWN);  // shows the focus
+  ASSERT_EQ(focused(), "Resume");
+  const struct {
+    SDL_Scancode key;
+    const char* want;
+  } steps[] = {{SDL_SCANCODE_DOWN, "Restart"}, {SDL_SCANCODE_RIGHT, "Home"},
+               {SDL_SCANCODE_DOWN, "Ghost"},   {SDL_SCANCODE_UP, "Restart"},
+               {SDL_SCANCODE_UP, "Resume"},    {SDL_SCANCODE_UP, "Resume"}};
+  for (const auto& s : steps) {
+    device->Tap(s.key);
+    EXPECT_EQ(focused(), s.want);
+  }
 }
 
 TEST_F(LevelKeys, EscDoesNothingOnTheCompletePanelOrUnderTheFirstDrivingHint) {

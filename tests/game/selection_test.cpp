@@ -5,6 +5,7 @@
 
 #include "game/selection/levelselection.h"
 #include "game/selection/modeselection.h"
+#include "game/session/GamePlay.h"
 #include "tests/game/menu_helpers.h"
 
 namespace {
@@ -118,6 +119,26 @@ TEST_F(Selection, AFreshProfileOpensBothGridsWithOnlyLevelOnePlayableAndNoStars)
     }
     EXPECT_FLOAT_EQ(Container(*w).anchoredPosition.x, 3045.511f);
     menutest::ExpectReachable(*w, {"Level1", "Back", "ScrollLeft", "ScrollRight"});
+  }
+}
+
+// Every card says what its stars ask for: the rating bands the level uses.
+TEST_F(Selection, EveryCardShowsTheThreeTargetTimesTheLevelRatesBy) {
+  using skyramp::GamePlay;
+  ASSERT_EQ(GamePlay::StarsForTime(49.9f), 3);
+  ASSERT_EQ(GamePlay::StarsForTime(50.0f), 2);
+  ASSERT_EQ(GamePlay::StarsForTime(89.9f), 2);
+  ASSERT_EQ(GamePlay::StarsForTime(90.0f), 1);
+  for (const char* scene : {"LevelSelction", "LevelSelctionImpossibe"}) {
+    SCOPED_TRACE(scene);
+    auto w = menutest::Open(scene);
+    for (int n = 1; n <= 15; ++n) {
+      const std::string card = "Canvas/Viewport/Container/Level" + std::to_string(n) + "/Targets";
+      EXPECT_EQ(menutest::TextOf(*w, card),
+                "\u2605\u2605\u2605 0 : 50   \u2605\u2605 1 : 30   \u2605 FINISH")
+          << n;
+      EXPECT_TRUE(menutest::Shown(*w, card)) << n;
+    }
   }
 }
 

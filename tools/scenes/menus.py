@@ -297,13 +297,18 @@ def main_scene():
         label("Insufficient", "Not enough coins", rect((0.5, 1), (600, 80), (0, -80)), 50),
         label("Hint", "Win levels or watch ads for more", rect((0.5, 1), (600, 50), (0, -150)), 28, GOLD,
               outline=2),
-        back(button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 70)), [call(M, "LockOk", has_arg=False)])),
+        # The hint names adverts: the panel leads to them.
+        button("LockFreeCoins", "FREE COINS", rect((0.5, 0), (280, 96), (150, 70)),
+               [call(M, "LockFreeCoins", has_arg=False)], GREEN, size=32),
+        first_focus(back(button("LockOk", "OK", rect((0.5, 0), (220, 96), (-150, 70)),
+                                [call(M, "LockOk", has_arg=False)]))),
     ], id="lockPanel")
     tut0 = hint(overlay("TutPanel0", (760, 420), [
         label("Title", "WELCOME!", rect((0.5, 1), (680, 80), (0, -60)), 60, GOLD),
         label("Text", "Pick a car, choose a mode and fly off the ramps. Finish fast for three stars!",
               rect((0.5, 0.5), (660, 140), (0, 10)), 34, outline=2),
-        button("TutOK", "OK", rect((0.5, 0), (240, 96), (0, 56)), [call(M, "StateOK", has_arg=False)], GREEN),
+        first_focus(button("TutOK", "OK", rect((0.5, 0), (240, 96), (0, 56)), [call(M, "StateOK", has_arg=False)],
+                           GREEN)),
     ], id="tut0"))
     tut0["components"][1] = image(DIM)
     loading = obj("Loading", [stretch(), image(DEEP)], [
@@ -410,9 +415,11 @@ def level_scene(name, title, color):
         cards.append(button(f"Level{n}", None, rect((0.5, 0.5), (CARD_W, CARD_H), (round(FIRST_X + i * SPACING, 3), 0)),
                             [call(S, "levelClick", i)], color, 36, id=f"level{n}", children=[
             label("Caption", "LEVEL", rect((0.5, 1), (300, 50), (0, -50)), 34, GOLD, outline=2),
-            label("Number", str(n), rect((0.5, 0.5), (300, 150), (0, 25)), 120),
+            label("Number", str(n), rect((0.5, 0.5), (300, 110), (0, 45)), 100),
+            # What the stars ask for (the level selection fills it from the rating bands).
+            label("Targets", "", rect((0.5, 0.5), (420, 32), (0, -30)), 22, GOLD, id=f"target{n}", outline=2),
             obj("Stars", [rect((0.5, 0), (300, 90), (0, 84))], [
-                obj(f"Star{k + 1}", [rect((0.5, 0.5), (84, 84), ((k - 1) * 96, 0)),
+                obj(f"Star{k + 1}", [rect((0.5, 0.5), (72, 72), ((k - 1) * 90, 0)),
                                      image(GOLD, raycast=False, sprite="star")], id=star_ids[k], active=False)
                 for k in range(3)]),
             obj("Lock", [rect((0.5, 0), (84, 84), (0, 84)), image(WHITE, raycast=False, sprite="lock")],
@@ -444,6 +451,7 @@ def level_scene(name, title, color):
         "type": "levelselection", "_levelStar": stars,
         "levels": [f"#level{n}" for n in range(1, 16)], "locked": [f"#lock{n}" for n in range(1, 16)],
         "bestTimes": [f"#best{n}" for n in range(1, 16)],
+        "targetTimes": [f"#target{n}" for n in range(1, 16)],
         "loading": "#loading", "container": "#container", "Tutstates": "#hint"}], id=S)]
     objects.append(click_sound())
     return {"name": name, "objects": objects}
@@ -490,7 +498,8 @@ def vehicle_scene():
                    RED))], id="unlockPanel"),
         overlay("LockPanel", (660, 320), [
             label("Text", "Not enough coins", rect((0.5, 1), (600, 80), (0, -80)), 50),
-            back(button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 60)), [call(S, "LockOk", has_arg=False)]))],
+            first_focus(back(button("LockOk", "OK", rect((0.5, 0), (240, 96), (0, 60)),
+                                    [call(S, "LockOk", has_arg=False)])))],
             id="lockPanel"),
     ]))
     objects.append(obj("VehicalSelection", [{
