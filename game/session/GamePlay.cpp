@@ -651,7 +651,10 @@ void GamePlay::ReviveReward() {
   SetShown(RevivePanel, false);
   SetShown(failPanel, false);
   SetShown(reviveButton, false);
+  // The level goes on as before the fall: the totals bar gives the top row
+  // back, and with it the pause button that Esc and Start press.
   SetShown(upperBar, false);
+  ShowHudTopRow(true);
   LoadingScript::Loading_Index = 0;
   if (Carcontroller* cc = Carcontroller::instance.get()) cc->Revive();
   w.time().timeScale = 1.0f;  // the clock goes on from where the fall stopped it

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "device/sdl_input.h"
+#include "game/monetisation/RewardManager.h"
 #include "game/session/Booster.h"
 #include "game/session/GamePlay.h"
 #include "game/session/Recover.h"
@@ -297,6 +298,53 @@ TEST_F(LevelKeys, EscDoesNothingOnTheCompletePanelOrUnderTheFirstDrivingHint) {
   Run(0.2);
   EXPECT_TRUE(Shown("Panels/CompletePanel"));
   EXPECT_FALSE(Shown("Loading"));
+}
+
+// A revive after a fall gives the level back as it was: the HUD's top row,
+// Esc and gamepad Start pausing, R recovering.
+TEST_F(LevelKeys, AfterARevivedFallTheHudAndTheKeysAreAsBeforeTheFall) {
+  // The run-wide advert and reward services, as the first screens place them.
+  ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+  Frames(1);
+  world->CreateObject("Rewards")->AddComponent<skyramp::RewardManager>();
+  prefs().SetInt("ADD", 0);  // no interstitials over the panels
+  Start(16);
+  Run(1.5);  // the rewarded video has loaded
+  const auto topRow = [&] {
+    std::vector<bool> shown;
+    for (const auto& o : gp().hudTopRow) shown.push_back(o->activeInHierarchy());
+    return shown;
+  };
+  const std::vector<bool> before = topRow();
+  DriveInto("Checkpoint1");
+  DriveInto("GameOverZone");
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/FailPanel/Card/Revive"));
+  Press("Panels/FailPanel/Card/Revive");
+  Frames(1);
+  ASSERT_NE(world->ads().showing(), nullptr);
+  for (int i = 0; i < 60 * 20 && world->ads().showing(); ++i) Frames(1);
+  Frames(2);
+  ASSERT_FALSE(Shown("Panels/FailPanel"));
+  EXPECT_EQ(topRow(), before);
+  EXPECT_FALSE(Shown("Panels/UpperBar"));
+
+  auto recovers = [&] {
+    return skytest::FindAny(*world, "Recover")->GetComponent<skyramp::Recover>()->recovers;
+  };
+  device->Tap(SDL_SCANCODE_R);
+  Run(0.6);
+  EXPECT_EQ(recovers(), 1);
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_TRUE(Shown("Loading")) << "Esc did not pause";
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/PausePanel"));
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(Shown("Panels/PausePanel"));
+  device->Pad(SDL_CONTROLLER_BUTTON_START, true);
+  device->Pad(SDL_CONTROLLER_BUTTON_START, false);
+  Frames(1);
+  EXPECT_TRUE(Shown("Loading")) << "Start did not pause";
 }
 
 // What holding the nitro does, read off the level.
