@@ -183,6 +183,11 @@ void freeMode::PlaceGift() {
 void freeMode::GiftReward() {
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
+  // A gift pays once: a car that bounced out of the box and back in reports
+  // a second contact, and that one finds the gift already paid.
+  sky::GameObject* paid = gift.get();
+  if (!paid) return;
+  gift = nullptr;
   const int k = w.RandomRange(0, 3);
   randomReward = k;
   const std::vector<int>& list = k == 0 ? coins : k == 1 ? stars : scors;
@@ -196,7 +201,7 @@ void freeMode::GiftReward() {
   prefs.SetInt(kKey[k], prefs.GetInt(kKey[k]) + a);
   ShowTotals();
   SetShown(rewardPanel, true);
-  if (sky::GameObject* g = gift.get()) w.Destroy(g);
+  w.Destroy(paid);
 }
 
 void freeMode::RewardOK() {

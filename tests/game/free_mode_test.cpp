@@ -265,6 +265,36 @@ TEST_F(FreeRoam, AGiftIsPlacedAfterTheWaitAndPaysItsRewardWhenDrivenInto) {
   EXPECT_EQ(world->store().GetInt(key), before + amount);  // paid once
 }
 
+// A car that bounces out of the box and back in before the first contact has
+// paid (0.2 s of game time) is paid for one gift, once.
+TEST_F(FreeRoam, AGiftEnteredTwiceInQuickSuccessionPaysOnce) {
+  Open([](sky::ProfileStore& p) {
+    p.SetInt("earn", 100);
+    p.SetInt("TotalStars", 7);
+    p.SetInt("Score", 40);
+  });
+  fm->timer = 0.05f;
+  skytest::RunFor(*world, 0.2);
+  sky::GameObject* gift = Gift();
+  ASSERT_NE(gift, nullptr);
+  Press(*world, "GirlOk");
+  const glm::vec3 in = gift->transform().position() + glm::vec3(0.0f, 0.6f, 0.0f);
+  const glm::vec3 spawn = FindAny(*world, "SpawnPoint")->transform().position();
+  Place(in);
+  skytest::RunFrames(*world, 3);
+  Place(spawn);
+  skytest::RunFrames(*world, 3);
+  Place(in);
+  skytest::RunFor(*world, 2.0);
+  ASSERT_TRUE(Shown(*world, "Panels/RewardPanel"));
+  const std::string text = TextOf(*world, "Panels/RewardPanel/Card/RewardText");
+  const std::string lead = "Congratulations!. You achieved a ";
+  ASSERT_EQ(text.rfind(lead, 0), 0u) << text;
+  const int amount = std::stoi(text.substr(lead.size()));
+  const sky::ProfileStore& p = world->store();
+  EXPECT_EQ(p.GetInt("earn") - 100 + p.GetInt("TotalStars") - 7 + p.GetInt("Score") - 40, amount);
+}
+
 TEST_F(FreeRoam, WithIsgiftapearSetNoGiftIsEverPlaced) {
   Open({}, [](freeMode& f) { f.isgiftapear = true; });
   EXPECT_FALSE(fm->countTimer);
