@@ -101,10 +101,11 @@ void freeMode::ChangeSkyboxes() {
 }
 
 void freeMode::carControl() {
-  // 3, left by a level's steering-wheel button: the scene keeps its buttons and settings.
+  // 3, the steering wheel (set by the "Steering" button here or in a level):
+  // the wheel steers here too, or the car would read a wheel nothing turns.
   const int mode = world().store().GetInt("CarControl");
-  if (mode < 0 || mode > 2) return;
-  ShowControls(mode, mode == 2);
+  if (mode < 0 || mode > 3) return;
+  ShowControls(mode, mode >= 2);
   if (mode == 1) world().audio().SetPaused(false);
 }
 
@@ -140,6 +141,9 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
   } else if (name == "LRbtn") {
     prefs.SetInt("CarControl", 0);
     ShowControls(0, false);
+  } else if (name == "Steering") {
+    prefs.SetInt("CarControl", 3);
+    ShowControls(3, true);
   }
 }
 

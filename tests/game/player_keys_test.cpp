@@ -472,6 +472,20 @@ TEST_F(LevelKeys, SpaceDoesNothingWhereTheNosButtonCannotBePressed) {
 
 // --- steering ---------------------------------------------------------------------------
 
+// From the top of the rim a quarter turn round to the right, held there;
+// returns the wheel's centre.
+glm::vec2 TurnWheelQuarterRight(Device& device) {
+  const glm::vec2 c = device.Centre("Controls/SteeringWheel/Wheel");
+  device.Mouse(SDL_MOUSEBUTTONDOWN, c + glm::vec2(0, -90));
+  device.world.Frame(1.0f / 60.0f);
+  for (int k = 1; k <= 6; ++k) {
+    const float a = glm::radians(15.0f * float(k));
+    device.Mouse(SDL_MOUSEMOTION, c + glm::vec2(std::sin(a), -std::cos(a)) * 90.0f);
+    device.world.Frame(1.0f / 60.0f);
+  }
+  return c;
+}
+
 TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
   Start(16, 3);
   ASSERT_TRUE(Shown("Controls/SteeringWheel/Wheel"));
@@ -481,15 +495,7 @@ TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
       skytest::FindAny(*world, "Controls/SteeringWheel")->GetComponent<sky::SteeringWheelControl>();
   auto* knob =
       skytest::FindAny(*world, "Controls/SteeringWheel/Wheel/Knob0")->GetComponent<sky::Rect>();
-  const glm::vec2 c = device->Centre("Controls/SteeringWheel/Wheel");
-  // From the top of the rim a quarter turn round to the right.
-  device->Mouse(SDL_MOUSEBUTTONDOWN, c + glm::vec2(0, -90));
-  Frames(1);
-  for (int k = 1; k <= 6; ++k) {
-    const float a = glm::radians(15.0f * float(k));
-    device->Mouse(SDL_MOUSEMOTION, c + glm::vec2(std::sin(a), -std::cos(a)) * 90.0f);
-    Frames(1);
-  }
+  const glm::vec2 c = TurnWheelQuarterRight(*device);
   EXPECT_NEAR(wheel->angle(), 90.0f, 3.0f);
   EXPECT_NEAR(racer().steeringWheel, 90.0f / 135.0f, 0.03f);
   EXPECT_GT(knob->anchoredPosition.x, 90.0f) << "the wheel is not drawn turned";
@@ -507,6 +513,30 @@ TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
   Frames(1);
   EXPECT_FALSE(Shown("Controls/SteeringWheel/Wheel"));
   EXPECT_TRUE(Shown("Controls/Left"));
+}
+
+// Free roam after a level left in the wheel mode, and after its own WHEEL
+// button: the wheel is there and steers the car.
+TEST_F(LevelKeys, InFreeRoamTheWheelModeSteersByTheWheel) {
+  for (const bool fromLevel : {true, false}) {
+    SCOPED_TRACE(fromLevel ? "after a level in the wheel mode" : "free roam's WHEEL button");
+    SetUp();
+    Start(16, fromLevel ? 3 : 0);
+    ASSERT_TRUE(world->scenes().LoadNow("FreeMode"));
+    Frames(2);
+    if (!fromLevel) Press("HUD/Steering");
+    Frames(1);
+    ASSERT_TRUE(Shown("Controls/SteeringWheel/Wheel"));
+    EXPECT_FALSE(Shown("Controls/Left"));
+    const glm::vec2 c = TurnWheelQuarterRight(*device);
+    Run(0.3);
+    auto* car = world->FindWithTag("Player")->GetComponent<sky::VehicleController>();
+    EXPECT_GT(car->steerInput(), 0.3f) << "the car does not steer by the wheel";
+    device->Mouse(SDL_MOUSEBUTTONUP, c + glm::vec2(90, 0));
+    Frames(1);
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(LevelKeys, TheKeyboardSteersInEverySteeringMode) {
