@@ -13,6 +13,7 @@
 #include "device/sdl_input.h"
 #include "game/monetisation/RewardManager.h"
 #include "game/session/Booster.h"
+#include "game/session/CarEffects.h"
 #include "game/session/GamePlay.h"
 #include "game/session/Recover.h"
 #include "platform/back_key.h"
@@ -459,6 +460,29 @@ TEST_F(LevelKeys, SpaceAndGamepadADoExactlyWhatHoldingTheNosButtonDoes) {
   SetUp();  // the fixture tears down once more
 }
 
+// Before any canister the nitro button is hidden: Space and A give no boost,
+// no flames and no speed streaks.
+TEST_F(LevelKeys, NoNitroKeyBeforeANitroWasCollected) {
+  Start(16);
+  ASSERT_FALSE(Shown("HUD/NOS"));
+  for (const bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "gamepad A" : "Space");
+    if (pad)
+      device->Pad(SDL_CONTROLLER_BUTTON_A, true);
+    else
+      device->Key(SDL_SCANCODE_SPACE, true);
+    Run(0.5);
+    EXPECT_FALSE(vc().boosting());
+    EXPECT_FALSE(skyramp::CarEffects::instance->boosting()) << "flames and streaks";
+    EXPECT_FALSE(Shown("HUD/NosPartical"));
+    if (pad)
+      device->Pad(SDL_CONTROLLER_BUTTON_A, false);
+    else
+      device->Key(SDL_SCANCODE_SPACE, false);
+    Frames(2);
+  }
+}
+
 TEST_F(LevelKeys, SpaceDoesNothingWhereTheNosButtonCannotBePressed) {
   Start(16);
   Press("Paus");
@@ -467,6 +491,7 @@ TEST_F(LevelKeys, SpaceDoesNothingWhereTheNosButtonCannotBePressed) {
   device->Key(SDL_SCANCODE_SPACE, true);
   Run(0.3);
   EXPECT_FALSE(Booster::instance->IsFillAmount);
+  EXPECT_FALSE(vc().boosting());
   device->Key(SDL_SCANCODE_SPACE, false);
 }
 
