@@ -284,7 +284,7 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     w.audio().SetPaused(false);
     SetShown(upperBar, false);
     ShowHudTopRow(true);
-    w.time().timeScale = 1.0f;
+    w.time().timeScale = DrivingTimeScale();
     SetShown(pausPanel, false);
   } else if (name == "Restart") {
     LoadingScript::Loading_Index = 0;
@@ -657,7 +657,7 @@ void GamePlay::ReviveReward() {
   ShowHudTopRow(true);
   LoadingScript::Loading_Index = 0;
   if (Carcontroller* cc = Carcontroller::instance.get()) cc->Revive();
-  w.time().timeScale = 1.0f;  // the clock goes on from where the fall stopped it
+  w.time().timeScale = DrivingTimeScale();  // the clock goes on from where the fall stopped it
 }
 
 void GamePlay::RequestRewardedVideo(int rewardKind) {
@@ -675,6 +675,14 @@ void GamePlay::RequestRewardedVideo(int rewardKind) {
 }
 
 // --- helpers ---------------------------------------------------------------------------
+
+float GamePlay::DrivingTimeScale() const {
+  for (int i : {0, 1})
+    if (const sky::Image* hint = i < static_cast<int>(tutStates.size()) ? tutStates[size_t(i)].get() : nullptr;
+        hint && hint->gameObject().activeInHierarchy())
+      return 0.3f;
+  return 1.0f;
+}
 
 void GamePlay::ShowTutorial(int i, bool shown) {
   SetShown(Pick(tutStates, i, "tutStates", *this), shown);

@@ -348,6 +348,42 @@ TEST_F(LevelKeys, AfterARevivedFallTheHudAndTheKeysAreAsBeforeTheFall) {
   EXPECT_TRUE(Shown("Loading")) << "Start did not pause";
 }
 
+// The pause panel opened while the first-run nitro hint shows is drawn over
+// the hint and closes with the back key (Esc, B, Start).
+TEST_F(LevelKeys, ThePausePanelOverTheNitroHintClosesWithTheBackKey) {
+  for (const SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UNKNOWN}) {
+    SCOPED_TRACE(key == SDL_SCANCODE_ESCAPE ? "Esc" : "gamepad Start");
+    SetUp();
+    Start(7);
+    sky::GameObject* can = world->CreateObject("Canister");
+    can->tag = "NOS";
+    auto* box = can->AddComponent<sky::BoxCollider>();
+    box->isTrigger = true;
+    carController()->OnTriggerEnter(*box);
+    ASSERT_TRUE(Shown("Panels/TutPanel1"));
+    Press("HUD/Paus");
+    Run(11.0);  // three seconds of game time in the hint's slow motion
+    ASSERT_TRUE(Shown("Panels/PausePanel"));
+    sky::UiLayout layout;
+    layout.Build(*world, {1280, 720});
+    EXPECT_LT(layout.Find(skytest::FindAny(*world, "Panels/TutPanel1")),
+              layout.Find(skytest::FindAny(*world, "Panels/PausePanel/Card")))
+        << "the hint is drawn over the pause panel";
+    if (key == SDL_SCANCODE_ESCAPE) {
+      device->Tap(key);
+    } else {
+      device->Pad(SDL_CONTROLLER_BUTTON_START, true);
+      device->Pad(SDL_CONTROLLER_BUTTON_START, false);
+      Frames(1);
+    }
+    EXPECT_FALSE(Shown("Panels/PausePanel"));
+    EXPECT_TRUE(Shown("Panels/TutPanel1")) << "the hint waits for the nitro";
+    EXPECT_EQ(world->time().timeScale, 0.3f) << "back to the hint's slow motion";
+    TearDown();
+  }
+  SetUp();
+}
+
 // What holding the nitro does, read off the level.
 struct Boost {
   int tutStates = 0;

@@ -310,7 +310,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                   "components": [rect((1, 0.5), None, (120, 60), (-80, 0)), text("0", 36, alignment="left")]}]}
     objs.append({"name": "Panels",
                  "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 3}, full()],
-                 "children": panels + tuts + [upper]})
+                 # The driving hints under the panels (a pause opened over one covers it and
+                 # closes with the back key); the claim and next hints over the complete panel.
+                 "children": tuts[:2] + panels + tuts[2:] + [upper]})
 
     # --- the loading overlay -------------------------------------------------------------------
     captions = [("LoadLeave", "Loading..."), ("LoadFinish", "Finish!"),
