@@ -279,8 +279,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                     ("You got nitro! Hold NOS or Space to boost!", "You got nitro! Hold NOS or A to boost!"),
                     ("Press Enter to collect your coins", "Press A to collect your coins"),
                     ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level")]
-    # Driving hints sit mid-screen; the claim and next hints below the complete panel.
-    tut_rects = [rect((0.5, 0.45), None, (620, 110)), rect((0.72, 0.62), None, (620, 110)),
+    # Driving hints sit mid-screen (the nitro hint clear of the NOS button and its bar, and of the
+    # checkpoint split); the claim and next hints below the complete panel.
+    tut_rects = [rect((0.5, 0.45), None, (620, 110)), rect((0.6, 0.58), None, (620, 110)),
                  rect((0.5, 0), None, (700, 70), (0, 40)), rect((0.5, 0), None, (700, 70), (0, 40))]
     tuts = []
     for k, (t, r, controls) in enumerate(zip(tut_texts, tut_rects, tut_controls)):
