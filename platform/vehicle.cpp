@@ -70,7 +70,7 @@ DriverCommand VehicleInput::Read(const Input& in, const SteeringSettings& settin
   }
   if (std::isfinite(steer)) s += steer;
   c.steer = std::clamp(s, -1.0f, 1.0f);
-  c.boost = pressed || (keys && in.GetKey(Key::Boost));
+  c.boost = pressed || (keys && boostKey && in.GetKey(Key::Boost));
   return c;
 }
 
@@ -87,6 +87,7 @@ void VehicleInput::Describe(ClassInfo<VehicleInput>& c) {
       .field("tiltSensitivity", &VehicleInput::tiltSensitivity)
       .field("pressed", &VehicleInput::pressed)
       .field("readKeys", &VehicleInput::readKeys)
+      .field("boostKey", &VehicleInput::boostKey)
       .method("GasDown", &VehicleInput::GasDown)
       .method("GasUp", &VehicleInput::GasUp)
       .method("BrakeDown", &VehicleInput::BrakeDown)

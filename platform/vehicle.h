@@ -39,6 +39,9 @@ class VehicleInput : public Behaviour {
   float tiltSensitivity = 2.0f;  // steering per g of sideways tilt
   bool pressed = false;          // the boost button is held
   bool readKeys = true;          // also take the keyboard / stick from sky::Input
+  // The boost key boosts by itself; off where an on-screen nitro button takes
+  // the key and presses `pressed` only where the button could be pressed.
+  bool boostKey = true;
 
   void GasDown() { gas = 1.0f; }
   void GasUp() { gas = 0.0f; }

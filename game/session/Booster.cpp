@@ -38,7 +38,13 @@ sky::VehicleController* Booster::Vehicle() const {
   return car->GetComponentInChildren<sky::VehicleController>(true);
 }
 
-void Booster::Awake() { instance = this; }
+void Booster::Awake() {
+  instance = this;
+  // The nitro key goes through this button (ReadKey): the car must not boost
+  // on the key while the button is hidden, before any nitro was collected.
+  if (sky::GameObject* r = racer.get())
+    if (auto* in = r->GetComponent<sky::VehicleInput>()) in->boostKey = false;
+}
 
 void Booster::Start() {
   sky::World& w = world();

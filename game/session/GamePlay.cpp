@@ -284,7 +284,7 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     w.audio().SetPaused(false);
     SetShown(upperBar, false);
     ShowHudTopRow(true);
-    w.time().timeScale = 1.0f;
+    w.time().timeScale = DrivingTimeScale();
     SetShown(pausPanel, false);
   } else if (name == "Restart") {
     LoadingScript::Loading_Index = 0;
@@ -651,10 +651,13 @@ void GamePlay::ReviveReward() {
   SetShown(RevivePanel, false);
   SetShown(failPanel, false);
   SetShown(reviveButton, false);
+  // The level goes on as before the fall: the totals bar gives the top row
+  // back, and with it the pause button that Esc and Start press.
   SetShown(upperBar, false);
+  ShowHudTopRow(true);
   LoadingScript::Loading_Index = 0;
   if (Carcontroller* cc = Carcontroller::instance.get()) cc->Revive();
-  w.time().timeScale = 1.0f;  // the clock goes on from where the fall stopped it
+  w.time().timeScale = DrivingTimeScale();  // the clock goes on from where the fall stopped it
 }
 
 void GamePlay::RequestRewardedVideo(int rewardKind) {
@@ -672,6 +675,14 @@ void GamePlay::RequestRewardedVideo(int rewardKind) {
 }
 
 // --- helpers ---------------------------------------------------------------------------
+
+float GamePlay::DrivingTimeScale() const {
+  for (int i : {0, 1})
+    if (const sky::Image* hint = i < static_cast<int>(tutStates.size()) ? tutStates[size_t(i)].get() : nullptr;
+        hint && hint->gameObject().activeInHierarchy())
+      return 0.3f;
+  return 1.0f;
+}
 
 void GamePlay::ShowTutorial(int i, bool shown) {
   SetShown(Pick(tutStates, i, "tutStates", *this), shown);

@@ -130,6 +130,9 @@ class GamePlay : public sky::Behaviour {
   void CountUp();
   // Hides the HUD's top row for the totals bar, or brings back what was shown.
   void ShowHudTopRow(bool shown);
+  // The time scale driving goes on at after a pause or a revive: the slow
+  // motion of a first-run driving hint still up, else full speed.
+  float DrivingTimeScale() const;
   // The level index the reward table is read at.
   int RewardLevel();
 

@@ -101,10 +101,11 @@ void freeMode::ChangeSkyboxes() {
 }
 
 void freeMode::carControl() {
-  // 3, left by a level's steering-wheel button: the scene keeps its buttons and settings.
+  // 3, the steering wheel (set by the "Steering" button here or in a level):
+  // the wheel steers here too, or the car would read a wheel nothing turns.
   const int mode = world().store().GetInt("CarControl");
-  if (mode < 0 || mode > 2) return;
-  ShowControls(mode, mode == 2);
+  if (mode < 0 || mode > 3) return;
+  ShowControls(mode, mode >= 2);
   if (mode == 1) world().audio().SetPaused(false);
 }
 
@@ -140,6 +141,9 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
   } else if (name == "LRbtn") {
     prefs.SetInt("CarControl", 0);
     ShowControls(0, false);
+  } else if (name == "Steering") {
+    prefs.SetInt("CarControl", 3);
+    ShowControls(3, true);
   }
 }
 
@@ -183,6 +187,11 @@ void freeMode::PlaceGift() {
 void freeMode::GiftReward() {
   sky::World& w = world();
   sky::ProfileStore& prefs = w.store();
+  // A gift pays once: a car that bounced out of the box and back in reports
+  // a second contact, and that one finds the gift already paid.
+  sky::GameObject* paid = gift.get();
+  if (!paid) return;
+  gift = nullptr;
   const int k = w.RandomRange(0, 3);
   randomReward = k;
   const std::vector<int>& list = k == 0 ? coins : k == 1 ? stars : scors;
@@ -196,7 +205,7 @@ void freeMode::GiftReward() {
   prefs.SetInt(kKey[k], prefs.GetInt(kKey[k]) + a);
   ShowTotals();
   SetShown(rewardPanel, true);
-  if (sky::GameObject* g = gift.get()) w.Destroy(g);
+  w.Destroy(paid);
 }
 
 void freeMode::RewardOK() {

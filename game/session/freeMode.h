@@ -34,7 +34,7 @@ class freeMode : public sky::Behaviour {
   bool isgiftapear = false;  // set in the scene: no countdown with the scene
   sky::Ref<sky::GameObject> pausPanel;
   sky::Ref<sky::GameObject> tildaybtn, steeringbtn, LRbtn;
-  sky::Ref<sky::GameObject> gift;  // the gift box on the map, if any
+  sky::Ref<sky::GameObject> gift;  // the gift box on the map not paid yet, if any
   int randomReward = 0;            // 0 coins, 1 stars, 2 score
   // The HUD's totals ("earn", "TotalStars", "Score"), refreshed at start and on a reward.
   sky::Ref<sky::Text> coinsText, starsText, scoreText;

@@ -112,17 +112,18 @@ TEST_F(FreeRoam, ARunOfSeedsDrawsEverySkyButTheLastAndEveryWait) {
 TEST_F(FreeRoam, ControlTypeFromTheProfile) {
   struct Case {
     int stored;  // -1: no key
-    bool tilday, steering, lr, tilt;
+    bool tilday, steering, lr, tilt, wheel;
   };
-  // 3 (left by a level's wheel button) keeps the scene's buttons and the steering settings.
-  for (const Case& c : {Case{-1, true, true, false, false}, Case{0, true, true, false, false},
-                        Case{1, false, true, true, true}, Case{2, false, false, true, true},
-                        Case{3, true, true, false, true}}) {
+  // 3 (the wheel, set here or in a level) steers by the on-screen wheel, as in a level.
+  for (const Case& c : {Case{-1, true, true, false, false, false}, Case{0, true, true, false, false, false},
+                        Case{1, false, true, true, true, false}, Case{2, false, false, true, true, false},
+                        Case{3, true, false, false, false, true}}) {
     SCOPED_TRACE(c.stored);
     world = skytest::MakeWorld();
     if (c.stored >= 0) world->store().SetInt("CarControl", c.stored);
-    world->physics().steering().useAccelerometer = true;  // what a case 3 must leave alone
-    world->physics().steering().useSteeringWheel = c.stored == 3;
+    // What the screen before left on: each mode sets both.
+    world->physics().steering().useAccelerometer = true;
+    world->physics().steering().useSteeringWheel = true;
     ASSERT_TRUE(world->scenes().LoadNow("FreeMode"));
     skytest::RunFrames(*world, 2);
     EXPECT_EQ(world->store().GetInt("CarControl"), c.stored < 0 ? 0 : c.stored);
@@ -131,7 +132,9 @@ TEST_F(FreeRoam, ControlTypeFromTheProfile) {
     EXPECT_EQ(Shown(*world, "HUD/Steering"), c.steering);
     EXPECT_EQ(Shown(*world, "HUD/LRbtn"), c.lr);
     EXPECT_EQ(world->physics().steering().useAccelerometer, c.tilt);
-    EXPECT_EQ(world->physics().steering().useSteeringWheel, c.stored == 3);
+    EXPECT_EQ(world->physics().steering().useSteeringWheel, c.wheel);
+    EXPECT_EQ(Shown(*world, "Controls/SteeringWheel/Wheel"), c.wheel);
+    EXPECT_EQ(Shown(*world, "Controls/Left"), !c.wheel);
   }
 }
 
@@ -149,6 +152,15 @@ TEST_F(FreeRoam, TiltAndButtonsSwitchTheControlType) {
   EXPECT_FALSE(Shown(*world, "HUD/LRbtn"));
   EXPECT_FALSE(world->physics().steering().useAccelerometer);
   EXPECT_FALSE(world->physics().steering().useSteeringWheel);
+
+  Open();
+  Press(*world, "Steering");
+  skytest::RunFrames(*world, 1);
+  EXPECT_EQ(world->store().GetInt("CarControl"), 3);
+  EXPECT_FALSE(Shown(*world, "HUD/Steering"));
+  EXPECT_TRUE(world->physics().steering().useSteeringWheel);
+  EXPECT_TRUE(Shown(*world, "Controls/SteeringWheel/Wheel"));
+  EXPECT_FALSE(Shown(*world, "Controls/Left"));
 }
 
 TEST(FreeRoamCountdown, RoundsTheWholeTimerThenSplitsIt) {
@@ -263,6 +275,36 @@ TEST_F(FreeRoam, AGiftIsPlacedAfterTheWaitAndPaysItsRewardWhenDrivenInto) {
   EXPECT_GT(fm->timer, 15.0f);
   EXPECT_EQ(Scale(), 1.0f);
   EXPECT_EQ(world->store().GetInt(key), before + amount);  // paid once
+}
+
+// A car that bounces out of the box and back in before the first contact has
+// paid (0.2 s of game time) is paid for one gift, once.
+TEST_F(FreeRoam, AGiftEnteredTwiceInQuickSuccessionPaysOnce) {
+  Open([](sky::ProfileStore& p) {
+    p.SetInt("earn", 100);
+    p.SetInt("TotalStars", 7);
+    p.SetInt("Score", 40);
+  });
+  fm->timer = 0.05f;
+  skytest::RunFor(*world, 0.2);
+  sky::GameObject* gift = Gift();
+  ASSERT_NE(gift, nullptr);
+  Press(*world, "GirlOk");
+  const glm::vec3 in = gift->transform().position() + glm::vec3(0.0f, 0.6f, 0.0f);
+  const glm::vec3 spawn = FindAny(*world, "SpawnPoint")->transform().position();
+  Place(in);
+  skytest::RunFrames(*world, 3);
+  Place(spawn);
+  skytest::RunFrames(*world, 3);
+  Place(in);
+  skytest::RunFor(*world, 2.0);
+  ASSERT_TRUE(Shown(*world, "Panels/RewardPanel"));
+  const std::string text = TextOf(*world, "Panels/RewardPanel/Card/RewardText");
+  const std::string lead = "Congratulations!. You achieved a ";
+  ASSERT_EQ(text.rfind(lead, 0), 0u) << text;
+  const int amount = std::stoi(text.substr(lead.size()));
+  const sky::ProfileStore& p = world->store();
+  EXPECT_EQ(p.GetInt("earn") - 100 + p.GetInt("TotalStars") - 7 + p.GetInt("Score") - 40, amount);
 }
 
 TEST_F(FreeRoam, WithIsgiftapearSetNoGiftIsEverPlaced) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/services/GPGManager.h"
+#include "game/session/freeMode.h"
 #include "platform/app_services.h"
 #include "platform/games_services.h"
 #include "platform/input.h"
@@ -152,7 +153,10 @@ class GamesLevel : public skytest::LevelTest {
  protected:
   // Opens `scene` with the run-wide services beside it, signed in or not.
   void OpenSignedIn(const std::string& scene, bool signIn) {
-    Open(scene);
+    if (scene == "FreeMode")
+      ASSERT_TRUE(world->scenes().LoadNow(scene));
+    else
+      Open(scene);
     AddServices();
     // The ids the first scenes configure.
     GPGManager* gpg = skytest::FindAny(*world, "Services")->GetComponent<GPGManager>();
@@ -193,6 +197,42 @@ TEST_F(GamesLevel, SelectedLevelOneUnlocksTwoInEitherSetAndTheTotalWithThisLevel
     // first unlock shows its pop-up.
     EXPECT_TRUE(Unlocked(*world, 10));
     ASSERT_NE(world->localGames().popup(), nullptr);
+  }
+}
+
+// Which of the first five each event unlocks: the first run's "Next" 1, a
+// completion by the stored level (GT 2nd: 2, stunts 2nd: 3, GT 10th: 4,
+// stunts 10th: 5), free roam's gift 3.
+TEST_F(GamesLevel, EachEventUnlocksItsOwnAchievement) {
+  struct Case {
+    const char* scene;
+    int gt, imp, tutStates;
+    int expected;
+  };
+  const Case cases[] = {{"LevelsScene", 0, 0, 8, 1},      {"LevelsScene", 1, 0, 16, 2},
+                        {"ImpossibleStunts", 0, 1, 16, 3}, {"LevelsScene", 9, 0, 16, 4},
+                        {"ImpossibleStunts", 0, 9, 16, 5}, {"FreeMode", 0, 0, 16, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.expected));
+    world = skytest::MakeWorld();
+    prefs().SetInt("SelectedLevel", c.gt);
+    prefs().SetInt("SelectedLevel1", c.imp);
+    prefs().SetInt("TutStates", c.tutStates);
+    OpenSignedIn(c.scene, true);
+    if (std::string(c.scene) == "FreeMode") {
+      auto* fm = skyramp::freeMode::instance.get();
+      ASSERT_NE(fm, nullptr);
+      fm->timer = 0.05f;
+      Run(0.2);
+      ASSERT_NE(fm->gift.get(), nullptr);
+      fm->GiftReward();
+      Press("RewardOK");
+    } else {
+      FinishAndClaim();
+      if (c.tutStates == 8) Press("Next");
+    }
+    Frames(2);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Unlocked(*world, k), k == c.expected) << k;
   }
 }
 

@@ -294,9 +294,11 @@ std::vector<Screen> Screens() {
     if (auto* fm = skyramp::freeMode::instance.get()) fm->timer = 0.05f;
     t.Run(0.2);
   });
-  add("FreeMode", "reward", {}, [](LayoutCheck&) {
+  add("FreeMode", "reward", {}, [](LayoutCheck& t) {
     auto* fm = skyramp::freeMode::instance.get();
     ASSERT_NE(fm, nullptr);
+    fm->timer = 0.05f;  // a gift on the map to pay
+    t.Run(0.2);
     // The longest reward the scene can pay, in the panel.
     fm->GiftReward();
     if (sky::Text* text = fm->rewardText.get()) text->text = "Congratulations!. You achieved a 1000 Coins";

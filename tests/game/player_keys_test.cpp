@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "device/sdl_input.h"
+#include "game/monetisation/RewardManager.h"
 #include "game/session/Booster.h"
+#include "game/session/CarEffects.h"
 #include "game/session/GamePlay.h"
 #include "game/session/Recover.h"
 #include "platform/back_key.h"
@@ -357,6 +359,89 @@ TEST_F(LevelKeys, EscDoesNothingOnTheCompletePanelOrUnderTheFirstDrivingHint) {
   EXPECT_FALSE(Shown("Loading"));
 }
 
+// A revive after a fall gives the level back as it was: the HUD's top row,
+// Esc and gamepad Start pausing, R recovering.
+TEST_F(LevelKeys, AfterARevivedFallTheHudAndTheKeysAreAsBeforeTheFall) {
+  // The run-wide advert and reward services, as the first screens place them.
+  ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+  Frames(1);
+  world->CreateObject("Rewards")->AddComponent<skyramp::RewardManager>();
+  prefs().SetInt("ADD", 0);  // no interstitials over the panels
+  Start(16);
+  Run(1.5);  // the rewarded video has loaded
+  const auto topRow = [&] {
+    std::vector<bool> shown;
+    for (const auto& o : gp().hudTopRow) shown.push_back(o->activeInHierarchy());
+    return shown;
+  };
+  const std::vector<bool> before = topRow();
+  DriveInto("Checkpoint1");
+  DriveInto("GameOverZone");
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/FailPanel/Card/Revive"));
+  Press("Panels/FailPanel/Card/Revive");
+  Frames(1);
+  ASSERT_NE(world->ads().showing(), nullptr);
+  for (int i = 0; i < 60 * 20 && world->ads().showing(); ++i) Frames(1);
+  Frames(2);
+  ASSERT_FALSE(Shown("Panels/FailPanel"));
+  EXPECT_EQ(topRow(), before);
+  EXPECT_FALSE(Shown("Panels/UpperBar"));
+
+  auto recovers = [&] {
+    return skytest::FindAny(*world, "Recover")->GetComponent<skyramp::Recover>()->recovers;
+  };
+  device->Tap(SDL_SCANCODE_R);
+  Run(0.6);
+  EXPECT_EQ(recovers(), 1);
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_TRUE(Shown("Loading")) << "Esc did not pause";
+  Run(3.1);
+  ASSERT_TRUE(Shown("Panels/PausePanel"));
+  device->Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(Shown("Panels/PausePanel"));
+  device->Pad(SDL_CONTROLLER_BUTTON_START, true);
+  device->Pad(SDL_CONTROLLER_BUTTON_START, false);
+  Frames(1);
+  EXPECT_TRUE(Shown("Loading")) << "Start did not pause";
+}
+
+// The pause panel opened while the first-run nitro hint shows is drawn over
+// the hint and closes with the back key (Esc, B, Start).
+TEST_F(LevelKeys, ThePausePanelOverTheNitroHintClosesWithTheBackKey) {
+  for (const SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UNKNOWN}) {
+    SCOPED_TRACE(key == SDL_SCANCODE_ESCAPE ? "Esc" : "gamepad Start");
+    SetUp();
+    Start(7);
+    sky::GameObject* can = world->CreateObject("Canister");
+    can->tag = "NOS";
+    auto* box = can->AddComponent<sky::BoxCollider>();
+    box->isTrigger = true;
+    carController()->OnTriggerEnter(*box);
+    ASSERT_TRUE(Shown("Panels/TutPanel1"));
+    Press("HUD/Paus");
+    Run(11.0);  // three seconds of game time in the hint's slow motion
+    ASSERT_TRUE(Shown("Panels/PausePanel"));
+    sky::UiLayout layout;
+    layout.Build(*world, {1280, 720});
+    EXPECT_LT(layout.Find(skytest::FindAny(*world, "Panels/TutPanel1")),
+              layout.Find(skytest::FindAny(*world, "Panels/PausePanel/Card")))
+        << "the hint is drawn over the pause panel";
+    if (key == SDL_SCANCODE_ESCAPE) {
+      device->Tap(key);
+    } else {
+      device->Pad(SDL_CONTROLLER_BUTTON_START, true);
+      device->Pad(SDL_CONTROLLER_BUTTON_START, false);
+      Frames(1);
+    }
+    EXPECT_FALSE(Shown("Panels/PausePanel"));
+    EXPECT_TRUE(Shown("Panels/TutPanel1")) << "the hint waits for the nitro";
+    EXPECT_EQ(world->time().timeScale, 0.3f) << "back to the hint's slow motion";
+    TearDown();
+  }
+  SetUp();
+}
+
 // What holding the nitro does, read off the level.
 struct Boost {
   int tutStates = 0;
@@ -469,6 +554,29 @@ TEST_F(LevelKeys, SpaceAndGamepadADoExactlyWhatHoldingTheNosButtonDoes) {
   SetUp();  // the fixture tears down once more
 }
 
+// Before any canister the nitro button is hidden: Space and A give no boost,
+// no flames and no speed streaks.
+TEST_F(LevelKeys, NoNitroKeyBeforeANitroWasCollected) {
+  Start(16);
+  ASSERT_FALSE(Shown("HUD/NOS"));
+  for (const bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "gamepad A" : "Space");
+    if (pad)
+      device->Pad(SDL_CONTROLLER_BUTTON_A, true);
+    else
+      device->Key(SDL_SCANCODE_SPACE, true);
+    Run(0.5);
+    EXPECT_FALSE(vc().boosting());
+    EXPECT_FALSE(skyramp::CarEffects::instance->boosting()) << "flames and streaks";
+    EXPECT_FALSE(Shown("HUD/NosPartical"));
+    if (pad)
+      device->Pad(SDL_CONTROLLER_BUTTON_A, false);
+    else
+      device->Key(SDL_SCANCODE_SPACE, false);
+    Frames(2);
+  }
+}
+
 TEST_F(LevelKeys, SpaceDoesNothingWhereTheNosButtonCannotBePressed) {
   Start(16);
   Press("Paus");
@@ -477,10 +585,25 @@ TEST_F(LevelKeys, SpaceDoesNothingWhereTheNosButtonCannotBePressed) {
   device->Key(SDL_SCANCODE_SPACE, true);
   Run(0.3);
   EXPECT_FALSE(Booster::instance->IsFillAmount);
+  EXPECT_FALSE(vc().boosting());
   device->Key(SDL_SCANCODE_SPACE, false);
 }
 
 // --- steering ---------------------------------------------------------------------------
+
+// From the top of the rim a quarter turn round to the right, held there;
+// returns the wheel's centre.
+glm::vec2 TurnWheelQuarterRight(Device& device) {
+  const glm::vec2 c = device.Centre("Controls/SteeringWheel/Wheel");
+  device.Mouse(SDL_MOUSEBUTTONDOWN, c + glm::vec2(0, -90));
+  device.world.Frame(1.0f / 60.0f);
+  for (int k = 1; k <= 6; ++k) {
+    const float a = glm::radians(15.0f * float(k));
+    device.Mouse(SDL_MOUSEMOTION, c + glm::vec2(std::sin(a), -std::cos(a)) * 90.0f);
+    device.world.Frame(1.0f / 60.0f);
+  }
+  return c;
+}
 
 TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
   Start(16, 3);
@@ -491,15 +614,7 @@ TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
       skytest::FindAny(*world, "Controls/SteeringWheel")->GetComponent<sky::SteeringWheelControl>();
   auto* knob =
       skytest::FindAny(*world, "Controls/SteeringWheel/Wheel/Knob0")->GetComponent<sky::Rect>();
-  const glm::vec2 c = device->Centre("Controls/SteeringWheel/Wheel");
-  // From the top of the rim a quarter turn round to the right.
-  device->Mouse(SDL_MOUSEBUTTONDOWN, c + glm::vec2(0, -90));
-  Frames(1);
-  for (int k = 1; k <= 6; ++k) {
-    const float a = glm::radians(15.0f * float(k));
-    device->Mouse(SDL_MOUSEMOTION, c + glm::vec2(std::sin(a), -std::cos(a)) * 90.0f);
-    Frames(1);
-  }
+  const glm::vec2 c = TurnWheelQuarterRight(*device);
   EXPECT_NEAR(wheel->angle(), 90.0f, 3.0f);
   EXPECT_NEAR(racer().steeringWheel, 90.0f / 135.0f, 0.03f);
   EXPECT_GT(knob->anchoredPosition.x, 90.0f) << "the wheel is not drawn turned";
@@ -517,6 +632,30 @@ TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
   Frames(1);
   EXPECT_FALSE(Shown("Controls/SteeringWheel/Wheel"));
   EXPECT_TRUE(Shown("Controls/Left"));
+}
+
+// Free roam after a level left in the wheel mode, and after its own WHEEL
+// button: the wheel is there and steers the car.
+TEST_F(LevelKeys, InFreeRoamTheWheelModeSteersByTheWheel) {
+  for (const bool fromLevel : {true, false}) {
+    SCOPED_TRACE(fromLevel ? "after a level in the wheel mode" : "free roam's WHEEL button");
+    SetUp();
+    Start(16, fromLevel ? 3 : 0);
+    ASSERT_TRUE(world->scenes().LoadNow("FreeMode"));
+    Frames(2);
+    if (!fromLevel) Press("HUD/Steering");
+    Frames(1);
+    ASSERT_TRUE(Shown("Controls/SteeringWheel/Wheel"));
+    EXPECT_FALSE(Shown("Controls/Left"));
+    const glm::vec2 c = TurnWheelQuarterRight(*device);
+    Run(0.3);
+    auto* car = world->FindWithTag("Player")->GetComponent<sky::VehicleController>();
+    EXPECT_GT(car->steerInput(), 0.3f) << "the car does not steer by the wheel";
+    device->Mouse(SDL_MOUSEBUTTONUP, c + glm::vec2(90, 0));
+    Frames(1);
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(LevelKeys, TheKeyboardSteersInEverySteeringMode) {

@@ -161,6 +161,8 @@ TEST_F(VehicleTest, TheSteeringSettingsPickWhatSteers) {
   const sky::DriverCommand withKeys = input->Read(world->input(), {});
   EXPECT_NEAR(withKeys.steer, 0.75f, 1e-5f);
   EXPECT_TRUE(withKeys.boost);
+  input->boostKey = false;  // a nitro button has the key
+  EXPECT_FALSE(input->Read(world->input(), {}).boost);
 }
 
 TEST_F(VehicleTest, SteeringRightTurnsRightAndTurnsTheFrontWheels) {

@@ -482,8 +482,10 @@ def build_scene():
     objs.append({"name": "Controls", "tag": "DrivingControls",
                  "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, full()],
                  "children": [
-                     pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp"),
-                     pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp"),
+                     pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
+                     pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp",
+                             oid="rightbtn"),
+                     steering_wheel(),
                      pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED),
                      pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
                      # Back on the nearest road (R, gamepad Y), as after a fall.

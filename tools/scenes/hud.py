@@ -95,3 +95,22 @@ def car_effects():
             "children": [{"id": "wind", "name": "Wind",
                           "components": [{"type": "AudioSource", "clip": "sounds/wind_loop.wav", "loop": True,
                                           "volume": 0}]}]}
+
+
+def steering_wheel():
+    """The on-screen wheel of the WHEEL mode, where the left / right buttons sit in the others."""
+    knobs = [{"id": "knob%d" % k, "name": "Knob%d" % k,
+              "components": [rect((0.5, 0.5), None, (38, 38)), image(WHITE, 19, raycastTarget=False)]}
+             for k in range(3)]
+    # A rim, a dark face and a hub; the knobs on the rim show how far it is turned.
+    wheel = {"id": "wheel", "name": "Wheel", "active": False,
+             "components": [rect((0, 0), None, (250, 250), (205, 150)), image(SKY + "E0", 125)],
+             "children": [{"name": "Face", "components": [rect((0.5, 0.5), None, (170, 170)),
+                                                          image(INK + "B0", 85, raycastTarget=False)]},
+                          {"name": "Hub", "components": [rect((0.5, 0.5), None, (70, 70)),
+                                                         image(SKY + "E0", 35, raycastTarget=False)]}] + knobs}
+    return {"name": "SteeringWheel",
+            "components": [{"type": "SteeringWheelControl", "input": "#racer", "wheel": "#wheel",
+                            "knobs": ["#knob%d" % k for k in range(3)], "knobRadius": 104,
+                            "hideInWheelMode": ["#leftbtn", "#rightbtn"]}],
+            "children": [wheel]}

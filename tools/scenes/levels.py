@@ -21,25 +21,6 @@ def ghost_switch():
     return b
 
 
-def steering_wheel():
-    """The on-screen wheel of the WHEEL mode, where the left / right buttons sit in the others."""
-    knobs = [{"id": "knob%d" % k, "name": "Knob%d" % k,
-              "components": [rect((0.5, 0.5), None, (38, 38)), image(WHITE, 19, raycastTarget=False)]}
-             for k in range(3)]
-    # A rim, a dark face and a hub; the knobs on the rim show how far it is turned.
-    wheel = {"id": "wheel", "name": "Wheel", "active": False,
-             "components": [rect((0, 0), None, (250, 250), (205, 150)), image(SKY + "E0", 125)],
-             "children": [{"name": "Face", "components": [rect((0.5, 0.5), None, (170, 170)),
-                                                          image(INK + "B0", 85, raycastTarget=False)]},
-                          {"name": "Hub", "components": [rect((0.5, 0.5), None, (70, 70)),
-                                                         image(SKY + "E0", 35, raycastTarget=False)]}] + knobs}
-    return {"name": "SteeringWheel",
-            "components": [{"type": "SteeringWheelControl", "input": "#racer", "wheel": "#wheel",
-                            "knobs": ["#knob%d" % k for k in range(3)], "knobRadius": 104,
-                            "hideInWheelMode": ["#leftbtn", "#rightbtn"]}],
-            "children": [wheel]}
-
-
 def level_objects(prefix, track_fmt):
     out = []
     for i in range(15):
@@ -298,8 +279,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                     ("You got nitro! Hold NOS or Space to boost!", "You got nitro! Hold NOS or A to boost!"),
                     ("Press Enter to collect your coins", "Press A to collect your coins"),
                     ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level")]
-    # Driving hints sit mid-screen; the claim and next hints below the complete panel.
-    tut_rects = [rect((0.5, 0.45), None, (620, 110)), rect((0.72, 0.62), None, (620, 110)),
+    # Driving hints sit mid-screen (the nitro hint clear of the NOS button and its bar, and of the
+    # checkpoint split); the claim and next hints below the complete panel.
+    tut_rects = [rect((0.5, 0.45), None, (620, 110)), rect((0.6, 0.58), None, (620, 110)),
                  rect((0.5, 0), None, (700, 70), (0, 40)), rect((0.5, 0), None, (700, 70), (0, 40))]
     tuts = []
     for k, (t, r, controls) in enumerate(zip(tut_texts, tut_rects, tut_controls)):
@@ -329,7 +311,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                   "components": [rect((1, 0.5), None, (120, 60), (-80, 0)), text("0", 36, alignment="left")]}]}
     objs.append({"name": "Panels",
                  "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 3}, full()],
-                 "children": panels + tuts + [upper]})
+                 # The driving hints under the panels (a pause opened over one covers it and
+                 # closes with the back key); the claim and next hints over the complete panel.
+                 "children": tuts[:2] + panels + tuts[2:] + [upper]})
 
     # --- the loading overlay -------------------------------------------------------------------
     captions = [("LoadLeave", "Loading..."), ("LoadFinish", "Finish!"),
