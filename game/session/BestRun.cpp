@@ -96,6 +96,10 @@ constexpr glm::vec4 kBehind{1.0f, 0.38f, 0.32f, 1.0f};
 // The ghost is hidden within kFadeNear metres of the car and whole from kFadeFar.
 constexpr float kFadeNear = 1.5f;
 constexpr float kFadeFar = 6.0f;
+
+bool InRange(int index, size_t count) {
+  return index >= 0 && static_cast<size_t>(index) < count;
+}
 }  // namespace
 
 void BestRun::Start() {
@@ -128,14 +132,6 @@ void BestRun::ShowGhostCaption() {
   if (sky::Text* t = ghostCaption.get())
     t->text = best::GhostOn(world().store()) ? "GHOST: ON" : "GHOST: OFF";
 }
-
-namespace {
-
-bool InRange(int index, size_t count) {
-  return index >= 0 && static_cast<size_t>(index) < count;
-}
-
-}  // namespace
 
 // A recording that cannot be read, that is not of the stored best or that
 // names a car the level does not have is dropped from its table; the best
