@@ -377,10 +377,11 @@ std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
   std::vector<LeaderboardLine> lines;
   if (!db_) return lines;
   const std::string sql =
-      std::string("SELECT account, coalesce(name, '?'), score, posted FROM ("
-                  " SELECT s.account, a.name, s.score, s.posted, row_number() OVER ("
-                  "  PARTITION BY s.account ORDER BY s.score DESC, s.posted, s.id) AS n"
-                  " FROM scores s LEFT JOIN accounts a ON a.id = s.account WHERE s.board = ?1 AND ") +
+      std::string(
+          "SELECT account, coalesce(name, '?'), score, posted FROM ("
+          " SELECT s.account, a.name, s.score, s.posted, row_number() OVER ("
+          "  PARTITION BY s.account ORDER BY s.score DESC, s.posted, s.id) AS n"
+          " FROM scores s LEFT JOIN accounts a ON a.id = s.account WHERE s.board = ?1 AND ") +
       kScoreInRange + ") WHERE n = 1 ORDER BY score DESC, posted, account";
   Stmt q(db_, sql.c_str());
   q.Bind(1, board);
@@ -392,8 +393,10 @@ std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
                     : static_cast<int>(lines.size()) + 1;
     lines.push_back(std::move(line));
   }
-  const std::string bad = std::string("SELECT count(*), quote(min(s.score)) FROM scores s WHERE s.board = ?1 AND NOT (") +
-                          kScoreInRange + ")";
+  const std::string bad =
+      std::string(
+          "SELECT count(*), quote(min(s.score)) FROM scores s WHERE s.board = ?1 AND NOT (") +
+      kScoreInRange + ")";
   Stmt left(db_, bad.c_str());
   left.Bind(1, board);
   if (left.Step() == SQLITE_ROW && left.Int(0) > 0)

@@ -139,8 +139,8 @@ std::string WaitedText(FrameDriver::Clock clock, double seconds, int64_t frames,
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::snprintf(text, sizeof text,
-                  "%.2f s of the virtual clock (%lld frames of 1/60 s, %.1f s of wall time)", seconds,
-                  static_cast<long long>(frames), wall);
+                  "%.2f s of the virtual clock (%lld frames of 1/60 s, %.1f s of wall time)",
+                  seconds, static_cast<long long>(frames), wall);
   } else {
     std::snprintf(text, sizeof text, "%.2f s of real time (%lld frames)", seconds,
                   static_cast<long long>(frames));
@@ -586,8 +586,8 @@ std::string Harness::Execute(const std::vector<Token>& t) {
       {"press-key", &Harness::PressKey},
   };
   const std::string& name = t.front().text;
-  if (!t.front().quoted &&
-      (name == "press" || name == "down" || name == "up" || name == "press-key" || name == "call")) {
+  if (!t.front().quoted && (name == "press" || name == "down" || name == "up" ||
+                            name == "press-key" || name == "call")) {
     // Each press may build something that goes only at the frame's end.
     if (world_.time().frameCount != actsFrame_) {
       actsFrame_ = world_.time().frameCount;
@@ -687,7 +687,8 @@ std::string Harness::Until(const std::vector<Token>& t) {
     if (r.holds) return {};
     if (driver_->realSeconds() - start >= timeout)
       return "expected " + c.Describe() + " within " + FloatText(timeout) + " s, got " + r.got +
-             " after " + WaitedText(driver_->clock(), driver_->realSeconds() - start, frames, wallStart);
+             " after " +
+             WaitedText(driver_->clock(), driver_->realSeconds() - start, frames, wallStart);
     if (driver_->stopRequested()) return "interrupted by a signal";
     driver_->Step();
     ++frames;

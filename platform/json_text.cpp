@@ -51,13 +51,16 @@ size_t OverflowAt(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       size_t end = i;
-      while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != '\0') ++end;
+      while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != '\0')
+        ++end;
       const std::string number(text.substr(i, end - i));
       if (!std::isfinite(std::strtod(number.c_str(), nullptr))) return i;
       i = end - 1;
@@ -98,8 +101,8 @@ std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::st
   } catch (const nlohmann::json::exception& e) {
     // A number outside double range (1e999) lands here, without a position.
     const size_t at = OverflowAt(text);
-    error = name + (at == std::string_view::npos ? "" : ":" + Position(text, at)) + ": not valid JSON (" +
-            WithoutTag(e.what()) + ")";
+    error = name + (at == std::string_view::npos ? "" : ":" + Position(text, at)) +
+            ": not valid JSON (" + WithoutTag(e.what()) + ")";
   }
   return std::nullopt;
 }

@@ -105,25 +105,27 @@ TEST(GamesFile, ValuesOutOfRangeInTheFileAreLeftOutOfTheScreens) {
   ASSERT_EQ(sqlite3_exec(db, tamper, nullptr, nullptr, &error), SQLITE_OK) << error;
   sqlite3_close(db);
 
-  ASSERT_EQ(RunGame("", "--profile " + profile,
-                    "until scene Main 20\n"
-                    "frames 3\n"
-                    "call GPGManager ShowLeaderboard\n"
-                    "frames 1\n"
-                    "expect text GamesLeaderboard/Card/Row1/Score == \"1,234\"\n"
-                    "expect inactive GamesLeaderboard/Card/Row2\n"
-                    "expect log \"2 score row(s) of skyramp_total_score\"\n"
-                    "press Close\n"
-                    "frames 1\n"
-                    "call GPGManager ShowAchievement\n"
-                    "frames 1\n"
-                    "expect text GamesAchievements/Card/Subtitle == \"0 of 23 unlocked   (page 1 of 3)\"\n"
-                    "expect text GamesAchievements/Card/Row1/Status == \"Locked\"\n"
-                    "expect text GamesAchievements/Card/Row2/Status == \"Locked\"\n"
-                    "expect text GamesAchievements/Card/Row3/Status == \"Locked (40%)\"\n"
-                    "expect log \"2 achievement row(s)\"\n",
-                    log),
-            0)
+  ASSERT_EQ(
+      RunGame(
+          "", "--profile " + profile,
+          "until scene Main 20\n"
+          "frames 3\n"
+          "call GPGManager ShowLeaderboard\n"
+          "frames 1\n"
+          "expect text GamesLeaderboard/Card/Row1/Score == \"1,234\"\n"
+          "expect inactive GamesLeaderboard/Card/Row2\n"
+          "expect log \"2 score row(s) of skyramp_total_score\"\n"
+          "press Close\n"
+          "frames 1\n"
+          "call GPGManager ShowAchievement\n"
+          "frames 1\n"
+          "expect text GamesAchievements/Card/Subtitle == \"0 of 23 unlocked   (page 1 of 3)\"\n"
+          "expect text GamesAchievements/Card/Row1/Status == \"Locked\"\n"
+          "expect text GamesAchievements/Card/Row2/Status == \"Locked\"\n"
+          "expect text GamesAchievements/Card/Row3/Status == \"Locked (40%)\"\n"
+          "expect log \"2 achievement row(s)\"\n",
+          log),
+      0)
       << log;
 }
 

@@ -227,7 +227,8 @@ TEST_F(HarnessTest, FrameCommandsAdvanceTheClocks) {
   std::ostringstream out;
   sky::Harness paced(realtime, out);
   EXPECT_FALSE(paced.RunLine("until scene Other 0.2", 1));
-  EXPECT_NE(paced.lastError().find("got scene T after 0.2"), std::string::npos) << paced.lastError();
+  EXPECT_NE(paced.lastError().find("got scene T after 0.2"), std::string::npos)
+      << paced.lastError();
   EXPECT_NE(paced.lastError().find(" s of real time ("), std::string::npos) << paced.lastError();
 }
 
