@@ -161,10 +161,12 @@ std::string NotSaved(const std::string& why) {
 // What this game writes: scores of 0 or more and times from 1970 to the end
 // of year 9999. A row outside that was not written by us (a tampered or
 // foreign file) and is left out of what is read, with a log line.
-constexpr const char* kScoreInRange =
-    "typeof(s.score) = 'integer' AND s.score >= 0 AND typeof(s.posted) = 'integer' AND "
-    "s.posted BETWEEN 0 AND 253402300799";
 constexpr int64_t kLatestTime = 253402300799;
+std::string ScoreInRange() {
+  return "typeof(s.score) = 'integer' AND s.score >= 0 AND typeof(s.posted) = 'integer' AND "
+         "s.posted BETWEEN 0 AND " +
+         std::to_string(kLatestTime);
+}
 
 }  // namespace
 
@@ -382,7 +384,7 @@ std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
           " SELECT s.account, a.name, s.score, s.posted, row_number() OVER ("
           "  PARTITION BY s.account ORDER BY s.score DESC, s.posted, s.id) AS n"
           " FROM scores s LEFT JOIN accounts a ON a.id = s.account WHERE s.board = ?1 AND ") +
-      kScoreInRange + ") WHERE n = 1 ORDER BY score DESC, posted, account";
+      ScoreInRange() + ") WHERE n = 1 ORDER BY score DESC, posted, account";
   Stmt q(db_, sql.c_str());
   q.Bind(1, board);
   while (q.Step() == SQLITE_ROW) {
@@ -396,7 +398,7 @@ std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
   const std::string bad =
       std::string(
           "SELECT count(*), quote(min(s.score)) FROM scores s WHERE s.board = ?1 AND NOT (") +
-      kScoreInRange + ")";
+      ScoreInRange() + ")";
   Stmt left(db_, bad.c_str());
   left.Bind(1, board);
   if (left.Step() == SQLITE_ROW && left.Int(0) > 0)
