@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_text.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 namespace sky {
 
@@ -117,12 +117,9 @@ std::string ReadNetwork(const nlohmann::json& j, AdSimNetwork& n) {
   return {};
 }
 
-}  // namespace
-
-std::string AdSimSettings::LoadText(std::string_view text) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return "not a JSON object";
-  AdSimSettings next = *this;
+// The settings of a parsed file into `next`; empty, or why not.
+std::string ReadSettings(const nlohmann::json& j, AdSimSettings& next) {
+  if (!j.is_object()) return "must be a JSON object, got " + JsonForMessage(j);
   std::string why;
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
@@ -142,17 +139,31 @@ std::string AdSimSettings::LoadText(std::string_view text) {
              "skipAfter, lateRewardDelay, comment)";
     }
   }
-  *this = next;
   return {};
 }
 
+// A parsed file (or its parse error) into `settings`: all of it, or nothing.
+std::string LoadParsed(AdSimSettings& settings, const std::optional<nlohmann::json>& parsed,
+                       const std::string& name, const std::string& parseError) {
+  if (!parsed) return parseError;
+  AdSimSettings next = settings;
+  if (std::string why = ReadSettings(*parsed, next); !why.empty()) return name + ": " + why;
+  settings = next;
+  return {};
+}
+
+}  // namespace
+
+std::string AdSimSettings::LoadText(std::string_view text, const std::string& name) {
+  std::string error;
+  std::optional<nlohmann::json> parsed = ParseJsonText(text, name, error);
+  return LoadParsed(*this, parsed, name, error);
+}
+
 std::string AdSimSettings::LoadFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return "cannot open '" + path + "'";
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string why = LoadText(text.str());
-  return why.empty() ? why : path + ": " + why;
+  std::string error;
+  std::optional<nlohmann::json> parsed = SceneLoader::ReadJson(path, error);
+  return LoadParsed(*this, parsed, path, error);
 }
 
 std::string AdSimSettings::Apply(const std::vector<std::string>& w) {

@@ -149,9 +149,10 @@ struct AdSimSettings {
   const AdSimNetwork& of(AdSdk sdk) const { return networks[static_cast<int>(sdk)]; }
 
   // Reads a settings file (JSON). Missing fields keep their value; a bad file
-  // or field leaves the settings as they were and returns why.
+  // or field leaves the settings as they were and returns why, starting with
+  // the file's path (or `name`) and, for a fault of the text, line and column.
   std::string LoadFile(const std::string& path);
-  std::string LoadText(std::string_view json);
+  std::string LoadText(std::string_view json, const std::string& name = "ad settings");
   // One harness-style change: "SDK WORD [VALUE]" where SDK is main, second,
   // video or all and WORD is fill, nofill, fail-show, show-ok, skip, finish,
   // double-reward, late-reward, one-reward, delay S or reset. Empty when done,

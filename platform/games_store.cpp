@@ -158,6 +158,16 @@ std::string NotSaved(const std::string& why) {
   return "Your scores and achievements will not be saved this session: " + why + ".";
 }
 
+// What this game writes: scores of 0 or more and times from 1970 to the end
+// of year 9999. A row outside that was not written by us (a tampered or
+// foreign file) and is left out of what is read, with a log line.
+constexpr int64_t kLatestTime = 253402300799;
+std::string ScoreInRange() {
+  return "typeof(s.score) = 'integer' AND s.score >= 0 AND typeof(s.posted) = 'integer' AND "
+         "s.posted BETWEEN 0 AND " +
+         std::to_string(kLatestTime);
+}
+
 }  // namespace
 
 GamesStore::GamesStore(sqlite3* db, std::string path, bool persistent)
@@ -368,12 +378,14 @@ std::vector<GamesStore::Outcome> GamesStore::Commit() {
 std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
   std::vector<LeaderboardLine> lines;
   if (!db_) return lines;
-  Stmt q(db_,
-         "SELECT account, coalesce(name, '?'), score, posted FROM ("
-         " SELECT s.account, a.name, s.score, s.posted, row_number() OVER ("
-         "  PARTITION BY s.account ORDER BY s.score DESC, s.posted, s.id) AS n"
-         " FROM scores s LEFT JOIN accounts a ON a.id = s.account WHERE s.board = ?1)"
-         " WHERE n = 1 ORDER BY score DESC, posted, account");
+  const std::string sql =
+      std::string(
+          "SELECT account, coalesce(name, '?'), score, posted FROM ("
+          " SELECT s.account, a.name, s.score, s.posted, row_number() OVER ("
+          "  PARTITION BY s.account ORDER BY s.score DESC, s.posted, s.id) AS n"
+          " FROM scores s LEFT JOIN accounts a ON a.id = s.account WHERE s.board = ?1 AND ") +
+      ScoreInRange() + ") WHERE n = 1 ORDER BY score DESC, posted, account";
+  Stmt q(db_, sql.c_str());
   q.Bind(1, board);
   while (q.Step() == SQLITE_ROW) {
     LeaderboardLine line{0, q.Text(0), q.Text(1), q.Int(2), q.Int(3)};
@@ -383,6 +395,15 @@ std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
                     : static_cast<int>(lines.size()) + 1;
     lines.push_back(std::move(line));
   }
+  const std::string bad =
+      std::string(
+          "SELECT count(*), quote(min(s.score)) FROM scores s WHERE s.board = ?1 AND NOT (") +
+      ScoreInRange() + ")";
+  Stmt left(db_, bad.c_str());
+  left.Bind(1, board);
+  if (left.Step() == SQLITE_ROW && left.Int(0) > 0)
+    Log::Warn("games: ", left.Int(0), " score row(s) of ", board, " in ", path_,
+              " are out of range (lowest ", left.Text(1), "); left out");
   return lines;
 }
 
@@ -390,14 +411,29 @@ std::vector<AchievementState> GamesStore::Achievements(const std::string& accoun
   std::vector<AchievementState> out;
   if (!db_) return out;
   Stmt q(db_,
-         "SELECT achievement, progress, unlocked FROM achievements WHERE account = ?1 ORDER BY "
-         "achievement");
+         "SELECT achievement, progress, unlocked, typeof(progress), typeof(unlocked) FROM "
+         "achievements WHERE account = ?1 ORDER BY achievement");
   q.Bind(1, accountId);
+  int dropped = 0;
+  std::string firstDropped;
   while (q.Step() == SQLITE_ROW) {
-    AchievementState s{q.Text(0), q.Real(1), std::nullopt};
+    const std::string progressType = q.Text(3), unlockedType = q.Text(4);
+    const double progress = q.Real(1);
+    const bool progressOk = (progressType == "real" || progressType == "integer") &&
+                            progress >= 0.0 && progress <= 100.0;
+    const bool unlockedOk = unlockedType == "null" ||
+                            (unlockedType == "integer" && q.Int(2) >= 0 && q.Int(2) <= kLatestTime);
+    if (!progressOk || !unlockedOk) {
+      if (dropped++ == 0) firstDropped = q.Text(0);
+      continue;
+    }
+    AchievementState s{q.Text(0), progress, std::nullopt};
     if (!q.Null(2)) s.unlockedAt = q.Int(2);
     out.push_back(std::move(s));
   }
+  if (dropped > 0)
+    Log::Warn("games: ", dropped, " achievement row(s) in ", path_, " (first: ", firstDropped,
+              ") hold progress or an unlock time out of range; left out");
   return out;
 }
 

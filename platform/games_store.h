@@ -76,7 +76,9 @@ class GamesStore {
   std::vector<Outcome> Commit();
 
   // Best score of every account that posted to `board`, best first (ties:
-  // the earlier post first).
+  // the earlier post first). Reads check every value against what this game
+  // writes (scores of 0 or more, progress 0 to 100, times 1970 to 9999); a
+  // row outside that is left out with a log line.
   std::vector<LeaderboardLine> Leaderboard(const std::string& board);
   std::vector<AchievementState> Achievements(const std::string& accountId);
 

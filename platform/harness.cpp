@@ -130,6 +130,24 @@ std::string FloatText(float v) {
   return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
+// What a wait took, as the driver counts it: on the virtual clock the
+// seconds are frames of 1/60 s, which take far less wall time.
+std::string WaitedText(FrameDriver::Clock clock, double seconds, int64_t frames,
+                       std::chrono::steady_clock::time_point wallStart) {
+  char text[160];
+  if (clock == FrameDriver::Clock::Virtual) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::snprintf(text, sizeof text,
+                  "%.2f s of the virtual clock (%lld frames of 1/60 s, %.1f s of wall time)",
+                  seconds, static_cast<long long>(frames), wall);
+  } else {
+    std::snprintf(text, sizeof text, "%.2f s of real time (%lld frames)", seconds,
+                  static_cast<long long>(frames));
+  }
+  return text;
+}
+
 std::string Quote(std::string_view s) {
   std::string q = "\"";
   for (char c : s) {
@@ -568,6 +586,17 @@ std::string Harness::Execute(const std::vector<Token>& t) {
       {"press-key", &Harness::PressKey},
   };
   const std::string& name = t.front().text;
+  if (!t.front().quoted && (name == "press" || name == "down" || name == "up" ||
+                            name == "press-key" || name == "call")) {
+    // Each press may build something that goes only at the frame's end.
+    if (world_.time().frameCount != actsFrame_) {
+      actsFrame_ = world_.time().frameCount;
+      actsThisFrame_ = 0;
+    }
+    if (++actsThisFrame_ > kMaxActsPerFrame)
+      return "more than " + std::to_string(kMaxActsPerFrame) +
+             " presses and calls before a frame runs; let the game take them (frames 1) between";
+  }
   if (name == "down" || name == "up") return Pointer(t, name == "down");
   if (!t.front().quoted)
     for (auto [text, fn] : kCommands)
@@ -589,20 +618,25 @@ std::string Harness::Wait(const std::vector<Token>& t) {
   const double target = start + seconds - 1e-6;
   double lastGame = start;
   double lastProgress = driver_->realSeconds();
+  int64_t stillFrames = 0;
+  auto stillSince = std::chrono::steady_clock::now();
   while (world_.time().time < target) {
     if (driver_->stopRequested()) return "interrupted by a signal";
     driver_->Step();
+    ++stillFrames;
     if (world_.time().time > lastGame) {
       lastGame = world_.time().time;
       lastProgress = driver_->realSeconds();
+      stillFrames = 0;
+      stillSince = std::chrono::steady_clock::now();
     } else if (driver_->realSeconds() - lastProgress >= kDefaultTimeout) {
-      char msg[200];
-      std::snprintf(msg, sizeof msg,
-                    "expected %.2f s of game time to pass, got %.2f s: game time stood still for "
-                    "%.0f s of real time (timescale %s)",
-                    seconds, lastGame - start, kDefaultTimeout,
-                    FloatText(world_.time().timeScale).c_str());
-      return msg;
+      char msg[120];
+      std::snprintf(msg, sizeof msg, "expected %.2f s of game time to pass, got %.2f s: ", seconds,
+                    lastGame - start);
+      return msg + std::string("game time stood still for ") +
+             WaitedText(driver_->clock(), driver_->realSeconds() - lastProgress, stillFrames,
+                        stillSince) +
+             " (timescale " + FloatText(world_.time().timeScale) + ")";
     }
   }
   return {};
@@ -645,15 +679,19 @@ std::string Harness::Until(const std::vector<Token>& t) {
   }
   if (pos < t.size()) return "unexpected '" + t[pos].text + "' after the timeout";
   const double start = driver_->realSeconds();
+  const auto wallStart = std::chrono::steady_clock::now();
+  int64_t frames = 0;
   while (true) {
     Check r = Evaluate(c);
     if (!r.error.empty()) return r.error;
     if (r.holds) return {};
     if (driver_->realSeconds() - start >= timeout)
-      return "expected " + c.Describe() + " within " + FloatText(timeout) +
-             " s of real time, got " + r.got;
+      return "expected " + c.Describe() + " within " + FloatText(timeout) + " s, got " + r.got +
+             " after " +
+             WaitedText(driver_->clock(), driver_->realSeconds() - start, frames, wallStart);
     if (driver_->stopRequested()) return "interrupted by a signal";
     driver_->Step();
+    ++frames;
   }
 }
 

@@ -19,7 +19,10 @@
 // Commands that act (press, call, set-key, ...) run no frame; the next wait,
 // frames or until lets the game react.
 // Limits: a script file is a regular file of at most 1 MB with lines of at
-// most 4 KB; waits and timeouts are at most an hour; frames at most 10,000,000.
+// most 4 KB; waits and timeouts are at most an hour; frames at most 10,000,000;
+// at most 100 presses and calls (press, down, up, press-key, call) between two
+// frames. Times are on the driver's clock: with the virtual clock an hour is
+// 216,000 frames, which run in far less wall time.
 #pragma once
 
 #include <atomic>
@@ -45,6 +48,7 @@ constexpr size_t kMaxScriptBytes = 1 << 20;
 constexpr size_t kMaxScriptLine = 4096;
 constexpr float kMaxWaitSeconds = 3600.0f;
 constexpr int kMaxFrames = 10'000'000;
+constexpr int kMaxActsPerFrame = 100;
 
 class FrameDriver {
  public:
@@ -87,7 +91,7 @@ using ScreenshotHook = std::function<std::string(const std::string& path)>;
 
 class Harness {
  public:
-  // Seconds of real time a check or a stalled wait may take before it fails.
+  // Seconds on the driver's clock a check or a stalled wait may take before it fails.
   static constexpr double kDefaultTimeout = 60.0;
 
   // With its own virtual-clock driver.
@@ -176,6 +180,8 @@ class Harness {
   ScreenshotHook screenshotHook_;
   int commands_ = 0;
   std::string lastError_;
+  int64_t actsFrame_ = -1;  // the frame the presses below were given in
+  int actsThisFrame_ = 0;
 };
 
 }  // namespace sky

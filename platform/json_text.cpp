@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace sky {
@@ -42,6 +44,31 @@ size_t TooDeepAt(std::string_view text, int limit) {
   return std::string_view::npos;
 }
 
+// The offset of the first number outside double range (1e999), or npos. The
+// parser reports such a number without its place; strings are skipped.
+size_t OverflowAt(std::string_view text) {
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i;
+      while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != '\0')
+        ++end;
+      const std::string number(text.substr(i, end - i));
+      if (!std::isfinite(std::strtod(number.c_str(), nullptr))) return i;
+      i = end - 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // The library's messages start with "[json.exception.parse_error.101] ".
 std::string WithoutTag(const char* what) {
   std::string why = what;
@@ -73,7 +100,9 @@ std::optional<nlohmann::json> ParseJsonText(std::string_view text, const std::st
             ")";
   } catch (const nlohmann::json::exception& e) {
     // A number outside double range (1e999) lands here, without a position.
-    error = name + ": not valid JSON (" + WithoutTag(e.what()) + ")";
+    const size_t at = OverflowAt(text);
+    error = name + (at == std::string_view::npos ? "" : ":" + Position(text, at)) +
+            ": not valid JSON (" + WithoutTag(e.what()) + ")";
   }
   return std::nullopt;
 }

@@ -96,6 +96,10 @@ constexpr glm::vec4 kBehind{1.0f, 0.38f, 0.32f, 1.0f};
 // The ghost is hidden within kFadeNear metres of the car and whole from kFadeFar.
 constexpr float kFadeNear = 1.5f;
 constexpr float kFadeFar = 6.0f;
+
+bool InRange(int index, size_t count) {
+  return index >= 0 && static_cast<size_t>(index) < count;
+}
 }  // namespace
 
 void BestRun::Start() {
@@ -129,8 +133,9 @@ void BestRun::ShowGhostCaption() {
     t->text = best::GhostOn(world().store()) ? "GHOST: ON" : "GHOST: OFF";
 }
 
-// A recording that cannot be read, or that is not of the stored best, is
-// dropped from its table; the best time and splits stay as they are.
+// A recording that cannot be read, that is not of the stored best or that
+// names a car the level does not have is dropped from its table; the best
+// time and splits stay as they are.
 void BestRun::LoadGhost() {
   if (best_ <= 0.0f) return;
   sky::ProfileStore& prefs = world().store();
@@ -141,18 +146,21 @@ void BestRun::LoadGhost() {
   }
   std::string error;
   std::optional<GhostRecording> r = GhostRecording::Decode(*bytes, error);
+  GamePlay* gp = GamePlay::instance.get();
   if (r && std::fabs(r->finishTime - best_) > 0.005f)
     error = "it is of a run of " + best::TimeText(r->finishTime) + ", not of the best " +
             best::TimeText(best_);
+  else if (r && gp && !gp->vehicals.empty() && !InRange(r->car(), gp->vehicals.size()))
+    error = "it names car " + std::to_string(r->car()) + " (this level has cars 0 to " +
+            std::to_string(static_cast<int>(gp->vehicals.size()) - 1) + ")";
   if (!r || !error.empty()) {
     sky::Log::Warn(gameObject().Path(), ": the ghost of ", tag_, " is dropped: ", error);
     prefs.SetRecording(tag_, {});
     return;
   }
   replay_ = std::move(r);
-  GamePlay* gp = GamePlay::instance.get();
   const sky::GameObject* look = nullptr;
-  if (gp && replay_->car() >= 0 && static_cast<size_t>(replay_->car()) < gp->vehicals.size())
+  if (gp && InRange(replay_->car(), gp->vehicals.size()))
     look = gp->vehicals[static_cast<size_t>(replay_->car())].get();
   if (!look && gp) look = gp->vehical.get();
   if (look) BuildGhost(*look);

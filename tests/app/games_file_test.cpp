@@ -1,6 +1,7 @@
 // The built game keeps the games file beside the profile across restarts,
 // and keeps it in memory only with --fresh.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -74,6 +75,58 @@ TEST(GamesFile, ScoresOutliveARestartBesideTheProfileAndStayInMemoryWhenFresh) {
       0)
       << log;
   EXPECT_TRUE(std::filesystem::is_empty(home)) << "--fresh wrote to " << home;
+}
+
+// A games file changed by hand: rows this game never writes (a score of the
+// lowest 64-bit value, a score that is text, progress past 100, an unlock
+// in year 3 billion) are left out of the screens with a log line; the
+// player's own rows still show.
+TEST(GamesFile, ValuesOutOfRangeInTheFileAreLeftOutOfTheScreens) {
+  const std::string dir = skytest::TempDir() + "/tampered";
+  std::filesystem::create_directories(dir);
+  const std::string profile = dir + "/profile.db";
+  std::string log;
+  ASSERT_EQ(RunGame("", "--profile " + profile, kSignInAndPost, log), 0) << log;
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/games.db").c_str(), &db), SQLITE_OK);
+  const char* tamper =
+      "INSERT INTO accounts VALUES('intruder', 'intruder', 'Intruder', 0);"
+      "INSERT INTO scores(board, account, score, posted) VALUES"
+      " ('skyramp_total_score', 'intruder', -9223372036854775808, 5),"
+      " ('skyramp_total_score', 'intruder', 'lots', 5);"
+      "INSERT INTO achievements SELECT id, 'skyramp_achievement_01', 1e308, NULL, 0 FROM accounts"
+      " WHERE id != 'intruder';"
+      "INSERT INTO achievements SELECT id, 'skyramp_achievement_02', 100, 99999999999999999, 0"
+      " FROM accounts WHERE id != 'intruder';"
+      "INSERT INTO achievements SELECT id, 'skyramp_achievement_03', 40, NULL, 0 FROM accounts"
+      " WHERE id != 'intruder';";
+  char* error = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, tamper, nullptr, nullptr, &error), SQLITE_OK) << error;
+  sqlite3_close(db);
+
+  ASSERT_EQ(
+      RunGame(
+          "", "--profile " + profile,
+          "until scene Main 20\n"
+          "frames 3\n"
+          "call GPGManager ShowLeaderboard\n"
+          "frames 1\n"
+          "expect text GamesLeaderboard/Card/Row1/Score == \"1,234\"\n"
+          "expect inactive GamesLeaderboard/Card/Row2\n"
+          "expect log \"2 score row(s) of skyramp_total_score\"\n"
+          "press Close\n"
+          "frames 1\n"
+          "call GPGManager ShowAchievement\n"
+          "frames 1\n"
+          "expect text GamesAchievements/Card/Subtitle == \"0 of 23 unlocked   (page 1 of 3)\"\n"
+          "expect text GamesAchievements/Card/Row1/Status == \"Locked\"\n"
+          "expect text GamesAchievements/Card/Row2/Status == \"Locked\"\n"
+          "expect text GamesAchievements/Card/Row3/Status == \"Locked (40%)\"\n"
+          "expect log \"2 achievement row(s)\"\n",
+          log),
+      0)
+      << log;
 }
 
 }  // namespace

@@ -236,4 +236,23 @@ TEST(DeviceScreenshots, AScriptCanTakeOne) {
   EXPECT_TRUE(fs::exists(shot)) << log;
 }
 
+TEST(DeviceScreenshots, AShotThatCannotBeWrittenFailsTheRunAndNamesThePath) {
+  const std::string script = skytest::WriteTempFile("full.skr", "frames 3\nscreenshot /dev/full\n");
+  const std::string missing = skytest::TempDir() + "/no/such/folder/shot.png";
+  const struct {
+    std::string args;
+    std::string path;
+  } cases[] = {
+      {"--screenshot-at 0.5:/dev/full", "/dev/full"},  // the disk fills: a short write
+      {"--script " + script, "/dev/full"},
+      {"--screenshot-at 0.5:" + missing, missing},
+  };
+  for (const auto& c : cases) {
+    std::string log;
+    EXPECT_EQ(RunGame(c.args, log), 1) << c.args << "\n" << log;
+    EXPECT_NE(log.find("cannot write " + c.path), std::string::npos) << log;
+  }
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 }  // namespace

@@ -207,6 +207,9 @@ TEST_F(BestTimes, ADamagedRecordingIsDroppedWithALogLineAndTheBestStays) {
   const std::string splits = prefs().GetString("BestSplitsGT1");
   std::string newer = good;
   newer[4] = 2;  // a format this build does not read
+  std::string unknownCar = good;
+  unknownCar[8] = static_cast<char>(999 & 0xFF);  // car 999, little-endian
+  unknownCar[9] = static_cast<char>(999 >> 8);
   std::string error;
   GhostRecording other = *GhostRecording::Decode(good, error);
   other.finishTime = t + 1.0f;
@@ -217,7 +220,8 @@ TEST_F(BestTimes, ADamagedRecordingIsDroppedWithALogLineAndTheBestStays) {
   const Case cases[] = {{"garbage", "not a ghost at all"},
                         {"cut short", good.substr(0, good.size() - 5)},
                         {"a newer format", newer},
-                        {"of another run", other.Encode()}};
+                        {"of another run", other.Encode()},
+                        {"of a car this game does not have", unknownCar}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     prefs().SetRecording("GT1", c.bytes);

@@ -192,7 +192,7 @@ TEST(Track, ALevelWithABrokenTrackGoesBackToTheLevelGrid) {
   sky::Log::ClearRecent();
   ASSERT_TRUE(world.scenes().LoadNow("LevelsScene"));
   skytest::RunFrames(world, 3);
-  EXPECT_TRUE(sky::Log::Contains("tracks/bad.json: not valid JSON (number overflow"));
+  EXPECT_TRUE(sky::Log::Contains("tracks/bad.json:1:44: not valid JSON (number overflow"));
   EXPECT_TRUE(sky::Log::Contains("level 1 cannot be played: its track tracks/bad.json did not load"));
   EXPECT_EQ(world.scenes().activeName(), "LevelSelction");
 }

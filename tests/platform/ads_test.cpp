@@ -53,7 +53,11 @@ TEST(AdNetworks, SettingsFileAndHarnessCommandRefuseWhatTheyDoNotKnow) {
       {R"({"main": {"fil": true}})", "unknown key 'fil'"},
       {R"({"videoLength": -1})", "0 or more"},
       {R"({"video": {"reward": "thrice"}})", "'reward' must be"},
-      {"not json", "not a JSON object"},
+      {"not json", "ad settings:1:3: not valid JSON (parse error"},
+      {"{\"main\": {\"fill\": tr", "ad settings:1:21: not valid JSON (parse error"},  // cut off
+      {"{\"comment\": \"x\",\n \"videoLength\": 1e999}",
+       "ad settings:2:17: not valid JSON (number overflow"},
+      {"[1, 2]", "ad settings: must be a JSON object, got a list of 2"},
   };
   for (auto [text, why] : bad) {
     sky::AdSimSettings before = s;
@@ -61,7 +65,12 @@ TEST(AdNetworks, SettingsFileAndHarnessCommandRefuseWhatTheyDoNotKnow) {
     EXPECT_NE(err.find(why), std::string::npos) << text << " -> " << err;
     EXPECT_FLOAT_EQ(s.videoLength, before.videoLength) << "a bad file changes nothing";
   }
-  EXPECT_NE(s.LoadFile("/no/such/ads.json").find("cannot open"), std::string::npos);
+  EXPECT_NE(s.LoadFile("/no/such/ads.json").find("/no/such/ads.json: cannot open"),
+            std::string::npos);
+  const std::string cut = skytest::WriteTempFile("ads.json", "{\"video\": {\"fill\": false,\n");
+  EXPECT_NE(s.LoadFile(cut).find(cut + ":2:1: not valid JSON"), std::string::npos)
+      << s.LoadFile(cut);
+  EXPECT_NE(s.LoadFile("/dev/zero").find("/dev/zero: not a regular file"), std::string::npos);
 
   auto world = skytest::MakeWorld();
   std::ostringstream out;

@@ -209,17 +209,43 @@ TEST_F(HarnessTest, FrameCommandsAdvanceTheClocks) {
   EXPECT_EQ(world_.time().time, before);
   EXPECT_NEAR(harness_.driver().realSeconds(), 4.0, 0.05);
 
+  // A failed wait says what was waited: on the virtual clock, frames and not wall time.
   EXPECT_FALSE(Run("until scene Other 2.5"));
-  EXPECT_NE(
-      harness_.lastError().find("expected scene Other within 2.5 s of real time, got scene T"),
-      std::string::npos)
+  EXPECT_NE(harness_.lastError().find("expected scene Other within 2.5 s, got scene T after 2.50 s "
+                                      "of the virtual clock (150 frames of 1/60 s, "),
+            std::string::npos)
       << harness_.lastError();
   EXPECT_NEAR(harness_.driver().realSeconds(), 6.5, 0.05);
 
   EXPECT_FALSE(Run("wait 1"));  // would never end at time scale 0
-  EXPECT_NE(harness_.lastError().find("game time stood still for 60 s of real time (timescale 0)"),
+  EXPECT_NE(harness_.lastError().find("game time stood still for 60.00 s of the virtual clock "
+                                      "(3600 frames of 1/60 s, "),
             std::string::npos)
       << harness_.lastError();
+
+  sky::FrameDriver realtime(world_, sky::FrameDriver::Clock::Realtime);
+  std::ostringstream out;
+  sky::Harness paced(realtime, out);
+  EXPECT_FALSE(paced.RunLine("until scene Other 0.2", 1));
+  EXPECT_NE(paced.lastError().find("got scene T after 0.2"), std::string::npos)
+      << paced.lastError();
+  EXPECT_NE(paced.lastError().find(" s of real time ("), std::string::npos) << paced.lastError();
+}
+
+// Each press may build what is only freed at the frame's end, so one frame
+// takes a bounded number; the next frame takes more.
+TEST_F(HarnessTest, PressesBetweenTwoFramesAreBounded) {
+  for (int i = 0; i < sky::kMaxActsPerFrame; ++i)
+    ASSERT_TRUE(Run(i % 2 ? "press Play" : "call Probe Hit")) << harness_.lastError();
+  EXPECT_FALSE(Run("press-key confirm"));
+  EXPECT_NE(harness_.lastError().find("more than 100 presses and calls before a frame runs"),
+            std::string::npos)
+      << harness_.lastError();
+  EXPECT_FALSE(Run("press Play"));
+  EXPECT_EQ(probe_->hits, sky::kMaxActsPerFrame) << "nothing past the bound ran";
+  ASSERT_TRUE(Run("frames 1"));
+  EXPECT_TRUE(Run("press Play")) << harness_.lastError();
+  EXPECT_TRUE(Run("expect key ticks >= 1")) << "checks do not count";
 }
 
 TEST_F(HarnessTest, LoadChangesSceneLikeTheGame) {

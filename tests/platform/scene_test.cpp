@@ -139,9 +139,12 @@ TEST_F(SceneTest, EveryParserFaultIsAMessageNamingTheFile) {
     std::string text;
     const char* says;
   } cases[] = {
-      {"number beyond double range", R"({"objects": [], "x": 1e999})", "number overflow"},
-      {"negative overflow", R"({"objects": [-1e999]})", "number overflow"},
-      {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "nested more than 64 levels"},
+      {"number beyond double range", R"({"objects": [], "x": 1e999})",
+       ":1:22: not valid JSON (number overflow"},
+      {"negative overflow", "{\"a\": \"-1e999\",\n \"objects\": [-1e999]}",
+       ":2:14: not valid JSON (number overflow"},
+      {"deep nesting", std::string(100000, '[') + std::string(100000, ']'),
+       "nested more than 64 levels"},
       {"deep nesting cut short", std::string(5000, '{'), "nested more than 64 levels"},
       {"invalid UTF-8", "{\"name\": \"\xff\xfe\"}", "invalid string"},
       {"empty file", "", "unexpected end of input"},
@@ -168,7 +171,7 @@ TEST_F(SceneTest, EveryParserFaultIsAMessageNamingTheFile) {
 
   skytest::WriteTempFile("build.json", R"({"scenes": [{"name": "One", "path": "one.json", "x": 1e999}]})");
   EXPECT_FALSE(world->scenes().LoadBuildList());
-  EXPECT_TRUE(sky::Log::Contains("build.json: not valid JSON (number overflow"));
+  EXPECT_TRUE(sky::Log::Contains("build.json:1:54: not valid JSON (number overflow"));
 }
 
 TEST_F(SceneTest, ABadBuildListIsRefused) {
