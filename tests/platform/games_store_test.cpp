@@ -284,8 +284,31 @@ TEST(GamesStoreDurability, GamesCreatingTheFileAtOnceAllKeepIt) {
       failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_TRUE(DamagedBeside(path).empty()) << "round " << round << ": the new file was moved aside";
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos)
+          << "round " << round << ": a temporary copy was left: " << e.path();
   }
   EXPECT_EQ(failed, 0) << "games that kept their scores in memory only";
+}
+
+// A game killed while making the file leaves its half-made copy under a
+// temporary name; the next game to make the file clears it away.
+TEST(GamesStoreDurability, AHalfMadeFileOfAKilledGameIsCleared) {
+  const std::string dir = skytest::TempDir() + "/half-made";
+  std::filesystem::create_directories(dir);
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = dir + "/games.db.new-" + std::to_string(gone) + "-0badf00d";
+  const std::string live = dir + "/games.db.new-" + std::to_string(getpid()) + "-0badf00d";
+  std::ofstream(stale) << "half";
+  std::ofstream(live) << "being made";
+
+  ASSERT_TRUE(GamesStore::Open(dir + "/games.db")->persistent());
+
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(live)) << "a game still making its copy lost it";
 }
 
 // An empty games file (left by a game killed in its first moment) that
