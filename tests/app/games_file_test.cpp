@@ -128,7 +128,9 @@ TEST(GamesFile, AFileOfANewerVersionStopsTheGameAndIsLeftAsItIs) {
     const auto original = before();
     for (const bool headless : {true, false}) {
       SCOPED_TRACE(headless ? "headless" : "window");
-      EXPECT_EQ(RunGame("", "--profile " + profile, "frames 1\n", log, headless), 1) << log;
+      // No display: the window run cannot wait on a message box here.
+      EXPECT_EQ(RunGame("env -u DISPLAY -u WAYLAND_DISPLAY", "--profile " + profile, "frames 1\n", log, headless), 1)
+          << log;
       EXPECT_NE(log.find("cannot start: "), std::string::npos) << log;
       EXPECT_NE(log.find(dir + "/" + newer), std::string::npos) << log;
       EXPECT_NE(
