@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/message_box.h"
 #include "game/register.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/ads.h"
@@ -155,6 +156,14 @@ std::optional<std::string> FindData(const sky::CommandLine& cl, const char* argv
   return found.dir;
 }
 
+// A file the game must not touch: said on stderr and, in the window, in a
+// message box the player closes before the game quits.
+int CannotStart(bool window, const std::string& why) {
+  std::cerr << "skyramp: cannot start: " << why << std::endl;
+  if (window) sky::device::ShowErrorBox("Skyramp cannot start", why);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,17 +201,24 @@ int main(int argc, char** argv) {
     const std::string profilePath =
         cl.profilePath ? *cl.profilePath : sky::ProfileStore::DefaultPath();
     store = sky::ProfileStore::Open(profilePath);
-    games = sky::GamesStore::Open(sky::GamesStore::PathBeside(profilePath));
+    if (store->writtenByNewerVersion()) return CannotStart(window, store->warning());
+    if (!store->warning().empty())
+      std::cerr << "skyramp: PROFILE WARNING: " << store->warning() << std::endl;
+    // Headless runs are automation: playing on without saving would pass a run
+    // that lost its progress. The window plays on and shows the warning.
+    if (store->inUse() && !window) {
+      std::cerr << "skyramp: cannot start: the profile is in use by another Skyramp process "
+                   "(use --profile PATH or --fresh)\n";
+      return 1;
+    }
+    // A profile kept in memory keeps its scores in memory too, starting from
+    // what the games file beside it holds (none beside a profile with no path).
+    const std::string gamesPath =
+        profilePath.empty() ? std::string() : sky::GamesStore::PathBeside(profilePath);
+    games = store->persistent() ? sky::GamesStore::Open(gamesPath)
+                                : sky::GamesStore::ReadInMemory(gamesPath);
+    if (games->writtenByNewerVersion()) return CannotStart(window, games->warning());
     profileKey = std::filesystem::path(profilePath).stem().string();
-  }
-  if (!store->warning().empty())
-    std::cerr << "skyramp: PROFILE WARNING: " << store->warning() << std::endl;
-  // Headless runs are automation: playing on without saving would pass a run
-  // that lost its progress. The window plays on and shows the warning.
-  if (store->inUse() && !window) {
-    std::cerr << "skyramp: cannot start: the profile is in use by another Skyramp process "
-                 "(use --profile PATH or --fresh)\n";
-    return 1;
   }
   if (!games->warning().empty())
     std::cerr << "skyramp: GAMES WARNING: " << games->warning() << std::endl;

@@ -154,6 +154,11 @@ sqlite3* OpenMemory() {
   return db;
 }
 
+std::string NewerWarning(const std::string& path, const std::string& reason) {
+  return "The scores and achievements file at " + path + " cannot be opened: " + reason +
+         ". It was left as it is; update Skyramp to play, or start with --fresh.";
+}
+
 std::string NotSaved(const std::string& why) {
   return "Your scores and achievements will not be saved this session: " + why + ".";
 }
@@ -191,23 +196,28 @@ std::string GamesStore::PathBeside(const std::string& profilePath) {
   return (std::filesystem::path(profilePath).parent_path() / "games.db").string();
 }
 
+std::unique_ptr<GamesStore> GamesStore::ReadInMemory(const std::string& path) {
+  auto store = InMemory();
+  if (path.empty()) return store;
+  SqliteFile old = OpenSqliteFileReadOnly(path, GamesFormat());
+  if (old.status == OpenStatus::Newer) store->RefuseNewer(path, old.reason);
+  if (old.status == OpenStatus::Ok && old.db()) {
+    sqlite3_backup* b = sqlite3_backup_init(store->db_, "main", old.db(), "main");
+    const bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(b);
+    if (copied)
+      Log::Info("games: read ", path, " (read-only)");
+    else
+      Log::Warn("games: cannot read ", path, "; starting empty");
+  }
+  return store;
+}
+
 std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path) {
   // Kept in memory, with what the file held when it can still be read.
   const auto inMemory = [&path](std::string warning, bool copyFile) {
-    auto store = InMemory();
-    store->warning_ = std::move(warning);
-    if (copyFile) {
-      SqliteFile old = OpenSqliteFileReadOnly(path, GamesFormat());
-      if (old.status == OpenStatus::Ok && old.db()) {
-        sqlite3_backup* b = sqlite3_backup_init(store->db_, "main", old.db(), "main");
-        const bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
-        sqlite3_backup_finish(b);
-        if (copied)
-          Log::Info("games: read ", path, " (read-only)");
-        else
-          Log::Warn("games: cannot read ", path, " either; starting empty");
-      }
-    }
+    auto store = copyFile ? ReadInMemory(path) : InMemory();
+    if (!store->newerVersion_) store->warning_ = std::move(warning);
     return store;
   };
 
@@ -236,6 +246,11 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path) {
     return f;
   };
   SqliteFile file = open();
+  if (file.status == OpenStatus::Newer) {
+    auto store = InMemory();
+    store->RefuseNewer(path, file.reason);
+    return store;
+  }
   std::string warning;
   if (file.status == OpenStatus::Damaged) {
     const MoveAsideResult moved = MoveDamagedProfile(path);
@@ -266,6 +281,12 @@ std::unique_ptr<GamesStore> GamesStore::Open(const std::string& path) {
   store->warning_ = std::move(warning);
   Log::Info("games: opened ", path);
   return store;
+}
+
+void GamesStore::RefuseNewer(const std::string& path, const std::string& reason) {
+  Log::Error("games: ", path, " cannot be opened (", reason, "); it is left as it is");
+  newerVersion_ = true;
+  warning_ = NewerWarning(path, reason);
 }
 
 bool GamesStore::Exec(const char* sql) {

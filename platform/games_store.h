@@ -45,8 +45,13 @@ class GamesStore {
 
   // An in-memory store, never saved (--fresh, tests).
   static std::unique_ptr<GamesStore> InMemory();
-  // Opens (or creates) the file at `path` under the profile's rules. Never null.
+  // Opens (or creates) the file at `path` under the profile's rules (a file
+  // of a newer format is left as it is: `writtenByNewerVersion()`). Never null.
   static std::unique_ptr<GamesStore> Open(const std::string& path);
+  // In memory and never saved, starting from what the file at `path` holds
+  // (read without writing to it or its folder); empty for an empty `path` or
+  // a missing file.
+  static std::unique_ptr<GamesStore> ReadInMemory(const std::string& path);
   // The file beside a profile: "<profile folder>/games.db".
   static std::string PathBeside(const std::string& profilePath);
 
@@ -87,11 +92,15 @@ class GamesStore {
 
   const std::string& warning() const { return warning_; }
   bool persistent() const { return persistent_; }
+  // A newer version of the game wrote the file: it was left as it is, the
+  // store is empty and in memory, and the game must not play on (`warning()` says why).
+  bool writtenByNewerVersion() const { return newerVersion_; }
   const std::string& path() const { return path_; }
 
  private:
   GamesStore(sqlite3* db, std::string path, bool persistent);
   bool Exec(const char* sql);
+  void RefuseNewer(const std::string& path, const std::string& reason);
 
   struct Pending {
     bool isScore = false;
@@ -104,6 +113,7 @@ class GamesStore {
   sqlite3* db_ = nullptr;
   std::string path_;
   bool persistent_ = false;
+  bool newerVersion_ = false;
   std::string warning_;
   std::vector<Pending> pending_;
   int failedCommits_ = 0;

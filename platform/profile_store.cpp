@@ -57,6 +57,11 @@ Lock TakeLock(const std::string& path, int& fd) {
   return err == EWOULDBLOCK ? Lock::Busy : Lock::None;
 }
 
+std::string NewerWarning(const std::string& path, const std::string& reason) {
+  return "Your profile at " + path + " cannot be opened: " + reason +
+         ". It was left as it is; update Skyramp to play it, or start with --fresh.";
+}
+
 void ReleaseLock(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -129,12 +134,18 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
         store->values_ = std::move(loaded.values);
         store->recordings_ = std::move(loaded.recordings);
         store->readOnlySource_ = path;
+      } else if (loaded.status == SqliteProfileBackend::OpenStatus::Newer) {
+        store->RefuseNewer(path, loaded.reason);
       }
       return store;
     }
   }
 
   auto opened = SqliteProfileBackend::Open(path);
+  if (opened.status == SqliteProfileBackend::OpenStatus::Newer) {
+    store->RefuseNewer(path, opened.reason);
+    return store;
+  }
   if (opened.status == SqliteProfileBackend::OpenStatus::Damaged) {
     const MoveAsideResult moved = MoveDamagedProfile(path);
     if (!moved.ok) {
@@ -186,6 +197,8 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
         store->values_ = std::move(loaded.values);
         store->recordings_ = std::move(loaded.recordings);
         store->readOnlySource_ = path;
+      } else if (loaded.status == SqliteProfileBackend::OpenStatus::Newer) {
+        store->RefuseNewer(path, loaded.reason);
       } else {
         Log::Warn("profile: cannot read ", path, " either (", loaded.reason, "); starting from an empty profile");
       }
@@ -218,6 +231,12 @@ void ProfileStore::MergeRecovery() {
             recoveryPath_);
   AddWarning("Progress from your last session could not be saved then (" + std::to_string(saved.size()) +
              " change(s)). It was kept in " + recoveryPath_ + " and has now been merged back into your profile.");
+}
+
+void ProfileStore::RefuseNewer(const std::string& path, const std::string& reason) {
+  Log::Error("profile: ", path, " cannot be opened (", reason, "); it is left as it is");
+  newerVersion_ = true;
+  warning_ = NewerWarning(path, reason);
 }
 
 void ProfileStore::AddWarning(const std::string& text) { warning_ += (warning_.empty() ? "" : " ") + text; }

@@ -58,7 +58,8 @@ class ProfileStore {
   // "<path>.damaged-<YYYYMMDD-HHMMSS>" and a fresh profile starts in its
   // place; a folder that cannot be written, a profile another process has
   // open (`inUse()`) or a path that is not a regular file leave the store in
-  // memory. Changes an earlier run could not save ("<path>.recovery") are
+  // memory. A profile of a newer format is never moved aside or changed
+  // (`writtenByNewerVersion()`). Changes an earlier run could not save ("<path>.recovery") are
   // merged back. Every case logs a clear message and sets `warning()`.
   // Never returns null.
   static std::unique_ptr<ProfileStore> Open(const std::string& path);
@@ -104,11 +105,15 @@ class ProfileStore {
   bool persistent() const { return backend_ != nullptr; }
   // Another process holds the profile: it was read but is not written.
   bool inUse() const { return inUse_; }
+  // A newer version of the game wrote the profile: it was left as it is, the
+  // store holds nothing, and the game must not play on it (`warning()` says why).
+  bool writtenByNewerVersion() const { return newerVersion_; }
   std::string Describe() const;
 
  private:
   void Set(std::string_view key, ProfileValue value);
   void MergeRecovery();
+  void RefuseNewer(const std::string& path, const std::string& reason);
   void AddWarning(const std::string& text);
 
   std::map<std::string, ProfileValue, std::less<>> values_;
@@ -121,6 +126,7 @@ class ProfileStore {
   std::string recoveryPath_;    // "<profile>.recovery"
   bool recoveryMerged_ = false;  // delete the recovery file once its changes are committed
   bool inUse_ = false;
+  bool newerVersion_ = false;
   int lockFd_ = -1;  // holds the profile's exclusive lock
 };
 

@@ -1,9 +1,10 @@
 #include "platform/sqlite_profile_backend.h"
 
 #include <fcntl.h>
-#include <unistd.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -86,6 +89,7 @@ class Connection {
   sqlite3** out() { return &db_; }
   sqlite3* get() const { return db_; }
   sqlite3* release() { return std::exchange(db_, nullptr); }
+  void reset() { sqlite3_close_v2(release()); }
 
  private:
   sqlite3* db_ = nullptr;
@@ -154,6 +158,11 @@ bool CheckColumns(sqlite3* db, OpenResult& r) {
   return true;
 }
 
+std::string NewerReason(int64_t version, const SqliteFileFormat& format) {
+  return "it was written by a newer version of Skyramp (format " + std::to_string(version) +
+         "; this version reads format " + std::to_string(format.formatVersion) + ")";
+}
+
 // Checks the file is one of ours, of a format we read. `fresh` is set for a
 // file with nothing in it at all (new, or zero bytes), which starts empty.
 bool CheckFormat(sqlite3* db, const SqliteFileFormat& format, OpenResult& r, bool& fresh) {
@@ -166,11 +175,8 @@ bool CheckFormat(sqlite3* db, const SqliteFileFormat& format, OpenResult& r, boo
   if (fresh) return true;
   if (appId != format.applicationId)
     return Fail(r, OpenStatus::Damaged, "it is a SQLite database but not a Skyramp " + format.what);
-  if (version > format.formatVersion) {
-    return Fail(r, OpenStatus::Damaged,
-                "it was written by a newer version of Skyramp (format " + std::to_string(version) +
-                    ", this build reads format " + std::to_string(format.formatVersion) + ")");
-  }
+  if (version > format.formatVersion)
+    return Fail(r, OpenStatus::Newer, NewerReason(version, format));
   if (version < 1)
     return Fail(r, OpenStatus::Damaged,
                 "unknown " + format.what + " format " + std::to_string(version));
@@ -429,6 +435,7 @@ enum class Header { MissingOrEmpty, Sqlite, NotSqlite, Unreadable, NotAFile };
 struct HeaderInfo {
   Header kind = Header::Unreadable;
   uint32_t applicationId = 0;  // PRAGMA application_id, read from the bytes
+  uint32_t userVersion = 0;    // PRAGMA user_version: the format
   std::string error;
 };
 HeaderInfo ReadHeader(const std::string& path) {
@@ -469,12 +476,46 @@ HeaderInfo ReadHeader(const std::string& path) {
     info.kind = Header::MissingOrEmpty;
   } else if (got >= sizeof kMagic && std::memcmp(head, kMagic, sizeof kMagic) == 0) {
     info.kind = Header::Sqlite;
-    if (got >= 72)
-      info.applicationId = (uint32_t{head[68]} << 24) | (uint32_t{head[69]} << 16) | (uint32_t{head[70]} << 8) | head[71];
+    const auto word = [&head](int at) {
+      return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
+             (uint32_t{head[at + 2]} << 8) | head[at + 3];
+    };
+    if (got >= 72) {
+      info.userVersion = word(60);
+      info.applicationId = word(68);
+    }
   } else {
     info.kind = Header::NotSqlite;
   }
   return info;
+}
+
+// True when another process holds the SQLite write (RESERVED) lock on the
+// file. (Locks of this process are not seen.)
+bool WriterHoldsLock(const std::string& path) {
+  constexpr off_t kReservedByte = 0x40000001;  // SQLite's PENDING_BYTE + 1
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kReservedByte;
+  probe.l_len = 1;
+  const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// A file of ours whose header already gives a newer format is refused before
+// SQLite opens it, which would add side files beside it. (A newer format
+// still only in its -wal is found by the checks after the open.)
+bool NewerInHeader(const HeaderInfo& header, const SqliteFileFormat& format, OpenResult& r) {
+  if (header.applicationId != static_cast<uint32_t>(format.applicationId) ||
+      header.userVersion <= static_cast<uint32_t>(format.formatVersion) ||
+      header.userVersion > INT32_MAX)
+    return false;
+  Fail(r, OpenStatus::Newer, NewerReason(header.userVersion, format));
+  return true;
 }
 
 // Decides from the bytes alone, before SQLite opens the file read-write: an
@@ -497,6 +538,23 @@ bool ForeignDatabase(const std::string& path, const HeaderInfo& header,
   return false;
 }
 
+// "<path>.new-<pid>-<random>": a file being made whole before it is renamed
+// into place. One whose game is gone (killed while making it) is removed.
+constexpr const char* kTemporaryInfix = ".new-";
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string prefix = p.filename().string() + kTemporaryInfix;
+  std::error_code ec;
+  const std::filesystem::path folder = p.parent_path().empty() ? "." : p.parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      std::remove(entry.path().c_str());
+  }
+}
+
 // While a file is not yet known to be a profile, closing must not checkpoint
 // its WAL into it or delete the WAL.
 void KeepWalOnClose(sqlite3* db, bool keep) {
@@ -510,6 +568,106 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   // The file system cannot do it atomically; the caller checked `to` is free.
   if (Exists(to)) return EEXIST;
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Makes a missing file whole under a temporary name and renames it into
+// place, so that no other game ever finds it half set up. When another
+// game's file got there first, ours is dropped and theirs is used.
+bool CreateWhole(const std::string& path, const SqliteFileFormat& format, OpenResult& r) {
+  RemoveStaleTemporaries(path);
+  char tag[32];
+  std::snprintf(tag, sizeof tag, "%s%d-%08x", kTemporaryInfix, static_cast<int>(::getpid()),
+                static_cast<unsigned>(std::random_device{}()));
+  const std::string temp = path + tag;
+  const auto dropTemp = [&temp] {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+      std::remove((temp + suffix).c_str());
+  };
+  {
+    Connection db;
+    int rc = sqlite3_open_v2(temp.c_str(), db.out(),
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      Fail(r, OpenStatus::Unwritable, std::string("cannot create it: ") + sqlite3_errstr(rc));
+      dropTemp();
+      return false;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    // Already in WAL mode, so the games opening it need not switch it over
+    // (which waits for every other reader).
+    bool ok = UseWal(db.get(), temp, r) &&
+              Exec(db.get(), "PRAGMA synchronous=FULL", r, "cannot set up the file") &&
+              Exec(db.get(), format.createSchema.c_str(), r,
+                   ("cannot create the " + format.what).c_str());
+    db.reset();  // folds the -wal into the file
+    if (ok && NonEmpty(temp + "-wal"))
+      ok = Fail(r, OpenStatus::Unwritable, "cannot create it: its -wal stays");
+    if (!ok) {
+      r.status = OpenStatus::Unwritable;  // nothing of it is anyone's yet
+      dropTemp();
+      return false;
+    }
+  }
+  const int err = RenameNoReplace(temp, path);
+  if (err != 0) {
+    dropTemp();
+    if (err == EEXIST) return true;  // another game made it first
+    return Fail(r, OpenStatus::Unwritable, "cannot create it: " + std::string(std::strerror(err)));
+  }
+  // The new name must outlast a power cut like the file's contents.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (const int fd =
+          ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
+}
+
+// Copies the file and its -wal into a private temporary folder, lets SQLite
+// replay the -wal there, and keeps the result in memory; the folder goes.
+// Nothing beside the original is made or changed. An SQLite result code.
+int CopyIntoMemory(const std::string& path, Connection& out, std::string& error) {
+  std::error_code ec;
+  std::string folder = (std::filesystem::temp_directory_path(ec) / "skyramp-read-XXXXXX").string();
+  if (ec || !::mkdtemp(folder.data())) {
+    error = "cannot make a temporary folder: " + std::string(std::strerror(errno));
+    return SQLITE_CANTOPEN;
+  }
+  struct RemoveFolder {
+    std::string at;
+    ~RemoveFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(at, ignored);
+    }
+  } removeFolder{folder};
+  const std::string copy = folder + "/copy.db";
+  for (const char* suffix : {"", "-wal"}) {
+    std::filesystem::copy_file(path + suffix, copy + suffix, ec);
+    if (!ec)
+      std::filesystem::permissions(
+          copy + suffix, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+          ec);
+    if (ec) {
+      error = "cannot copy " + path + suffix + ": " + ec.message();
+      return SQLITE_CANTOPEN;
+    }
+  }
+  Connection file;
+  int rc = sqlite3_open_v2(copy.c_str(), file.out(), SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_open_v2(":memory:", out.out(), SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    error = sqlite3_errstr(rc);
+    return rc;
+  }
+  sqlite3_backup* backup = sqlite3_backup_init(out.get(), "main", file.get(), "main");
+  rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(out.get());
+  const int finished = sqlite3_backup_finish(backup);
+  if (rc == SQLITE_DONE) rc = finished;
+  if (rc != SQLITE_OK) error = sqlite3_errmsg(backup ? out.get() : file.get());
+  return rc;
 }
 
 }  // namespace
@@ -546,12 +704,21 @@ sqlite3* SqliteFile::release() {
 
 SqliteFile OpenSqliteFile(const std::string& path, const SqliteFileFormat& format) {
   OpenResult r;
+  // The -wal before the header: a game setting a file up writes its first
+  // page before its -wal, so a -wal seen with content before an empty file
+  // is a leftover, never another game's set-up seen half way.
+  const bool leftoverWal = HasLeftoverWal(path);
+  bool created = false;
+  if (!leftoverWal && !Exists(path) && !Exists(path + "-journal")) {
+    if (!CreateWhole(path, format, r)) return Opened(r);
+    created = true;
+  }
   const HeaderInfo header = ReadHeader(path);
   std::string foreign;
   switch (header.kind) {
     case Header::NotSqlite:
       Fail(r, OpenStatus::Damaged, "it is not a SQLite database");
-      return Opened(r);
+      break;
     case Header::NotAFile:
       Fail(r, OpenStatus::NotAFile, header.error);
       return Opened(r);
@@ -559,17 +726,22 @@ SqliteFile OpenSqliteFile(const std::string& path, const SqliteFileFormat& forma
       Fail(r, OpenStatus::Unwritable, "cannot read it: " + header.error);
       return Opened(r);
     case Header::MissingOrEmpty:
-      if (HasLeftoverWal(path)) {
+      if (leftoverWal) {
         Fail(r, OpenStatus::Damaged, "it is empty or missing but its -wal file is not");
         return Opened(r);
       }
       break;
     case Header::Sqlite:
-      if (ForeignDatabase(path, header, format, foreign)) {
-        Fail(r, OpenStatus::Damaged, foreign);
-        return Opened(r);
-      }
+      if (NewerInHeader(header, format, r)) return Opened(r);
+      if (ForeignDatabase(path, header, format, foreign)) Fail(r, OpenStatus::Damaged, foreign);
       break;
+  }
+  if (r.status == OpenStatus::Damaged) {
+    // Another game writing the file in place holds SQLite's write lock until
+    // its first pages and their -journal are done: never judge them half way.
+    if (WriterHoldsLock(path))
+      Fail(r, OpenStatus::Unwritable, "another game is setting it up (the file is locked)");
+    return Opened(r);
   }
   Connection db;
   int rc = sqlite3_open_v2(path.c_str(), db.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -597,7 +769,7 @@ SqliteFile OpenSqliteFile(const std::string& path, const SqliteFileFormat& forma
 
   r.status = OpenStatus::Ok;
   SqliteFile f = Opened(r);
-  f.fresh = fresh;
+  f.fresh = fresh || created;
   f.db_ = db.release();
   return f;
 }
@@ -619,22 +791,42 @@ SqliteFile OpenSqliteFileReadOnly(const std::string& path, const SqliteFileForma
       r.status = OpenStatus::Ok;
       return Opened(r);
     case Header::Sqlite:
+      if (NewerInHeader(header, format, r)) return Opened(r);
       break;
   }
   // With no -wal the main file holds everything: read it as immutable, which
-  // takes no locks and creates no -wal or -shm beside it. A -wal with
-  // content needs a WAL reader (and its -shm); if that cannot be had, the
-  // main file alone (what was last checkpointed) is better than nothing.
-  const bool walContent = NonEmpty(path + "-wal");
-  for (const bool immutable : {false, true}) {
-    if (!immutable && !walContent) continue;
+  // takes no locks and creates no -wal or -shm beside it. A -wal with content
+  // beside a -shm may belong to a game writing the file: SQLite's WAL reader
+  // joins it. A -wal without its -shm has no writer (a writer keeps the -shm),
+  // so a private copy of the two reads every commit, where SQLite itself would
+  // have to make the -shm (or, in a read-only folder, could not read the -wal).
+  enum class Way { Immutable, WalReader, PrivateCopy };
+  std::vector<Way> ways;
+  if (NonEmpty(path + "-wal")) {
+    if (Exists(path + "-shm")) ways.push_back(Way::WalReader);
+    ways.push_back(Way::PrivateCopy);
+  }
+  ways.push_back(Way::Immutable);  // what was last checkpointed, when nothing better can be had
+  for (const Way way : ways) {
+    if (way == Way::Immutable && ways.size() > 1)
+      Log::Warn("sqlite: reading ", path, " without its -wal (", r.reason,
+                "); its latest commits are missing");
     r = OpenResult{};
     Connection db;
-    const std::string name = immutable ? FileUri(path) + "?immutable=1" : path;
-    const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
-    int rc = sqlite3_open_v2(name.c_str(), db.out(), flags, nullptr);
+    int rc = SQLITE_OK;
+    std::string error;
+    if (way == Way::PrivateCopy) {
+      rc = CopyIntoMemory(path, db, error);
+    } else {
+      const std::string name = way == Way::Immutable ? FileUri(path) + "?immutable=1" : path;
+      const int flags = SQLITE_OPEN_READONLY | (way == Way::Immutable ? SQLITE_OPEN_URI : 0);
+      rc = sqlite3_open_v2(name.c_str(), db.out(), flags, nullptr);
+      error = sqlite3_errstr(rc);
+    }
     if (rc != SQLITE_OK) {
-      FailSql(r, nullptr, rc, "cannot open it");
+      Fail(r, IsDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unwritable,
+           "cannot open it: " + error);
+      if (r.status == OpenStatus::Damaged) return Opened(r);
       continue;
     }
     sqlite3_extended_result_codes(db.get(), 1);
@@ -648,7 +840,7 @@ SqliteFile OpenSqliteFileReadOnly(const std::string& path, const SqliteFileForma
       f.db_ = db.release();
       return f;
     }
-    if (r.status == OpenStatus::Damaged) return Opened(r);
+    if (r.status == OpenStatus::Damaged || r.status == OpenStatus::Newer) return Opened(r);
   }
   return Opened(r);
 }

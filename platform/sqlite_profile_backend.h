@@ -31,6 +31,7 @@ class SqliteProfileBackend final : public ProfileBackend {
     Damaged,     // the file is not a readable profile; nothing was changed
     Unwritable,  // the file or its folder cannot be written; nothing was changed
     NotAFile,    // something other than a regular file (a folder, a FIFO) is in its place
+    Newer,       // a newer version of the game wrote it; nothing was changed
   };
   struct OpenResult {
     OpenStatus status = OpenStatus::Unwritable;
@@ -41,9 +42,9 @@ class SqliteProfileBackend final : public ProfileBackend {
   };
 
   // Opens (creating if missing) the file read-write, checks it and loads it.
-  // An empty file becomes a fresh profile; anything else that is not a
-  // profile (including an empty one beside a non-empty -wal) is
-  // reported as Damaged and left as it is.
+  // An empty file becomes a fresh profile; a file of a newer format is
+  // Newer; anything else that is not a profile (including an empty one
+  // beside a non-empty -wal) is reported as Damaged. Either is left as it is.
   static OpenResult Open(const std::string& path);
 
   // Loads a profile without writing to the file or its folder, for a file

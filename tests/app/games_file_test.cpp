@@ -1,5 +1,6 @@
-// The built game keeps the games file beside the profile across restarts,
-// and keeps it in memory only with --fresh.
+// The built game and its files: the games file is kept beside the profile
+// across restarts and in memory with a profile kept in memory; a profile or
+// games file of a newer version stops the game and is left as it is.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -7,20 +8,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tests/test_support.h"
 
 namespace {
 
+// `env` may also change the folder the game starts in ("cd DIR &&").
 int RunGame(const std::string& env, const std::string& args, const std::string& script,
-            std::string& log) {
+            std::string& log, bool headless = true) {
   const std::string dir = skytest::TempDir();
   const std::string scriptPath = skytest::WriteTempFile("run.skr", script);
   const std::string logPath = dir + "/run.log";
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " " +
-                          std::string(SKYRAMP_BINARY) + " --headless --seed 1 " + args +
-                          " --script " + scriptPath + " >" + logPath + " 2>&1 </dev/null";
+  const std::string cmd = env + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                          std::string(SKYRAMP_BINARY) + (headless ? " --headless" : "") +
+                          " --seed 1 " + args + " --script " + scriptPath + " >" + logPath +
+                          " 2>&1 </dev/null";
   const int status = std::system(cmd.c_str());
   std::ifstream in(logPath);
   log.assign((std::istreambuf_iterator<char>(in)), {});
@@ -127,6 +131,77 @@ TEST(GamesFile, ValuesOutOfRangeInTheFileAreLeftOutOfTheScreens) {
           log),
       0)
       << log;
+}
+
+// `--profile ""` keeps the profile in memory, and so the games file: nothing
+// is written to the folder the game was started in.
+TEST(GamesFile, AProfileWithNoPathKeepsTheGamesFileInMemoryToo) {
+  const std::string cwd = skytest::TempDir() + "/started-here";
+  std::filesystem::create_directories(cwd);
+  std::string log;
+  ASSERT_EQ(RunGame("cd " + cwd + " &&", "--profile ''",
+                    "expect notice \"will not be saved\"\n" + std::string(kSignInAndPost), log),
+            0)
+      << log;
+  EXPECT_TRUE(std::filesystem::is_empty(cwd)) << "the game wrote to the folder it was started in";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void SetFormat(const std::string& path, int version) {
+  const std::string sql = "PRAGMA user_version=" + std::to_string(version);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// After a downgrade: the game says which file a newer version wrote and
+// stops, headless or in the window (where, without a display, there is no
+// box to show), and neither file changes. --fresh still plays.
+TEST(GamesFile, AFileOfANewerVersionStopsTheGameAndIsLeftAsItIs) {
+  for (const char* newer : {"profile.db", "games.db"}) {
+    SCOPED_TRACE(newer);
+    const std::string dir = skytest::TempDir() + "/newer-" + newer;
+    std::filesystem::create_directories(dir);
+    const std::string profile = dir + "/profile.db";
+    std::string log;
+    ASSERT_EQ(RunGame("", "--profile " + profile, kSignInAndPost, log), 0) << log;
+    SetFormat(dir + "/" + newer, 3);
+    const auto before = [&] {  // name -> hash of the bytes
+      std::map<std::string, size_t> files;
+      for (const auto& e : std::filesystem::directory_iterator(dir))
+        files[e.path().filename().string()] = std::hash<std::string>{}(ReadAll(e.path().string()));
+      return files;
+    };
+    const auto original = before();
+    for (const bool headless : {true, false}) {
+      SCOPED_TRACE(headless ? "headless" : "window");
+      // No display: the window run cannot wait on a message box here.
+      EXPECT_EQ(RunGame("env -u DISPLAY -u WAYLAND_DISPLAY", "--profile " + profile, "frames 1\n", log, headless), 1)
+          << log;
+      EXPECT_NE(log.find("cannot start: "), std::string::npos) << log;
+      EXPECT_NE(log.find(dir + "/" + newer), std::string::npos) << log;
+      EXPECT_NE(
+          log.find("written by a newer version of Skyramp (format 3; this version reads format 1)"),
+          std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+      EXPECT_EQ(log.find("scene "), std::string::npos) << "the game started: " << log;
+      EXPECT_EQ(before(), original) << "a file was changed, moved or added";
+    }
+  }
+  // The default profile, newer: refused, unless the player asks for a fresh one.
+  const std::string xdg = skytest::TempDir() + "/newer-default";
+  std::filesystem::create_directories(xdg + "/skyramp");
+  std::filesystem::copy_file(skytest::TempDir() + "/newer-profile.db/profile.db",
+                             xdg + "/skyramp/profile.db");
+  std::string log;
+  EXPECT_EQ(RunGame("XDG_DATA_HOME=" + xdg, "", "until scene Main 20\n", log), 1) << log;
+  EXPECT_EQ(RunGame("XDG_DATA_HOME=" + xdg, "--fresh", "until scene Main 20\n", log), 0) << log;
 }
 
 }  // namespace

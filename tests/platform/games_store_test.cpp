@@ -109,14 +109,6 @@ TEST(GamesStore, ADamagedFileIsMovedAsideWithoutTouchingTheProfile) {
        [](const std::string& g, const std::string&) { std::ofstream(g) << "hello, not sqlite"; }},
       {"the profile's file under the games name",
        [](const std::string& g, const std::string& p) { std::filesystem::copy_file(p, g); }},
-      {"a newer format",
-       [](const std::string& g, const std::string&) {
-         GamesStore::Open(g).reset();
-         sqlite3* db = nullptr;
-         sqlite3_open(g.c_str(), &db);
-         sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,6 +130,40 @@ TEST(GamesStore, ADamagedFileIsMovedAsideWithoutTouchingTheProfile) {
     ASSERT_TRUE(account) << "a fresh file took its place";
     EXPECT_EQ(ReadBytes(profile), profileBytes) << "the profile is not touched";
     EXPECT_EQ(ProfileStore::Open(profile)->GetInt("Score"), 42);
+  }
+}
+
+// Written by a newer version: kept for it exactly as it is, whether the game
+// would have opened it for writing or only read it (a profile kept in memory).
+TEST(GamesStore, AFileOfANewerFormatIsLeftAsItIsAndRefused) {
+  const std::string dir = skytest::TempDir() + "/newer";
+  std::filesystem::create_directories(dir);
+  const std::string games = dir + "/games.db";
+  {
+    auto store = GamesStore::Open(games);
+    const auto account = store->AccountFor("profile", "Sam");
+    ASSERT_TRUE(account);
+    store->QueueScore(account->id, "board", 99);
+    store->Commit();
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(games.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const std::string bytes = ReadBytes(games);
+  for (const bool forWriting : {true, false}) {
+    SCOPED_TRACE(forWriting ? "opened" : "read into memory");
+    auto store = forWriting ? GamesStore::Open(games) : GamesStore::ReadInMemory(games);
+    EXPECT_TRUE(store->writtenByNewerVersion());
+    EXPECT_FALSE(store->persistent());
+    EXPECT_NE(
+        store->warning().find("newer version of Skyramp (format 7; this version reads format 1)"),
+        std::string::npos)
+        << store->warning();
+    EXPECT_TRUE(store->Leaderboard("board").empty());
+    store.reset();
+    EXPECT_EQ(ReadBytes(games), bytes);
+    EXPECT_TRUE(DamagedBeside(games).empty());
   }
 }
 
@@ -220,40 +246,121 @@ std::map<std::string, Posted> ReadPosts(const std::string& path) {
   return out;
 }
 
-// Two games started at once on a folder without a games file: each must open
-// the file the other is setting up, never take it for a damaged one.
-TEST(GamesStoreDurability, TwoGamesCreatingTheFileAtOnceBothKeepIt) {
+// Games started together on a folder without a games file: each must open
+// the file another is setting up, never take it for a damaged one. The
+// starts are staggered by a few hundred microseconds, as real starts are, so
+// that one game looks at the file at every moment of another's set-up.
+TEST(GamesStoreDurability, GamesCreatingTheFileAtOnceAllKeepIt) {
+  std::mt19937 rng(20270101);
+  std::uniform_int_distribution<int> staggerUs(0, 1500);
   int failed = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 60; ++round) {
     const std::string dir = skytest::TempDir() + "/race" + std::to_string(round);
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/games.db";
     int go[2];
     ASSERT_EQ(pipe(go), 0);
     std::fflush(nullptr);
-    pid_t children[2];
+    pid_t children[3];
     for (pid_t& child : children) {
+      const int stagger = staggerUs(rng);
       child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
         Log::SetEcho(false);
         char c;
         close(go[1]);
-        if (read(go[0], &c, 1) != 0) _exit(4);  // both start when the pipe closes
+        if (read(go[0], &c, 1) != 0) _exit(4);  // all start when the pipe closes
+        std::this_thread::sleep_for(std::chrono::microseconds(stagger));
         auto store = GamesStore::Open(path);
         _exit(store->persistent() && store->warning().empty() ? 0 : 3);
       }
     }
     close(go[0]);
-    close(go[1]);  // end of file: both readers wake at once
+    close(go[1]);  // end of file: every reader wakes at once
     for (pid_t child : children) {
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_TRUE(DamagedBeside(path).empty()) << "round " << round << ": the new file was moved aside";
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos)
+          << "round " << round << ": a temporary copy was left: " << e.path();
   }
   EXPECT_EQ(failed, 0) << "games that kept their scores in memory only";
+}
+
+// A game killed while making the file leaves its half-made copy under a
+// temporary name; the next game to make the file clears it away.
+TEST(GamesStoreDurability, AHalfMadeFileOfAKilledGameIsCleared) {
+  const std::string dir = skytest::TempDir() + "/half-made";
+  std::filesystem::create_directories(dir);
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = dir + "/games.db.new-" + std::to_string(gone) + "-0badf00d";
+  const std::string live = dir + "/games.db.new-" + std::to_string(getpid()) + "-0badf00d";
+  std::ofstream(stale) << "half";
+  std::ofstream(live) << "being made";
+
+  ASSERT_TRUE(GamesStore::Open(dir + "/games.db")->persistent());
+
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(live)) << "a game still making its copy lost it";
+}
+
+// An empty games file (left by a game killed in its first moment) that
+// another game is setting up in place: pages of it are in the file, its
+// -journal is live. That game holds the write lock, so the file is waited for,
+// never taken for a file that is not a database, or one with a hot journal.
+TEST(GamesStoreDurability, AFileAnotherGameIsSettingUpIsWaitedForNotMovedAside) {
+  const std::string dir = skytest::TempDir() + "/setting-up";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/games.db";
+  std::ofstream(path).close();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    // A tiny cache spills the first pages into the file before the commit.
+    const int rc = sqlite3_exec(
+        db,
+        "PRAGMA cache_size=2; BEGIN IMMEDIATE; CREATE TABLE t(body TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO t SELECT printf('%.500c', 'a') FROM n;",
+        nullptr, nullptr, nullptr);
+    if (write(ready[1], rc == SQLITE_OK ? "1" : "0", 1) != 1) _exit(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr,
+                 nullptr);  // its set-up fails: the file is empty again
+    sqlite3_close(db);
+    _exit(0);
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, '1');
+  ASSERT_GT(ReadBytes(path).size(), 0u) << "nothing reached the file before the commit";
+  ASSERT_GT(ReadBytes(path + "-journal").size(), 0u);
+  Log::ClearRecent();
+
+  auto store = GamesStore::Open(path);
+
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(DamagedBeside(path).empty())
+      << "the file was moved aside while the other game had it open";
+  EXPECT_TRUE(store->persistent());
+  EXPECT_TRUE(store->warning().empty()) << store->warning();
+  EXPECT_TRUE(store->AccountFor("profile", "Sam"));
 }
 
 TEST(GamesStoreDurability, TwoGamesKilledMidWriteKeepWholeCommitsAndEachOthersRows) {

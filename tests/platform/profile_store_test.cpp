@@ -56,6 +56,11 @@ std::string ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+bool NonEmptyFile(const std::string& path) {
+  std::error_code ec;
+  return fs::file_size(path, ec) > 0 && !ec;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -350,16 +355,13 @@ const DamageCase kDamageCases[] = {
        WriteBytes(p + "-wal", Garbage(900));
      }},
     {"foreign sqlite schema",
-     [](const std::string& p) { ExecSql(p, "CREATE TABLE notes(id INTEGER, body TEXT); INSERT INTO notes VALUES(1, 'hi');"); }},
+     [](const std::string& p) {
+       ExecSql(p, "CREATE TABLE notes(id INTEGER, body TEXT); INSERT INTO notes VALUES(1, 'hi');");
+     }},
     {"marked as ours but wrong columns",
      [](const std::string& p) {
        ExecSql(p, "CREATE TABLE profile(key TEXT PRIMARY KEY, value BLOB); PRAGMA application_id=1397446994;"
                   "PRAGMA user_version=1;");
-     }},
-    {"format from a newer version",
-     [](const std::string& p) {
-       MakeProfile(p);
-       ExecSql(p, "PRAGMA user_version=2;");
      }},
     {"corrupt page",
      [](const std::string& p) {
@@ -407,6 +409,32 @@ TEST(ProfileStoreTest, DamagedFilesAreMovedAsideIntact) {
     EXPECT_TRUE(reopened->warning().empty()) << reopened->warning();
     EXPECT_EQ(reopened->GetInt("fresh"), 1);
   }
+}
+
+// After a downgrade the newer game's profile must survive for the day the
+// player upgrades again: it is not moved aside, not written, not replaced.
+TEST(ProfileStoreTest, ProfileOfANewerFormatIsLeftAsItIsAndRefused) {
+  TempFolder dir;
+  const std::string path = dir / "profile.db";
+  MakeProfile(path);
+  ExecSql(path, "PRAGMA user_version=2;");
+  const std::string original = ReadBytes(path);
+  const auto before = FilesStartingWith(dir.path(), "");
+
+  auto store = ProfileStore::Open(path);
+
+  EXPECT_TRUE(store->writtenByNewerVersion());
+  EXPECT_FALSE(store->persistent());
+  EXPECT_TRUE(store->Values().empty());
+  EXPECT_NE(
+      store->warning().find("newer version of Skyramp (format 2; this version reads format 1)"),
+      std::string::npos)
+      << store->warning();
+  EXPECT_EQ(store->warning().find("damaged"), std::string::npos) << store->warning();
+  store->SetInt("coins", 1);
+  store.reset();
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(FilesStartingWith(dir.path(), ""), before);
 }
 
 TEST(ProfileStoreTest, DamagedFileNeverReplacesAnEarlierOne) {
@@ -629,20 +657,91 @@ TEST(ProfileStoreTest, ForeignFileWithHotJournalIsMovedAsideUnchanged) {
   EXPECT_TRUE(store->Values().empty());
 }
 
-// Reading a profile that cannot be written leaves its folder exactly as it was.
-TEST(ProfileStoreTest, ReadOnlyLoadCreatesNoFiles) {
-  TempFolder dir;
-  const std::string path = dir / "profile.db";
-  ProfileStore::Open(path)->SetInt("coins", 250);
-  const auto before = FilesStartingWith(dir.path(), "");
-  const std::string bytes = ReadBytes(path);
+// A profile whose last commits are still in its -wal, as a game killed (or a
+// copy taken) while playing leaves it: `coins` is 100 in the main file and
+// 250 in the -wal. The -shm goes with it only when `withShm`.
+void MakeProfileWithCommitsInItsWal(const std::string& path, bool withShm) {
+  const std::string live = path + ".live";
+  {
+    auto store = ProfileStore::Open(live);
+    store->SetInt("coins", 100);
+  }
+  auto store = ProfileStore::Open(live);
+  store->SetInt("coins", 250);
+  store->SetString("car", "falcon");
+  ASSERT_TRUE(store->Commit());
+  ASSERT_TRUE(NonEmptyFile(live + "-wal"));
+  for (const char* suffix : {"", "-wal", "-shm"})
+    if (withShm || std::string(suffix) != "-shm")
+      WriteBytes(path + suffix, ReadBytes(live + suffix));
+  store.reset();
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(live + suffix);
+}
 
-  auto loaded = SqliteProfileBackend::LoadReadOnly(path);
+// Reading a profile that cannot be written shows every commit and leaves its
+// folder exactly as it was.
+TEST(ProfileStoreTest, ReadOnlyLoadShowsEveryCommitAndCreatesNoFiles) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"all in the main file",
+       [](const std::string& p) {
+         auto store = ProfileStore::Open(p);
+         store->SetInt("coins", 250);
+         store->SetString("car", "falcon");
+       }},
+      {"last commits in the -wal, no -shm",
+       [](const std::string& p) { MakeProfileWithCommitsInItsWal(p, false); }},
+      {"last commits in the -wal, with its -shm",
+       [](const std::string& p) { MakeProfileWithCommitsInItsWal(p, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string path = dir / "profile.db";
+    c.make(path);
+    const auto before = FilesStartingWith(dir.path(), "");
+    const std::string bytes = ReadBytes(path);
 
-  ASSERT_EQ(loaded.status, SqliteProfileBackend::OpenStatus::Ok) << loaded.reason;
-  EXPECT_TRUE(SameValue(loaded.values.at("coins"), int32_t{250}));
-  EXPECT_EQ(FilesStartingWith(dir.path(), ""), before);
-  EXPECT_EQ(ReadBytes(path), bytes);
+    auto loaded = SqliteProfileBackend::LoadReadOnly(path);
+
+    ASSERT_EQ(loaded.status, SqliteProfileBackend::OpenStatus::Ok) << loaded.reason;
+    EXPECT_TRUE(SameValue(loaded.values.at("coins"), int32_t{250}));
+    EXPECT_TRUE(SameValue(loaded.values.at("car"), std::string("falcon")));
+    EXPECT_EQ(FilesStartingWith(dir.path(), ""), before);
+    EXPECT_EQ(ReadBytes(path), bytes);
+  }
+}
+
+// The real thing: the profile on a file system mounted read-only. Needs root
+// (for the mount), which is also where file permissions cannot stop writes.
+TEST(ProfileStoreTest, ProfileOnAReadOnlyDiskShowsItsLastCommits) {
+  for (const bool withShm : {false, true}) {
+    SCOPED_TRACE(withShm ? "with its -shm" : "without its -shm");
+    TempFolder dir;
+    const std::string mnt = dir / "disk";
+    fs::create_directory(mnt);
+    if (geteuid() != 0 ||
+        std::system(("mount -t tmpfs -o size=1m tmpfs " + mnt + " 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+      std::string at;
+      ~Unmount() { (void)!std::system(("umount " + at).c_str()); }
+    } unmount{mnt};
+    const std::string path = mnt + "/profile.db";
+    MakeProfileWithCommitsInItsWal(path, withShm);
+    ASSERT_EQ(std::system(("mount -o remount,ro " + mnt).c_str()), 0);
+    Log::ClearRecent();
+
+    auto store = ProfileStore::Open(path);
+
+    EXPECT_FALSE(store->persistent());
+    EXPECT_NE(store->warning().find("will not be saved"), std::string::npos) << store->warning();
+    EXPECT_EQ(store->GetInt("coins"), 250) << "the commits in the -wal are missing";
+    EXPECT_EQ(store->GetString("car"), "falcon");
+  }
 }
 
 TEST(ProfileStoreTest, PathThatIsNotARegularFileIsRefused) {
