@@ -1,5 +1,7 @@
 #include "game/session/GamePlay.h"
 
+#include <algorithm>
+
 #include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RewardManager.h"
@@ -230,13 +232,12 @@ void GamePlay::Update() {
 }
 
 void GamePlay::CountUp() {
+  // Each counter steps up and ends on the exact amount: the last step is cut
+  // short when the amount is not a whole number of steps (1275 in tens).
   if (isScoreRound) {
-    scoreCounter += 10;
-    if (scoreCounter > score) {
-      isScoreRound = false;
-    } else if (sky::Text* t = scoreText.get()) {
-      t->text = std::to_string(scoreCounter);
-    }
+    scoreCounter = std::min(scoreCounter + 10, std::max(score, 0));
+    if (sky::Text* t = scoreText.get()) t->text = std::to_string(scoreCounter);
+    if (scoreCounter >= score) isScoreRound = false;
   }
   if (isCoinsRound) {
     if (addder <= 0) {
@@ -249,18 +250,14 @@ void GamePlay::CountUp() {
         t->text = std::to_string(world().store().GetInt("earn"));
       return;
     }
-    coinsCounter += addder;
+    coinsCounter = std::min(coinsCounter + addder, std::max(coins, 0));
     // "earn" already holds the reward: the total counts up from the balance
     // before it and ends on the balance itself, never above it.
     const int earn = world().store().GetInt("earn");
-    if (coinsCounter > coins) {
-      isCoinsRound = false;
-      if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn);
-    } else {
-      PlayOnce(scoreCountSound);
-      if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
-      if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
-    }
+    PlayOnce(scoreCountSound);
+    if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
+    if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
+    if (coinsCounter >= coins) isCoinsRound = false;
   }
 }
 
