@@ -184,6 +184,89 @@ TEST(Mediation, TestPanelButtons) {
   EXPECT_NE(m.showing(), nullptr);
 }
 
+// The real splash scene: the run-long manager and its advert overlay.
+struct Splash {
+  std::unique_ptr<sky::World> world = skytest::MakeWorld();
+  AdManager* ads = nullptr;
+  Splash() {
+    sky::Log::ClearRecent();
+    EXPECT_TRUE(world->scenes().LoadNow("Splash"));
+    skytest::RunFor(*world, 3.5);  // the second SDK's first load starts 2 s after start
+    ads = AdManager::instance.get();
+  }
+  const sky::ShowingAdvert* showing() { return world->ads().showing(); }
+  skyramp::AdOverlay* overlay() { return skytest::FindAny(*world, "AdManager/AdCanvas")->GetComponent<skyramp::AdOverlay>(); }
+  // The second SDK's interstitial through its sequence (3: back and home; its first request is skipped).
+  void ShowSecond() {
+    ads->ShowSequence(3);
+    if (!showing()) ads->ShowSequence(3);
+    ASSERT_NE(showing(), nullptr);
+    ASSERT_EQ(showing()->sdk, sky::AdSdk::Second);
+    skytest::RunFrames(*world, 1);
+  }
+};
+
+TEST(Mediation, TheSecondSdksInterstitialHearsItsCloseAfterTheReloadReplacedIt) {
+  Splash s;
+  s.ShowSecond();
+  const std::weak_ptr<sky::AdUnit> shown = s.ads->interstitialAd;
+  skytest::RunFor(*s.world, 6.0);  // the next one is loaded 5 s after the show
+  ASSERT_NE(s.ads->interstitialAd, shown.lock()) << "replaced while it shows";
+  ASSERT_NE(s.showing(), nullptr);
+  EXPECT_FALSE(sky::Log::Contains("Interstitial ad did close."));
+  ASSERT_TRUE(s.world->ads().CloseShowing());
+  skytest::RunFrames(*s.world, 2);
+  EXPECT_TRUE(sky::Log::Contains("Interstitial ad did close."));
+  EXPECT_TRUE(s.ads->didClose);
+  EXPECT_FALSE(sky::Log::Contains("destroyed without being closed first"));
+  EXPECT_TRUE(shown.expired()) << "let go of once closed";
+}
+
+TEST(Mediation, AClickThroughOpensTheAdvertsLinkAndTheNetworkHearsOfIt) {
+  Splash s;
+  s.ShowSecond();
+  s.overlay()->ClickThrough();
+  skytest::RunFrames(*s.world, 1);
+  EXPECT_TRUE(sky::Log::Contains("Interstitial ad clicked."));
+  ASSERT_EQ(s.world->app().openedUrls().size(), 1u);
+  EXPECT_EQ(s.world->app().openedUrls()[0].rfind("https://example.com/skyramp/adverts/", 0), 0u)
+      << s.world->app().openedUrls()[0];
+  EXPECT_NE(s.showing(), nullptr) << "the advert stays up";
+  s.world->ads().TearDownShowing();
+
+  // The main SDK's interstitial says the player left the game.
+  s.world->ads().settings().of(sky::AdSdk::Main).fillDelay = 0.0f;
+  s.ads->initializeAdmobInterstitial();
+  skytest::RunFrames(*s.world, 2);
+  ASSERT_TRUE(s.ads->ShowAdmobInterstitial());
+  s.overlay()->ClickThrough();
+  skytest::RunFrames(*s.world, 1);
+  EXPECT_TRUE(sky::Log::Contains("HandleInterstitialLeftApplication event received"));
+  EXPECT_EQ(s.world->app().openedUrls().size(), 2u);
+}
+
+TEST(Mediation, AnAdvertScreenGoneWithItsSceneEndsTheAdvertUnclosed) {
+  auto world = skytest::MakeWorld();
+  sky::Log::ClearRecent();
+  // An overlay of its own in a scene that is not kept, over the run-long manager.
+  ASSERT_TRUE(skytest::LoadScene(*world, R"({"objects": [
+    {"name": "Ads", "components": [{"type": "AdManager", "FbInterstitialID": "f",
+      "adSequences": [{"adSequence": ["FACEBOOKINTERSTITIAL"], "skipFirst": false}]}]},
+    {"name": "Screen", "components": [{"type": "AdOverlay"}]}]})"));
+  skytest::RunFor(*world, 3.5);
+  AdManager::instance->ShowSequence(0);
+  ASSERT_NE(world->ads().showing(), nullptr);
+  skytest::RunFrames(*world, 1);
+  EXPECT_TRUE(world->audio().held());
+  ASSERT_TRUE(world->scenes().LoadNow("Main"));
+  skytest::RunFrames(*world, 2);
+  EXPECT_EQ(world->ads().showing(), nullptr);
+  EXPECT_FALSE(world->audio().held()) << "the sound comes back";
+  EXPECT_TRUE(sky::Log::Contains("Interstitial activity destroyed without being closed first."));
+  EXPECT_TRUE(sky::Log::Contains("Game should resume."));
+  EXPECT_FALSE(sky::Log::Contains("Interstitial ad did close."));
+}
+
 // --- rewards ----------------------------------------------------------------------
 
 TEST(Rewards, CreditingFollowsTheRewardTypeAndIgnoresASecondReportWithinASecond) {
