@@ -228,7 +228,16 @@ void GamePlay::Update() {
       }
     }
   }
+  if (claimWaits_ && !DoubledRewardPending()) {
+    claimWaits_ = false;
+    HideCliamPanel();  // nothing more when the reward's Claim2 made the claim
+  }
   CountUp();
+}
+
+bool GamePlay::DoubledRewardPending() {
+  const RewardManager* rewards = RewardManager::Instance(world()).get();
+  return rewards && rewards->RewardPending(this, RewardManager::kLevelReward);
 }
 
 void GamePlay::CountUp() {
@@ -300,7 +309,14 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
   } else if (name == "Next") {
     Next();
   } else if (name == "Claim") {
-    HideCliamPanel();
+    // A doubled reward watched to its end and still on its way is waited
+    // for: the claim is made when it pays, or plain once it is lost.
+    if (DoubledRewardPending()) {
+      claimWaits_ = true;
+      w.notices().Show("Your claim waits for the video's reward");
+    } else {
+      HideCliamPanel();
+    }
     if (prefs.GetInt("TutStates") == 8) {
       ShowTutorial(2, false);
       prefs.SetInt("TutStates", 9);
@@ -414,6 +430,7 @@ void GamePlay::Complete() {
   if (!islevelComplete) return;
   islevelComplete = false;
   claimed_ = false;
+  claimWaits_ = false;
   rewardShown_ = false;
   advanced_ = false;
   if (sky::GameObject* music = bg.get())
