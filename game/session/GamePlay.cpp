@@ -310,10 +310,11 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     Next();
   } else if (name == "Claim") {
     // A doubled reward watched to its end and still on its way is waited
-    // for: the claim is made when it pays, or plain once it is lost.
+    // for (its notice says so): the claim is made when it pays, or plain once
+    // it is lost. The claim buttons go, the choice is made.
     if (DoubledRewardPending()) {
       claimWaits_ = true;
-      w.notices().Show("Your claim waits for the video's reward");
+      SetShown(hideClaimButton, false);
     } else {
       HideCliamPanel();
     }

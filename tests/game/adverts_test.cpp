@@ -326,6 +326,15 @@ TEST(Rewards, OffersCreateTheirCountAndPayAtTheirTarget) {
   EXPECT_TRUE(skytest::FindAny(*world, "Popup")->activeSelf());
   EXPECT_EQ(skytest::FindAny(*world, "Popup/Sum")->GetComponent<sky::Text>()->text, "50000");
   EXPECT_EQ(skytest::FindAny(*world, "Count")->GetComponent<sky::Text>()->text, "0");
+
+  // Videos credited while the pop-up was fresh are kept: every whole target pays, the rest stays.
+  prefs.SetInt("AdsIncrement20000", 45);
+  skytest::RunFrames(*world, 1);
+  EXPECT_EQ(prefs.GetInt("earn"), 50000) << "not while the pop-up is fresh";
+  skytest::RunFor(*world, 5.1);
+  EXPECT_EQ(prefs.GetInt("earn"), 150000);
+  EXPECT_EQ(prefs.GetInt("AdsIncrement20000"), 5);
+  EXPECT_EQ(skytest::FindAny(*world, "Popup/Sum")->GetComponent<sky::Text>()->text, "100000");
 }
 
 // The real splash (the manager and its overlay) and the real main menu.
