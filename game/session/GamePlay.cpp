@@ -675,6 +675,9 @@ void GamePlay::ReviveReward() {
 void GamePlay::RequestRewardedVideo(int rewardKind) {
   sky::World& w = world();
   RewardManager* rewards = RewardManager::Instance(w).get();
+  // The video asked for already was watched and its reward is on its way
+  // (its notice is up): a second one would pay twice.
+  if (rewards && rewards->RewardPending(this, rewardKind)) return;
   if (rewards) {
     rewards->RewardType = rewardKind;
     rewards->levelRequester = this;

@@ -591,6 +591,9 @@ TEST_F(LevelAdverts, ALateReviveReportPutsTheCarBackWhenItComes) {
   EXPECT_FALSE(world->notices().Contains("skipped"));
   EXPECT_TRUE(world->notices().Contains(RewardManager::kOnItsWay));
   EXPECT_TRUE(Shown("Panels/FailPanel")) << "still failed until the report";
+  Press("Revive");
+  Frames(1);
+  EXPECT_EQ(world->ads().showing(), nullptr) << "one revive is on its way already";
   Run(5.5);
   EXPECT_FALSE(Shown("Panels/FailPanel"));
   EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
