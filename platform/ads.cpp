@@ -314,8 +314,7 @@ bool AdNetworks::ShowUnit(AdUnit& unit) {
   ad.rewarded = unit.format_ == AdFormat::RewardedVideo;
   Open(ad);
   showingUnit_ = Lock(unit);
-  std::shared_ptr<AdUnit> self = showingUnit_.lock();
-  Post(self, [](AdUnit& u) {
+  Post(showingUnit_, [](AdUnit& u) {
     if (u.events.opened) u.events.opened();
     if (u.events.impression) u.events.impression();
   });
@@ -411,9 +410,30 @@ bool AdNetworks::SkipShowing() {
   return true;
 }
 
-void AdNetworks::Reward(uint64_t showId) {
-  std::shared_ptr<AdUnit> unit = showingUnit_.lock();
-  std::function<void(VideoResult)> result = showingResult_;
+bool AdNetworks::ClickShowing() {
+  if (!showing_) return false;
+  Log::Info("ads: advert ", showing_->showId, " clicked through");
+  if (showingUnit_) {
+    Post(showingUnit_, [](AdUnit& u) {
+      if (u.sdk() == AdSdk::Second) {
+        if (u.events.clicked) u.events.clicked();
+      } else if (u.events.leftApplication) {
+        u.events.leftApplication();
+      }
+    });
+  }
+  return true;
+}
+
+bool AdNetworks::TearDownShowing() {
+  if (!showing_) return false;
+  Log::Info("ads: the screen of advert ", showing_->showId, " is gone");
+  Finish(false, true);
+  return true;
+}
+
+void AdNetworks::Reward(uint64_t showId, AdSdk sdk, const std::shared_ptr<AdUnit>& unit,
+                        const std::function<void(VideoResult)>& result) {
   auto deliver = [this, unit, result, showId] {
     if (unit) {
       Post(unit, [showId](AdUnit& u) {
@@ -423,13 +443,13 @@ void AdNetworks::Reward(uint64_t showId) {
       mainThread_.Post([result] { result(VideoResult::Finished); });
     }
   };
-  switch (settings_.of(showing_->sdk).reward) {
+  switch (settings_.of(sdk).reward) {
     case AdSimNetwork::Reward::Once:
       deliver();
       break;
     case AdSimNetwork::Reward::Twice:
       deliver();
-      deliver();
+      late_.push_back({now_ + settings_.lateRewardDelay, deliver});
       break;
     case AdSimNetwork::Reward::Late:
       late_.push_back({now_ + settings_.lateRewardDelay, deliver});
@@ -437,23 +457,36 @@ void AdNetworks::Reward(uint64_t showId) {
   }
 }
 
-void AdNetworks::Finish(bool earned) {
+void AdNetworks::Finish(bool earned, bool tornDown) {
   const ShowingAdvert ad = *showing_;
-  if (ad.rewarded && earned) Reward(ad.showId);
-  std::shared_ptr<AdUnit> unit = showingUnit_.lock();
+  std::shared_ptr<AdUnit> unit = std::move(showingUnit_);
   std::function<void(VideoResult)> result = std::move(showingResult_);
   showing_.reset();
   showingUnit_.reset();
   showingResult_ = nullptr;
-  if (unit) {
+  const bool paid = ad.rewarded && earned;
+  if (paid && unit) {
     Post(unit, [](AdUnit& u) {
-      if (u.events.closing) u.events.closing();
-      if (u.events.closed) u.events.closed();
-      if (u.events.activityDestroyed) u.events.activityDestroyed();
+      if (u.events.completed) u.events.completed();
     });
-  } else if (result && !(ad.rewarded && earned)) {
-    // A finished rewarded video already answered through Reward().
-    const VideoResult r = ad.rewarded ? VideoResult::Skipped : VideoResult::Finished;
+  }
+  if (paid) Reward(ad.showId, ad.sdk, unit, result);
+  if (unit) {
+    // Held, not weak: the game may have let go of the advert while it showed.
+    const bool destroyedOnly = tornDown && unit->sdk() == AdSdk::Second;
+    mainThread_.Post([unit, destroyedOnly] {
+      if (unit->destroyed()) return;
+      if (!destroyedOnly) {
+        if (unit->events.closing) unit->events.closing();
+        if (unit->events.closed) unit->events.closed();
+      }
+      if (unit->events.activityDestroyed) unit->events.activityDestroyed();
+    });
+  } else if (result && !paid) {
+    // A finished rewarded video answers through Reward().
+    const VideoResult r = tornDown ? VideoResult::Failed
+                          : ad.rewarded ? VideoResult::Skipped
+                                        : VideoResult::Finished;
     mainThread_.Post([result, r] { result(r); });
   }
 }

@@ -69,12 +69,14 @@ struct AdReward {
 
 // The callbacks an advert object can raise; each SDK raises its own subset
 // (the main SDK: loaded, failedToLoad, opened, closing, closed,
-// leftApplication, rewarded; the second SDK: loaded, failedToLoad,
-// impression, clicked, closed, activityDestroyed).
+// leftApplication, completed, rewarded; the second SDK: loaded, failedToLoad,
+// impression, clicked, closed, activityDestroyed). `completed`: a rewarded
+// video played to its end, so its reward is earned even when the `rewarded`
+// report comes late.
 struct AdEvents {
   std::function<void()> loaded;
   std::function<void(const std::string&)> failedToLoad;
-  std::function<void()> opened, impression, clicked, closing, closed, leftApplication, activityDestroyed;
+  std::function<void()> opened, impression, clicked, closing, closed, leftApplication, activityDestroyed, completed;
   std::function<void(const AdReward&)> rewarded;
 };
 
@@ -133,6 +135,7 @@ struct AdSimNetwork {
   float fillDelay = 1.0f;   // seconds of real time from request to loaded
   bool failShow = false;    // a loaded advert cannot be shown
   enum class Viewer { Finish, Skip } viewer = Viewer::Finish;  // Skip: leaves as early as allowed
+  // Twice: the report comes again a late reward's delay after the first.
   enum class Reward { Once, Twice, Late } reward = Reward::Once;
   bool supported = true;  // the video SDK only: it runs on this device
 };
@@ -219,6 +222,14 @@ class AdNetworks {
   bool CloseShowing();
   // The viewer leaves a rewarded video before its end: no reward.
   bool SkipShowing();
+  // The viewer clicks through the advert on screen (the game opens its link):
+  // the main SDK reports leftApplication, the second SDK clicked. False when
+  // nothing is on screen.
+  bool ClickShowing();
+  // The screen that held the advert is gone while it shows: it ends without a
+  // close by the viewer. The second SDK reports only activityDestroyed, the
+  // main SDK closing and closed, the video SDK a failed show.
+  bool TearDownShowing();
   // Adverts started so far (every successful show).
   uint64_t showsStarted() const { return nextShowId_ - 1; }
 
@@ -242,8 +253,11 @@ class AdNetworks {
   void Post(const std::shared_ptr<AdUnit>& unit, std::function<void(AdUnit&)> fn);
   std::shared_ptr<AdUnit> Lock(const AdUnit& unit) const;
   void Open(ShowingAdvert ad);
-  void Finish(bool completed);
-  void Reward(uint64_t showId);
+  // The advert on screen goes: played to its end (`earned`), closed or left
+  // by the viewer, or its screen torn down.
+  void Finish(bool earned, bool tornDown = false);
+  void Reward(uint64_t showId, AdSdk sdk, const std::shared_ptr<AdUnit>& unit,
+              const std::function<void(VideoResult)>& result);
   Placement* FindPlacement(std::string_view name);
   const Placement* FindPlacement(std::string_view name) const;
   void LoadPlacement(Placement& p);
@@ -256,7 +270,9 @@ class AdNetworks {
   bool videoInitialized_ = false;
   std::vector<Placement> placements_;
   std::optional<ShowingAdvert> showing_;
-  std::weak_ptr<AdUnit> showingUnit_;
+  // Kept alive while it shows: the game may let go of an advert on screen,
+  // and its close report must still reach it.
+  std::shared_ptr<AdUnit> showingUnit_;
   std::function<void(VideoResult)> showingResult_;
   std::vector<LateReward> late_;
   uint64_t nextShowId_ = 1;

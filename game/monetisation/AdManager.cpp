@@ -1,6 +1,7 @@
 #include "game/monetisation/AdManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/monetisation/RewardManager.h"
 #include "platform/ads.h"
@@ -58,6 +59,9 @@ void AdManager::Start() {
   rewardBasedVideo->events.rewarded = [self](const sky::AdReward& r) {
     if (AdManager* m = self.get()) m->HandleRewardBasedVideoRewarded(r);
   };
+  rewardBasedVideo->events.completed = [self] {
+    if (AdManager* m = self.get()) m->HandleRewardBasedVideoCompleted();
+  };
   rewardBasedVideo->events.closed = [self] {
     if (AdManager* m = self.get()) m->HandleRewardBasedVideoClosed();
   };
@@ -68,8 +72,19 @@ void AdManager::OnDestroy() {
   if (interstitialAd) interstitialAd->Destroy();
   if (rewardBasedVideo && instance.get() == this) {
     rewardBasedVideo->events.rewarded = nullptr;
+    rewardBasedVideo->events.completed = nullptr;
     rewardBasedVideo->events.closed = nullptr;
   }
+}
+
+void AdManager::Update() {
+  if (!videoShowing_) return;
+  const sky::ShowingAdvert* on = world().ads().showing();
+  if (on && on->showId == videoShowing_) return;
+  // Gone without an answer: a skip or a failure is answered as the video
+  // goes, so this one played to its end and its Finished is still coming.
+  const uint64_t gone = std::exchange(videoShowing_, 0);
+  if (RewardOwed(gone)) ViewingDue(gone);
 }
 
 void AdManager::ComputeReleaseDate() {
@@ -196,17 +211,36 @@ bool AdManager::ShowQuarnRewardedVideo(const std::string& zone) {
   // The viewing now on screen (none when the show failed at once).
   if (const sky::ShowingAdvert* on = ads.showing(); on && on->sdk == sky::AdSdk::Video) {
     *ticket = on->showId;
-    OweReward(on->showId);
+    videoShowing_ = on->showId;
+    ViewingStarted(on->showId);
   }
   return true;
 }
 
 void AdManager::OnVideoResult(uint64_t showId, sky::VideoResult result) {
-  if (result == sky::VideoResult::Finished && !TakeReward(showId)) {
-    sky::Log::Info("ads: a second report for video ", showId, " is ignored; it was credited once");
+  if (showId == 0) {  // the show failed at once: no viewing
+    AdCallbackhandler(result);
     return;
   }
-  AdCallbackhandler(result);
+  if (showId == videoShowing_) videoShowing_ = 0;
+  switch (result) {
+    case sky::VideoResult::Failed:
+      sky::Log::Info("I swear this has never happened to me before");
+      ViewingMissed(showId, RewardManager::Failed);
+      break;
+    case sky::VideoResult::Skipped:
+      sky::Log::Info("Ad skipped. Son, I am dissapointed in you");
+      ViewingMissed(showId, RewardManager::Skipped);
+      break;
+    case sky::VideoResult::Finished:
+      if (!TakeReward(showId)) {
+        sky::Log::Info("ads: a second report for video ", showId, " is ignored; it was credited once");
+        return;
+      }
+      ViewingPaid(showId);
+      sky::Log::Info("Ad Finished. Rewarding player...");
+      break;
+  }
 }
 
 void AdManager::AdCallbackhandler(sky::VideoResult result) {
@@ -279,7 +313,8 @@ bool AdManager::ShowAdmobRewardedVideo() {
   if (rewardBasedVideo->IsLoaded() && rewardBasedVideo->Show()) {
     if (const sky::ShowingAdvert* on = world().ads().showing()) {
       rewardedShowing_ = on->showId;
-      OweReward(on->showId);
+      rewardedCompleted_ = false;
+      ViewingStarted(on->showId);
     }
     return true;
   }
@@ -296,15 +331,24 @@ void AdManager::HandleRewardBasedVideoRewarded(const sky::AdReward& reward) {
     sky::Log::Info("ads: a second report for video ", reward.showId, " is ignored; it was credited once");
     return;
   }
-  RewardedAdReward();
+  ViewingPaid(reward.showId);
 }
+
+void AdManager::HandleRewardBasedVideoCompleted() { rewardedCompleted_ = true; }
 
 void AdManager::HandleRewardBasedVideoClosed() {
   RequestRewardBasedVideo();
-  // Closed before its reward: nothing is paid. A reward that still arrives
-  // late for this viewing is credited then, once.
-  if (rewardedShowing_ && RewardOwed(rewardedShowing_)) RewardMissed(RewardManager::Skipped);
+  // Closed before its reward report: watched to the end, the report is on its
+  // way; left early, nothing is paid. A report that still comes is credited
+  // then, once.
+  if (rewardedShowing_ && RewardOwed(rewardedShowing_)) {
+    if (rewardedCompleted_)
+      ViewingDue(rewardedShowing_);
+    else
+      ViewingMissed(rewardedShowing_, RewardManager::Skipped);
+  }
   rewardedShowing_ = 0;
+  rewardedCompleted_ = false;
 }
 
 void AdManager::RewardedAdReward() {
@@ -329,6 +373,23 @@ bool AdManager::RewardOwed(uint64_t showId) const {
 
 void AdManager::RewardMissed(int why) {
   if (RewardManager* r = RewardManager::Instance(world()).get()) r->RewardedAdMissed(why);
+}
+
+void AdManager::ViewingStarted(uint64_t showId) {
+  OweReward(showId);
+  if (RewardManager* r = RewardManager::Instance(world()).get()) r->ViewingStarted(showId);
+}
+
+void AdManager::ViewingPaid(uint64_t showId) {
+  if (RewardManager* r = RewardManager::Instance(world()).get()) r->ViewingPaid(showId);
+}
+
+void AdManager::ViewingDue(uint64_t showId) {
+  if (RewardManager* r = RewardManager::Instance(world()).get()) r->ViewingDue(showId);
+}
+
+void AdManager::ViewingMissed(uint64_t showId, int why) {
+  if (RewardManager* r = RewardManager::Instance(world()).get()) r->ViewingMissed(showId, why);
 }
 
 // --- banners ------------------------------------------------------------------------------------------

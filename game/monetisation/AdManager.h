@@ -50,6 +50,9 @@ class AdManager : public sky::Behaviour {
 
   void Awake() override;
   void Start() override;
+  // A video SDK rewarded video gone from the screen without an answer played
+  // to its end: its report is on its way.
+  void Update() override;
   void OnDestroy() override;
 
   void initialize();
@@ -70,6 +73,7 @@ class AdManager : public sky::Behaviour {
   bool ShowAdmobRewardedVideo();
   void RequestRewardBasedVideo();
   void HandleRewardBasedVideoRewarded(const sky::AdReward& reward);
+  void HandleRewardBasedVideoCompleted();
   void HandleRewardBasedVideoClosed();
   void RewardedAdReward();
 
@@ -96,11 +100,18 @@ class AdManager : public sky::Behaviour {
   void ComputeReleaseDate();
   void OweReward(uint64_t showId);
   bool TakeReward(uint64_t showId);
-  // A rewarded advert the player asked for could not be shown, failed or was left early.
+  // A rewarded advert the player asked for could not be shown at all.
   void RewardMissed(int why);
+  // A rewarded viewing is on screen; it paid (its one report), is due, or missed.
+  void ViewingStarted(uint64_t showId);
+  void ViewingPaid(uint64_t showId);
+  void ViewingDue(uint64_t showId);
+  void ViewingMissed(uint64_t showId, int why);
   void OnVideoResult(uint64_t showId, sky::VideoResult result);
   std::vector<uint64_t> owed_;
-  uint64_t rewardedShowing_ = 0;  // the main SDK rewarded viewing now on screen
+  uint64_t rewardedShowing_ = 0;    // the main SDK rewarded viewing now on screen
+  bool rewardedCompleted_ = false;  // ... played to its end
+  uint64_t videoShowing_ = 0;       // the video SDK rewarded viewing not answered yet
 };
 
 }  // namespace skyramp

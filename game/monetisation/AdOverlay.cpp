@@ -6,7 +6,9 @@
 #include "game/helpers.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
+#include "platform/app_services.h"
 #include "platform/back_key.h"
+#include "platform/log.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -68,6 +70,7 @@ void AdOverlay::ShowFullScreen() {
     const size_t n = headlines.size();
     if (n > 0) {
       const size_t i = nextCreative_++ % n;
+      shownCreative_ = i;
       SetText(headline, headlines[i]);
       SetText(tagline, i < taglines.size() ? taglines[i] : std::string());
       if (sky::Image* art = artwork.get(); art && i < colors.size()) art->color = colors[i];
@@ -104,7 +107,11 @@ void AdOverlay::PlaceBanners() {
   for (int i = 0; i < 3; ++i) SetShown(*slots[i], used[i]);
 }
 
-void AdOverlay::OnDisable() { Release(); }
+void AdOverlay::OnDisable() {
+  // Only the overlay that drew the advert: a second copy going says nothing.
+  if (holding_) world().ads().TearDownShowing();
+  Release();
+}
 
 void AdOverlay::Release() {
   if (holding_) {
@@ -125,6 +132,16 @@ void AdOverlay::CloseButton() { world().ads().CloseShowing(); }
 
 void AdOverlay::SkipButton() { world().ads().SkipShowing(); }
 
+void AdOverlay::ClickThrough() {
+  sky::World& w = world();
+  if (!w.ads().ClickShowing()) return;
+  if (shownCreative_ < links.size())
+    w.app().OpenUrl(links[shownCreative_]);
+  else
+    sky::Log::Warn(gameObject().Path(), ": house advert ", shownCreative_ + 1, " has no link (", links.size(),
+                   " links)");
+}
+
 void AdOverlay::Describe(sky::ClassInfo<AdOverlay>& c) {
   c.field("screen", &AdOverlay::screen)
       .field("kindText", &AdOverlay::kindText)
@@ -140,8 +157,10 @@ void AdOverlay::Describe(sky::ClassInfo<AdOverlay>& c) {
       .field("headlines", &AdOverlay::headlines)
       .field("taglines", &AdOverlay::taglines)
       .field("colors", &AdOverlay::colors)
+      .field("links", &AdOverlay::links)
       .method("CloseButton", &AdOverlay::CloseButton)
-      .method("SkipButton", &AdOverlay::SkipButton);
+      .method("SkipButton", &AdOverlay::SkipButton)
+      .method("ClickThrough", &AdOverlay::ClickThrough);
 }
 
 }  // namespace skyramp

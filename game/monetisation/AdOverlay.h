@@ -7,7 +7,9 @@
 // While a full-screen advert is up the game's sound is held (not paused: the
 // game's own pause is left as it was), and its cover takes every touch; when
 // it goes, both are given back in the same frame. The back key goes to the
-// advert first while one is up.
+// advert first while one is up. A click on the artwork opens the advertised
+// link, as the promotion links do; an overlay torn down while it shows an
+// advert (its scene gone) tells the network the advert's screen is gone.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,7 @@ class AdOverlay : public sky::Behaviour {
   // The house adverts, one entry per car or level (parallel lists).
   std::vector<std::string> headlines, taglines;
   std::vector<glm::vec4> colors;
+  std::vector<std::string> links;
 
   void Update() override;
   void OnDisable() override;
@@ -47,6 +50,8 @@ class AdOverlay : public sky::Behaviour {
   bool isOpen() const;
   void CloseButton();
   void SkipButton();
+  // The artwork: the network hears of the click and the advert's link opens.
+  void ClickThrough();
 
   static void Describe(sky::ClassInfo<AdOverlay>& c);
 
@@ -58,6 +63,7 @@ class AdOverlay : public sky::Behaviour {
   uint64_t shownId_ = 0;
   int shownSeconds_ = -1;
   size_t nextCreative_ = 0;
+  size_t shownCreative_ = 0;  // the house advert on screen now
   bool holding_ = false;
   uint64_t backEntry_ = 0;  // this advert's place on the back key
 };

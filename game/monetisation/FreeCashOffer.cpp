@@ -4,6 +4,7 @@
 
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RewardManager.h"
+#include "platform/math.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"
 
@@ -16,15 +17,18 @@ void FreeCashOffer::CreateCount(const Terms& t) {
 
 void FreeCashOffer::PayoutCheck(const Terms& t) {
   sky::ProfileStore& prefs = world().store();
-  // "Reached": a count above the target (written by an older build or by
-  // hand) pays too instead of never paying again.
-  if (prefs.GetInt(t.countKey) >= t.target && ad == 0) {
+  // "Reached": a count above the target (videos credited while the last
+  // pop-up was fresh, or a count from an older build) pays every whole target
+  // in it and keeps the rest, so no credited video is lost.
+  if (const int count = prefs.GetInt(t.countKey); count >= t.target && ad == 0) {
     ad = 1;
-    // One frame, one commit: the count goes back to 0 and the coins arrive
+    const int times = count / t.target;
+    // One frame, one commit: the count goes down and the coins arrive
     // together, so a crash never pays twice nor loses the count.
-    prefs.SetInt(t.countKey, 0);
-    prefs.SetInt("earn", prefs.GetInt("earn") + t.coins);
-    if (sky::Text* text = FreeCashText.get()) text->text = t.popupText;
+    prefs.SetInt(t.countKey, count - times * t.target);
+    const int64_t paid = int64_t{times} * t.coins;
+    prefs.SetInt("earn", sky::ClampedAdd(prefs.GetInt("earn"), paid));
+    if (sky::Text* text = FreeCashText.get()) text->text = times == 1 ? t.popupText : std::to_string(paid);
     if (sky::GameObject* popup = FreeCashPopup.get()) popup->SetActive(true);
     Invoke(&FreeCashOffer::ResetAD, 5.0f);
   }

@@ -1,5 +1,8 @@
 #include "game/monetisation/RewardManager.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "game/session/GamePlay.h"
 #include "platform/log.h"
 #include "platform/notices.h"
@@ -11,24 +14,22 @@ namespace {
 
 struct Offer {
   int RewardManager::*waiting;
-  int RewardManager::*justCredited;
-  void (RewardManager::*resetCredited)();
-  void (RewardManager::*resetWaiting)();
   const char* countKey;
 };
 
 // Offer k at index k - 1. The names do not match the sums paid: offer 1 pays
 // 3000 under "AdsIncrement2000".
 constexpr Offer kOffers[4] = {
-    {&RewardManager::is3000, &RewardManager::abFreeCash1, &RewardManager::ResetABFreeCash1,
-     &RewardManager::ResetIS2000, "AdsIncrement2000"},
-    {&RewardManager::is5000, &RewardManager::abFreeCash2, &RewardManager::ResetABFreeCash2,
-     &RewardManager::ResetIS5000, "AdsIncrement5000"},
-    {&RewardManager::is10000, &RewardManager::abFreeCash3, &RewardManager::ResetABFreeCash3,
-     &RewardManager::ResetIS15000, "AdsIncrement10000"},
-    {&RewardManager::is20000, &RewardManager::abFreeCash4, &RewardManager::ResetABFreeCash4,
-     &RewardManager::ResetIS50000, "AdsIncrement20000"},
+    {&RewardManager::is3000, "AdsIncrement2000"},
+    {&RewardManager::is5000, "AdsIncrement5000"},
+    {&RewardManager::is10000, "AdsIncrement10000"},
+    {&RewardManager::is20000, "AdsIncrement20000"},
 };
+
+bool IsOffer(int kind) { return kind >= 1 && kind <= 4; }
+
+// Viewings kept: far more than a player can watch while late reports are on their way.
+constexpr size_t kViewingsKept = 16;
 
 // The level that asked, if it is still the one being played.
 GamePlay* RequestingLevel(const sky::Ref<sky::Behaviour>& requester) {
@@ -58,23 +59,23 @@ void RewardManager::Awake() {
   world().DontDestroyOnLoad(&gameObject());
 }
 
-void RewardManager::CreditOffer(int k) {
-  const Offer& o = kOffers[k - 1];
-  if (this->*o.justCredited) return;
-  if (this->*o.waiting != 1) return;
-  this->*o.justCredited = 1;
-  sky::ProfileStore& prefs = world().store();
-  prefs.SetInt(o.countKey, prefs.GetInt(o.countKey) + 1);
-  Invoke(o.resetCredited, 1.0f);
-  Invoke(o.resetWaiting, 1.0f);
-}
+void RewardManager::ManageAllRewards() { Credit(RewardType, levelRequester, false); }
 
-void RewardManager::ManageAllRewards() {
-  if (RewardType >= 1 && RewardType <= 4) {
-    CreditOffer(RewardType);
-  } else if (RewardType == kLevelReward) {
+void RewardManager::Credit(int kind, const sky::Ref<sky::Behaviour>& requester, bool viewing) {
+  if (IsOffer(kind)) {
+    const Offer& o = kOffers[kind - 1];
+    // Each viewing's report reaches here once (the mediation sees to that),
+    // so it always counts; a bare report counts only for an offer that waits.
+    if (!viewing && this->*o.waiting != 1) return;
+    const bool stillWatching = std::any_of(viewings_.begin(), viewings_.end(), [&](const Viewing& v) {
+      return v.kind == kind && v.stage != Viewing::Stage::Settled;
+    });
+    if (!stillWatching) this->*o.waiting = 0;
+    sky::ProfileStore& prefs = world().store();
+    prefs.SetInt(o.countKey, prefs.GetInt(o.countKey) + 1);
+  } else if (kind == kLevelReward) {
     if (abFreeTime) return;
-    GamePlay* level = RequestingLevel(levelRequester);
+    GamePlay* level = RequestingLevel(requester);
     if (!level) {
       sky::Log::Info("rewards: the level that asked for the doubled reward is gone; nothing to credit");
       return;
@@ -83,9 +84,9 @@ void RewardManager::ManageAllRewards() {
     world().time().timeScale = 1.0f;
     level->Claim2();
     Invoke(&RewardManager::ResetABFreeTime, 1.0f);
-  } else if (RewardType == kRevive) {
+  } else if (kind == kRevive) {
     if (abRevive) return;
-    GamePlay* level = RequestingLevel(levelRequester);
+    GamePlay* level = RequestingLevel(requester);
     if (!level) {
       sky::Log::Info("rewards: the level that asked for the revive is gone; nothing to credit");
       return;
@@ -97,31 +98,105 @@ void RewardManager::ManageAllRewards() {
 }
 
 std::string RewardManager::MissedText(int why) {
-  return why == Skipped ? "The video was skipped: no reward" : "No video could be shown";
+  switch (why) {
+    case Skipped:
+      return "The video was skipped: no reward";
+    case ReportLost:
+      return "The video's reward did not arrive: no reward";
+    default:
+      return "No video could be shown";
+  }
 }
 
-void RewardManager::RewardedAdMissed(int why) {
-  if (RewardType >= 1 && RewardType <= 4) {
+void RewardManager::RewardedAdMissed(int why) { SayMissed(RewardType, levelRequester, why); }
+
+void RewardManager::SayMissed(int kind, const sky::Ref<sky::Behaviour>& requester, int why) {
+  if (IsOffer(kind)) {
     // The player knows a skipped video pays nothing; a video that never came says so.
     if (why != Skipped) world().notices().Show(MissedText(why));
-  } else if (RewardType == kLevelReward || RewardType == kRevive) {
-    if (RequestingLevel(levelRequester)) world().notices().Show(MissedText(why));
+  } else if (kind == kLevelReward || kind == kRevive) {
+    if (RequestingLevel(requester)) world().notices().Show(MissedText(why));
+  }
+}
+
+RewardManager::Viewing* RewardManager::Find(uint64_t showId) {
+  for (Viewing& v : viewings_)
+    if (v.showId == showId) return &v;
+  return nullptr;
+}
+
+void RewardManager::ClearNotice(Viewing& v) {
+  if (v.notice) world().notices().Remove(std::exchange(v.notice, 0));
+}
+
+void RewardManager::ViewingStarted(uint64_t showId) {
+  if (Find(showId)) return;
+  Viewing v;
+  v.showId = showId;
+  v.kind = RewardType;
+  v.requester = levelRequester;
+  viewings_.push_back(std::move(v));
+  if (viewings_.size() > kViewingsKept) viewings_.erase(viewings_.begin());
+}
+
+void RewardManager::ViewingPaid(uint64_t showId) {
+  Viewing* v = Find(showId);
+  if (!v) {
+    // Not seen starting (no record): the feature that asked last.
+    ManageAllRewards();
+    return;
+  }
+  ClearNotice(*v);
+  const int kind = v->kind;
+  const sky::Ref<sky::Behaviour> requester = v->requester;
+  std::erase_if(viewings_, [&](const Viewing& x) { return x.showId == showId; });
+  Credit(kind, requester, true);
+}
+
+void RewardManager::ViewingDue(uint64_t showId) {
+  Viewing* v = Find(showId);
+  if (!v || v->stage != Viewing::Stage::Showing) return;
+  v->stage = Viewing::Stage::Due;
+  v->dueSince = world().time().realtimeSinceStartup;
+  if (IsOffer(v->kind) || RequestingLevel(v->requester))
+    v->notice = world().notices().Show(kOnItsWay, static_cast<float>(kReportWaitSeconds));
+}
+
+void RewardManager::ViewingMissed(uint64_t showId, int why) {
+  Viewing* v = Find(showId);
+  if (!v) {
+    RewardedAdMissed(why);
+    return;
+  }
+  if (v->stage == Viewing::Stage::Settled) return;
+  // Kept: should the network report a reward after all, it still pays its asker.
+  v->stage = Viewing::Stage::Settled;
+  ClearNotice(*v);
+  SayMissed(v->kind, v->requester, why);
+}
+
+bool RewardManager::RewardPending(const sky::Behaviour* requester, int kind) const {
+  return std::any_of(viewings_.begin(), viewings_.end(), [&](const Viewing& v) {
+    return v.kind == kind && v.requester.get() == requester && v.stage != Viewing::Stage::Settled;
+  });
+}
+
+void RewardManager::Update() {
+  const double now = world().time().realtimeSinceStartup;
+  for (Viewing& v : viewings_) {
+    if (v.stage != Viewing::Stage::Due || now - v.dueSince < kReportWaitSeconds) continue;
+    sky::Log::Info("rewards: no reward report for video ", v.showId, " after ", kReportWaitSeconds, " s");
+    v.stage = Viewing::Stage::Settled;
+    ClearNotice(v);
+    SayMissed(v.kind, v.requester, ReportLost);
   }
 }
 
 void RewardManager::Describe(sky::ClassInfo<RewardManager>& c) {
   c.field("RewardType", &RewardManager::RewardType)
       .method("ManageAllRewards", &RewardManager::ManageAllRewards)
-      .method("ResetABFreeCash1", &RewardManager::ResetABFreeCash1)
-      .method("ResetABFreeCash2", &RewardManager::ResetABFreeCash2)
-      .method("ResetABFreeCash3", &RewardManager::ResetABFreeCash3)
-      .method("ResetABFreeCash4", &RewardManager::ResetABFreeCash4)
       .method("ResetABFreeTime", &RewardManager::ResetABFreeTime)
-      .method("ResetABRevive", &RewardManager::ResetABRevive)
-      .method("ResetIS2000", &RewardManager::ResetIS2000)
-      .method("ResetIS5000", &RewardManager::ResetIS5000)
-      .method("ResetIS15000", &RewardManager::ResetIS15000)
-      .method("ResetIS50000", &RewardManager::ResetIS50000);
+      .method("ResetABRevive", &RewardManager::ResetABRevive);
 }
 
 }  // namespace skyramp

@@ -1,10 +1,13 @@
 // The one dispatcher of rewarded adverts: it remembers which feature asked for
-// the advert (a free-cash offer, the doubled level reward or the revive) and
-// credits it when the advert pays. It lives for the whole run and is reached
-// through Instance().
+// each rewarded viewing (a free-cash offer, the doubled level reward or the
+// revive) and credits that feature when the viewing pays, however late its
+// report and whatever was asked for since. It lives for the whole run and is
+// reached through Instance().
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/class_info.h"
 #include "platform/object.h"
@@ -21,15 +24,17 @@ class RewardManager : public sky::Behaviour {
   // Reward kinds: 1-4 free-cash offer, 5 level reward (doubled coins), 6 revive, 0 none.
   static constexpr int kLevelReward = 5;
   static constexpr int kRevive = 6;
-  // Why a rewarded advert the player asked for paid nothing.
-  enum Missed { NotShown = 0, Failed = 1, Skipped = 2 };
+  // Why a rewarded advert the player asked for paid nothing. ReportLost: it
+  // was watched to its end but its reward report never came.
+  enum Missed { NotShown = 0, Failed = 1, Skipped = 2, ReportLost = 3 };
+  // How long a reward report may take after its video left the screen (real time).
+  static constexpr double kReportWaitSeconds = 10.0;
 
-  // Which feature the next paid advert rewards.
+  // Which feature the next rewarded viewing pays.
   int RewardType = 0;
   // Offer 1-4 asked for an advert and waits for it.
   int is3000 = 0, is5000 = 0, is10000 = 0, is20000 = 0;
-  // A reward was just credited; further reports for it are ignored until reset.
-  int abFreeCash1 = 0, abFreeCash2 = 0, abFreeCash3 = 0, abFreeCash4 = 0;
+  // A doubled reward or a revive was just credited; a further report is ignored until reset.
   int abFreeTime = 0;
   int abRevive = 0;
   // The level controller that asked for the level reward or the revive: a
@@ -38,28 +43,56 @@ class RewardManager : public sky::Behaviour {
 
   void Awake() override;
 
+  // Credits the feature that asked last (RewardType), once: an offer that
+  // is no longer waiting gets nothing.
   void ManageAllRewards();
-  // Told by the ad mediation when a rewarded advert could not be shown,
-  // failed, or was left before its end (one of Missed).
+  // Told by the ad mediation when a rewarded advert the player asked for
+  // could not be shown at all (one of Missed).
   void RewardedAdMissed(int why);
-  // The message for a missed advert the player asked for; empty for none.
+  // The message for a missed advert the player asked for.
   static std::string MissedText(int why);
+  static constexpr const char* kOnItsWay = "Video watched: your reward is on its way";
 
-  void ResetABFreeCash1() { abFreeCash1 = 0; }
-  void ResetABFreeCash2() { abFreeCash2 = 0; }
-  void ResetABFreeCash3() { abFreeCash3 = 0; }
-  void ResetABFreeCash4() { abFreeCash4 = 0; }
+  // --- rewarded viewings, told by the ad mediation (each viewing by its id) -----------
+  // A rewarded video is on screen: it pays what RewardType and levelRequester
+  // name now, whatever is asked for after it.
+  void ViewingStarted(uint64_t showId);
+  // Its reward was reported; the mediation passes on one report per viewing.
+  void ViewingPaid(uint64_t showId);
+  // It played to its end and left the screen, its report still on its way:
+  // the player is told, and the reward is paid when the report comes.
+  void ViewingDue(uint64_t showId);
+  // It was left early or failed (one of Missed): it pays nothing.
+  void ViewingMissed(uint64_t showId, int why);
+  // A viewing `requester` asked for, paying `kind`, is on screen or its
+  // report is on its way (for at most kReportWaitSeconds).
+  bool RewardPending(const sky::Behaviour* requester, int kind) const;
+
+  // A report that does not come within kReportWaitSeconds is a miss, said as such.
+  void Update() override;
+
   void ResetABFreeTime() { abFreeTime = 0; }
   void ResetABRevive() { abRevive = 0; }
-  void ResetIS2000() { is3000 = 0; }
-  void ResetIS5000() { is5000 = 0; }
-  void ResetIS15000() { is10000 = 0; }
-  void ResetIS50000() { is20000 = 0; }
 
   static void Describe(sky::ClassInfo<RewardManager>& c);
 
  private:
-  void CreditOffer(int k);
+  struct Viewing {
+    uint64_t showId = 0;
+    int kind = 0;
+    sky::Ref<sky::Behaviour> requester;
+    enum class Stage { Showing, Due, Settled } stage = Stage::Showing;
+    double dueSince = 0.0;  // real time
+    uint64_t notice = 0;    // the "on its way" notice
+  };
+  Viewing* Find(uint64_t showId);
+  // Pays `kind` to its asker; `viewing`: one viewing's report (no waiting flag needed).
+  void Credit(int kind, const sky::Ref<sky::Behaviour>& requester, bool viewing);
+  void SayMissed(int kind, const sky::Ref<sky::Behaviour>& requester, int why);
+  // Takes down a viewing's "on its way" notice.
+  void ClearNotice(Viewing& v);
+  // Started and not yet paid, kept so a late report still pays whom it was for.
+  std::vector<Viewing> viewings_;
 };
 
 }  // namespace skyramp

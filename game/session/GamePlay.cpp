@@ -1,5 +1,7 @@
 #include "game/session/GamePlay.h"
 
+#include <algorithm>
+
 #include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RewardManager.h"
@@ -226,17 +228,25 @@ void GamePlay::Update() {
       }
     }
   }
+  if (claimWaits_ && !DoubledRewardPending()) {
+    claimWaits_ = false;
+    HideCliamPanel();  // nothing more when the reward's Claim2 made the claim
+  }
   CountUp();
 }
 
+bool GamePlay::DoubledRewardPending() {
+  const RewardManager* rewards = RewardManager::Instance(world()).get();
+  return rewards && rewards->RewardPending(this, RewardManager::kLevelReward);
+}
+
 void GamePlay::CountUp() {
+  // Each counter steps up and ends on the exact amount: the last step is cut
+  // short when the amount is not a whole number of steps (1275 in tens).
   if (isScoreRound) {
-    scoreCounter += 10;
-    if (scoreCounter > score) {
-      isScoreRound = false;
-    } else if (sky::Text* t = scoreText.get()) {
-      t->text = std::to_string(scoreCounter);
-    }
+    scoreCounter = std::min(scoreCounter + 10, std::max(score, 0));
+    if (sky::Text* t = scoreText.get()) t->text = std::to_string(scoreCounter);
+    if (scoreCounter >= score) isScoreRound = false;
   }
   if (isCoinsRound) {
     if (addder <= 0) {
@@ -249,18 +259,14 @@ void GamePlay::CountUp() {
         t->text = std::to_string(world().store().GetInt("earn"));
       return;
     }
-    coinsCounter += addder;
+    coinsCounter = std::min(coinsCounter + addder, std::max(coins, 0));
     // "earn" already holds the reward: the total counts up from the balance
     // before it and ends on the balance itself, never above it.
     const int earn = world().store().GetInt("earn");
-    if (coinsCounter > coins) {
-      isCoinsRound = false;
-      if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn);
-    } else {
-      PlayOnce(scoreCountSound);
-      if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
-      if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
-    }
+    PlayOnce(scoreCountSound);
+    if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
+    if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
+    if (coinsCounter >= coins) isCoinsRound = false;
   }
 }
 
@@ -303,7 +309,15 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
   } else if (name == "Next") {
     Next();
   } else if (name == "Claim") {
-    HideCliamPanel();
+    // A doubled reward watched to its end and still on its way is waited
+    // for (its notice says so): the claim is made when it pays, or plain once
+    // it is lost. The claim buttons go, the choice is made.
+    if (DoubledRewardPending()) {
+      claimWaits_ = true;
+      SetShown(hideClaimButton, false);
+    } else {
+      HideCliamPanel();
+    }
     if (prefs.GetInt("TutStates") == 8) {
       ShowTutorial(2, false);
       prefs.SetInt("TutStates", 9);
@@ -417,6 +431,7 @@ void GamePlay::Complete() {
   if (!islevelComplete) return;
   islevelComplete = false;
   claimed_ = false;
+  claimWaits_ = false;
   rewardShown_ = false;
   advanced_ = false;
   if (sky::GameObject* music = bg.get())
@@ -663,6 +678,9 @@ void GamePlay::ReviveReward() {
 void GamePlay::RequestRewardedVideo(int rewardKind) {
   sky::World& w = world();
   RewardManager* rewards = RewardManager::Instance(w).get();
+  // The video asked for already was watched and its reward is on its way
+  // (its notice is up): a second one would pay twice.
+  if (rewards && rewards->RewardPending(this, rewardKind)) return;
   if (rewards) {
     rewards->RewardType = rewardKind;
     rewards->levelRequester = this;

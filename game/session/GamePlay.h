@@ -140,6 +140,9 @@ class GamePlay : public sky::Behaviour {
   // the results; a later one (a second report of the same video, or a video
   // finishing after "Claim") changes nothing.
   bool claimed_ = false;
+  // "Claim" was pressed while the doubled reward's report was on its way.
+  bool claimWaits_ = false;
+  bool DoubledRewardPending();
   // The claim panel shows this completion's reward; `levelReward_` is that
   // reward before any doubling.
   bool rewardShown_ = false;

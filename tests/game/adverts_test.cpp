@@ -184,9 +184,92 @@ TEST(Mediation, TestPanelButtons) {
   EXPECT_NE(m.showing(), nullptr);
 }
 
+// The real splash scene: the run-long manager and its advert overlay.
+struct Splash {
+  std::unique_ptr<sky::World> world = skytest::MakeWorld();
+  AdManager* ads = nullptr;
+  Splash() {
+    sky::Log::ClearRecent();
+    EXPECT_TRUE(world->scenes().LoadNow("Splash"));
+    skytest::RunFor(*world, 3.5);  // the second SDK's first load starts 2 s after start
+    ads = AdManager::instance.get();
+  }
+  const sky::ShowingAdvert* showing() { return world->ads().showing(); }
+  skyramp::AdOverlay* overlay() { return skytest::FindAny(*world, "AdManager/AdCanvas")->GetComponent<skyramp::AdOverlay>(); }
+  // The second SDK's interstitial through its sequence (3: back and home; its first request is skipped).
+  void ShowSecond() {
+    ads->ShowSequence(3);
+    if (!showing()) ads->ShowSequence(3);
+    ASSERT_NE(showing(), nullptr);
+    ASSERT_EQ(showing()->sdk, sky::AdSdk::Second);
+    skytest::RunFrames(*world, 1);
+  }
+};
+
+TEST(Mediation, TheSecondSdksInterstitialHearsItsCloseAfterTheReloadReplacedIt) {
+  Splash s;
+  s.ShowSecond();
+  const std::weak_ptr<sky::AdUnit> shown = s.ads->interstitialAd;
+  skytest::RunFor(*s.world, 6.0);  // the next one is loaded 5 s after the show
+  ASSERT_NE(s.ads->interstitialAd, shown.lock()) << "replaced while it shows";
+  ASSERT_NE(s.showing(), nullptr);
+  EXPECT_FALSE(sky::Log::Contains("Interstitial ad did close."));
+  ASSERT_TRUE(s.world->ads().CloseShowing());
+  skytest::RunFrames(*s.world, 2);
+  EXPECT_TRUE(sky::Log::Contains("Interstitial ad did close."));
+  EXPECT_TRUE(s.ads->didClose);
+  EXPECT_FALSE(sky::Log::Contains("destroyed without being closed first"));
+  EXPECT_TRUE(shown.expired()) << "let go of once closed";
+}
+
+TEST(Mediation, AClickThroughOpensTheAdvertsLinkAndTheNetworkHearsOfIt) {
+  Splash s;
+  s.ShowSecond();
+  s.overlay()->ClickThrough();
+  skytest::RunFrames(*s.world, 1);
+  EXPECT_TRUE(sky::Log::Contains("Interstitial ad clicked."));
+  ASSERT_EQ(s.world->app().openedUrls().size(), 1u);
+  EXPECT_EQ(s.world->app().openedUrls()[0].rfind("https://example.com/skyramp/adverts/", 0), 0u)
+      << s.world->app().openedUrls()[0];
+  EXPECT_NE(s.showing(), nullptr) << "the advert stays up";
+  s.world->ads().TearDownShowing();
+
+  // The main SDK's interstitial says the player left the game.
+  s.world->ads().settings().of(sky::AdSdk::Main).fillDelay = 0.0f;
+  s.ads->initializeAdmobInterstitial();
+  skytest::RunFrames(*s.world, 2);
+  ASSERT_TRUE(s.ads->ShowAdmobInterstitial());
+  s.overlay()->ClickThrough();
+  skytest::RunFrames(*s.world, 1);
+  EXPECT_TRUE(sky::Log::Contains("HandleInterstitialLeftApplication event received"));
+  EXPECT_EQ(s.world->app().openedUrls().size(), 2u);
+}
+
+TEST(Mediation, AnAdvertScreenGoneWithItsSceneEndsTheAdvertUnclosed) {
+  auto world = skytest::MakeWorld();
+  sky::Log::ClearRecent();
+  // An overlay of its own in a scene that is not kept, over the run-long manager.
+  ASSERT_TRUE(skytest::LoadScene(*world, R"({"objects": [
+    {"name": "Ads", "components": [{"type": "AdManager", "FbInterstitialID": "f",
+      "adSequences": [{"adSequence": ["FACEBOOKINTERSTITIAL"], "skipFirst": false}]}]},
+    {"name": "Screen", "components": [{"type": "AdOverlay"}]}]})"));
+  skytest::RunFor(*world, 3.5);
+  AdManager::instance->ShowSequence(0);
+  ASSERT_NE(world->ads().showing(), nullptr);
+  skytest::RunFrames(*world, 1);
+  EXPECT_TRUE(world->audio().held());
+  ASSERT_TRUE(world->scenes().LoadNow("Main"));
+  skytest::RunFrames(*world, 2);
+  EXPECT_EQ(world->ads().showing(), nullptr);
+  EXPECT_FALSE(world->audio().held()) << "the sound comes back";
+  EXPECT_TRUE(sky::Log::Contains("Interstitial activity destroyed without being closed first."));
+  EXPECT_TRUE(sky::Log::Contains("Game should resume."));
+  EXPECT_FALSE(sky::Log::Contains("Interstitial ad did close."));
+}
+
 // --- rewards ----------------------------------------------------------------------
 
-TEST(Rewards, CreditingFollowsTheRewardTypeAndIgnoresASecondReportWithinASecond) {
+TEST(Rewards, CreditingFollowsTheRewardTypeAndASecondBareReportFindsTheOfferCredited) {
   Mediation m("[]");
   RewardManager& r = *m.rewards;
   sky::ProfileStore& prefs = m.world->store();
@@ -216,7 +299,8 @@ TEST(Rewards, CreditingFollowsTheRewardTypeAndIgnoresASecondReportWithinASecond)
     }
     m.Run(1.1);
   }
-  EXPECT_EQ(r.is3000 + r.abFreeCash1 + r.abFreeCash2, 1) << "the flags reset after a second";
+  EXPECT_EQ(r.is3000, 1) << "offer 1 still waits";
+  EXPECT_EQ(r.is5000, 0) << "offer 2 was credited";
 }
 
 TEST(Rewards, OffersCreateTheirCountAndPayAtTheirTarget) {
@@ -242,6 +326,15 @@ TEST(Rewards, OffersCreateTheirCountAndPayAtTheirTarget) {
   EXPECT_TRUE(skytest::FindAny(*world, "Popup")->activeSelf());
   EXPECT_EQ(skytest::FindAny(*world, "Popup/Sum")->GetComponent<sky::Text>()->text, "50000");
   EXPECT_EQ(skytest::FindAny(*world, "Count")->GetComponent<sky::Text>()->text, "0");
+
+  // Videos credited while the pop-up was fresh are kept: every whole target pays, the rest stays.
+  prefs.SetInt("AdsIncrement20000", 45);
+  skytest::RunFrames(*world, 1);
+  EXPECT_EQ(prefs.GetInt("earn"), 50000) << "not while the pop-up is fresh";
+  skytest::RunFor(*world, 5.1);
+  EXPECT_EQ(prefs.GetInt("earn"), 150000);
+  EXPECT_EQ(prefs.GetInt("AdsIncrement20000"), 5);
+  EXPECT_EQ(skytest::FindAny(*world, "Popup/Sum")->GetComponent<sky::Text>()->text, "100000");
 }
 
 // The real splash (the manager and its overlay) and the real main menu.
@@ -355,6 +448,34 @@ TEST_F(FreeCoins, SkippedFailedAndLateVideos) {
   EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), 1);
 }
 
+// However the reports are timed against the next press, each finished video
+// counts once: a late report arriving while the next video plays, or the next
+// video started (through the fallback network) right after a credit.
+TEST_F(FreeCoins, EachFinishedVideoCountsOnceWhateverTheTiming) {
+  struct Case {
+    const char* what;
+    const char* reward;
+    double nextPressAfter;  // seconds after the first video closed
+  };
+  const Case cases[] = {{"late reports", "late-reward", 1.2}, {"prompt reports, quick press", "one-reward", 0.3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    world->ads().settings().Apply({"all", c.reward});
+    AdManager::instance->initAdNetwork(skyramp::AdNetwork::QUARNADSREWARDEDVIDEO);
+    skytest::RunFor(*world, 1.2);
+    for (int k = 0; k < 2; ++k) {
+      Press("Watch1");
+      skytest::RunFrames(*world, 1);
+      ASSERT_TRUE(Open()) << "video " << k + 1;
+      WatchToTheEnd();
+      skytest::RunFor(*world, c.nextPressAfter);
+    }
+    skytest::RunFor(*world, 7.0);  // the last report comes
+    EXPECT_EQ(world->store().GetInt("AdsIncrement2000"), 2);
+  }
+}
+
 // --- the level: doubled claim and revive ---------------------------------------------
 
 class LevelAdverts : public skytest::LevelTest {
@@ -408,16 +529,89 @@ TEST_F(LevelAdverts, ClaimTimesTwoDoublesOnlyForAFinishedVideo) {
   }
 }
 
+// A video watched to its end is never called skipped: while its report is on
+// its way the player is told so, a "Claim" pressed meanwhile waits for it, and
+// only a report that never comes (here: later than the game waits) is a miss.
+TEST_F(LevelAdverts, ALateReportIsOwedAndAClaimWaitsForIt) {
+  struct Case {
+    const char* what;
+    sky::AdSdk sdk;
+    float delay;  // of the report after the video closed
+    int earn;
+  };
+  const Case cases[] = {{"main network, 5 s", sky::AdSdk::Main, 5.0f, 2550},
+                        {"video network, 5 s", sky::AdSdk::Video, 5.0f, 2550},
+                        {"a report that never comes in time", sky::AdSdk::Main, 30.0f, 1275}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world = skytest::MakeWorld();
+    OpenWithAdverts();
+    sky::AdSimSettings& sim = world->ads().settings();
+    sim.Apply({"all", "late-reward"});
+    sim.lateRewardDelay = c.delay;
+    if (c.sdk == sky::AdSdk::Video) {  // the main network has nothing: the fallback plays
+      AdManager::instance->initAdNetwork(skyramp::AdNetwork::QUARNADSREWARDEDVIDEO);
+      sim.Apply({"main", "nofill"});
+      world->ads().rewardedVideo().LoadAd({}, "v");
+      Run(1.5);
+    }
+    FinishAt(20.0f);
+    Press("Claim*2");
+    Frames(1);
+    ASSERT_NE(world->ads().showing(), nullptr);
+    EXPECT_EQ(world->ads().showing()->sdk, c.sdk);
+    WatchToTheEnd();
+    EXPECT_FALSE(world->notices().Contains("skipped"));
+    EXPECT_TRUE(world->notices().Contains(RewardManager::kOnItsWay));
+    Press("Claim");  // as the panel invites
+    Run(2.0);
+    EXPECT_EQ(prefs().GetInt("earn"), 0) << "the claim waits for the report";
+    Run(c.delay < 10.0f ? 4.0 : 9.0);
+    EXPECT_EQ(prefs().GetInt("earn"), c.earn);
+    EXPECT_FALSE(world->notices().Contains(RewardManager::kOnItsWay));
+    if (c.earn == 1275) {
+      EXPECT_TRUE(world->notices().Contains("did not arrive"));
+      Run(25.0);  // it comes after all: the claim is made
+      EXPECT_EQ(prefs().GetInt("earn"), 1275);
+    }
+    EXPECT_FALSE(world->notices().Contains("skipped"));
+  }
+}
+
+TEST_F(LevelAdverts, ALateReviveReportPutsTheCarBackWhenItComes) {
+  OpenWithAdverts();
+  world->ads().settings().Apply({"main", "late-reward"});
+  DriveInto("Checkpoint1");
+  DriveInto("GameOverZone");
+  Run(3.1);
+  Press("Revive");
+  Frames(1);
+  ASSERT_NE(world->ads().showing(), nullptr);
+  WatchToTheEnd();
+  EXPECT_FALSE(world->notices().Contains("skipped"));
+  EXPECT_TRUE(world->notices().Contains(RewardManager::kOnItsWay));
+  EXPECT_TRUE(Shown("Panels/FailPanel")) << "still failed until the report";
+  Press("Revive");
+  Frames(1);
+  EXPECT_EQ(world->ads().showing(), nullptr) << "one revive is on its way already";
+  Run(5.5);
+  EXPECT_FALSE(Shown("Panels/FailPanel"));
+  EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
+  EXPECT_FALSE(world->notices().Contains(RewardManager::kOnItsWay));
+}
+
 TEST_F(LevelAdverts, ALateRewardAfterTheLevelIsGoneCreditsNothing) {
   OpenWithAdverts();
   world->ads().settings().Apply({"main", "late-reward"});
+  world->ads().settings().lateRewardDelay = 30.0f;  // later than the claim waits
   FinishAt(20.0f);
   Press("Claim*2");
   WatchToTheEnd();
   Press("Claim");
-  Run(1.5);
+  Run(11.5);
+  EXPECT_EQ(prefs().GetInt("earn"), 1275);
   Press("Next");  // the level is left before the report arrives
-  Run(6.0);
+  Run(20.0);
   EXPECT_EQ(prefs().GetInt("earn"), 1275);
 }
 

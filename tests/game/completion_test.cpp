@@ -232,7 +232,7 @@ TEST_F(Completion, PromptsAndTheCarOfferAfterTheClaim) {
   }
 }
 
-TEST_F(Completion, CountersStopAtTheLastWholeStepAndTheMusicStops) {
+TEST_F(Completion, CountersEndOnTheExactAmountAndTheMusicStops) {
   prefs().SetInt("earn", 1000);
   Open();
   auto* music = gp().bg->GetComponent<sky::AudioSource>();
@@ -251,7 +251,7 @@ TEST_F(Completion, CountersStopAtTheLastWholeStepAndTheMusicStops) {
   Run(3.0);
   EXPECT_FALSE(gp().isCoinsRound);
   EXPECT_FALSE(gp().isScoreRound);
-  EXPECT_EQ(gp().coinsText->text, "1270");  // 1275 in steps of 10
+  EXPECT_EQ(gp().coinsText->text, "1275") << "1275 in steps of 10: the last step is cut short";
   EXPECT_EQ(gp().scoreText->text, "60");
   EXPECT_EQ(gp().totalCoinsShow->text, "2275");
   EXPECT_EQ(prefs().GetInt("earn"), 2275);

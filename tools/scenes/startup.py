@@ -18,13 +18,14 @@ SCENES = os.path.join(ASSETS, "scenes")
 BANNER_POSITION, BANNER02_POSITION, RECTANGLE_POSITION = 1, 0, 2
 
 # The house adverts: the game's own cars and levels (names and colours as in the garage).
+# A click on the artwork opens the advert's page.
 HOUSE = [
-    ("SKY TITAN", "The fastest car in the garage. Unlock it with your coins!", "#C9D2DD"),
-    ("IMPOSSIBLE STUNTS", "Fifteen levels where the road ends in the sky.", "#7A4FD8"),
-    ("STORM RIDER", "Nitro, grip and a paint job of your choice.", "#1BC7C7"),
-    ("FREE ROAM", "Open map, timed gift boxes, no finish line.", "#2FBF71"),
-    ("LOOP KING", "Loops, jumps and three stars under 50 seconds.", "#FF8A3D"),
-    ("GT RACING LEVEL 15", "The last ramp of the GT set is waiting.", "#1E6FD9"),
+    ("SKY TITAN", "The fastest car in the garage. Unlock it with your coins!", "#C9D2DD", "sky-titan"),
+    ("IMPOSSIBLE STUNTS", "Fifteen levels where the road ends in the sky.", "#7A4FD8", "impossible-stunts"),
+    ("STORM RIDER", "Nitro, grip and a paint job of your choice.", "#1BC7C7", "storm-rider"),
+    ("FREE ROAM", "Open map, timed gift boxes, no finish line.", "#2FBF71", "free-roam"),
+    ("LOOP KING", "Loops, jumps and three stars under 50 seconds.", "#FF8A3D", "loop-king"),
+    ("GT RACING LEVEL 15", "The last ramp of the GT set is waiting.", "#1E6FD9", "gt-racing-15"),
 ]
 
 
@@ -34,9 +35,11 @@ def sequence(networks, fail_over="EMPTY", skip_first=True):
 
 def advert_canvas():
     card = obj("Card", [rect(size=(1040, 560)), image(WHITE, 36)], [
-        obj("Artwork", [rect((0.5, 1), (960, 300), (0, -40), (0.5, 1)), image("#1E6FD9", 28)], [
+        obj("Artwork", [rect((0.5, 1), (960, 300), (0, -40), (0.5, 1)), image("#1E6FD9", 28),
+                        {"type": "Button", "onClick": [call("adOverlay", "ClickThrough", has_arg=False)]}], [
             label("Headline", "SKYRAMP", rect((0.5, 0.5), (900, 120), (0, 30)), 84, id="adHeadline"),
             label("Tagline", "", rect((0.5, 0.5), (900, 60), (0, -70)), 32, GOLD, id="adTagline", outline=2),
+            label("LearnMore", "TAP TO LEARN MORE", rect((0.5, 0), (600, 36), (0, 10), (0.5, 0)), 24, outline=2),
         ], id="adArtwork"),
         label("Kind", "ADVERT", rect((0, 1), (360, 34), (40, -6), (0, 1)), 24, NAVY, "left", id="adKind", outline=0),
         label("Countdown", "", rect((0.5, 0), (700, 60), (0, 150)), 40, NAVY, id="adCountdown", outline=0),
@@ -62,8 +65,9 @@ def advert_canvas():
                              "headline": "#adHeadline", "tagline": "#adTagline", "countdown": "#adCountdown",
                              "artwork": "#adArtwork", "closeButton": "#adClose", "skipButton": "#adSkip",
                              "banner": "#adBanner", "banner02": "#adBanner02", "rectangle": "#adRectangle",
-                             "headlines": [h for h, _, _ in HOUSE], "taglines": [t for _, t, _ in HOUSE],
-                             "colors": [c for _, _, c in HOUSE]}], [
+                             "headlines": [h for h, _, _, _ in HOUSE], "taglines": [t for _, t, _, _ in HOUSE],
+                             "colors": [c for _, _, c, _ in HOUSE],
+                             "links": [f"https://example.com/skyramp/adverts/{page}" for _, _, _, page in HOUSE]}], [
         strip("Banner", "adBanner", (468, 60), "SKYRAMP: TEN CARS", "Advert"),
         strip("Banner02", "adBanner02", (468, 60), "IMPOSSIBLE STUNTS", "Advert"),
         strip("Rectangle", "adRectangle", (300, 250), "FREE ROAM", "Gift boxes on an open map  -  Advert"),
