@@ -380,5 +380,7 @@ write(ROOT + "/assets/materials/sky_sunset.json", {"color": "#3B2F7A", "horizonC
 write(ROOT + "/assets/materials/sky_violet.json", {"color": "#24184F", "horizonColor": "#C86FA0"})
 # The horizon and the sun: shaded and hazed by the Backdrop itself.
 write(ROOT + "/assets/materials/backdrop.json", {"unlit": True, "fog": False})
+# Coins light themselves, so they read as gold with the sun behind them too.
+write(ROOT + "/assets/materials/coin.json", {"unlit": True})
 # The clouds cover much of the frame: fog per vertex costs each pixel less.
 write(ROOT + "/assets/materials/clouds.json", {"vertexFog": True})
