@@ -318,6 +318,21 @@ TEST_F(RenderTest, CoinsOnTheRoadReadAsGoldFromEveryAngle) {
   }
 }
 
+// Free roam opens on the park ahead: the frame's top edge looks past the
+// hub's roads (aimed lower, it ended on the cross road a few car lengths
+// ahead, a grey band along the whole top edge), at both screen shapes.
+TEST_F(RenderTest, FreeRoamOpensOnTheParkAheadWithNoRoadBandAlongTheTop) {
+  world->store().SetInt("TutStates", 16);
+  ASSERT_TRUE(world->scenes().LoadNow("FreeMode"));
+  skytest::RunFor(*world, 2.0);
+  const glm::ivec3 asphalt = Hex(0x4A4F5C);
+  for (const glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(1024, 768)}) {
+    const Frame f = Draw("free_roam_" + std::to_string(size.x), size);
+    const int band = size.x * 8;
+    EXPECT_LT(f.Count({0, 0}, {size.x, 8}, Near(asphalt, 40)), band / 2) << size.x << "x" << size.y;
+  }
+}
+
 TEST_F(RenderTest, WorldIsLitFoggedAndUnderAGradientSky) {
   LoadObjects(kWorld);
   const Frame f = Draw("world");

@@ -409,8 +409,11 @@ def build_scene():
                  "transform": {"position": [sx, sy + 5, sz - 9]},
                  # The cars' camera configurations sit it high and far behind: a long lens,
                  # as in the levels, keeps the car about a fifth of the screen's height.
+                 # Aimed higher over the car than in the levels: an open park is looked
+                 # across, and the frame's top edge no longer ends on the road a few
+                 # car lengths ahead (a grey band along the top at the spawn).
                  "components": [{"type": "Camera", "fieldOfView": 29, "farClip": 2200},
-                                {"type": "FollowCamera"}],
+                                {"type": "FollowCamera", "lookHeight": 3.5}],
                  "children": [{"name": "CoinsMover", "transform": {"position": [-2.4, 1.6, 4.0]}}]})
 
     fm = {"type": "freeMode",
