@@ -160,4 +160,15 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
   return problems;
 }
 
+int OpaqueWidgetAt(const UiLayout& layout, glm::vec2 point) {
+  const std::vector<UiNode>& nodes = layout.nodes();
+  const ScreenRect screen{{0.0f, 0.0f}, layout.screenSize()};
+  for (size_t i = nodes.size(); i-- > 0;) {
+    const UiNode& n = nodes[i];
+    if (n.image && n.image->color.a >= 0.5f && n.rect.Contains(point) && !Inside(screen, n.rect, 1.0f))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace sky

@@ -23,4 +23,9 @@ struct LayoutCheckOptions {
 std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metrics,
                                      const LayoutCheckOptions& options = {});
 
+// The topmost widget drawn at `point` that hides the world under it: a shown
+// image at least half opaque that does not cover the whole screen (fades,
+// dims and full-screen effects let the world show). -1 when the world shows.
+int OpaqueWidgetAt(const UiLayout& layout, glm::vec2 point);
+
 }  // namespace sky
