@@ -88,6 +88,13 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
     return false;
   };
 
+  // A full-screen cover that lets next to nothing through hides what is under it.
+  auto hiddenUnder = [&](size_t text) {
+    for (size_t k = text + 1; k < nodes.size(); ++k)
+      if (overlay[k] == 1 && visibleImage(k) && nodes[k].image->color.a >= 0.9f) return true;
+    return false;
+  };
+
   // Texts: each must fit, and is kept with where it is drawn.
   std::vector<Drawn> texts;
   TextFit fit;
@@ -134,6 +141,7 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
   // A text sits on its background, the topmost widget drawn before it that
   // holds all of it; what lies under that background is not its concern.
   for (const Drawn& t : texts) {
+    if (hiddenUnder(size_t(t.node))) continue;
     const UiNode& tn = nodes[size_t(t.node)];
     int background = -1;
     for (int j = t.node; j >= 0 && background < 0; --j)

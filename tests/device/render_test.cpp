@@ -194,9 +194,9 @@ TEST_F(RenderTest, SplashShowsBackgroundTitleTaglineAndProgress) {
   EXPECT_EQ(f.Count({0, 0}, {1280, 150}, white), 0);
   EXPECT_GT(f.Count({190, 355}, {1090, 410}, Near(Hex(0xFFE27A), 30)), 1500);
   // The progress bar: a navy track with the gold fill growing from the left.
-  EXPECT_TRUE(IsNear(f.At(940, 590), navy, 8));
-  EXPECT_TRUE(IsNear(f.At(335, 590), gold, 8));
-  EXPECT_GT(f.Count({560, 620}, {720, 660}, white), 200);  // "10%"
+  EXPECT_TRUE(IsNear(f.At(940, 540), navy, 8));
+  EXPECT_TRUE(IsNear(f.At(335, 540), gold, 8));
+  EXPECT_GT(f.Count({560, 570}, {720, 610}, white), 200);  // "10%"
 }
 
 TEST_F(RenderTest, MainMenuDrawsItsGarageAndItsTexts) {

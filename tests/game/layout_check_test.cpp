@@ -70,6 +70,7 @@ void Player(sky::ProfileStore& p) {
   p.SetInt("earn", 5000);
   p.SetInt("TotalStars", 12);
   p.SetInt("CarControl", 0);
+  p.SetInt("ADD", 1);  // adverts on, as the main menu sets at the first start
 }
 
 std::vector<Screen> Screens() {
@@ -302,6 +303,12 @@ std::vector<Screen> Screens() {
 }
 
 void LayoutCheck::OpenScene(const std::string& scene, bool intro) {
+  // The run-long adverts come first, as at start-up, and fill at once: each
+  // screen is checked with the banners the game puts up over it.
+  world->ads().settings().Apply({"all", "delay", "0"});
+  if (scene != "Splash") {
+    ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+  }
   ASSERT_TRUE(world->scenes().LoadNow(scene)) << scene;
   for (sky::GameObject* o : world->objects()) {
     if (auto* track = o->GetComponent<skyramp::TrackBuilder>())
