@@ -63,7 +63,9 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
   for (size_t i = 0; i < nodes.size(); ++i) {
     const UiNode& n = nodes[i];
     const bool named = std::find(options.overlays.begin(), options.overlays.end(),
-                                 n.object->name) != options.overlays.end();
+                                 n.object->name) != options.overlays.end() ||
+                       std::find(options.transients.begin(), options.transients.end(),
+                                 n.object->Path()) != options.transients.end();
     const bool inNamed = n.parent >= 0 && overlay[size_t(n.parent)] == 2;
     overlay[i] = named || inNamed ? 2 : Inside(screen, n.rect, 1.0f) ? 1 : 0;
   }
@@ -164,6 +166,47 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
                          w.object->Path() + where + ": text " + Px(t.bounds) + ", widget " +
                          Px(w.rect));
     }
+  }
+
+  // Transient things: what each draws, against what the others draw and the
+  // buttons in reach.
+  auto isTransient = [&](const UiNode& n) {
+    return std::find(options.transients.begin(), options.transients.end(), n.object->Path()) !=
+           options.transients.end();
+  };
+  struct Shown {
+    int root;
+    std::vector<ScreenRect> drawn;
+  };
+  std::vector<Shown> transient;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!isTransient(nodes[i])) continue;
+    Shown t{static_cast<int>(i), {}};
+    for (size_t k = i; k < nodes.size(); ++k)
+      if ((k == i || isAncestor(static_cast<int>(i), static_cast<int>(k))) && visibleImage(k))
+        t.drawn.push_back(nodes[k].rect);
+    transient.push_back(std::move(t));
+  }
+  std::vector<int> buttons;
+  layout.ReachableButtons(buttons);
+  auto overlapAny = [&](const Shown& t, const ScreenRect& r) {
+    for (const ScreenRect& d : t.drawn)
+      if (Overlap(d, r)) return true;
+    return false;
+  };
+  for (size_t a = 0; a < transient.size(); ++a) {
+    const std::string path = nodes[size_t(transient[a].root)].object->Path();
+    for (size_t b = a + 1; b < transient.size(); ++b)
+      for (const ScreenRect& d : transient[b].drawn)
+        if (overlapAny(transient[a], d)) {
+          problems.push_back(path + " and " + nodes[size_t(transient[b].root)].object->Path() +
+                             " lie over each other" + where + ": at " + Px(d));
+          break;
+        }
+    for (const int k : buttons)
+      if (k != transient[a].root && !isAncestor(transient[a].root, k) && overlapAny(transient[a], nodes[size_t(k)].rect))
+        problems.push_back(path + " lies over the button " + nodes[size_t(k)].object->Path() + where + ": button " +
+                           Px(nodes[size_t(k)].rect));
   }
   return problems;
 }

@@ -111,7 +111,7 @@ void GPGManager::GPGSignIn() {
   games.Authenticate([w, self](bool success) {
     if (success) {
       w->store().SetInt("GPGLoggedIn", 1);
-      w->games().SetPopupGravity(sky::kPopupBottom);
+      w->games().SetPopupGravity(kPopupGravity);
       if (GPGManager* g = self.get()) g->UnlockEarnedMilestones();
     } else {
       sky::Log::Info("Login Failed");

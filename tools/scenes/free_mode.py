@@ -458,9 +458,10 @@ def build_scene():
                       {"id": "timer", "name": "Time",
                        "components": [rect((0.5, 0.5), None, (220, 44), (0, -20)), text("0 : 00", 34)]}]},
         button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, back=True),
-        button("Tilday", "TILT", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
-        button("Steering", "WHEEL", (-392, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
-        button("LRbtn", "BUTTONS", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
+        # The mode switches a row down: the unlock pop-ups come in at the top.
+        button("Tilday", "TILT", (-236, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
+        button("Steering", "WHEEL", (-392, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
+        button("LRbtn", "BUTTONS", (-236, -162), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
                active=False),
         {"name": "NosPartical", "components": [full(), image("#7FD4FF30", raycastTarget=False),
                                                {"type": "Animator", "animation": "pulse", "loop": True}]},

@@ -303,10 +303,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                     ("You got nitro! Hold NOS or Space to boost!", "You got nitro! Hold NOS or A to boost!"),
                     ("Press Enter to collect your coins", "Press A to collect your coins"),
                     ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level")]
-    # The driving hints sit in the top right corner, clear of the car and the road
-    # ahead (and towards the pedals and the nitro button); the claim and next hints
-    # below the complete panel.
-    tut_rects = [rect((1, 1), None, (460, 120), (-250, -84)), rect((1, 1), None, (460, 120), (-250, -84)),
+    # The driving hints sit top right, under the unlock pop-ups' place and clear of the
+    # car and the road ahead (and towards the pedals and the nitro button); the claim
+    # and next hints below the complete panel.
+    tut_rects = [rect((1, 1), None, (460, 110), (-250, -170)), rect((1, 1), None, (460, 110), (-250, -170)),
                  rect((0.5, 0), None, (700, 70), (0, 40)), rect((0.5, 0), None, (700, 70), (0, 40))]
     tuts = []
     for k, (t, r, controls) in enumerate(zip(tut_texts, tut_rects, tut_controls)):
