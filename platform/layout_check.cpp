@@ -63,7 +63,9 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
   for (size_t i = 0; i < nodes.size(); ++i) {
     const UiNode& n = nodes[i];
     const bool named = std::find(options.overlays.begin(), options.overlays.end(),
-                                 n.object->name) != options.overlays.end();
+                                 n.object->name) != options.overlays.end() ||
+                       std::find(options.transients.begin(), options.transients.end(),
+                                 n.object->Path()) != options.transients.end();
     const bool inNamed = n.parent >= 0 && overlay[size_t(n.parent)] == 2;
     overlay[i] = named || inNamed ? 2 : Inside(screen, n.rect, 1.0f) ? 1 : 0;
   }
@@ -85,6 +87,13 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
     for (const Modal& m : modals)
       if (m.cover > text && m.cover <= widget && (widget == m.root || isAncestor(m.root, widget)))
         return true;
+    return false;
+  };
+
+  // A full-screen cover that lets next to nothing through hides what is under it.
+  auto hiddenUnder = [&](size_t text) {
+    for (size_t k = text + 1; k < nodes.size(); ++k)
+      if (overlay[k] == 1 && visibleImage(k) && nodes[k].image->color.a >= 0.9f) return true;
     return false;
   };
 
@@ -134,6 +143,7 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
   // A text sits on its background, the topmost widget drawn before it that
   // holds all of it; what lies under that background is not its concern.
   for (const Drawn& t : texts) {
+    if (hiddenUnder(size_t(t.node))) continue;
     const UiNode& tn = nodes[size_t(t.node)];
     int background = -1;
     for (int j = t.node; j >= 0 && background < 0; --j)
@@ -157,7 +167,59 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
                          Px(w.rect));
     }
   }
+
+  // Transient things: what each draws, against what the others draw and the
+  // buttons in reach.
+  auto isTransient = [&](const UiNode& n) {
+    return std::find(options.transients.begin(), options.transients.end(), n.object->Path()) !=
+           options.transients.end();
+  };
+  struct Shown {
+    int root;
+    std::vector<ScreenRect> drawn;
+  };
+  std::vector<Shown> transient;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!isTransient(nodes[i])) continue;
+    Shown t{static_cast<int>(i), {}};
+    for (size_t k = i; k < nodes.size(); ++k)
+      if ((k == i || isAncestor(static_cast<int>(i), static_cast<int>(k))) && visibleImage(k))
+        t.drawn.push_back(nodes[k].rect);
+    transient.push_back(std::move(t));
+  }
+  std::vector<int> buttons;
+  layout.ReachableButtons(buttons);
+  auto overlapAny = [&](const Shown& t, const ScreenRect& r) {
+    for (const ScreenRect& d : t.drawn)
+      if (Overlap(d, r)) return true;
+    return false;
+  };
+  for (size_t a = 0; a < transient.size(); ++a) {
+    const std::string path = nodes[size_t(transient[a].root)].object->Path();
+    for (size_t b = a + 1; b < transient.size(); ++b)
+      for (const ScreenRect& d : transient[b].drawn)
+        if (overlapAny(transient[a], d)) {
+          problems.push_back(path + " and " + nodes[size_t(transient[b].root)].object->Path() +
+                             " lie over each other" + where + ": at " + Px(d));
+          break;
+        }
+    for (const int k : buttons)
+      if (k != transient[a].root && !isAncestor(transient[a].root, k) && overlapAny(transient[a], nodes[size_t(k)].rect))
+        problems.push_back(path + " lies over the button " + nodes[size_t(k)].object->Path() + where + ": button " +
+                           Px(nodes[size_t(k)].rect));
+  }
   return problems;
+}
+
+int OpaqueWidgetAt(const UiLayout& layout, glm::vec2 point) {
+  const std::vector<UiNode>& nodes = layout.nodes();
+  const ScreenRect screen{{0.0f, 0.0f}, layout.screenSize()};
+  for (size_t i = nodes.size(); i-- > 0;) {
+    const UiNode& n = nodes[i];
+    if (n.image && n.image->color.a >= 0.5f && n.rect.Contains(point) && !Inside(screen, n.rect, 1.0f))
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 }  // namespace sky

@@ -117,7 +117,7 @@ void GPGManager::SignIn(std::function<void(bool)> done) {
   games.Authenticate([w, self, done = std::move(done)](bool success) {
     if (success) {
       w->store().SetInt("GPGLoggedIn", 1);
-      w->games().SetPopupGravity(sky::kPopupBottom);
+      w->games().SetPopupGravity(kPopupGravity);
       if (GPGManager* g = self.get()) g->UnlockEarnedMilestones();
     } else {
       sky::Log::Info("Login Failed");

@@ -21,6 +21,9 @@ class GPGManager : public sky::Behaviour {
   // keeps it across scene changes. Null when no scene has one: callers check.
   static sky::Ref<GPGManager> Instance(sky::World& world);
   static inline sky::Ref<GPGManager> _instance;
+  // Where the unlock pop-ups show once signed in: at the top, clear of the
+  // advert banner, the first-run hints and the panels' buttons at the bottom.
+  static constexpr int kPopupGravity = sky::kPopupTop;
 
   std::string LeaderboardID;
   std::vector<std::string> AchievementIDs;  // entry k-1 belongs to achievement k

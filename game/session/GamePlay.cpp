@@ -472,6 +472,9 @@ void GamePlay::PanelAdverts() {
   if (w.store().GetInt("TutStates") >= 16) {
     ads->ShowSequence(2);
     if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
+  } else {
+    // The level's banner goes too: the first run's hints sit where it is.
+    ads->HideBanner();
   }
 }
 

@@ -33,7 +33,8 @@ glm::quat LookRotation(const glm::vec3& forward) {
 std::shared_ptr<sky::Mesh> CoinMesh() {
   auto m = std::make_shared<sky::Mesh>();
   const glm::vec4 gold = Hex("#FFC83D");
-  lowpoly::Cylinder(*m, glm::vec3(0.0f), 2, 0.55f, 0.14f, 10, Shade(gold, 0.8f), gold);
+  // The rim a shade darker than the faces, so an edge-on coin still reads as gold.
+  lowpoly::Cylinder(*m, glm::vec3(0.0f), 2, 0.55f, 0.14f, 10, Shade(gold, 0.9f), gold);
   return m;
 }
 
@@ -284,6 +285,9 @@ void TrackBuilder::Build(sky::World& world, sky::Transform& parent, const TrackG
   }
 
   MeshSet meshes;
+  // Coins light themselves: lit by the sun, their faces turn dull olive while
+  // the sun is behind them, and a coin has to read as gold from every side.
+  sky::Material* coinLook = world.assets().LoadMaterial("materials/coin.json");
   int checkpoints = 0;
   for (const Pickup& k : g.pickups) {
     const glm::vec3 pos = k.frame.position;
@@ -297,6 +301,7 @@ void TrackBuilder::Build(sky::World& world, sky::Transform& parent, const TrackG
         trigger(o, {1.8f, 3.0f, 1.8f}, {0.0f, 1.5f, 0.0f});
         sky::GameObject* look = make("CoinMesh", o->transform(), {0.0f, 1.1f, 0.0f}, none);
         renderer(look, meshes.coin);
+        look->GetComponent<sky::MeshRenderer>()->material = coinLook;
         look->AddComponent<CoinSpinner>();
         break;
       }

@@ -13,6 +13,7 @@
 #include "device/gl_renderer.h"
 #include "device/gl_surface.h"
 #include "device/image_io.h"
+#include "game/session/GamePlay.h"
 #include "platform/input.h"
 #include "platform/notices.h"
 #include "platform/render_model.h"
@@ -193,9 +194,9 @@ TEST_F(RenderTest, SplashShowsBackgroundTitleTaglineAndProgress) {
   EXPECT_EQ(f.Count({0, 0}, {1280, 150}, white), 0);
   EXPECT_GT(f.Count({190, 355}, {1090, 410}, Near(Hex(0xFFE27A), 30)), 1500);
   // The progress bar: a navy track with the gold fill growing from the left.
-  EXPECT_TRUE(IsNear(f.At(940, 590), navy, 8));
-  EXPECT_TRUE(IsNear(f.At(335, 590), gold, 8));
-  EXPECT_GT(f.Count({560, 620}, {720, 660}, white), 200);  // "10%"
+  EXPECT_TRUE(IsNear(f.At(940, 540), navy, 8));
+  EXPECT_TRUE(IsNear(f.At(335, 540), gold, 8));
+  EXPECT_GT(f.Count({560, 570}, {720, 610}, white), 200);  // "10%"
 }
 
 TEST_F(RenderTest, MainMenuDrawsItsGarageAndItsTexts) {
@@ -273,6 +274,63 @@ TEST_F(RenderTest, LevelScenesDrawTheirCloudsHorizonAndOwnSky) {
   EXPECT_GT(
       std::abs(sky[0].r - sky[1].r) + std::abs(sky[0].g - sky[1].g) + std::abs(sky[0].b - sky[1].b),
       60);
+}
+
+// Coins on the road read as the HUD's gold whichever way they are turned to
+// the sun and the chase camera, in both sets: the centre of the nearest coin
+// ahead is drawn gold at each quarter turn of its spin.
+TEST_F(RenderTest, CoinsOnTheRoadReadAsGoldFromEveryAngle) {
+  const glm::ivec3 gold = Hex(0xFFC83D);
+  for (const char* scene : {"LevelsScene", "ImpossibleStunts"}) {
+    SCOPED_TRACE(scene);
+    world = skytest::MakeWorld();
+    world->store().SetInt("TutStates", 16);
+    ASSERT_TRUE(world->scenes().LoadNow(scene));
+    skytest::RunFrames(*world, 2);
+    ASSERT_NE(skyramp::GamePlay::instance.get(), nullptr);
+    const sky::GameObject* camObject = skyramp::GamePlay::instance->drivingCamera.get();
+    ASSERT_NE(camObject, nullptr);
+    // Until the intro hands over to the driving camera.
+    for (int i = 0; i < 600 && !world->Find("Controls"); ++i) skytest::RunFrames(*world, 1);
+    const auto* cam = camObject->GetComponent<sky::Camera>();
+    const glm::mat4 vp = cam->Projection(1280.0f / 720.0f) *
+                         sky::Camera::View(camObject->transform().LocalToWorld());
+    // The nearest coin ahead, well inside the frame.
+    sky::GameObject* coin = nullptr;
+    glm::vec2 at{0.0f};
+    float nearest = 1e9f;
+    for (sky::GameObject* o : world->objects()) {
+      if (o->name != "CoinMesh" || !o->activeInHierarchy()) continue;
+      const glm::vec4 c = vp * glm::vec4(o->transform().position(), 1.0f);
+      const glm::vec2 ndc = glm::vec2(c) / c.w;
+      if (c.w <= 0.0f || glm::any(glm::greaterThan(glm::abs(ndc), glm::vec2(0.9f))) || c.w >= nearest)
+        continue;
+      nearest = c.w;
+      coin = o;
+      at = {(ndc.x + 1.0f) * 640.0f, (1.0f - ndc.y) * 360.0f};
+    }
+    ASSERT_NE(coin, nullptr) << "no coin in view at the start";
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      coin->transform().localRotation = glm::angleAxis(glm::radians(90.0f * float(quarter)), glm::vec3(0, 1, 0));
+      const Frame f = Draw(std::string("coin_") + scene + "_" + std::to_string(quarter));
+      EXPECT_TRUE(IsNear(f.At(int(at.x), int(at.y)), gold, 30)) << "turned " << 90 * quarter << " degrees";
+    }
+  }
+}
+
+// Free roam opens on the park ahead: the frame's top edge looks past the
+// hub's roads (aimed lower, it ended on the cross road a few car lengths
+// ahead, a grey band along the whole top edge), at both screen shapes.
+TEST_F(RenderTest, FreeRoamOpensOnTheParkAheadWithNoRoadBandAlongTheTop) {
+  world->store().SetInt("TutStates", 16);
+  ASSERT_TRUE(world->scenes().LoadNow("FreeMode"));
+  skytest::RunFor(*world, 2.0);
+  const glm::ivec3 asphalt = Hex(0x4A4F5C);
+  for (const glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(1024, 768)}) {
+    const Frame f = Draw("free_roam_" + std::to_string(size.x), size);
+    const int band = size.x * 8;
+    EXPECT_LT(f.Count({0, 0}, {size.x, 8}, Near(asphalt, 40)), band / 2) << size.x << "x" << size.y;
+  }
 }
 
 TEST_F(RenderTest, WorldIsLitFoggedAndUnderAGradientSky) {

@@ -58,7 +58,8 @@ TEST(GamesServices, FirstRunShowsSignInAndASignInSticksThroughALaterFailure) {
   EXPECT_EQ(w->store().GetInt("GPGLoggedIn"), 1);
   EXPECT_TRUE(w->games().localUser().authenticated);
   EXPECT_FALSE(w->games().localUser().displayName.empty());
-  EXPECT_EQ(w->localGames().popupGravity(), sky::kPopupBottom);
+  // Pop-ups at the top, clear of the banner and the hints at the bottom.
+  EXPECT_EQ(w->localGames().popupGravity(), sky::kPopupTop);
 
   // The next start signs in silently; when that fails the flag stays.
   w.reset();

@@ -50,6 +50,20 @@ class LayoutCheck : public skytest::LevelTest {
   void OpenScene(const std::string& scene, bool intro);
 };
 
+// An achievement unlocked now: its pop-up shows where the game has the games
+// service put it.
+void Toast(LayoutCheck& t) {
+  // Signed in at the main menu earlier in the run.
+  t.w().games().Activate();
+  t.w().games().Authenticate([](bool) {});
+  t.Run(0.05);
+  t.w().games().SetPopupGravity(skyramp::GPGManager::kPopupGravity);
+  // The longest name of the list.
+  t.w().games().ReportProgress("skyramp_achievement_16", 100.0, [](bool) {});
+  t.Run(0.1);
+  ASSERT_NE(skytest::FindAny(t.w(), "GamesPopup"), nullptr) << "no pop-up";
+}
+
 using Profile = std::function<void(sky::ProfileStore&)>;
 using Steps = std::function<void(LayoutCheck&)>;
 
@@ -70,6 +84,7 @@ void Player(sky::ProfileStore& p) {
   p.SetInt("earn", 5000);
   p.SetInt("TotalStars", 12);
   p.SetInt("CarControl", 0);
+  p.SetInt("ADD", 1);  // adverts on, as the main menu sets at the first start
 }
 
 std::vector<Screen> Screens() {
@@ -279,6 +294,44 @@ std::vector<Screen> Screens() {
           t.Press("Claim");
           t.Run(1.1);
         });
+    // The unlock pop-up over the HUD, the first run's claim and next hints and the results.
+    add(set, "achievement toast while driving", signedIn, [](LayoutCheck& t) { Toast(t); });
+    add(
+        set, "achievement toast on the first drive hint",
+        [signedIn](sky::ProfileStore& p) {
+          signedIn(p);
+          p.SetInt("TutStates", 6);
+        },
+        [](LayoutCheck& t) {
+          t.Run(0.5);
+          Toast(t);
+        });
+    add(set, "achievement toast on the nitro hint", signedIn, [](LayoutCheck& t) {
+      t.Show("Panels/TutPanel1");
+      Toast(t);
+    });
+    add(
+        set, "achievement toast on the claim hint",
+        [signedIn](sky::ProfileStore& p) {
+          signedIn(p);
+          p.SetInt("TutStates", 8);
+        },
+        [](LayoutCheck& t) {
+          t.FinishAt(20.0f);
+          Toast(t);
+        });
+    add(
+        set, "achievement toast on the results",
+        [signedIn](sky::ProfileStore& p) {
+          signedIn(p);
+          p.SetInt("TutStates", 9);
+        },
+        [](LayoutCheck& t) {
+          t.FinishAt(20.0f);
+          t.Press("Claim");
+          t.Run(3.5);
+          Toast(t);
+        });
     for (int i = 0; i < 4; ++i)
       add(set, "loading panel " + std::to_string(i), {}, [i](LayoutCheck& t) {
         skyramp::LoadingScript::Loading_Index = i;
@@ -288,6 +341,7 @@ std::vector<Screen> Screens() {
   }
   // --- free roam -------------------------------------------------------------------------
   add("FreeMode", "driving");
+  add("FreeMode", "achievement toast", signedIn, [](LayoutCheck& t) { Toast(t); });
   add("FreeMode", "tilt steering", [](sky::ProfileStore& p) { p.SetInt("CarControl", 1); });
   add("FreeMode", "pause", {}, [](LayoutCheck& t) { t.Press("Paus"); });
   add("FreeMode", "gift announcement", {}, [](LayoutCheck& t) {
@@ -308,6 +362,12 @@ std::vector<Screen> Screens() {
 }
 
 void LayoutCheck::OpenScene(const std::string& scene, bool intro) {
+  // The run-long adverts come first, as at start-up, and fill at once: each
+  // screen is checked with the banners the game puts up over it.
+  world->ads().settings().Apply({"all", "delay", "0"});
+  if (scene != "Splash") {
+    ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+  }
   ASSERT_TRUE(world->scenes().LoadNow(scene)) << scene;
   for (sky::GameObject* o : world->objects()) {
     if (auto* track = o->GetComponent<skyramp::TrackBuilder>())
@@ -330,6 +390,13 @@ sky::device::FontMetrics& Font() {
   return metrics;
 }
 
+// What comes and goes over the screens: the advert banners, the games
+// service's unlock pop-up and the level scenes' first-run hints.
+const std::vector<std::string> kTransients = {
+    "AdManager/AdCanvas/Banner", "AdManager/AdCanvas/Banner02", "AdManager/AdCanvas/Rectangle",
+    "GamesPopup",                "Panels/TutPanel0",            "Panels/TutPanel1",
+    "Panels/TutPanel2",          "Panels/TutPanel3"};
+
 const glm::vec2 kSizes[] = {{1280.0f, 720.0f}, {1024.0f, 768.0f}, {2560.0f, 1080.0f}};
 
 TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
@@ -349,6 +416,8 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
       layout.Build(*world, size);
       sky::LayoutCheckOptions options;
       options.overlays = screen.overlays;
+      if (screen.scene == "LevelsScene" || screen.scene == "ImpossibleStunts" || screen.scene == "FreeMode")
+        options.transients = kTransients;
       for (const std::string& p : sky::CheckLayout(layout, font, options))
         problems.push_back(screen.scene + " (" + screen.state + "): " + p);
     }

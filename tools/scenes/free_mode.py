@@ -409,8 +409,11 @@ def build_scene():
                  "transform": {"position": [sx, sy + 5, sz - 9]},
                  # The cars' camera configurations sit it high and far behind: a long lens,
                  # as in the levels, keeps the car about a fifth of the screen's height.
+                 # Aimed higher over the car than in the levels: an open park is looked
+                 # across, and the frame's top edge no longer ends on the road a few
+                 # car lengths ahead (a grey band along the top at the spawn).
                  "components": [{"type": "Camera", "fieldOfView": 29, "farClip": 2200},
-                                {"type": "FollowCamera"}],
+                                {"type": "FollowCamera", "lookHeight": 3.5}],
                  "children": [{"name": "CoinsMover", "transform": {"position": [-2.4, 1.6, 4.0]}}]})
 
     fm = {"type": "freeMode",
@@ -455,9 +458,10 @@ def build_scene():
                       {"id": "timer", "name": "Time",
                        "components": [rect((0.5, 0.5), None, (220, 44), (0, -20)), text("0 : 00", 34)]}]},
         button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, back=True),
-        button("Tilday", "TILT", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
-        button("Steering", "WHEEL", (-392, -62), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
-        button("LRbtn", "BUTTONS", (-236, -62), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
+        # The mode switches a row down: the unlock pop-ups come in at the top.
+        button("Tilday", "TILT", (-236, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
+        button("Steering", "WHEEL", (-392, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
+        button("LRbtn", "BUTTONS", (-236, -162), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
                active=False),
         {"name": "NosPartical", "components": [full(), image("#7FD4FF30", raycastTarget=False),
                                                {"type": "Animator", "animation": "pulse", "loop": True}]},

@@ -104,13 +104,13 @@ def steering_wheel():
              for k in range(3)]
     # A rim, a dark face and a hub; the knobs on the rim show how far it is turned.
     wheel = {"id": "wheel", "name": "Wheel", "active": False,
-             "components": [rect((0, 0), None, (250, 250), (205, 150)), image(SKY + "E0", 125)],
-             "children": [{"name": "Face", "components": [rect((0.5, 0.5), None, (170, 170)),
-                                                          image(INK + "B0", 85, raycastTarget=False)]},
+             "components": [rect((0, 0), None, (224, 224), (190, 130)), image(SKY + "E0", 112)],
+             "children": [{"name": "Face", "components": [rect((0.5, 0.5), None, (150, 150)),
+                                                          image(INK + "B0", 75, raycastTarget=False)]},
                           {"name": "Hub", "components": [rect((0.5, 0.5), None, (70, 70)),
                                                          image(SKY + "E0", 35, raycastTarget=False)]}] + knobs}
     return {"name": "SteeringWheel",
             "components": [{"type": "SteeringWheelControl", "input": "#racer", "wheel": "#wheel",
-                            "knobs": ["#knob%d" % k for k in range(3)], "knobRadius": 104,
+                            "knobs": ["#knob%d" % k for k in range(3)], "knobRadius": 93,
                             "hideInWheelMode": ["#leftbtn", "#rightbtn"]}],
             "children": [wheel]}

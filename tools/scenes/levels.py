@@ -10,7 +10,7 @@ ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.pat
 
 def recover_button():
     """The recover button; R and gamepad Y press it where a finger could."""
-    return button("Recover", "RECOVER", (82, -208), (124, 76), (0, 1), WHITE, caption_size=22,
+    return button("Recover", "RECOVER", (322, 282), (124, 76), (0, 0), WHITE, caption_size=22,
                   wiring=[click("Press", "#recover", None)], oid="recoverbtn")
 
 
@@ -134,37 +134,42 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                            "children": [label("Caption", title, 52, (0.5, 0.5), (600, 80))]}]}]})
 
     # --- the HUD: always on while driving ---------------------------------------------
+    # The road ahead runs up the screen from the car's roof, and swings to the sides
+    # in the bends: the HUD keeps below the roof, beside the car and over the pedals,
+    # and leaves the top of the screen to the road.
     hud_children = [
         {"id": "coinbox", "name": "CoinBox",
-         "components": [rect((0, 1), None, (230, 84), (135, -62)), image(INK + "C0", 36)],
-         "children": [{"name": "CoinIcon", "components": [rect((0, 0.5), None, (56, 56), (44, 0)),
-                                                         image(YELLOW, 28)]},
+         "components": [rect((0, 0), None, (230, 70), (135, 279)), image(INK + "C0", 32)],
+         "children": [{"name": "CoinIcon", "components": [rect((0, 0.5), None, (50, 50), (42, 0)),
+                                                         image(YELLOW, 25)]},
                       {"id": "levelcoins", "name": "levelCoins",
                        "components": [rect((0, 0.5), None, (130, 70), (140, 0)), text("0", 44, alignment="left")]}]},
+        # The level and its clock over the coins and the best time.
         {"id": "topbox", "name": "TopBox",
-         "components": [rect((0.5, 1), None, (300, 100), (0, -62)), image(INK + "C0", 40)],
+         "components": [rect((0, 0), None, (180, 78), (110, 393)), image(INK + "C0", 32)],
          "children": [{"id": "caption", "name": "LevelCaption",
-                       "components": [rect((0.5, 0.5), None, (280, 50), (0, 20)), text("Level : 1", 34, YELLOW)]},
+                       "components": [rect((0.5, 0.5), None, (170, 38), (0, 17)), text("Level : 1", 30, YELLOW)]},
                       {"id": "clock", "name": "Time",
-                       "components": [rect((0.5, 0.5), None, (280, 44), (0, -24)), text("0 : 00", 32)]}]},
-        # This level's best, under the coins (clear of the intro's title).
+                       "components": [rect((0.5, 0.5), None, (170, 36), (0, -18)), text("0 : 00", 28)]}]},
+        # This level's best, over the coins.
         {"name": "BestBox",
-         "components": [rect((0, 1), None, (260, 40), (150, -128)), image(INK + "A0", 20)],
+         "components": [rect((0, 0), None, (230, 34), (135, 333)), image(INK + "A0", 17)],
          "children": [{"id": "besttext", "name": "Best",
                        "components": [full(), text("BEST --", 22, YELLOW, 2)]}]},
-        # The split at a checkpoint: the time, and the gap to the best run there.
+        # The split at a checkpoint: the time, and the gap to the best run there; under
+        # the car, over the advert banner's place.
         {"id": "splitbox", "name": "Split", "active": False,
-         "components": [rect((0.5, 1), None, (380, 60), (0, -200)), image(INK + "D0", 30)],
+         "components": [rect((0.5, 0), None, (320, 56), (0, 110)), image(INK + "D0", 28)],
          "children": [{"id": "splittime", "name": "Time",
                        "components": [rect((0, 0), (0.55, 1), (0, 0)), text("0 : 00.00", 32)]},
                       {"id": "splitgap", "name": "Gap",
                        "components": [rect((0.55, 0), (1, 1), (0, 0)), text("", 32)]}]},
-        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, oid="paus",
+        # Over the brake pedal, beside the nitro button; clear of the car on a 4:3 screen too.
+        button("Paus", "II", (-250, 250), (96, 96), (1, 0), SKY, WHITE, caption_size=44, oid="paus",
                back=True),
-        # Clear of the level box in the middle on a 4:3 screen too.
-        button("Tilday", "TILT", (-190, -62), (124, 84), (1, 1), WHITE, caption_size=28, oid="tilday"),
-        button("Steering", "WHEEL", (-330, -62), (124, 84), (1, 1), WHITE, caption_size=26, oid="steering"),
-        button("LRbtn", "BUTTONS", (-190, -62), (124, 84), (1, 1), WHITE, caption_size=22, oid="lrbtn",
+        button("Tilday", "TILT", (-260, 350), (124, 84), (1, 0), WHITE, caption_size=28, oid="tilday"),
+        button("Steering", "WHEEL", (-385, 250), (124, 84), (1, 0), WHITE, caption_size=26, oid="steering"),
+        button("LRbtn", "BUTTONS", (-260, 350), (124, 84), (1, 0), WHITE, caption_size=22, oid="lrbtn",
                active=False),
         # The nitro effect: speed streaks over the screen while boosting.
         {"name": "NosPartical", "components": [full(), image("#7FD4FF30", raycastTarget=False),
@@ -279,9 +284,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                     ("You got nitro! Hold NOS or Space to boost!", "You got nitro! Hold NOS or A to boost!"),
                     ("Press Enter to collect your coins", "Press A to collect your coins"),
                     ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level")]
-    # Driving hints sit mid-screen (the nitro hint clear of the NOS button and its bar, and of the
-    # checkpoint split); the claim and next hints below the complete panel.
-    tut_rects = [rect((0.5, 0.45), None, (620, 110)), rect((0.6, 0.58), None, (620, 110)),
+    # The driving hints sit top right, under the unlock pop-ups' place and clear of the
+    # car and the road ahead (and towards the pedals and the nitro button); the claim
+    # and next hints below the complete panel.
+    tut_rects = [rect((1, 1), None, (460, 110), (-250, -170)), rect((1, 1), None, (460, 110), (-250, -170)),
                  rect((0.5, 0), None, (700, 70), (0, 40)), rect((0.5, 0), None, (700, 70), (0, 40))]
     tuts = []
     for k, (t, r, controls) in enumerate(zip(tut_texts, tut_rects, tut_controls)):
@@ -295,7 +301,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
         tuts.append({"id": "tut%d" % k, "name": "TutPanel%d" % k, "active": False,
                      "components": comps,
                      "children": [{"id": "tuttext%d" % k, "name": "Hint",
-                                   "components": [full(), text(t, 36, YELLOW)]}]})
+                                   "components": [full(), text(t, 32 if k < 2 else 36, YELLOW)]}]})
     upper = {"id": "upperbar", "name": "UpperBar", "active": False,
              "components": [rect((0.5, 1), (0.5, 1), (900, 70), (0, -44)), image(INK + "E8", 35)],
              "children": [
@@ -364,5 +370,7 @@ write(ROOT + "/assets/materials/sky_sunset.json", {"color": "#3B2F7A", "horizonC
 write(ROOT + "/assets/materials/sky_violet.json", {"color": "#24184F", "horizonColor": "#C86FA0"})
 # The horizon and the sun: shaded and hazed by the Backdrop itself.
 write(ROOT + "/assets/materials/backdrop.json", {"unlit": True, "fog": False})
+# Coins light themselves, so they read as gold with the sun behind them too.
+write(ROOT + "/assets/materials/coin.json", {"unlit": True})
 # The clouds cover much of the frame: fog per vertex costs each pixel less.
 write(ROOT + "/assets/materials/clouds.json", {"vertexFog": True})

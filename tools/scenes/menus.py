@@ -263,7 +263,7 @@ def main_scene():
     for k, (watch, ads, coins) in enumerate([("WatchAdFor2000", 3, 3000), ("WatchAdFor5000", 5, 5000),
                                              ("WatchAdFor15000", 10, 15000), ("WatchAdFor50000", 20, 50000)], 1):
         x = -405 + (k - 1) * 270
-        offers.append(obj(f"Offer{k}", [rect((0.5, 0.5), (250, 330), (x, -20)), image(DEEP, 24, raycast=False),
+        offers.append(obj(f"Offer{k}", [rect((0.5, 0.5), (250, 330), (x, 10)), image(DEEP, 24, raycast=False),
                                         {"type": f"FreeCash{k}", "AdsText": f"#ads{k}",
                                          "FreeCashPopup": "#cashPopup", "FreeCashText": "#cashText"}], [
             label("Coins", f"{coins}", rect((0.5, 1), (230, 70), (0, -60)), 52, GOLD),
@@ -273,10 +273,11 @@ def main_scene():
             button(f"Watch{k}", "WATCH", rect((0.5, 0), (200, 84), (0, 60)), [call(f"offer{k}", watch, has_arg=False)],
                    GREEN, size=34),
         ], id=f"offer{k}"))
-    free = overlay("FreeCoinsPanel", (1160, 560), [
+    # CLOSE stays clear of the bottom banner on a wide screen too.
+    free = overlay("FreeCoinsPanel", (1160, 530), [
         label("Title", "FREE COINS", rect((0.5, 1), (600, 70), (0, -48)), 52),
         *offers,
-        back(button("Back", "CLOSE", rect((0.5, 0), (240, 86), (0, 38)), click(), RED, size=34)),
+        back(button("Back", "CLOSE", rect((0.5, 0), (240, 86), (0, 66)), click(), RED, size=34)),
         obj("FreeCashPopup", [stretch(), image(DIM)], [
             obj("Box", [rect(size=(520, 300)), image(GOLD, 28)], [
                 label("Text", "+0", rect((0.5, 1), (480, 90), (0, -80)), 64, NAVY, id="cashText", outline=0),

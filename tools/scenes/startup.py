@@ -53,10 +53,12 @@ def advert_canvas():
     ], id="adScreen", active=False)
 
     def strip(name, oid, size, caption, sub):
+        # The caption over the "Advert" line, each in its own band of the strip.
+        inset = (size[1] - 60) / 3
         return obj(name, [rect((0.5, 0), size), image(NAVY + "F2", 8)], [
-            label("Text", caption, rect((0.5, 1), (size[0] - 20, 40), (0, -8 - (size[1] - 60) / 3), (0.5, 1)),
-                  28 if size[1] < 100 else 34, GOLD, outline=0),
-            label("Sub", sub, rect((0.5, 0), (size[0] - 20, 24), (0, 2 + (size[1] - 60) / 3), (0.5, 0)), 18,
+            label("Text", caption, rect((0.5, 1), (size[0] - 20, 36), (0, -3 - inset), (0.5, 1)),
+                  26 if size[1] < 100 else 34, GOLD, outline=0),
+            label("Sub", sub, rect((0.5, 0), (size[0] - 20, 19), (0, 2 + inset), (0.5, 0)), 15,
                   outline=0),
         ], id=oid, active=False)
 
@@ -104,12 +106,13 @@ def splash_scene():
                        "outline": 4, "outlineColor": "#1B3A6B"}]),
         obj("Tagline", [{"type": "Rect", "anchorMin": [0.5, 0.47], "anchorMax": [0.5, 0.47], "sizeDelta": [900, 60]},
                         {"type": "Text", "text": "Stunt racing in the sky", "fontSize": 36, "color": "#FFE27A"}]),
-        obj("ProgressBack", [{"type": "Rect", "anchorMin": [0.5, 0.18], "anchorMax": [0.5, 0.18],
+        # The progress bar and its percentage clear of the main banner at the bottom.
+        obj("ProgressBack", [{"type": "Rect", "anchorMin": [0.5, 0.25], "anchorMax": [0.5, 0.25],
                               "sizeDelta": [640, 28]},
                              {"type": "Image", "color": "#1B3A6B", "cornerRadius": 14}], [
             obj("ProgressFill", [stretch(4), {"type": "Image", "color": "#FFC83D", "fillMethod": "horizontal",
                                               "fillAmount": 0, "cornerRadius": 10}], id="bar")]),
-        obj("ProgressText", [{"type": "Rect", "anchorMin": [0.5, 0.11], "anchorMax": [0.5, 0.11],
+        obj("ProgressText", [{"type": "Rect", "anchorMin": [0.5, 0.18], "anchorMax": [0.5, 0.18],
                               "sizeDelta": [200, 40]},
                              {"type": "Text", "text": "0%", "fontSize": 28, "color": "#FFFFFF"}], id="percent"),
     ], id="canvas")
