@@ -88,6 +88,7 @@ class UiRenderer {
   void Add(const Shape& s, const Effect& e);
   void DrawSlider(const UiNode& n, const Effect& e);
   void DrawColorPicker(const UiNode& n, const Effect& e);  // in ui_color_picker.cpp
+  friend class PickerPainter;                              // which draws it with Add and the text
   // The world's notices over everything else.
   void DrawNotices(World& world);
   void AddText(const std::string& text, const ScreenRect& rect, float fontSize, float scale,

@@ -98,12 +98,27 @@ void detail::ReportNullUse(const char* type) {
   std::free(readable);
 }
 
+namespace {
+World& LimboWorld() {
+  static World* limbo = new World();  // never framed; outlives everything
+  return *limbo;
+}
+std::vector<GameObject*>& RetiredLimboObjects() {
+  static auto* objects = new std::vector<GameObject*>();
+  return *objects;
+}
+}  // namespace
+
 void detail::RetireStandIn(std::unique_ptr<Object> standIn) {
   RetiredStandIns().push_back(std::move(standIn));
 }
 
 void detail::FreeStandIns() {
-  RetiredStandIns().clear();
+  RetiredStandIns().clear();  // components first: they point at their holders
+  std::vector<GameObject*> holders;
+  holders.swap(RetiredLimboObjects());
+  for (GameObject* o : holders) LimboWorld().DestroyImmediate(o);
+  LimboWorld().Compact();
 }
 
 detail::CallerScope::CallerScope(const Component& who, const char* method)
@@ -117,20 +132,15 @@ detail::CallerScope::~CallerScope() {
   callerMethod = savedMethod_;
 }
 
+// A fresh object for every use, so nothing one caller adds to it (a component,
+// a name, a place) is seen by the next; freed with the stand-ins.
 GameObject* detail::LimboObject() {
-  static World* limbo = new World();  // never framed; outlives everything
-  static GameObject* holder = limbo->CreateObject("(missing)");
-  // Whatever the last user wrote (a name, a tag, a place, inactive) goes.
-  holder->name = "(missing)";
-  holder->tag.clear();
-  holder->layer = 0;
-  holder->SetActive(true);
-  Transform& t = holder->transform();
-  t.localPosition = glm::vec3(0.0f);
-  t.localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-  t.localScale = glm::vec3(1.0f);
+  GameObject* holder = LimboWorld().CreateObject("(missing)");
+  RetiredLimboObjects().push_back(holder);
   return holder;
 }
+
+bool detail::InLimbo(const GameObject& o) { return &o.world() == &LimboWorld(); }
 
 void detail::AttachToLimbo(Component* c) { c->owner_ = LimboObject(); }
 
@@ -205,6 +215,15 @@ void Transform::Rotate(const glm::vec3& degrees) {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
+  // A tree lives in one world: a stand-in met through a null reference (or
+  // another world's object) never holds, nor is held by, this world's objects.
+  if (parent && &parent->owner_->world() != &owner_->world()) {
+    Log::Warn("'", owner_->Path(), "' is not parented under '", parent->owner_->Path(), "'",
+              detail::InLimbo(*parent->owner_) || detail::InLimbo(*owner_)
+                  ? " (one of them is missing: reached through a null reference)"
+                  : ", which is in another world");
+    return;
+  }
   for (Transform* p = parent; p; p = p->parent_) {
     if (p == this) {
       Log::Error("cannot parent '", owner_->Path(), "' under its own descendant");

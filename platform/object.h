@@ -57,6 +57,7 @@ namespace detail {
 // calls through a null Ref land there, so they reach nothing that matters.
 GameObject* LimboObject();
 void AttachToLimbo(Component* c);
+bool InLimbo(const GameObject& o);
 void CountNullUse();
 // Logs a use of a missing `type` once per type and caller (see CallerScope).
 void ReportNullUse(const char* type);
@@ -81,15 +82,14 @@ class CallerScope {
 };
 
 // A call through a null Ref lands on an inert object of the right type, so it
-// does nothing. Every use gets a fresh one, and the shared limbo object is put
-// back as it was, so nothing written through one null reference is read back
-// through another.
+// does nothing. Every use gets a fresh one (a component on a fresh object of
+// its own), so nothing written through one null reference, nor anything added
+// to it, is read back through another.
 template <typename T>
 T* NullTarget() {
   ReportNullUse(typeid(T).name());
-  GameObject* limbo = LimboObject();  // reset on every use
   if constexpr (std::is_same_v<T, GameObject>) {
-    return limbo;
+    return LimboObject();
   } else {
     auto fresh = std::make_unique<T>();
     T* t = fresh.get();

@@ -275,7 +275,7 @@ void Rigidbody::OnDetach() { world().physics().RigidbodyLeft(*this); }
 // ---------------------------------------------------------------------------
 // The physics world
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world) {}
+PhysicsWorld::PhysicsWorld() = default;
 
 PhysicsWorld::~PhysicsWorld() {
   // Normally empty by now (the world unloads its scenes first).

@@ -192,7 +192,7 @@ struct RaycastHit {
 
 class PhysicsWorld : public FixedStepSystem, public PoseInterpolator {
  public:
-  explicit PhysicsWorld(World& world);
+  PhysicsWorld();
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -273,7 +273,6 @@ class PhysicsWorld : public FixedStepSystem, public PoseInterpolator {
   void FindOverlaps();
   void Deliver(const TriggerEvent& e);
 
-  World& world_;
   SteeringSettings steering_;
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
 

@@ -41,7 +41,7 @@ World::World(WorldOptions options)
       backKey_(std::make_unique<BackKey>()) {
   dialogs_->installedPackages.insert(LocalGamesService::kAppPackage);
   scenes_ = std::make_unique<Scenes>(*this);
-  physics_ = std::make_unique<PhysicsWorld>(*this);
+  physics_ = std::make_unique<PhysicsWorld>();
   ads_ = std::make_unique<AdNetworks>(mainThread_);
   AddFixedSystem(physics_.get());
   invokes_.reserve(64);

@@ -205,6 +205,7 @@ class World {
   friend class Behaviour;
   friend class Scenes;
   friend class SceneLoader;
+  friend void detail::FreeStandIns();  // frees the stand-ins of its limbo world
 
   GameObject* NewObject(std::string name, Scene* scene);
   GameObject* InstantiateTree(const GameObject& original, Transform* parent,

@@ -29,86 +29,110 @@ struct Recipe {
   // The top line of the lower body: (0 at the tail .. 1 at the nose, height
   // above the waist in body heights).
   std::vector<glm::vec2> top;
-  float noseLift, tailLift;  // the underside raised at the ends, metres
-  float taper;               // the top edges drawn in across the width, metres
-  float rakeF, rakeR;        // windscreen and rear glass lean, in cabin lengths
-  float roofInset;           // the roof narrower than the cabin's base, metres
-  Lamps lamps;
-  float grille;         // grille width, 0..1 of the room between the lamps
-  bool toTail = false;  // the cabin runs to the tail (hatch, estate)
-  bool open = false;    // no glass or roof: a roll cage
-  bool scoop = false, stripes = false, bed = false, roofRack = false, spare = false;
-  bool intakes = false, engine = false, twinPipes = false;
+  float noseLift = 0, tailLift = 0;  // the underside raised at the ends, metres
+  float taper = 0;                   // the top edges drawn in across the width, metres
+  float rakeF = 0, rakeR = 0;        // windscreen and rear glass lean, in cabin lengths
+  float roofInset = 0;               // the roof narrower than the cabin's base, metres
+  Lamps lamps = Lamps::Wide;
+  float grille = 0;      // grille width, 0..1 of the room between the lamps
+  bool toTail = false;   // the cabin runs to the tail (hatch, estate)
+  bool open = false;     // no glass or roof: a roll cage
+  bool scoop = false;    // a bonnet scoop
+  bool stripes = false;  // two stripes along the top, nose to tail
+  bool bed = false;      // an open load bed, with a roll bar behind the cabin
+  bool roofRack = false;
+  bool spare = false;    // a spare wheel on the tail
+  bool intakes = false;  // side air intakes
+  bool engine = false;   // an engine open to view behind the cabin
+  bool twinPipes = false;
 };
 
+// Each body shape by name; fields left out keep their defaults (no extras).
 const std::vector<Recipe>& Recipes() {
-  static const std::vector<Recipe> recipes = [] {
-    std::vector<Recipe> s;
-    Recipe hatch{"hatchback", {{0, -0.12f}, {0.05f, 0}, {0.78f, 0}, {0.93f, -0.15f}, {1, -0.3f}},
-               0.1f,        0.1f,
-               0.1f,        0.3f,
-               0.1f,        0.14f,
-               Lamps::Wide, 0.7f};
-    hatch.toTail = true;
-    s.push_back(hatch);
-    s.push_back({"saloon",
-                 {{0, -0.12f}, {0.04f, 0}, {0.8f, 0}, {0.95f, -0.15f}, {1, -0.28f}},
-                 0.1f,
-                 0.1f,
-                 0.08f,
-                 0.3f,
-                 0.25f,
-                 0.14f,
-                 Lamps::Wide,
-                 0.8f});
-    Recipe muscle{"muscle",
-                {{0, 0.08f}, {0.04f, 0.12f}, {0.12f, 0.04f}, {0.8f, 0.04f}, {0.97f, 0}, {1, -0.1f}},
-                0.08f,
-                0.1f,
-                0.06f,
-                0.32f,
-                0.38f,
-                0.1f,
-                Lamps::Round,
-                1.0f};
-    muscle.scoop = muscle.stripes = muscle.twinPipes = true;
-    s.push_back(muscle);
-    Recipe sports{
-        "sports",
-        {{0, 0.06f}, {0.05f, 0.1f}, {0.35f, 0}, {0.7f, -0.15f}, {0.94f, -0.38f}, {1, -0.45f}},
-        0.06f,
-        0.08f,
-        0.12f,
-        0.42f,
-        0.36f,
-        0.18f,
-        Lamps::Slim,
-        0.6f};
-    sports.intakes = sports.twinPipes = true;
-    s.push_back(sports);
-    Recipe pickup{"pickup",    {{0, 0}, {0.88f, 0}, {0.97f, -0.12f}, {1, -0.22f}},
-                0.12f,       0.1f,
-                0.05f,       0.25f,
-                0.03f,       0.1f,
-                Lamps::Wide, 1.0f};
-    pickup.bed = true;
-    s.push_back(pickup);
-    Recipe buggy{"buggy",      {{0, -0.1f}, {0.12f, 0}, {0.62f, 0}, {0.88f, -0.3f}, {1, -0.5f}},
-               0.12f,        0.12f,
-               0.2f,         0.3f,
-               0.08f,        0.08f,
-               Lamps::Round, 0.0f};
-    buggy.open = buggy.engine = true;
-    s.push_back(buggy);
-    Recipe suv{"suv",       {{0, 0}, {0.9f, 0}, {0.97f, -0.1f}, {1, -0.2f}},
-             0.12f,       0.12f,
-             0.06f,       0.22f,
-             0.03f,       0.08f,
-             Lamps::Wide, 0.9f};
-    suv.toTail = suv.roofRack = suv.spare = true;
-    s.push_back(suv);
-    return s;
-  }();
+  static const std::vector<Recipe> recipes = {
+      {.name = "hatchback",
+       .top = {{0, -0.12f}, {0.05f, 0}, {0.78f, 0}, {0.93f, -0.15f}, {1, -0.3f}},
+       .noseLift = 0.1f,
+       .tailLift = 0.1f,
+       .taper = 0.1f,
+       .rakeF = 0.3f,
+       .rakeR = 0.1f,
+       .roofInset = 0.14f,
+       .lamps = Lamps::Wide,
+       .grille = 0.7f,
+       .toTail = true},
+      {.name = "saloon",
+       .top = {{0, -0.12f}, {0.04f, 0}, {0.8f, 0}, {0.95f, -0.15f}, {1, -0.28f}},
+       .noseLift = 0.1f,
+       .tailLift = 0.1f,
+       .taper = 0.08f,
+       .rakeF = 0.3f,
+       .rakeR = 0.25f,
+       .roofInset = 0.14f,
+       .lamps = Lamps::Wide,
+       .grille = 0.8f},
+      {.name = "muscle",
+       .top = {{0, 0.08f}, {0.04f, 0.12f}, {0.12f, 0.04f}, {0.8f, 0.04f}, {0.97f, 0}, {1, -0.1f}},
+       .noseLift = 0.08f,
+       .tailLift = 0.1f,
+       .taper = 0.06f,
+       .rakeF = 0.32f,
+       .rakeR = 0.38f,
+       .roofInset = 0.1f,
+       .lamps = Lamps::Round,
+       .grille = 1.0f,
+       .scoop = true,
+       .stripes = true,
+       .twinPipes = true},
+      {.name = "sports",
+       .top = {{0, 0.06f}, {0.05f, 0.1f}, {0.35f, 0}, {0.7f, -0.15f}, {0.94f, -0.38f}, {1, -0.45f}},
+       .noseLift = 0.06f,
+       .tailLift = 0.08f,
+       .taper = 0.12f,
+       .rakeF = 0.42f,
+       .rakeR = 0.36f,
+       .roofInset = 0.18f,
+       .lamps = Lamps::Slim,
+       .grille = 0.6f,
+       .intakes = true,
+       .twinPipes = true},
+      {.name = "pickup",
+       .top = {{0, 0}, {0.88f, 0}, {0.97f, -0.12f}, {1, -0.22f}},
+       .noseLift = 0.12f,
+       .tailLift = 0.1f,
+       .taper = 0.05f,
+       .rakeF = 0.25f,
+       .rakeR = 0.03f,
+       .roofInset = 0.1f,
+       .lamps = Lamps::Wide,
+       .grille = 1.0f,
+       .bed = true},
+      {.name = "buggy",
+       .top = {{0, -0.1f}, {0.12f, 0}, {0.62f, 0}, {0.88f, -0.3f}, {1, -0.5f}},
+       .noseLift = 0.12f,
+       .tailLift = 0.12f,
+       .taper = 0.2f,
+       .rakeF = 0.3f,
+       .rakeR = 0.08f,
+       .roofInset = 0.08f,
+       .lamps = Lamps::Round,
+       .grille = 0.0f,
+       .open = true,
+       .engine = true},
+      {.name = "suv",
+       .top = {{0, 0}, {0.9f, 0}, {0.97f, -0.1f}, {1, -0.2f}},
+       .noseLift = 0.12f,
+       .tailLift = 0.12f,
+       .taper = 0.06f,
+       .rakeF = 0.22f,
+       .rakeR = 0.03f,
+       .roofInset = 0.08f,
+       .lamps = Lamps::Wide,
+       .grille = 0.9f,
+       .toTail = true,
+       .roofRack = true,
+       .spare = true},
+  };
   return recipes;
 }
 
@@ -165,7 +189,8 @@ struct Section {
 
 class Builder {
  public:
-  Builder(const CarBody& car, const Recipe& recipe, CarMeshes& out) : car_(car), s_(recipe), out_(out) {
+  Builder(const CarBody& car, const Recipe& recipe, CarMeshes& out)
+      : car_(car), s_(recipe), out_(out) {
     L_ = std::max(1.0f, car.bodyLength);
     hw_ = std::max(0.5f, car.bodyWidth) * 0.5f;
     zf_ = L_ * 0.5f;

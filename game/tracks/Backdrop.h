@@ -63,7 +63,6 @@ class Backdrop : public sky::Behaviour {
   std::vector<sky::Ref<sky::GameObject>> tiles_;
   sky::Ref<sky::GameObject> clouds_, horizon_, sun_;
   const sky::Material* builtSky_ = nullptr;
-  int builtQuality_ = -1;
   bool built_ = false, heightKnown_ = false;
   int tier_ = -1;
   float cloudY_ = 0.0f;

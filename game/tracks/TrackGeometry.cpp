@@ -310,24 +310,25 @@ bool FindCrossing(const std::vector<CentrePoint>& line, size_t& first, size_t& s
   return found;
 }
 
-}  // namespace
-
-bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::string& error) {
-  TrackGeometry g;
-  const size_t n = d.pieces.size();
+// Every piece laid end to end from the start; `end` is where the last one stops.
+std::vector<Laid> LayPieces(const TrackDescription& d, TrackFrame& end) {
   std::vector<Laid> laid;
-  laid.reserve(n);
-  TrackFrame frame;
-  frame.position = d.start;
-  frame.heading = glm::radians(d.heading);
-  for (size_t i = 0; i < n; ++i) {
-    const TrackPiece& p = d.pieces[i];
-    laid.push_back({&p, frame, PieceWidth(p, d.width)});
-    frame = laid.back().At(p.length);
+  laid.reserve(d.pieces.size());
+  end.position = d.start;
+  end.heading = glm::radians(d.heading);
+  for (const TrackPiece& p : d.pieces) {
+    laid.push_back({&p, end, PieceWidth(p, d.width)});
+    end = laid.back().At(p.length);
   }
+  return laid;
+}
 
-  // Jump speeds (m/s) for each gap.
-  std::vector<float> jump(n, 0.0f);
+// The speed (m/s) to take each gap at, 0 for other pieces; false with the
+// error when a gap cannot be jumped from its ramp.
+bool JumpSpeeds(const TrackDescription& d, const std::vector<Laid>& laid, std::vector<float>& jump,
+                std::string& error) {
+  const size_t n = d.pieces.size();
+  jump.assign(n, 0.0f);
   for (size_t i = 1; i + 1 < n; ++i) {
     if (d.pieces[i].type != PieceType::Gap) continue;
     const float takeoff = laid[i - 1].At(d.pieces[i - 1].length).slope;
@@ -341,8 +342,12 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     }
     jump[i] = v * kJumpMargin;
   }
+  return true;
+}
 
-  // Road meshes.
+// The visual and solid mesh of every piece that is not a gap, capped where the road is open.
+void BuildRoads(const TrackDescription& d, const std::vector<Laid>& laid, TrackGeometry& g) {
+  const size_t n = d.pieces.size();
   int ordinal = 0;
   for (size_t i = 0; i < n; ++i) {
     const TrackPiece& p = d.pieces[i];
@@ -370,9 +375,12 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     }
     g.roads.push_back(std::move(road));
   }
+}
 
-  // Pick-ups and volumes.
-  for (size_t i = 0; i < n; ++i) {
+// Coins, nitro, checkpoints, the finish, the speed and stunt volumes and the
+// obstacles, each at its place along its piece.
+void PlacePickups(const TrackDescription& d, const std::vector<Laid>& laid, TrackGeometry& g) {
+  for (size_t i = 0; i < d.pieces.size(); ++i) {
     const TrackPiece& p = d.pieces[i];
     const Laid& l = laid[i];
     const float half = l.width * 0.5f;
@@ -404,12 +412,27 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
       g.pickups.back().slot = o;
     }
   }
+}
 
-  // The spawn point, a few metres into the first piece.
-  g.spawn = laid[0].At(std::min(5.0f, d.pieces[0].length * 0.3f));
-  g.spawn.position.y += 0.4f;
+// The speed a car may hold on a piece before what comes next is planned in.
+float CruiseSpeed(const TrackDescription& d, const TrackPiece& p) {
+  float base = d.cruise;
+  if (IsTurn(p.type)) base = std::min(base, std::sqrt(kTurnGrip * p.radius) * 3.6f);
+  if (p.type == PieceType::Beam) base = std::min(base, kBeamSpeed);
+  if (p.type == PieceType::Rise || p.type == PieceType::Fall) {
+    // Over the crest the road falls away faster than gravity pulls a fast car down.
+    const float curvature = 6.0f * p.height / (p.length * p.length);
+    base = std::min(base, 0.9f * std::sqrt(9.81f / curvature) * 3.6f);
+  }
+  if (p.speed > 0.0f) base = std::min(base, p.speed);
+  return base;
+}
 
-  // Centre line with target speeds.
+// The centre line the autopilot and the fall checks follow, with a target
+// speed at each point that brakes in time for whatever comes after it.
+void BuildCentreLine(const TrackDescription& d, const std::vector<Laid>& laid, const std::vector<float>& jump,
+                     const TrackFrame& end, TrackGeometry& g) {
+  const size_t n = d.pieces.size();
   float distance = 0.0f;
   glm::vec3 last = laid[0].start.position;
   auto addPoint = [&](const TrackFrame& f, size_t piece, float target) {
@@ -427,15 +450,7 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
   };
   for (size_t i = 0; i < n; ++i) {
     const TrackPiece& p = d.pieces[i];
-    float base = d.cruise;
-    if (IsTurn(p.type)) base = std::min(base, std::sqrt(kTurnGrip * p.radius) * 3.6f);
-    if (p.type == PieceType::Beam) base = std::min(base, kBeamSpeed);
-    if (p.type == PieceType::Rise || p.type == PieceType::Fall) {
-      // Over the crest the road falls away faster than gravity pulls a fast car down.
-      const float curvature = 6.0f * p.height / (p.length * p.length);
-      base = std::min(base, 0.9f * std::sqrt(9.81f / curvature) * 3.6f);
-    }
-    if (p.speed > 0.0f) base = std::min(base, p.speed);
+    const float base = CruiseSpeed(d, p);
     const bool kicker = i + 1 < n && jump[i + 1] > 0.0f;
     const bool landing = i > 0 && jump[i - 1] > 0.0f;
     const int steps = std::max(1, int(std::ceil(p.length / kCentreStep)));
@@ -448,7 +463,7 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
       addPoint(laid[i].At(t * p.length), i, target);
     }
   }
-  addPoint(frame, n - 1, 0.0f);  // the road ends: come to a stop
+  addPoint(end, n - 1, 0.0f);  // the road ends: come to a stop
   g.length = distance;
   // Slow down in time for what comes: v^2 = v_next^2 + 2 a d.
   for (size_t k = g.centreLine.size() - 1; k-- > 0;) {
@@ -458,7 +473,10 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     const float reach = std::sqrt(vn * vn + 2.0f * kPlanBrake * (next.distance - c.distance)) * 3.6f;
     c.targetSpeed = std::min(c.targetSpeed, reach);
   }
+}
 
+// False with the error when the road runs too far from the origin or into itself.
+bool CheckRoadFits(const TrackDescription& d, const TrackGeometry& g, std::string& error) {
   for (const CentrePoint& c : g.centreLine) {
     const glm::vec3 at = c.position;
     if (std::fabs(at.x) > kMaxReach || std::fabs(at.y) > kMaxReach || std::fabs(at.z) > kMaxReach) {
@@ -478,7 +496,24 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
     error = s.str();
     return false;
   }
+  return true;
+}
 
+}  // namespace
+
+bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::string& error) {
+  TrackGeometry g;
+  TrackFrame end;
+  const std::vector<Laid> laid = LayPieces(d, end);
+  std::vector<float> jump;
+  if (!JumpSpeeds(d, laid, jump, error)) return false;
+  BuildRoads(d, laid, g);
+  PlacePickups(d, laid, g);
+  // The spawn point, a few metres into the first piece.
+  g.spawn = laid[0].At(std::min(5.0f, d.pieces[0].length * 0.3f));
+  g.spawn.position.y += 0.4f;
+  BuildCentreLine(d, laid, jump, end, g);
+  if (!CheckRoadFits(d, g, error)) return false;
   g.boundsMin = g.boundsMax = g.centreLine.front().position;
   for (const CentrePoint& c : g.centreLine) {
     g.boundsMin = glm::min(g.boundsMin, c.position - glm::vec3(c.halfWidth + 1.0f, 0, c.halfWidth + 1.0f));

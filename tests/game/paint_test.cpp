@@ -2,10 +2,14 @@
 // colours picked on the picker of the car on show, stored per car and shown on
 // the driving model, malformed keys, and models destroyed by a browse step.
 // GCC 12 warns inside <regex> when it is built with the sanitizers (a known false alarm).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#else
+#include <regex>
+#endif
 
 #include <gtest/gtest.h>
 

@@ -99,6 +99,21 @@ TEST_F(WorldTest, ANullReferenceKeepsNothingAndItsWarningNamesTheCaller) {
   EXPECT_EQ(y->transform().localPosition, glm::vec3(0.0f));
   a->gameObject().SetActive(false);
   EXPECT_TRUE(b->gameObject().activeSelf());
+  // Nor what is added to it or parented under it.
+  x->AddComponent<sky::Text>();
+  EXPECT_EQ(y->GetComponent<sky::Text>(), nullptr);
+  a->gameObject().AddComponent<sky::Image>();
+  EXPECT_EQ(b->gameObject().GetComponent<sky::Image>(), nullptr);
+  {
+    std::unique_ptr<sky::World> other = skytest::MakeWorld();
+    sky::GameObject* real = other->CreateObject("Real");
+    real->transform().SetParent(&x->transform());
+    EXPECT_EQ(real->transform().parent(), nullptr);
+    EXPECT_EQ(y->transform().childCount(), 0);
+    x->transform().SetParent(&real->transform());  // nor the other way round
+    EXPECT_EQ(real->transform().childCount(), 0);
+  }  // the real object's world ends: nothing in limbo may still list it
+  EXPECT_EQ(y->transform().childCount(), 0);
 
   // The warning names the behaviour and the method that called, once per type and caller.
   sky::Log::ClearRecent();
