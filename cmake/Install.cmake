@@ -58,9 +58,19 @@ install(FILES "${SKYRAMP_DIST}/${SKYRAMP_APP_ID}.desktop"
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
 install(FILES "${CMAKE_BINARY_DIR}/dist/${SKYRAMP_APP_ID}.metainfo.xml"
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
+# The icon at every size of the hicolor theme (tools/scenes/sprites.py draws them all
+# from one description) and as a scalable picture.
 install(FILES "${CMAKE_SOURCE_DIR}/assets/sprites/icon.png"
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps"
   RENAME "${SKYRAMP_APP_ID}.png")
+foreach(size 16 22 24 32 48 64 128 512)
+  install(FILES "${SKYRAMP_DIST}/icons/${size}.png"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps"
+    RENAME "${SKYRAMP_APP_ID}.png")
+endforeach()
+install(FILES "${SKYRAMP_DIST}/icons/scalable.svg"
+  DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps"
+  RENAME "${SKYRAMP_APP_ID}.svg")
 install(FILES "${CMAKE_BINARY_DIR}/dist/skyramp.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES "${SKYRAMP_DIST}/copyright" "${CMAKE_BINARY_DIR}/dist/changelog.gz"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}")

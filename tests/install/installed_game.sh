@@ -19,7 +19,8 @@ root="$tmp/moved"
 for f in bin/skyramp share/skyramp/build.json share/skyramp/scenes/main.json \
          share/applications/org.skyramp.Skyramp.desktop \
          share/metainfo/org.skyramp.Skyramp.metainfo.xml \
-         share/icons/hicolor/256x256/apps/org.skyramp.Skyramp.png share/man/man6/skyramp.6.gz \
+         share/icons/hicolor/256x256/apps/org.skyramp.Skyramp.png \
+         share/icons/hicolor/scalable/apps/org.skyramp.Skyramp.svg share/man/man6/skyramp.6.gz \
          share/doc/skyramp/copyright share/doc/skyramp/changelog.gz; do
   [ -e "$root/$f" ] || fail "not installed: $f"
 done

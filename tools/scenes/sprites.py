@@ -7,6 +7,9 @@ import zlib
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "sprites")
+ICONS = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist", "icons")
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)  # the hicolor theme's; 256 is assets/sprites/icon.png
 SS = 4  # supersamples per axis
 
 FONT = {  # 5x7 cells, rows top to bottom
@@ -194,58 +197,124 @@ def star(path):
     png(path, s, s, render(s, s, layers))
 
 
-def icon(path):
-    """The game's icon: a car leaping off a raised ramp into the sky."""
-    s = 256
-    navy, white = (27, 58, 107, 255), (255, 255, 255, 255)
-    tile = rrect(4, 4, s - 4, s - 4, 52)
+# The game's icon as data: each layer a shape (in a 256-pixel square), a colour, whether it is cut
+# to the rounded tile, and a box it lies within (only to skip pixels). The same layers make the
+# PNG at every size and the scalable SVG.
+NAVY_I, WHITE_I = (27, 58, 107, 255), (255, 255, 255, 255)
 
-    def clip(f):
-        """f cut to the rounded tile; keeps f's box and whole-pixel test."""
-        inside = lambda x, y: tile(x, y) and f(x, y)
-        covers = getattr(f, "covers", None)
-        if covers:
-            inside.covers = lambda x, y: tile.covers(x, y) and covers(x, y)
-        box = getattr(f, "box", None)
-        return bounded(inside, *box) if box else inside
 
-    def turned(f, cx, cy, deg):
-        """f drawn in car coordinates (origin at its middle), turned by deg about (cx, cy)."""
-        c, sn = math.cos(math.radians(deg)), math.sin(math.radians(deg))
-        return lambda x, y: f((x - cx) * c + (y - cy) * sn, -(x - cx) * sn + (y - cy) * c)
-
-    def above(y_end):
-        """The sky band over y_end."""
-        inside = bounded(lambda x, y: y < y_end, 0, 0, s, y_end)
-        inside.covers = lambda x, y: y + 1 <= y_end
-        return inside
-
-    ramp = polygon([(4, 252), (4, 214), (150, 168), (158, 176), (158, 252)])
-    ramp_top = polygon([(4, 206), (152, 160), (160, 170), (4, 222)])
-    cloud = union(circle(62, 70, 22), circle(90, 60, 28), circle(118, 72, 20), rrect(46, 70, 132, 92, 11))
-    body = union(rrect(-52, -6, 52, 18, 9), polygon([(-30, -6), (-16, -28), (18, -28), (36, -6)]))
-    glass = polygon([(-24, -8), (-13, -23), (0, -23), (0, -8)])
-    glass2 = polygon([(5, -8), (5, -23), (15, -23), (28, -8)])
-    near_car = lambda f: bounded(lambda x, y: 110 < x < 252 and 30 < y < 160 and f(x, y), 110, 30, 252, 160)
-    car = lambda f: near_car(turned(f, 182, 98, -16))
+def icon_layers():
+    """A car leaping off a raised ramp into the sky."""
+    car = lambda shape: ("turn", shape, 182, 98, -16)
+    body = ("union", [("rrect", -52, -6, 52, 18, 9), ("poly", [(-30, -6), (-16, -28), (18, -28), (36, -6)])])
+    outline = ("union", [("rrect", -55, -9, 55, 21, 12), ("poly", [(-34, -9), (-19, -32), (21, -32), (41, -9)])])
+    car_box = (110, 30, 252, 160)
     layers = [
-        (tile, (86, 170, 240, 255)), (clip(above(150)), (126, 196, 255, 255)),
-        (clip(above(80)), (168, 218, 255, 255)),
-        (bounded(lambda x, y: y < 110 and x < 150 and cloud(x, y), 40, 32, 150, 110), white),
-        (clip(bounded(lambda x, y: y > 150 and x < 162 and ramp(x, y), 4, 150, 162, 252)), navy),
-        (clip(bounded(lambda x, y: y > 150 and x < 162 and ramp_top(x, y), 4, 150, 162, 252)),
-         (255, 184, 40, 255)),
-        (clip(polygon([(20, 236), (150, 196), (150, 206), (20, 246)])), (255, 216, 110, 255)),
+        (("rrect", 4, 4, 252, 252, 52), (86, 170, 240, 255), False, None),
+        (("rect", 0, 0, 256, 150), (126, 196, 255, 255), True, None),
+        (("rect", 0, 0, 256, 80), (168, 218, 255, 255), True, None),
+        (("union", [("circle", 62, 70, 22), ("circle", 90, 60, 28), ("circle", 118, 72, 20),
+                    ("rrect", 46, 70, 132, 92, 11)]), WHITE_I, False, (40, 32, 150, 110)),
+        (("poly", [(4, 252), (4, 214), (150, 168), (158, 176), (158, 252)]), NAVY_I, True, (4, 150, 162, 252)),
+        (("poly", [(4, 206), (152, 160), (160, 170), (4, 222)]), (255, 184, 40, 255), True, (4, 150, 162, 252)),
+        (("poly", [(20, 236), (150, 196), (150, 206), (20, 246)]), (255, 216, 110, 255), True, None),
     ]
     for k, (y0, x1) in enumerate(((132, 118), (148, 110), (164, 124))):  # speed lines
-        layers.append((clip(rrect(72 - 10 * k, y0 - 10 - 6 * k, x1 - 4 * k, y0 - 4 - 6 * k, 3)), white))
-    layers += [
-        (car(union(rrect(-55, -9, 55, 21, 12), polygon([(-34, -9), (-19, -32), (21, -32), (41, -9)]))), navy),
-        (car(body), (232, 52, 60, 255)), (car(glass), (200, 236, 255, 255)), (car(glass2), (200, 236, 255, 255)),
-        (car(circle(-30, 20, 16)), navy), (car(circle(30, 20, 16)), navy),
-        (car(circle(-30, 20, 7)), (200, 206, 216, 255)), (car(circle(30, 20, 7)), (200, 206, 216, 255)),
-    ]
-    png(path, s, s, render(s, s, layers))
+        layers.append((("rrect", 72 - 10 * k, y0 - 10 - 6 * k, x1 - 4 * k, y0 - 4 - 6 * k, 3), WHITE_I, True, None))
+    glass = (200, 236, 255, 255)
+    hub = (200, 206, 216, 255)
+    for shape, colour in ((outline, NAVY_I), (body, (232, 52, 60, 255)),
+                          (("poly", [(-24, -8), (-13, -23), (0, -23), (0, -8)]), glass),
+                          (("poly", [(5, -8), (5, -23), (15, -23), (28, -8)]), glass),
+                          (("circle", -30, 20, 16), NAVY_I), (("circle", 30, 20, 16), NAVY_I),
+                          (("circle", -30, 20, 7), hub), (("circle", 30, 20, 7), hub)):
+        layers.append((car(shape), colour, False, car_box))
+    return layers
+
+
+def inside_of(shape):
+    """The shape as an inside(x, y) test, with the render's shortcuts where they are exact."""
+    kind = shape[0]
+    if kind == "rrect":
+        return rrect(*shape[1:])
+    if kind == "circle":
+        return circle(*shape[1:])
+    if kind == "poly":
+        return polygon(shape[1])
+    if kind == "rect":
+        x0, y0, x1, y1 = shape[1:]
+        inside = bounded(lambda x, y: x0 <= x < x1 and y0 <= y < y1, x0, y0, x1, y1)
+        inside.covers = lambda x, y: x0 <= x and x + 1 <= x1 and y0 <= y and y + 1 <= y1
+        return inside
+    if kind == "union":
+        return union(*[inside_of(s) for s in shape[1]])
+    if kind == "turn":
+        f, cx, cy, deg = inside_of(shape[1]), shape[2], shape[3], shape[4]
+        c, sn = math.cos(math.radians(deg)), math.sin(math.radians(deg))
+        return lambda x, y: f((x - cx) * c + (y - cy) * sn, -(x - cx) * sn + (y - cy) * c)
+    raise ValueError(kind)
+
+
+def icon_layer(shape, clipped, box, tile, k):
+    """One layer's inside test at scale k (pixels per icon unit), cut to the tile when asked."""
+    f = inside_of(shape)
+    covers = getattr(f, "covers", None)
+    box = box or getattr(f, "box", None)
+    test = (lambda x, y: tile(x, y) and f(x, y)) if clipped else f
+    scaled = test if k == 1.0 else (lambda x, y: test(x / k, y / k))
+    g = lambda x, y: scaled(x, y)  # a test of its own, to carry this layer's box and covers
+    if box:
+        bounded(g, *(v * k for v in box))
+    if covers and k == 1.0:  # whole pixels inside: only at the size the shapes are given in
+        g.covers = (lambda x, y: tile.covers(x, y) and covers(x, y)) if clipped else covers
+    return g
+
+
+def icon(path, size=256, ss=SS):
+    """The icon drawn `size` pixels square."""
+    k = size / 256.0
+    tile = inside_of(icon_layers()[0][0])
+    layers = [(icon_layer(shape, clipped, box, tile, k), colour)
+              for shape, colour, clipped, box in icon_layers()]
+    png(path, size, size, render(size, size, layers, ss))
+
+
+def icon_svg(path):
+    """The icon as a scalable picture, from the same layers: one path per layer, so the parts of
+    a union meet without a seam."""
+    def subpaths(shape):
+        kind = shape[0]
+        if kind == "rrect":
+            x0, y0, x1, y1, r = shape[1:]
+            return ("M%g,%g H%g A%g,%g 0 0 1 %g,%g V%g A%g,%g 0 0 1 %g,%g H%g A%g,%g 0 0 1 %g,%g V%g "
+                    "A%g,%g 0 0 1 %g,%gZ" % (x0 + r, y0, x1 - r, r, r, x1, y0 + r, y1 - r, r, r, x1 - r, y1,
+                                             x0 + r, r, r, x0, y1 - r, y0 + r, r, r, x0 + r, y0))
+        if kind == "rect":
+            x0, y0, x1, y1 = shape[1:]
+            return "M%g,%g H%g V%g H%gZ" % (x0, y0, x1, y1, x0)
+        if kind == "circle":
+            cx, cy, r = shape[1:]
+            return "M%g,%g A%g,%g 0 1 1 %g,%g A%g,%g 0 1 1 %g,%gZ" % (cx - r, cy, r, r, cx + r, cy, r, r, cx - r, cy)
+        if kind == "poly":
+            return "M" + " L".join("%g,%g" % p for p in shape[1]) + "Z"
+        if kind == "union":
+            return " ".join(subpaths(s) for s in shape[1])
+        raise ValueError(kind)
+
+    def element(shape, attributes=""):
+        if shape[0] == "turn":
+            attributes += ' transform="translate(%g %g) rotate(%g)"' % shape[2:5]
+            shape = shape[1]
+        return '<path d="%s"%s/>' % (subpaths(shape), attributes)
+
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">',
+           '<clipPath id="tile">%s</clipPath>' % element(icon_layers()[0][0])]
+    for shape, colour, clipped, _ in icon_layers():
+        fill = ' fill="#%02X%02X%02X"' % colour[:3]
+        out.append(element(shape, fill + (' clip-path="url(#tile)"' if clipped else "")))
+    out.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
 
 
 # --- promotion pictures -----------------------------------------------------------
@@ -343,4 +412,10 @@ button_face(os.path.join(OUT, "garage_buy.png"), (255, 216, 110, 255), (255, 184
 lock(os.path.join(OUT, "lock.png"))
 star(os.path.join(OUT, "star.png"))
 icon(os.path.join(OUT, "icon.png"))
-print("sprites written to", OUT)
+# The desktop's icon sizes and the scalable icon, installed into the hicolor theme.
+os.makedirs(ICONS, exist_ok=True)
+for size in ICON_SIZES:
+    if size != 256:
+        icon(os.path.join(ICONS, "%d.png" % size), size, 2 if size > 256 else SS)
+icon_svg(os.path.join(ICONS, "scalable.svg"))
+print("sprites written to", OUT, "and icons to", ICONS)
