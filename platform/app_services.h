@@ -1,5 +1,5 @@
-// Application services: links, quitting, the local date and time, and HTML
-// colour texts. The host (desktop, headless) decides what a link opens.
+// Application services: links, quitting and the local date and time (colour
+// texts are platform/color_text.h). The host (desktop, headless) decides what a link opens.
 #pragma once
 
 #include <functional>
@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace sky {
 
@@ -39,13 +37,6 @@ class AppServices {
   LocalDateTime Now() const;
   // Tests pin the clock.
   std::optional<LocalDateTime> fixedNow;
-
-  // "#RGB", "#RRGGBB", "#RRGGBBAA", or a colour name (red, cyan, blue,
-  // darkblue, lightblue, purple, yellow, lime, fuchsia, white, silver, grey,
-  // black, orange, brown, maroon, green, olive, navy, teal, aqua, magenta).
-  static std::optional<glm::vec4> ParseHtmlColor(std::string_view text);
-  // "#RRGGBB" (or "#RRGGBBAA" with alpha), upper-case.
-  static std::string ToHtmlColor(const glm::vec4& c, bool withAlpha = false);
 
  private:
   World& world_;

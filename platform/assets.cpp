@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/app_services.h"
+#include "platform/color_text.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
 
@@ -41,7 +41,7 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string& w
 
 bool ReadColor(const nlohmann::json& j, glm::vec4& out, std::string& why) {
   if (j.is_string()) {
-    if (auto c = AppServices::ParseHtmlColor(j.get<std::string>())) {
+    if (auto c = ParseColorText(j.get<std::string>())) {
       out = *c;
       return true;
     }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/app_services.h"
 #include "platform/assets.h"
+#include "platform/color_text.h"
 #include "platform/json_text.h"
 #include "platform/scene.h"
 #include "platform/world.h"
@@ -210,7 +210,7 @@ json FieldTraits<glm::vec3>::Write(const glm::vec3& v) { return json::array({v.x
 
 bool FieldTraits<glm::vec4>::Read(glm::vec4& v, const json& j, LoadContext&, std::string& err) {
   if (j.is_string()) {
-    if (auto c = AppServices::ParseHtmlColor(j.get<std::string>())) {
+    if (auto c = ParseColorText(j.get<std::string>())) {
       v = *c;
       return true;
     }

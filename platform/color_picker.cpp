@@ -5,23 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
+#include <optional>
+
+#include "platform/color_text.h"
 
 namespace sky {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-int Byte(float v) {
-  if (!(v == v)) return 0;  // NaN
-  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
 
 float Clamp01(float v) {
   return v == v ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
@@ -30,35 +20,6 @@ float Clamp01(float v) {
 constexpr size_t kMaxHexLength = 9;  // "#" and eight digits
 
 }  // namespace
-
-bool ParseHexColor(std::string_view h, glm::vec4& out) {
-  out = glm::vec4(0.0f);
-  // The pattern ^#?(?:[0-9a-fA-F]{3,4}){1,2}$: 3, 4, 6, 7 or 8 digits.
-  const size_t s = !h.empty() && h[0] == '#' ? 1 : 0;
-  const size_t digits = h.size() - s;
-  if (digits < 3 || digits > 8 || digits == 5) return false;
-  for (size_t i = s; i < h.size(); ++i)
-    if (HexDigit(h[i]) < 0) return false;
-  auto pair = [&](size_t at) { return float(HexDigit(h[at]) * 16 + HexDigit(h[at + 1])) / 255.0f; };
-  auto single = [&](size_t at) { return float(HexDigit(h[at]) * 17) / 255.0f; };
-  if (digits == 8) {
-    out = {pair(s), pair(s + 2), pair(s + 4), pair(s + 6)};
-  } else if (digits == 6) {
-    out = {pair(s), pair(s + 2), pair(s + 4), 1.0f};
-  } else {
-    out = {single(s), single(s + 1), single(s + 2), digits == 4 ? single(s + 3) : 1.0f};
-  }
-  return true;
-}
-
-std::string FormatHexColor(const glm::vec4& c, bool withAlpha) {
-  char buf[12];
-  if (withAlpha)
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-  else
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", Byte(c.r), Byte(c.g), Byte(c.b));
-  return buf;
-}
 
 glm::vec3 HsvToRgb(float h, float s, float v) {
   h = Clamp01(h);
@@ -304,11 +265,12 @@ std::string ColorPicker::SelectedHex() const {
 }
 
 bool ColorPicker::ApplyHex() {
-  glm::vec4 c;
-  if (!ParseHexColor(hex_, c)) {
+  const std::optional<glm::vec4> parsed = ParseHexColor(hex_);
+  if (!parsed) {
     rejected_ = true;
     return false;
   }
+  glm::vec4 c = *parsed;
   if (!showAlpha) c.a = color_.a;  // a picker without alpha keeps it as it is
   editing_ = false;
   if (!SetColor(c)) Changed(false);  // the same colour: the text is tidied all the same

@@ -18,13 +18,6 @@
 
 namespace sky {
 
-// Hex colour texts: an optional "#", then 3, 4, 6 or 8 hex digits (7 pass
-// the pattern too; their first three digits are read as the short form).
-// False, and (0, 0, 0, 0), for anything else.
-bool ParseHexColor(std::string_view text, glm::vec4& out);
-// "#RRGGBB" or "#RRGGBBAA", upper-case, 8 bits per channel.
-std::string FormatHexColor(const glm::vec4& c, bool withAlpha);
-
 glm::vec3 HsvToRgb(float h, float s, float v);  // h, s, v and the result in 0..1
 
 // Where each part of a picker lies inside its rect (pixels, y down).

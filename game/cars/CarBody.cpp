@@ -7,6 +7,7 @@
 
 #include "game/cars/CarShapes.h"
 #include "game/tracks/LowPoly.h"
+#include "platform/color_text.h"
 #include "platform/log.h"
 #include "platform/math.h"
 #include "platform/physics.h"
@@ -15,7 +16,7 @@
 
 namespace skyramp {
 
-using lowpoly::Hex;
+using sky::HexColor;
 
 void CarBody::Describe(sky::ClassInfo<CarBody>& c) {
   c.field("shape", &CarBody::shape)
@@ -45,26 +46,28 @@ void SetMesh(sky::GameObject* o, std::shared_ptr<const sky::Mesh> mesh) {
 
 std::shared_ptr<sky::Mesh> WheelMesh(float radius, float width) {
   auto m = std::make_shared<sky::Mesh>();
-  lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius, width, 10, Hex("#1E1F22"), Hex("#2A2B2F"));
+  lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius, width, 10, HexColor("#1E1F22"),
+                    HexColor("#2A2B2F"));
   // Spokes on both faces of the hub, a little proud of the rim, so the wheel is seen to turn.
   for (int k = 0; k < 3; ++k) {
     const glm::quat rot = glm::angleAxis(1.0471976f * float(k), glm::vec3(1, 0, 0));
     const glm::vec3 u = rot * glm::vec3(0, radius * 0.45f, 0), v = rot * glm::vec3(0, 0, 0.035f);
     for (float side : {-1.0f, 1.0f}) {
       const glm::vec3 c(side * (width * 0.5f + 0.015f), 0, 0);
-      lowpoly::Face(*m, {c - u - v, c + u - v, c + u + v, c - u + v}, {side, 0, 0}, Hex("#7C838C"));
+      lowpoly::Face(*m, {c - u - v, c + u - v, c + u + v, c - u + v}, {side, 0, 0},
+                    HexColor("#7C838C"));
     }
   }
   // The rim is sub-mesh 1: material slot 1 of the wheel gives its colour.
   m->BeginSubMesh();
-  lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius * 0.55f, width + 0.02f, 8, Hex("#E4E7EB"),
+  lowpoly::Cylinder(*m, glm::vec3(0.0f), 0, radius * 0.55f, width + 0.02f, 8, HexColor("#E4E7EB"),
                     glm::vec4(1.0f));
   return m;
 }
 
 std::shared_ptr<sky::Mesh> SteeringWheelMesh() {
   auto m = std::make_shared<sky::Mesh>();
-  const glm::vec4 black = Hex("#1B1C1F");
+  const glm::vec4 black = HexColor("#1B1C1F");
   constexpr int kParts = 8;
   constexpr float kRadius = 0.17f;
   for (int i = 0; i < kParts; ++i) {
@@ -73,7 +76,7 @@ std::shared_ptr<sky::Mesh> SteeringWheelMesh() {
     lowpoly::Box(*m, rot * glm::vec3(0, kRadius, 0), {0.14f, 0.035f, 0.035f}, black, rot);
   }
   lowpoly::Box(*m, glm::vec3(0.0f), {0.34f, 0.03f, 0.03f}, black);
-  lowpoly::Box(*m, glm::vec3(0.0f), {0.08f, 0.08f, 0.05f}, Hex("#3A3D44"));
+  lowpoly::Box(*m, glm::vec3(0.0f), {0.08f, 0.08f, 0.05f}, HexColor("#3A3D44"));
   return m;
 }
 

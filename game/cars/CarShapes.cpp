@@ -15,10 +15,11 @@
 
 #include "game/cars/CarBody.h"
 #include "game/tracks/LowPoly.h"
+#include "platform/color_text.h"
 
 namespace skyramp {
 
-using lowpoly::Hex;
+using sky::HexColor;
 
 namespace {
 
@@ -144,9 +145,12 @@ const Recipe& RecipeOf(std::string_view name) {
 
 // Palette of the unpainted parts.
 const glm::vec4 kPaint(1.0f);  // the paint material gives the colour
-const glm::vec4 kDark = Hex("#24272D"), kInterior = Hex("#3A3F48"), kChrome = Hex("#C9CED6");
-const glm::vec4 kHead = Hex("#FFF4C2"), kTail = Hex("#E53935"), kGlass = Hex("#6F9CC0");
-const glm::vec4 kSuit = Hex("#FF7A1A"), kHelmet = Hex("#FFD23F"), kVisor = Hex("#1B2430");
+const glm::vec4 kDark = HexColor("#24272D"), kInterior = HexColor("#3A3F48"),
+                kChrome = HexColor("#C9CED6");
+const glm::vec4 kHead = HexColor("#FFF4C2"), kTail = HexColor("#E53935"),
+                kGlass = HexColor("#6F9CC0");
+const glm::vec4 kSuit = HexColor("#FF7A1A"), kHelmet = HexColor("#FFD23F"),
+                kVisor = HexColor("#1B2430");
 
 // A box from `a` to `b` with a square section of `t`.
 void Beam(sky::Mesh& m, const glm::vec3& a, const glm::vec3& b, float t, const glm::vec4& color) {
@@ -442,7 +446,7 @@ class Builder {
     const float py = r.bottom + rh * 0.35f;
     Quad(out_.trim, {-0.22f, py, zR - 0.001f}, {0.22f, py, zR - 0.001f},
          {0.22f, py + 0.1f, zR - 0.001f}, {-0.22f, py + 0.1f, zR - 0.001f}, {0, py, 0},
-         Hex("#F4F6F8"));
+         HexColor("#F4F6F8"));
     const std::vector<float> pipes =
         s_.twinPipes ? std::vector<float>{-0.45f, 0.45f} : std::vector<float>{hw_ * 0.55f};
     for (float x : pipes)
@@ -464,7 +468,8 @@ class Builder {
         for (float side : {-1.0f, 1.0f}) {
           const float x0 = side * 0.1f, x1 = side * 0.26f;
           Quad(out_.trim, {x0, a.top + 0.004f, a.z}, {x1, a.top + 0.004f, a.z},
-               {x1, b.top + 0.004f, b.z}, {x0, b.top + 0.004f, b.z}, {0, -10, 0}, Hex("#F4F6F8"));
+               {x1, b.top + 0.004f, b.z}, {x0, b.top + 0.004f, b.z}, {0, -10, 0},
+               HexColor("#F4F6F8"));
         }
       }
     }
@@ -510,7 +515,7 @@ class Builder {
       const Section& r = sections_.front();
       const float rad = std::min(car_.wheelRadius * 0.9f, (r.top - r.bottom) * 0.5f + 0.15f);
       const glm::vec3 at(0, r.bottom + (r.top - r.bottom) * 0.6f, zr_ - 0.14f);
-      lowpoly::Cylinder(out_.trim, at, 2, rad, 0.22f, 8, Hex("#1E1F22"), Hex("#2A2B2F"));
+      lowpoly::Cylinder(out_.trim, at, 2, rad, 0.22f, 8, HexColor("#1E1F22"), HexColor("#2A2B2F"));
       lowpoly::Cylinder(out_.trim, at, 2, rad * 0.5f, 0.24f, 8, kChrome, kChrome);
     }
     if (s_.engine) {
@@ -518,7 +523,7 @@ class Builder {
       if (z1 > z0 + 0.2f) {
         const float y = TopAt((z0 + z1) * 0.5f);
         lowpoly::Box(out_.trim, {0, y + 0.13f, (z0 + z1) * 0.5f}, {0.7f, 0.26f, z1 - z0},
-                     Hex("#5A6069"));
+                     HexColor("#5A6069"));
         lowpoly::Box(out_.trim, {0, y + 0.3f, (z0 + z1) * 0.5f}, {0.36f, 0.08f, (z1 - z0) * 0.6f},
                      kChrome);
         for (float side : {-1.0f, 1.0f})

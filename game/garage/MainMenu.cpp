@@ -5,6 +5,7 @@
 #include "game/garage/menu_util.h"
 #include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/adverts.h"
 #include "game/services/GPGManager.h"
 #include "game/startup/SplashScript.h"
 #include "game/startup/music_player.h"
@@ -28,7 +29,7 @@ std::string UnlockKey(int n) {
 // Start-up
 
 void MainMenu::Start() {
-  MenuEntryBanners(world());  // before "ADD" exists: a brand-new profile shows no banner
+  MenuEntryBanners(world());  // before the adverts switch is set: a new profile shows no banner
   SetShown(MainBg, true);
   instance = this;
   world().audio().SetPaused(false);
@@ -48,7 +49,7 @@ void MainMenu::Start() {
   Invoke(&MainMenu::TutState, 0.5f);
   if (!prefs.HasKey("Quality")) prefs.SetInt("Quality", 1);
   ShowArrowsFor(count);
-  if (!prefs.HasKey("ADD")) prefs.SetInt("ADD", 1);
+  SwitchAdvertsOnIfUnset(prefs);
   QualitySetting();
   Sounds();
   sky::Log::Info("Count= ", count);
@@ -386,8 +387,9 @@ void MainMenu::OpenGarage() {
   ShowLockFor(count);
   UpdateSelectHint();
   CameraMove::instance->target = instantiatedCar;
-  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15) {
-    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(0);
+  if (AdvertsOn(prefs) && prefs.GetInt("TutStates") > 15) {
+    if (AdManager* ads = AdManager::Instance(world()).get())
+      ads->ShowSequence(AdSequenceId::Garage);
   }
 }
 
@@ -410,8 +412,9 @@ void MainMenu::Back() {
   CameraMove::instance->target = instantiatedCar;
   if (sky::GameObject* templ = Pick(vehicalList, count, "vehicalList", *this).get())
     sky::Log::Info("Vehical Name= ", templ->name);
-  if (prefs.GetInt("ADD") == 1) {
-    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(3);
+  if (AdvertsOn(prefs)) {
+    if (AdManager* ads = AdManager::Instance(world()).get())
+      ads->ShowSequence(AdSequenceId::BackHome);
   }
 }
 

@@ -1,8 +1,7 @@
 #include "game/garage/hexColorGetter.h"
 
 #include "game/garage/MainMenu.h"
-#include "platform/app_services.h"
-#include "platform/color_picker.h"
+#include "platform/color_text.h"
 #include "platform/log.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"
@@ -25,7 +24,7 @@ sky::MeshRenderer* ModelRenderer(sky::GameObject& o) {
 bool StoredCarColor(sky::World& world, const std::string& key, glm::vec4& out) {
   const std::string text = world.store().GetString(key);
   if (text.empty()) return false;
-  const auto c = sky::AppServices::ParseHtmlColor(text);
+  const auto c = sky::ParseColorText(text);
   if (!c) {
     sky::Log::Warn("paint: \"", key, "\" holds \"", text,
                    "\", which is no colour; the car keeps its paint");
@@ -56,7 +55,9 @@ std::string hexColorGetter::ColorToHex(const glm::vec4& color) const {
 }
 
 bool hexColorGetter::HexToColor(const std::string& hex, glm::vec4& color) {
-  return sky::ParseHexColor(hex, color);
+  const auto parsed = sky::ParseHexColor(hex);
+  color = parsed.value_or(glm::vec4(0.0f));
+  return parsed.has_value();
 }
 
 void hexColorGetter::ColorPrefrenceSetter() {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/adverts.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
@@ -44,7 +45,7 @@ void MakeDisplayModel(sky::GameObject& car) {
 }
 
 void MenuEntryBanners(sky::World& world) {
-  if (world.store().GetInt("ADD") != 1) return;
+  if (!AdvertsOn(world.store())) return;
   AdManager* ads = AdManager::Instance(world).get();
   if (!ads) return;
   ads->HideBanner02();

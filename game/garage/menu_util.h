@@ -28,7 +28,7 @@ bool CanBrowse(int count, int step, int lastCar, std::string_view screen);
 // controllers are switched off, so the car stands still on the pedestal.
 void MakeDisplayModel(sky::GameObject& car);
 
-// The menus' entry step: with adverts on ("ADD" = 1) hide the second and the
+// The menus' entry step: with adverts on (AdvertsOn) hide the second and the
 // rectangle banner, then show the main banner once the release date allows.
 void MenuEntryBanners(sky::World& world);
 

@@ -471,7 +471,7 @@ void AdManager::Describe(sky::ClassInfo<AdManager>& c) {
       .method("HideBanner02", &AdManager::HideBanner02)
       .method("ShowAdmobBannerRectangle", &AdManager::ShowAdmobBannerRectangle)
       .method("HideAdmobBannerRectangle", &AdManager::HideAdmobBannerRectangle)
-      .method("ShowSequence", &AdManager::ShowSequence)
+      .method("ShowSequence", static_cast<void (AdManager::*)(int)>(&AdManager::ShowSequence))
       .method("LoadFbInterstitial", &AdManager::LoadFbInterstitial)
       .method("RequestRewardBasedVideo", &AdManager::RequestRewardBasedVideo)
       .method("RewardedAdReward", &AdManager::RewardedAdReward);

@@ -11,6 +11,7 @@
 
 #include "game/monetisation/AdMob.h"
 #include "game/monetisation/AdSequence.h"
+#include "game/monetisation/adverts.h"
 #include "platform/app_services.h"
 #include "platform/class_info.h"
 #include "platform/object.h"
@@ -56,7 +57,8 @@ class AdManager : public sky::Behaviour {
   void OnDestroy() override;
 
   void initialize();
-  void ShowSequence(int sequenceId);
+  void ShowSequence(int sequenceId);  // scenes and tests: an id out of range does nothing
+  void ShowSequence(AdSequenceId id) { ShowSequence(static_cast<int>(id)); }
   bool showAdNetwork(AdNetwork network);
   void ShowFailover(AdNetwork current, AdNetwork failOver);
   void ShowDefaultFailover(AdNetwork current);

@@ -4,6 +4,7 @@
 
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RewardManager.h"
+#include "game/monetisation/adverts.h"
 #include "platform/math.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"
@@ -50,8 +51,8 @@ void FreeCashOffer::Watch(const Terms& t) {
     rewards->*waiting[t.number - 1] = 1;
     rewards->RewardType = t.number;
   }
-  // Asked for by the player: not gated by "ADD".
-  if (AdManager* ads = AdManager::Instance(w).get()) ads->ShowSequence(4);
+  // Asked for by the player: not gated by AdvertsOn.
+  if (AdManager* ads = AdManager::Instance(w).get()) ads->ShowSequence(AdSequenceId::RewardedVideo);
 }
 
 }  // namespace skyramp

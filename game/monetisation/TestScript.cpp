@@ -1,6 +1,7 @@
 #include "game/monetisation/TestScript.h"
 
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/adverts.h"
 
 namespace skyramp {
 
@@ -25,7 +26,7 @@ void TestScript::HideBanner() {
   WithAds(world(), [](AdManager& a) { a.HideBanner02(); });
 }
 void TestScript::Showint() {
-  WithAds(world(), [](AdManager& a) { a.ShowSequence(0); });
+  WithAds(world(), [](AdManager& a) { a.ShowSequence(AdSequenceId::Garage); });
 }
 
 void TestScript::Describe(sky::ClassInfo<TestScript>& c) {

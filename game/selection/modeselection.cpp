@@ -3,6 +3,7 @@
 #include "game/garage/menu_util.h"
 #include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/adverts.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
@@ -32,8 +33,9 @@ void modeselection::Tutstats() {
 void modeselection::SceneLoad(const std::string& sceneStatus) {
   const sky::ProfileStore& prefs = world().store();
   if (prefs.GetInt("TutStates") == 5) SetShown(Tutstates, false);
-  if (prefs.GetInt("ADD") == 1 && prefs.GetInt("TutStates") > 15) {
-    if (AdManager* ads = AdManager::Instance(world()).get()) ads->ShowSequence(1);
+  if (AdvertsOn(prefs) && prefs.GetInt("TutStates") > 15) {
+    if (AdManager* ads = AdManager::Instance(world()).get())
+      ads->ShowSequence(AdSequenceId::ToLevelGrid);
   }
   SetShown(loading, true);
   // Real time: the wait ends even while the game is paused.

@@ -5,6 +5,7 @@
 #include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RewardManager.h"
+#include "game/monetisation/adverts.h"
 #include "game/selection/levelselection.h"
 #include "game/services/GPGManager.h"
 #include "game/session/BestRun.h"
@@ -81,7 +82,7 @@ void GamePlay::Start() {
   ApplySoundVolume(w);
   instance = this;
 
-  if (AdManager* ads = Ads(w); ads && prefs.GetInt("ADD") == 1) {
+  if (AdManager* ads = Ads(w); ads && AdvertsOn(prefs)) {
     ads->HideBanner02();
     ads->HideAdmobBannerRectangle();
     if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
@@ -284,7 +285,7 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     Invoke(&GamePlay::PauseDelay, 3.0f);
   } else if (name == "Resume") {
     LoadingScript::Loading_Index = 0;
-    if (AdManager* ads = Ads(w); ads && prefs.GetInt("ADD") == 1 && ads->ShowAdsForTimeCheck())
+    if (AdManager* ads = Ads(w); ads && AdvertsOn(prefs) && ads->ShowAdsForTimeCheck())
       ads->ShowBanner();
     btnClickSound();
     w.audio().SetPaused(false);
@@ -302,7 +303,7 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     LoadingScript::Loading_Index = 0;
     w.scenes().Load("Main");
     btnClickSound();
-    if (AdManager* ads = Ads(w); ads && prefs.GetInt("ADD") == 1) ads->ShowSequence(3);
+    if (AdManager* ads = Ads(w); ads && AdvertsOn(prefs)) ads->ShowSequence(AdSequenceId::BackHome);
     w.audio().SetPaused(false);
     SetShown(upperBar, false);
     w.time().timeScale = 1.0f;
@@ -466,11 +467,11 @@ void GamePlay::ShowClaimPanel() {
 void GamePlay::PanelAdverts() {
   sky::World& w = world();
   AdManager* ads = Ads(w);
-  if (!ads || w.store().GetInt("ADD") != 1) return;
+  if (!ads || !AdvertsOn(w.store())) return;
   ads->HideBanner02();
   ads->HideAdmobBannerRectangle();
   if (w.store().GetInt("TutStates") >= 16) {
-    ads->ShowSequence(2);
+    ads->ShowSequence(AdSequenceId::Panels);
     if (ads->ShowAdsForTimeCheck()) ads->ShowBanner();
   } else {
     // The level's banner goes too: the first run's hints sit where it is.
@@ -688,9 +689,9 @@ void GamePlay::RequestRewardedVideo(int rewardKind) {
     rewards->RewardType = rewardKind;
     rewards->levelRequester = this;
   }
-  // Asked for by the player: not gated by "ADD".
+  // Asked for by the player: not gated by AdvertsOn.
   if (AdManager* ads = Ads(w))
-    ads->ShowSequence(4);
+    ads->ShowSequence(AdSequenceId::RewardedVideo);
   else if (rewards)
     rewards->RewardedAdMissed(RewardManager::NotShown);
 }

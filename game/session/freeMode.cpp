@@ -5,6 +5,7 @@
 
 #include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/adverts.h"
 #include "game/services/GPGManager.h"
 #include "game/session/session_util.h"
 #include "platform/audio.h"
@@ -28,9 +29,11 @@ int DrawIndex(sky::World& w, size_t count) {
   return n > 0 ? w.RandomRange(0, n) : -1;
 }
 
-bool AdsOn(sky::World& w) { return w.store().GetInt("ADD") == 1; }
+bool AdsOn(sky::World& w) {
+  return AdvertsOn(w.store());
+}
 
-void Sequence(sky::World& w, int id) {
+void Sequence(sky::World& w, AdSequenceId id) {
   if (AdManager* ads = AdManager::Instance(w).get()) ads->ShowSequence(id);
 }
 
@@ -121,7 +124,7 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
   const std::string& name = btn->name;
   if (name == "Paus") {
     w.time().timeScale = 0.0f;
-    if (AdsOn(w)) Sequence(w, 0);
+    if (AdsOn(w)) Sequence(w, AdSequenceId::Garage);
     w.audio().SetPaused(true);
     SetShown(pausPanel, true);
   } else if (name == "Resume") {
@@ -133,7 +136,7 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
     w.scenes().Load("FreeMode");
   } else if (name == "Home") {
     w.audio().SetPaused(false);
-    if (AdsOn(w)) Sequence(w, 2);
+    if (AdsOn(w)) Sequence(w, AdSequenceId::Panels);
     w.scenes().Load("Main");
   } else if (name == "Tilday") {
     prefs.SetInt("CarControl", 1);
@@ -215,7 +218,7 @@ void freeMode::RewardOK() {
   SetShown(rewardPanel, false);
   StartCountdown();
   w.time().timeScale = 1.0f;
-  if (AdsOn(w)) Sequence(w, 3);
+  if (AdsOn(w)) Sequence(w, AdSequenceId::BackHome);
 }
 
 void freeMode::ShowTotals() {

@@ -1,6 +1,7 @@
 #include "game/startup/LoadingScript.h"
 
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/adverts.h"
 #include "game/startup/progress_bar.h"
 #include "platform/log.h"
 #include "platform/profile_store.h"
@@ -22,7 +23,7 @@ int LoadingScript::PanelIndex() {
 }
 
 void LoadingScript::OnEnable() {
-  if (world().store().GetInt("ADD") == 1) {
+  if (AdvertsOn(world().store())) {
     if (AdManager* ads = AdManager::Instance(world()).get()) {
       ads->ShowAdmobBannerRectangle();
       ads->HideBanner02();
@@ -45,7 +46,7 @@ void LoadingScript::OnDisable() {
     if (i < ProgressText.size()) ProgressText[i]->text.clear();
     if (i < slider.size()) slider[i]->SetFillAmount(0.0f);
   }
-  if (world().store().GetInt("ADD") == 1 && Loading_Index == 0) {
+  if (AdvertsOn(world().store()) && Loading_Index == 0) {
     if (AdManager* ads = AdManager::Instance(world()).get()) {
       if (ads->ShowAdsForTimeCheck()) ads->HideBanner();
       ads->HideAdmobBannerRectangle();

@@ -15,7 +15,7 @@ void Splaash::Start() {
   KeepOrDropMusic(world(), music, created);
   SetMusicVolume(music, prefs.GetFloat("Music"));
   StartCoroutine(Play());
-  // This banner does not look at "ADD".
+  // This banner does not look at AdvertsOn.
   if (AdManager* ads = AdManager::Instance(world()).get(); ads && ads->ShowAdsForTimeCheck())
     ads->ShowAdmobBannerRectangle();
 }

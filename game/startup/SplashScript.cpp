@@ -1,6 +1,7 @@
 #include "game/startup/SplashScript.h"
 
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/adverts.h"
 #include "game/startup/music_player.h"
 #include "game/startup/progress_bar.h"
 #include "platform/profile_store.h"
@@ -13,7 +14,7 @@ namespace skyramp {
 void SplashScript::Start() {
   instance = this;
   sky::ProfileStore& prefs = world().store();
-  if (prefs.GetInt("ADD") == 1) {
+  if (AdvertsOn(prefs)) {
     if (AdManager* ads = AdManager::Instance(world()).get()) {
       ads->ShowAdmobBannerRectangle();
       ads->HideBanner02();

@@ -8,6 +8,7 @@
 #include "game/session/FallCatcher.h"
 #include "game/tracks/LowPoly.h"
 #include "platform/assets.h"
+#include "platform/color_text.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render_model.h"
@@ -153,8 +154,10 @@ bool LoadMapFile(const std::string& path, const std::string& name, MapDescriptio
     else if (kind == "strip") piece.kind = MapPiece::Kind::Strip;
     else return fail(where, "unknown kind '" + kind + "'");
     if (p.contains("color")) {
-      if (!p["color"].is_string()) return fail(where, "'color' must be \"#RRGGBB\"");
-      piece.color = lowpoly::Hex(p["color"].get<std::string>().c_str());
+      const auto color = p["color"].is_string() ? sky::ParseColorText(p["color"].get<std::string>())
+                                                : std::nullopt;
+      if (!color) return fail(where, "'color' must be a colour text such as \"#RRGGBB\"");
+      piece.color = *color;
     }
     if (p.contains("shadow")) {
       if (!p["shadow"].is_boolean()) return fail(where, "'shadow' must be true or false");

@@ -5,7 +5,7 @@
 //
 //   { "name": "Sky Park",
 //     "pieces": [ {"group": "Hub", "center": [x, y, z], "size": [w, h, l],
-//                  "heading": 0, "pitch": 0, "bank": 0, "color": "#RRGGBB",
+//                  "heading": 0, "pitch": 0, "bank": 0, "color": "#RRGGBB" (any colour text),
 //                  "kind": "solid" | "deco" | "rock", "shadow": false},
 //                 {"group": "Ring", "kind": "strip", "rows": [[[x, y, z], ...], ...],
 //                  "depth": 1.5, "color": "#RRGGBB"} ],

@@ -89,12 +89,6 @@ void Polygon(sky::Mesh& m, const glm::vec3* corners, size_t n, const glm::vec3& 
   Emit(m, corners, n, outward, &color);
 }
 
-glm::vec4 Hex(const char* rgb) {
-  if (rgb && rgb[0] == '#') ++rgb;
-  const unsigned long v = std::strtoul(rgb ? rgb : "0", nullptr, 16);
-  return {float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f, 1.0f};
-}
-
 glm::vec4 Shade(const glm::vec4& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 }  // namespace skyramp::lowpoly

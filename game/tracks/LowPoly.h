@@ -25,8 +25,6 @@ void Box(sky::Mesh& m, const glm::vec3& center, const glm::vec3& size, const glm
 void Cylinder(sky::Mesh& m, const glm::vec3& center, int axis, float radius, float length, int sides,
               const glm::vec4& sideColor, const glm::vec4& capColor);
 
-// "#RRGGBB" as a colour, for readable palettes in code.
-glm::vec4 Hex(const char* rgb);
 glm::vec4 Shade(const glm::vec4& c, float k);
 
 }  // namespace skyramp::lowpoly

@@ -9,6 +9,7 @@
 #include "game/session/Rotator.h"
 #include "game/tracks/LowPoly.h"
 #include "platform/assets.h"
+#include "platform/color_text.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render_model.h"
@@ -16,8 +17,8 @@
 
 namespace skyramp {
 
-using lowpoly::Hex;
 using lowpoly::Shade;
+using sky::HexColor;
 
 namespace {
 
@@ -32,7 +33,7 @@ glm::quat LookRotation(const glm::vec3& forward) {
 
 std::shared_ptr<sky::Mesh> CoinMesh() {
   auto m = std::make_shared<sky::Mesh>();
-  const glm::vec4 gold = Hex("#FFC83D");
+  const glm::vec4 gold = HexColor("#FFC83D");
   // The rim a shade darker than the faces, so an edge-on coin still reads as gold.
   lowpoly::Cylinder(*m, glm::vec3(0.0f), 2, 0.55f, 0.14f, 10, Shade(gold, 0.9f), gold);
   return m;
@@ -40,7 +41,7 @@ std::shared_ptr<sky::Mesh> CoinMesh() {
 
 std::shared_ptr<sky::Mesh> CanisterMesh() {
   auto m = std::make_shared<sky::Mesh>();
-  const glm::vec4 blue = Hex("#1E88E5"), white = Hex("#FFFFFF");
+  const glm::vec4 blue = HexColor("#1E88E5"), white = HexColor("#FFFFFF");
   lowpoly::Cylinder(*m, glm::vec3(0.0f), 1, 0.35f, 1.0f, 8, blue, white);
   lowpoly::Cylinder(*m, glm::vec3(0, 0.62f, 0), 1, 0.14f, 0.24f, 6, white, white);
   return m;
@@ -57,9 +58,9 @@ constexpr float kBannerBottom = 4.3f;
 // has a collider.
 std::shared_ptr<sky::Mesh> GateMesh(float width, bool finish) {
   auto m = std::make_shared<sky::Mesh>();
-  const glm::vec4 teal = Hex("#00D1B2"), tealDark = Hex("#00A38B"), white = Hex("#FFFFFF"),
-                  ink = Hex("#1B1B1B"), red = Hex("#E63946"), base = Hex("#3A4250"),
-                  flag = Hex("#FFC83D");
+  const glm::vec4 teal = HexColor("#00D1B2"), tealDark = HexColor("#00A38B"),
+                  white = HexColor("#FFFFFF"), ink = HexColor("#1B1B1B"), red = HexColor("#E63946"),
+                  base = HexColor("#3A4250"), flag = HexColor("#FFC83D");
   const float x = width * 0.5f + 0.75f;  // pillar centres, clear of the rails
   const float rise = std::clamp(x * 0.35f, 0.8f, 2.4f);
   const float band = 0.5f, depth = 0.5f;
@@ -149,8 +150,12 @@ struct MeshSet {
     if (!slot) {
       switch (kind) {
         case PickupKind::Finish: slot = GateMesh(width, true); break;
-        case PickupKind::SpeedEnter: slot = StripeMesh(width, Hex("#43D17A")); break;
-        case PickupKind::SpeedExit: slot = StripeMesh(width, Hex("#FF4D4D")); break;
+        case PickupKind::SpeedEnter:
+          slot = StripeMesh(width, HexColor("#43D17A"));
+          break;
+        case PickupKind::SpeedExit:
+          slot = StripeMesh(width, HexColor("#FF4D4D"));
+          break;
         default: slot = GateMesh(width, false); break;
       }
     }
@@ -172,7 +177,8 @@ struct PropPart {
 // spinning about the hub.
 std::vector<PropPart> PropParts(const ObstacleSlot& s) {
   std::vector<PropPart> parts;
-  const glm::vec4 red = Hex("#E63946"), white = Hex("#F1FAEE"), steel = Hex("#5C677D");
+  const glm::vec4 red = HexColor("#E63946"), white = HexColor("#F1FAEE"),
+                  steel = HexColor("#5C677D");
   if (s.prop == "HurdleMover") {
     parts.push_back({{0.0f, 0.8f, 0.0f}, {0.5f, 1.6f, 0.5f}, 0.0f, steel});
     const int stripes = std::max(2, int(std::round(s.size / 0.8f)));

@@ -8,13 +8,14 @@
 #include <unordered_map>
 
 #include "game/tracks/LowPoly.h"
+#include "platform/color_text.h"
 
 namespace skyramp {
 
 using lowpoly::Face;
-using lowpoly::Hex;
 using lowpoly::Shade;
 using lowpoly::SolidFace;
+using sky::HexColor;
 
 glm::vec3 TrackFrame::forward() const {
   return {std::sin(heading) * std::cos(slope), std::sin(slope), std::cos(heading) * std::cos(slope)};
@@ -144,20 +145,29 @@ constexpr float kMinLaneWidth = 7.0f;  // narrower roads carry no centre line
 
 Palette PaletteFor(PieceType t, int ordinal, float width) {
   static const char* const kAccents[] = {"#FF5A5F", "#2EC4F1"};
-  const glm::vec4 white = Hex("#F4F6F8");
+  const glm::vec4 white = HexColor("#F4F6F8");
   if (t == PieceType::RampUp || t == PieceType::RampDown) {
-    const glm::vec4 orange = Hex("#FF9F1C");
-    return {orange, Hex("#FFFFFF"), Shade(orange, 0.72f), Hex("#E63946"), 1.5f, Marking::Chevrons,
+    const glm::vec4 orange = HexColor("#FF9F1C");
+    return {orange,
+            HexColor("#FFFFFF"),
+            Shade(orange, 0.72f),
+            HexColor("#E63946"),
+            1.5f,
+            Marking::Chevrons,
             white};
   }
   if (t == PieceType::Beam) {
-    const glm::vec4 yellow = Hex("#FFD23F");
-    return {Hex("#9AA1AA"), yellow, Shade(yellow, 0.7f), Hex("#26282C"), 1.5f,
-            Marking::None,  white};
+    const glm::vec4 yellow = HexColor("#FFD23F");
+    return {HexColor("#9AA1AA"), yellow, Shade(yellow, 0.7f), HexColor("#26282C"), 1.5f,
+            Marking::None,       white};
   }
-  const glm::vec4 accent = Hex(kAccents[ordinal % 2]);
-  return {Hex("#8C929B"), accent, Shade(accent, 0.7f),
-          white,          2.0f,   width >= kMinLaneWidth ? Marking::Dashes : Marking::None,
+  const glm::vec4 accent = HexColor(kAccents[ordinal % 2]);
+  return {HexColor("#8C929B"),
+          accent,
+          Shade(accent, 0.7f),
+          white,
+          2.0f,
+          width >= kMinLaneWidth ? Marking::Dashes : Marking::None,
           white};
 }
 
@@ -226,7 +236,7 @@ void Paint(sky::Mesh& vis, const Ring& a, const Ring& b, float s0, float s1, con
 
 void Segment(sky::Mesh& vis, sky::Mesh& solid, const Ring& a, const Ring& b, const Palette& c,
              bool barriers, float s0, float s1) {
-  const glm::vec4 bottom = Hex("#4B5059");
+  const glm::vec4 bottom = HexColor("#4B5059");
   const glm::vec3 out = (a.right + b.right) * 0.5f;
   Kerb(vis, a.l0, a.l1, b.l0, b.l1, s0, s1, c);
   Face(vis, {a.l1, b.l1, b.r1, a.r1}, kUp, c.top);

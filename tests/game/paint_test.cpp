@@ -19,6 +19,7 @@
 #include "game/session/Carcontroller.h"
 #include "platform/assets.h"
 #include "platform/color_picker.h"
+#include "platform/color_text.h"
 #include "platform/render_model.h"
 #include "tests/game/menu_helpers.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/adverts.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
 #include "game/startup/SplashScript.h"
@@ -76,6 +77,30 @@ TEST(Splash, BannersFollowTheAdvertsFlag) {
     EXPECT_EQ(ads->isShowingRectangle, add == 1) << "ADD=" << add;
     EXPECT_EQ(ads->isShowingBanner, add == 1) << "ADD=" << add;
     EXPECT_EQ(ads->isShowingBanner02, add == 0) << "ADD=" << add;
+  }
+}
+
+// Callers name the sequence they ask for; the scene lists them by position.
+TEST(Splash, TheSceneHasEverySequenceTheCallersNameAndOnlyTheRewardedOnePaysVideos) {
+  auto world = skytest::MakeWorld();
+  ASSERT_TRUE(world->scenes().LoadNow("Splash"));
+  const AdManager* ads = world->FindObjectOfType<AdManager>();
+  ASSERT_NE(ads, nullptr);
+  const int rewarded = static_cast<int>(skyramp::AdSequenceId::RewardedVideo);
+  ASSERT_EQ(ads->adSequences.size(), size_t(rewarded) + 1);
+  auto paysAVideo = [](skyramp::AdNetwork n) {
+    return n == skyramp::AdNetwork::ADMOBREWARDEDVIDEO ||
+           n == skyramp::AdNetwork::QUARNADSREWARDEDVIDEO ||
+           n == skyramp::AdNetwork::FACEBOOKREWARDEDVIDEO;
+  };
+  for (int id = 0; id <= rewarded; ++id) {
+    const skyramp::AdSequence& s = ads->adSequences[size_t(id)];
+    for (skyramp::AdNetwork n : s.adSequence) {
+      EXPECT_EQ(paysAVideo(n), id == rewarded) << "sequence " << id;
+    }
+    if (id == rewarded) {
+      EXPECT_FALSE(s.skipFirst) << "a video the player asks for is served at once";
+    }
   }
 }
 

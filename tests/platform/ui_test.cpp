@@ -1,5 +1,5 @@
 // UI widgets (fill, buttons, sliders, pointer events, animator), the input
-// model, and the app services the UI leans on (colour texts, links).
+// model, and the app services the UI leans on (links).
 #include <cmath>
 #include <limits>
 #include <string>
@@ -199,45 +199,6 @@ TEST(UiInput, KeyPressLastsOneFrameAndAxesScalePointerMovement) {
   EXPECT_TRUE(input.GetKey(sky::Key::Boost));
   EXPECT_FALSE(input.GetKeyDown(sky::Key::Boost));
   EXPECT_EQ(input.GetAxis("Mouse X"), 0.0f);
-}
-
-TEST(AppServicesColor, ParsesHtmlColorTexts) {
-  const struct {
-    const char* text;
-    bool ok;
-    glm::vec4 color;
-  } cases[] = {
-      {"#FF8000", true, {1.0f, 128 / 255.0f, 0.0f, 1.0f}},
-      {"#ff8000", true, {1.0f, 128 / 255.0f, 0.0f, 1.0f}},
-      {"#0000FF80", true, {0.0f, 0.0f, 1.0f, 128 / 255.0f}},
-      {"#F0a", true, {1.0f, 0.0f, 170 / 255.0f, 1.0f}},
-      {"Red", true, {1.0f, 0.0f, 0.0f, 1.0f}},
-      {"grey", true, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1.0f}},
-      {"", false, {}},
-      {"#", false, {}},
-      {"FF8000", false, {}},
-      {"#FF80", false, {}},
-      {"#FF800G", false, {}},
-      {"#FF8000 ", false, {}},
-      {"reddish", false, {}},
-  };
-  for (const auto& c : cases) {
-    const auto parsed = sky::AppServices::ParseHtmlColor(c.text);
-    ASSERT_EQ(parsed.has_value(), c.ok) << '"' << c.text << '"';
-    if (!c.ok) continue;
-    for (int i = 0; i < 4; ++i)
-      EXPECT_FLOAT_EQ((*parsed)[i], c.color[i]) << c.text << " [" << i << "]";
-  }
-}
-
-TEST(AppServicesColor, WritesUpperCaseHexThatReadsBack) {
-  EXPECT_EQ(sky::AppServices::ToHtmlColor({1.0f, 0.5f, 0.0f, 0.25f}), "#FF8000");
-  EXPECT_EQ(sky::AppServices::ToHtmlColor({1.0f, 0.5f, 0.0f, 0.25f}, true), "#FF800040");
-  EXPECT_EQ(sky::AppServices::ToHtmlColor({2.0f, -1.0f, std::nanf(""), 1.0f}), "#FF0000");
-  const glm::vec4 paint{0.2f, 0.4f, 0.6f, 1.0f};
-  const auto back = sky::AppServices::ParseHtmlColor(sky::AppServices::ToHtmlColor(paint));
-  ASSERT_TRUE(back.has_value());
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR((*back)[i], paint[i], 0.5f / 255);
 }
 
 TEST(AppServicesUrl, OpensOnlyPlainWebLinks) {

@@ -82,6 +82,7 @@ def splash_scene():
         "type": "AdManager",
         # Banners only from this date on (the device's local time).
         "Day": 1, "Month": 6, "Year": 2026,
+        # In the order of AdSequenceId (game/monetisation/adverts.h): id = position.
         "adSequences": [
             sequence(["ADMOBINTERSTITIAL", "FACEBOOKINTERSTITIAL"], "QUARNADS"),      # 0 garage, free-roam pause
             sequence(["FACEBOOKINTERSTITIAL", "ADMOBINTERSTITIAL"], "QUARNADS"),      # 1 to the level grids
