@@ -1,5 +1,7 @@
 #include "server/http_server.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 
 #include <httplib.h>
@@ -25,6 +27,15 @@ HttpServer::HttpServer(const Api& api, int threads) : api_(api), http_(std::make
   http_->new_task_queue = [n] { return new httplib::ThreadPool(n); };
   http_->set_payload_max_length(kMaxBodyBytes);
   http_->set_tcp_nodelay(true);
+  // The library's own options would set SO_REUSEPORT, letting a second server
+  // bind a port already served and take half its connections: only
+  // SO_REUSEADDR here (a restart may bind at once). The socket is kept to
+  // raise its backlog after the bind.
+  http_->set_socket_options([this](int sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenSocket_ = sock;
+  });
   http_->set_keep_alive_max_count(1000);
   http_->set_keep_alive_timeout(5);
   http_->set_read_timeout(10);
@@ -68,13 +79,18 @@ bool HttpServer::Bind(const std::string& host, int port, std::string& error) {
       error = "cannot listen on " + host;
       return false;
     }
-    return true;
-  }
-  if (!http_->bind_to_port(host.c_str(), port)) {
+  } else if (http_->bind_to_port(host.c_str(), port)) {
+    port_ = port;
+  } else {
     error = "cannot listen on " + host + ":" + std::to_string(port) + " (taken, or not an address of this machine)";
     return false;
   }
-  port_ = port;
+  // The library listens with a backlog of 5, which drops connections when a
+  // crowd of clients arrives at once; listening again on the bound socket raises it.
+  if (listenSocket_ < 0 || ::listen(listenSocket_, SOMAXCONN) != 0) {
+    error = "cannot listen on " + host + ":" + std::to_string(port_);
+    return false;
+  }
   return true;
 }
 

@@ -30,6 +30,7 @@ class HttpServer {
   const Api& api_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
+  int listenSocket_ = -1;
 };
 
 // "127.0.0.1:8080", "[::1]:8080", ":8080" (all addresses). False when it is none of these.

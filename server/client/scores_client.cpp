@@ -26,7 +26,10 @@ Reply ScoresClient::Send(const std::string& method, const std::string& path, con
                       : method == "PUT"   ? http_->Put(path.c_str(), headers, body, "application/json")
                                           : http_->Delete(path.c_str(), headers, body, "application/json");
   Reply reply;
-  if (!r) return reply;
+  if (!r) {
+    reply.error = httplib::to_string(r.error());
+    return reply;
+  }
   reply.status = r->status;
   reply.body = r->body;
   if (r->get_header_value("Content-Type").rfind("application/json", 0) == 0)

@@ -17,6 +17,7 @@ struct Reply {
   int status = 0;  // 0: no answer (refused, reset, timed out)
   nlohmann::json json;  // the body when it is JSON, else null
   std::string body;
+  std::string error;  // why there was no answer
 };
 
 class ScoresClient {

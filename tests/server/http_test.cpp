@@ -3,7 +3,9 @@
 // cap is refused in JSON, and no token ever reaches the log.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "game/session/GhostRecording.h"
 #include "platform/log.h"
@@ -90,7 +92,35 @@ TEST_P(HttpTest, RefusesABodyOverAMegabyteInJson) {
   EXPECT_EQ(c.Health().json["status"], "ok");
 }
 
+TEST_P(HttpTest, ServesACrowdThatArrivesAtOnce) {
+  constexpr int kClients = 200;
+  std::atomic<int> ready{0}, answered{0};
+  std::vector<std::thread> crowd;
+  for (int i = 0; i < kClients; ++i) {
+    crowd.emplace_back([&] {
+      ScoresClient c = Client();
+      ++ready;
+      while (ready < kClients) std::this_thread::yield();
+      if (c.Health().status == 200) ++answered;
+    });
+  }
+  for (std::thread& t : crowd) t.join();
+  EXPECT_EQ(answered, kClients);
+}
+
 SKYRAMP_ON_BACKENDS(HttpTest);
+
+TEST(HttpServer, RefusesAPortAnotherServerHolds) {
+  const LevelRules levels;
+  TestDatabase db("sqlite");
+  auto store = OpenStore(db.url(), 1);
+  const Api api(*store, levels, [] { return int64_t{0}; });
+  HttpServer first(api, 2), second(api, 2);
+  std::string error;
+  ASSERT_TRUE(first.Bind("127.0.0.1", 0, error)) << error;
+  EXPECT_FALSE(second.Bind("127.0.0.1", first.port(), error));
+  EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
 
 }  // namespace
 }  // namespace skytest
