@@ -84,8 +84,8 @@ json EntriesJson(const std::string& level, const std::vector<Entry>& entries) {
 
 }  // namespace
 
-Api::Api(Store& store, const LevelRules& levels, Clock clock)
-    : store_(store), levels_(levels), clock_(std::move(clock)) {}
+Api::Api(Store& store, const LevelRules& levels, Clock clock, Store* reads)
+    : store_(store), reads_(reads ? *reads : store), levels_(levels), clock_(std::move(clock)) {}
 
 ApiResponse Api::Handle(const ApiRequest& request) const {
   try {
@@ -186,19 +186,19 @@ ApiResponse Api::PostRun(const ApiRequest& r) const {
 ApiResponse Api::Top(const ApiRequest& r, const std::string& level) const {
   const std::optional<int> n = Count(r, "n", 10, 1, 100);
   if (!n) return Error(400, "n is a whole number from 1 to 100");
-  return Json(200, EntriesJson(level, store_.Top(level, *n)));
+  return Json(200, EntriesJson(level, reads_.Top(level, *n)));
 }
 
 ApiResponse Api::Around(const ApiRequest& r, const std::string& level, int64_t player) const {
   const std::optional<int> span = Count(r, "span", 5, 0, 50);
   if (!span) return Error(400, "span is a whole number from 0 to 50");
-  const std::vector<Entry> entries = store_.Around(level, player, *span);
+  const std::vector<Entry> entries = reads_.Around(level, player, *span);
   if (entries.empty()) return Error(404, "the player has no run on " + level);
   return Json(200, EntriesJson(level, entries));
 }
 
 ApiResponse Api::GetRun(int64_t id) const {
-  const std::optional<RunRecord> run = store_.Run(id);
+  const std::optional<RunRecord> run = reads_.Run(id);
   if (!run) return Error(404, "no such run");
   return Json(200, {{"run", run->run}, {"player", run->player}, {"level", run->level},
                     {"time", Seconds(run->timeMs)}, {"splits", SplitsJson(run->splits)},
@@ -206,13 +206,14 @@ ApiResponse Api::GetRun(int64_t id) const {
 }
 
 ApiResponse Api::GetGhost(int64_t id) const {
-  std::optional<std::string> ghost = store_.Ghost(id);
+  std::optional<std::string> ghost = reads_.Ghost(id);
   if (!ghost) return Error(404, "no ghost for that run (only a player's best keeps one)");
   return {200, "application/octet-stream", std::move(*ghost)};
 }
 
 ApiResponse Api::Health() const {
   if (!store_.Ping()) return Error(503, "the scores database is not answering");
+  if (&reads_ != &store_ && !reads_.Ping()) return Error(503, "the read database is not answering");
   return Json(200, {{"status", "ok"}, {"database", store_.Kind()}, {"schema", kSchemaVersion},
                     {"levels", levels_.all().size()}});
 }

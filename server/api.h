@@ -46,7 +46,9 @@ struct ApiResponse {
 class Api {
  public:
   using Clock = std::function<int64_t()>;  // milliseconds since the epoch
-  Api(Store& store, const LevelRules& levels, Clock clock);
+  // `reads` (a read replica) serves the top lists, neighbours, runs and
+  // ghosts when given; players, tokens and new runs always go to `store`.
+  Api(Store& store, const LevelRules& levels, Clock clock, Store* reads = nullptr);
 
   // Never throws: a database fault is a 503.
   ApiResponse Handle(const ApiRequest& request) const;
@@ -65,6 +67,7 @@ class Api {
   int64_t Authenticate(const ApiRequest& request, ApiResponse& refusal) const;
 
   Store& store_;
+  Store& reads_;
   const LevelRules& levels_;
   Clock clock_;
 };

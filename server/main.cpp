@@ -1,6 +1,6 @@
 // skyramp-server: the shared leaderboards and ghosts.
 //   skyramp-server [--listen ADDRESS:PORT] [--database sqlite:PATH | postgresql://...]
-//                  [--data DIR] [--threads N] [--connections N]
+//                  [--read-database postgresql://...] [--data DIR] [--threads N] [--connections N]
 #include <pthread.h>
 #include <signal.h>
 
@@ -23,10 +23,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: skyramp-server [--listen ADDRESS:PORT] [--database URL] [--data DIR]\n"
-    "                      [--threads N] [--connections N]\n"
+    "usage: skyramp-server [--listen ADDRESS:PORT] [--database URL] [--read-database URL]\n"
+    "                      [--data DIR] [--threads N] [--connections N]\n"
     "  --listen ADDRESS:PORT  where to answer (default 127.0.0.1:8080; port 0: any free one)\n"
     "  --database URL         sqlite:PATH (default sqlite:scores.db) or postgresql://...\n"
+    "  --read-database URL    a PostgreSQL read replica for the top lists and ghosts\n"
     "  --data DIR             the game's data folder, for its levels (default: as the game finds it)\n"
     "  --threads N            request threads, one per open connection (default 256)\n"
     "  --connections N        database connections (default 8)\n";
@@ -35,6 +36,7 @@ struct Options {
   std::string listen = "127.0.0.1:8080";
   std::string database = "sqlite:scores.db";
   std::optional<std::string> data;
+  std::optional<std::string> readDatabase;
   int threads = 256;
   int connections = 8;
 };
@@ -59,7 +61,7 @@ std::optional<Options> ReadOptions(int argc, char** argv, int& exitCode) {
       exitCode = 0;
       return std::nullopt;
     }
-    if (!hasValue && (a == "--listen" || a == "--database" || a == "--data" || a == "--threads" ||
+    if (!hasValue && (a == "--listen" || a == "--database" || a == "--read-database" || a == "--data" || a == "--threads" ||
                       a == "--connections")) {
       std::cerr << "skyramp-server: " << a << " needs a value\n" << kUsage;
       return std::nullopt;
@@ -68,6 +70,8 @@ std::optional<Options> ReadOptions(int argc, char** argv, int& exitCode) {
       o.listen = argv[++i];
     } else if (a == "--database") {
       o.database = argv[++i];
+    } else if (a == "--read-database") {
+      o.readDatabase = argv[++i];
     } else if (a == "--data") {
       o.data = argv[++i];
     } else if (a == "--threads") {
@@ -144,17 +148,25 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  std::unique_ptr<Store> store;
+  std::unique_ptr<Store> store, reads;
+  std::string opening = options->database;
   try {
-    store = OpenStore(options->database, options->connections);
+    store = OpenStore(opening, options->connections);
+    if (options->readDatabase) {
+      opening = *options->readDatabase;
+      reads = OpenStore(opening, options->connections, Access::ReadOnly);
+    }
   } catch (const std::exception& e) {
-    std::cerr << "skyramp-server: cannot use the database " << Shown(options->database) << ": " << e.what() << "\n";
+    std::cerr << "skyramp-server: cannot use the database " << Shown(opening) << ": " << e.what() << "\n";
     return 1;
   }
-  const Api api(*store, *levels, [] {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  });
+  const Api api(
+      *store, *levels,
+      [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+      },
+      reads.get());
   HttpServer http(api, options->threads);
   if (!http.Bind(host, port, error)) {
     std::cerr << "skyramp-server: " << error << "\n";

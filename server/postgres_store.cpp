@@ -55,10 +55,27 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"version", "SELECT version FROM schema_version"},
 };
 
-std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
+std::unique_ptr<pqxx::connection> Connect(const std::string& url, Access access) {
   auto c = std::make_unique<pqxx::connection>(url);
+  if (access == Access::ReadOnly) {
+    // Refused by the database itself should a write ever come this way.
+    pqxx::nontransaction n(*c);
+    n.exec("SET default_transaction_read_only = on");
+  }
   for (const auto& [name, sql] : kStatements) c->prepare(name, sql);
   return c;
+}
+
+// A read replica is never migrated: it must hold what the primary wrote, at our version.
+void CheckReplica(pqxx::connection& c) {
+  pqxx::work t(c);
+  if (!t.exec("SELECT to_regclass('schema_version') IS NOT NULL")[0][0].as<bool>())
+    throw std::runtime_error("the read database has no scores schema (start the server on the primary first)");
+  const pqxx::result v = t.exec("SELECT version FROM schema_version");
+  const int64_t at = v.empty() ? -1 : v[0][0].as<int64_t>();
+  if (at != kSchemaVersion)
+    throw std::runtime_error("the read database is at schema " + std::to_string(at) + ", this server at " +
+                             std::to_string(kSchemaVersion));
 }
 
 void Migrate(pqxx::connection& c) {
@@ -100,10 +117,14 @@ std::string Bytes(const pqxx::field& f) {
 
 class PostgresStore final : public Store {
  public:
-  PostgresStore(const std::string& url, int connections)
-      : pool_(static_cast<size_t>(std::max(connections, 1)), [url] { return Connect(url); }) {
+  PostgresStore(const std::string& url, int connections, Access access)
+      : pool_(static_cast<size_t>(std::max(connections, 1)), [url, access] { return Connect(url, access); }) {
     auto c = pool_.Borrow();
-    Migrate(*c);
+    if (access == Access::ReadOnly) {
+      CheckReplica(*c);
+    } else {
+      Migrate(*c);
+    }
   }
 
   int64_t AddPlayer(const std::string& name, const std::string& tokenHash, int64_t nowMs) override {
@@ -207,8 +228,8 @@ class PostgresStore final : public Store {
 
 }  // namespace
 
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections) {
-  return std::make_unique<PostgresStore>(url, connections);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, Access access) {
+  return std::make_unique<PostgresStore>(url, connections, access);
 }
 
 }  // namespace skyramp::server

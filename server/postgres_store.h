@@ -10,6 +10,6 @@
 
 namespace skyramp::server {
 
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, Access access);
 
 }  // namespace skyramp::server

@@ -82,9 +82,16 @@ class Store {
   virtual std::string Kind() const = 0;
 };
 
-// "sqlite:PATH" or "postgresql://..." / "postgres://...". Creates or migrates
-// the schema; throws std::runtime_error with a message for the operator on a
-// database it cannot open or will not touch.
-std::unique_ptr<Store> OpenStore(const std::string& url, int connections);
+enum class Access {
+  ReadWrite,  // creates or migrates the schema
+  // Reads only (a PostgreSQL read replica for the top lists): the schema must
+  // be there at this server's version; every transaction is read-only.
+  ReadOnly,
+};
+
+// "sqlite:PATH" or "postgresql://..." / "postgres://...". Throws
+// std::runtime_error with a message for the operator on a database it cannot
+// open or will not touch.
+std::unique_ptr<Store> OpenStore(const std::string& url, int connections, Access access = Access::ReadWrite);
 
 }  // namespace skyramp::server

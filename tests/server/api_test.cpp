@@ -255,6 +255,27 @@ TEST_P(ApiTest, AnswersBadReadsWithAStatusAndAMessage) {
   }
 }
 
+TEST_P(ApiTest, ServesTheListsFromTheReadDatabaseWhenGivenOne) {
+  if (GetParam() == "sqlite") GTEST_SKIP() << "read databases are PostgreSQL replicas";
+  // A second database stands in for the replica: what is listed can only come from it.
+  TestDatabase replica("postgresql");
+  auto replicaWriter = OpenStore(replica.url(), 1);
+  const int64_t eve = replicaWriter->AddPlayer("Eve", "hash", 1);
+  replicaWriter->PostRun({eve, "GT1", 27000, "[null,null]", "0.1", ghost, now}, kRunsPerMinute);
+  auto reads = OpenStore(replica.url(), 1, Access::ReadOnly);
+  const Api split(*store, Levels(), [this] { return now; }, reads.get());
+
+  const ApiResponse reg = split.Handle({"POST", "/v1/players", {}, "", R"({"name":"Ann"})"});
+  ASSERT_EQ(reg.status, 201);
+  const std::string token = J(reg)["token"];
+  EXPECT_EQ(split.Handle({"POST", "/v1/runs", {}, "Bearer " + token, Gt1(30.0).dump()}).status, 201);
+  const json top = J(split.Handle({"GET", "/v1/levels/GT1/top", {}, "", ""}));
+  ASSERT_EQ(top["entries"].size(), 1u);
+  EXPECT_EQ(top["entries"][0]["name"], "Eve");
+  EXPECT_EQ(J(Call("GET", "/v1/levels/GT1/top"))["entries"][0]["name"], "Ann");  // the primary has Ann's
+  EXPECT_EQ(split.Handle({"GET", "/v1/health", {}, "", ""}).status, 200);
+}
+
 SKYRAMP_ON_BACKENDS(ApiTest);
 
 }  // namespace

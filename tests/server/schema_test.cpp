@@ -11,9 +11,9 @@ namespace {
 
 using namespace skyramp::server;
 
-std::string OpenError(const std::string& url) {
+std::string OpenError(const std::string& url, Access access = Access::ReadWrite) {
   try {
-    OpenStore(url, 2);
+    OpenStore(url, 2, access);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -47,6 +47,21 @@ TEST_P(SchemaTest, RefusesADatabaseThatIsNotOurs) {
   db->Exec("CREATE TABLE players(id INTEGER, secret TEXT); INSERT INTO players VALUES(1, 'theirs')");
   EXPECT_NE(OpenError(db->url()).find("not a scores database"), std::string::npos) << OpenError(db->url());
   db->Exec("INSERT INTO players VALUES(2, 'still theirs')");  // the table is as it was
+}
+
+TEST_P(SchemaTest, AReadDatabaseIsCheckedNeverMigratedAndNeverWritten) {
+  if (GetParam() == "sqlite") {
+    EXPECT_NE(OpenError(db->url(), Access::ReadOnly).find("PostgreSQL replica"), std::string::npos);
+    return;
+  }
+  EXPECT_NE(OpenError(db->url(), Access::ReadOnly).find("no scores schema"), std::string::npos);
+  auto primary = OpenStore(db->url(), 1);
+  const int64_t id = primary->AddPlayer("Ann", "hash", 1);
+  auto reads = OpenStore(db->url(), 1, Access::ReadOnly);
+  EXPECT_TRUE(reads->TokenHash(id));
+  EXPECT_THROW(reads->AddPlayer("Eve", "hash", 2), std::exception);
+  db->Exec("UPDATE schema_version SET version = " + std::to_string(kSchemaVersion + 1));
+  EXPECT_NE(OpenError(db->url(), Access::ReadOnly).find("at schema"), std::string::npos);
 }
 
 SKYRAMP_ON_BACKENDS(SchemaTest);
