@@ -53,7 +53,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Level and time of the i-th run of a client: within the rules of every GT level.
 nlohmann::json RunFor(int client, int i, const std::string& ghost) {
@@ -92,7 +94,8 @@ struct Load {
   double seconds = 0;
 };
 
-Load RunLoad(int port, const Settings& s, int quota, std::atomic<bool>& stop, const std::string& ghost) {
+Load RunLoad(int port, const Settings& s, int quota, std::atomic<bool>& stop,
+             const std::string& ghost) {
   Load load;
   std::mutex mutex;
   std::vector<std::thread> threads;
@@ -107,7 +110,8 @@ Load RunLoad(int port, const Settings& s, int quota, std::atomic<bool>& stop, co
           std::lock_guard lock(mutex);
           ++load.failed;
           ++load.statuses[r.status];
-          if (load.failed == 1) std::fprintf(stderr, "a client could not register: %d %s\n", r.status, r.error.c_str());
+          if (load.failed == 1)
+            std::fprintf(stderr, "a client could not register: %d %s\n", r.status, r.error.c_str());
           return;
         }
         tokens.push_back(r.json["token"]);
@@ -161,11 +165,13 @@ std::string FreshPostgres(const std::string& base) {
   pqxx::work t(c);
   t.exec("CREATE SCHEMA " + schema);
   t.commit();
-  return base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+  return base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+         schema;
 }
 
 bool Bench(const std::string& kind, const Settings& s, const std::string& ghost) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("skyramp-load-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("skyramp-load-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::string url;
   const auto fresh = [&](const char* name) {
@@ -189,15 +195,21 @@ bool Bench(const std::string& kind, const Settings& s, const std::string& ghost)
   const Load load = RunLoad(server->port(), s, s.runs, stop, ghost);
   const size_t requests = load.samples.post.size() + load.samples.top.size() + load.refused;
   const size_t missing = CountMissing(server->port(), load.acked, 32);
-  std::printf("%-10s load: %d clients, %zu runs acknowledged (%zu refused, %zu failed) and %zu top lists in %.1f s\n",
-              kind.c_str(), s.clients, load.acked.size(), load.refused, load.failed, load.samples.top.size(),
-              load.seconds);
-  std::printf("%-10s       %.0f requests/s (%.0f runs/s); post p50 %.1f ms p99 %.1f ms; top p50 %.1f ms p99 %.1f ms\n",
-              kind.c_str(), static_cast<double>(requests) / load.seconds,
-              static_cast<double>(load.acked.size()) / load.seconds, Percentile(load.samples.post, 0.5),
-              Percentile(load.samples.post, 0.99), Percentile(load.samples.top, 0.5), Percentile(load.samples.top, 0.99));
+  std::printf(
+      "%-10s load: %d clients, %zu runs acknowledged (%zu refused, %zu failed) and %zu top lists "
+      "in %.1f s\n",
+      kind.c_str(), s.clients, load.acked.size(), load.refused, load.failed,
+      load.samples.top.size(), load.seconds);
+  std::printf(
+      "%-10s       %.0f requests/s (%.0f runs/s); post p50 %.1f ms p99 %.1f ms; top p50 %.1f ms "
+      "p99 %.1f ms\n",
+      kind.c_str(), static_cast<double>(requests) / load.seconds,
+      static_cast<double>(load.acked.size()) / load.seconds, Percentile(load.samples.post, 0.5),
+      Percentile(load.samples.post, 0.99), Percentile(load.samples.top, 0.5),
+      Percentile(load.samples.top, 0.99));
   std::printf("%-10s       acknowledged runs missing afterwards: %zu\n", kind.c_str(), missing);
-  for (const auto& [code, n] : load.statuses) std::printf("%-10s       status %d: %zu\n", kind.c_str(), code, n);
+  for (const auto& [code, n] : load.statuses)
+    std::printf("%-10s       status %d: %zu\n", kind.c_str(), code, n);
   ok = ok && missing == 0 && load.acked.size() == static_cast<size_t>(s.runs) && load.failed == 0;
   server->Stop();
 
@@ -211,8 +223,10 @@ bool Bench(const std::string& kind, const Settings& s, const std::string& ghost)
   std::atomic<bool> stopKill{false};
   std::thread killer([&] {
     const Clock::time_point until =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s.killAfterSeconds));
-    while (Clock::now() < until && !stopKill) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(s.killAfterSeconds));
+    while (Clock::now() < until && !stopKill)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     server->Kill();
   });
   const Load killed = RunLoad(server->port(), s, s.killRunCap, stopKill, ghost);
@@ -224,8 +238,10 @@ bool Bench(const std::string& kind, const Settings& s, const std::string& ghost)
     return false;
   }
   const size_t lost = CountMissing(server->port(), killed.acked, 32);
-  std::printf("%-10s kill -9 after %.1f s: %zu runs acknowledged before it, %zu of them lost after the restart\n",
-              kind.c_str(), s.killAfterSeconds, killed.acked.size(), lost);
+  std::printf(
+      "%-10s kill -9 after %.1f s: %zu runs acknowledged before it, %zu of them lost after the "
+      "restart\n",
+      kind.c_str(), s.killAfterSeconds, killed.acked.size(), lost);
   server->Stop();
   ok = ok && lost == 0 && !killed.acked.empty();
   std::filesystem::remove_all(dir);
@@ -238,11 +254,16 @@ int main(int argc, char** argv) {
   Settings s;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--store") s.store = argv[i + 1];
-    else if (a == "--clients") s.clients = std::clamp(std::atoi(argv[i + 1]), 1, 1000);
-    else if (a == "--runs") s.runs = std::clamp(std::atoi(argv[i + 1]), 1, 200000);
+    if (a == "--store")
+      s.store = argv[i + 1];
+    else if (a == "--clients")
+      s.clients = std::clamp(std::atoi(argv[i + 1]), 1, 1000);
+    else if (a == "--runs")
+      s.runs = std::clamp(std::atoi(argv[i + 1]), 1, 200000);
     else {
-      std::fprintf(stderr, "usage: bench_server_load [--store sqlite|postgresql|both] [--clients N] [--runs N]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench_server_load [--store sqlite|postgresql|both] [--clients N] [--runs N]\n");
       return 2;
     }
   }
@@ -257,7 +278,8 @@ int main(int argc, char** argv) {
     if ((a && *a) || (b && *b)) {
       ok = Bench("postgresql", s, ghost) && ok;
     } else {
-      std::printf("postgresql: skipped (run under tools/with_postgres, or set SKYRAMP_BENCH_POSTGRES)\n");
+      std::printf(
+          "postgresql: skipped (run under tools/with_postgres, or set SKYRAMP_BENCH_POSTGRES)\n");
       if (s.store == "postgresql") ok = false;
     }
   }

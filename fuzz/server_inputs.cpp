@@ -39,8 +39,9 @@ struct Server {
   Server() {
     sky::Log::SetEcho(false);
     // On tmpfs where there is one: the store syncs every write, which a disk makes slow.
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? "/dev/shm"
+                                           : std::filesystem::temp_directory_path();
     folder = base / ("skyramp-fuzz-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -76,7 +77,8 @@ void ServerRequest(const uint8_t* data, size_t size) {
     const size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
     const size_t eq = pair.find('=');
-    r.query.emplace(std::string(pair.substr(0, eq)), eq == std::string_view::npos ? "" : std::string(pair.substr(eq + 1)));
+    r.query.emplace(std::string(pair.substr(0, eq)),
+                    eq == std::string_view::npos ? "" : std::string(pair.substr(eq + 1)));
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
   }
   const std::string_view auth = Line(rest);
@@ -97,7 +99,8 @@ void ServerBodies(const uint8_t* data, size_t size) {
     (void)CheckRunTimes(kLevel, run.times);
   }
   PlayerBody player;
-  if (!ReadPlayerBody(body, true, player) && (!player.name || !CheckName(*player.name).empty())) std::abort();
+  if (!ReadPlayerBody(body, true, player) && (!player.name || !CheckName(*player.name).empty()))
+    std::abort();
 }
 
 }  // namespace skyfuzz

@@ -21,7 +21,9 @@ using nlohmann::json;
 ApiResponse Json(int status, const json& body) {
   return {status, "application/json", body.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
-ApiResponse Error(int status, const std::string& message) { return Json(status, {{"error", message}}); }
+ApiResponse Error(int status, const std::string& message) {
+  return Json(status, {{"error", message}});
+}
 
 std::vector<std::string> Segments(const std::string& path) {
   std::vector<std::string> out;
@@ -54,11 +56,14 @@ std::optional<int> Count(const ApiRequest& r, const char* key, int fallback, int
   int v = 0;
   const char* end = it->second.data() + it->second.size();
   auto [p, ec] = std::from_chars(it->second.data(), end, v);
-  if (it->second.empty() || ec != std::errc() || p != end || v < low || v > high) return std::nullopt;
+  if (it->second.empty() || ec != std::errc() || p != end || v < low || v > high)
+    return std::nullopt;
   return v;
 }
 
-double Seconds(int64_t ms) { return static_cast<double>(ms) / 1000.0; }
+double Seconds(int64_t ms) {
+  return static_cast<double>(ms) / 1000.0;
+}
 
 std::string SplitsText(const std::vector<std::optional<double>>& splits) {
   json out = json::array();
@@ -70,15 +75,20 @@ json SplitsJson(const std::string& stored) {
   json out = json::array();
   const json ms = json::parse(stored, nullptr, false);
   if (!ms.is_array()) return out;
-  for (const json& s : ms) out.push_back(s.is_number_integer() ? json(Seconds(s.get<int64_t>())) : json(nullptr));
+  for (const json& s : ms)
+    out.push_back(s.is_number_integer() ? json(Seconds(s.get<int64_t>())) : json(nullptr));
   return out;
 }
 
 json EntriesJson(const std::string& level, const std::vector<Entry>& entries) {
   json list = json::array();
   for (const Entry& e : entries)
-    list.push_back({{"rank", e.rank}, {"name", e.name}, {"time", Seconds(e.timeMs)},
-                    {"splits", SplitsJson(e.splits)}, {"player", e.player}, {"run", e.run}});
+    list.push_back({{"rank", e.rank},
+                    {"name", e.name},
+                    {"time", Seconds(e.timeMs)},
+                    {"splits", SplitsJson(e.splits)},
+                    {"player", e.player},
+                    {"run", e.run}});
   return {{"level", level}, {"entries", list}};
 }
 
@@ -118,7 +128,8 @@ ApiResponse Api::Route(const ApiRequest& r) const {
     return only("GET", [&] { return s.size() == 3 ? GetRun(*id) : GetGhost(*id); });
   }
   if (s[1] == "levels" && s.size() >= 4) {
-    if (!levels_.Find(s[2])) return Error(404, "no level '" + (IsLevelId(s[2]) ? s[2] : "?") + "' on this server");
+    if (!levels_.Find(s[2]))
+      return Error(404, "no level '" + (IsLevelId(s[2]) ? s[2] : "?") + "' on this server");
     if (s[3] == "top" && s.size() == 4) return only("GET", [&] { return Top(r, s[2]); });
     if (s[3] == "around" && s.size() == 5) {
       const auto id = Id(s[4]);
@@ -172,15 +183,23 @@ ApiResponse Api::PostRun(const ApiRequest& r) const {
   if (!level) return Error(422, "no level '" + body.level + "' on this server");
   if (std::string why = CheckRunTimes(*level, body.times); !why.empty()) return Error(422, why);
 
-  NewRun run{player, body.level, std::llround(body.times.time * 1000.0), SplitsText(body.times.splits),
-             body.version, std::move(body.ghost), clock_()};
+  NewRun run{player,
+             body.level,
+             std::llround(body.times.time * 1000.0),
+             SplitsText(body.times.splits),
+             body.version,
+             std::move(body.ghost),
+             clock_()};
   const PostResult result = store_.PostRun(run, kRunsPerMinute);
   if (result.outcome == PostOutcome::RateLimited) {
     ApiResponse out = Error(429, "over 30 runs in a minute; wait a little");
     out.retryAfter = 60;
     return out;
   }
-  return Json(201, {{"run", result.run}, {"best", result.best}, {"level", run.level}, {"time", Seconds(run.timeMs)}});
+  return Json(201, {{"run", result.run},
+                    {"best", result.best},
+                    {"level", run.level},
+                    {"time", Seconds(run.timeMs)}});
 }
 
 ApiResponse Api::Top(const ApiRequest& r, const std::string& level) const {
@@ -200,9 +219,13 @@ ApiResponse Api::Around(const ApiRequest& r, const std::string& level, int64_t p
 ApiResponse Api::GetRun(int64_t id) const {
   const std::optional<RunRecord> run = reads_.Run(id);
   if (!run) return Error(404, "no such run");
-  return Json(200, {{"run", run->run}, {"player", run->player}, {"level", run->level},
-                    {"time", Seconds(run->timeMs)}, {"splits", SplitsJson(run->splits)},
-                    {"version", run->version}, {"created_ms", run->createdMs}});
+  return Json(200, {{"run", run->run},
+                    {"player", run->player},
+                    {"level", run->level},
+                    {"time", Seconds(run->timeMs)},
+                    {"splits", SplitsJson(run->splits)},
+                    {"version", run->version},
+                    {"created_ms", run->createdMs}});
 }
 
 ApiResponse Api::GetGhost(int64_t id) const {
@@ -214,7 +237,9 @@ ApiResponse Api::GetGhost(int64_t id) const {
 ApiResponse Api::Health() const {
   if (!store_.Ping()) return Error(503, "the scores database is not answering");
   if (&reads_ != &store_ && !reads_.Ping()) return Error(503, "the read database is not answering");
-  return Json(200, {{"status", "ok"}, {"database", store_.Kind()}, {"schema", kSchemaVersion},
+  return Json(200, {{"status", "ok"},
+                    {"database", store_.Kind()},
+                    {"schema", kSchemaVersion},
                     {"levels", levels_.all().size()}});
 }
 

@@ -59,6 +59,8 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   return out;
 }
 
-size_t DecodedSizeBound(size_t textLength) { return (textLength + 3) / 4 * 3; }
+size_t DecodedSizeBound(size_t textLength) {
+  return (textLength + 3) / 4 * 3;
+}
 
 }  // namespace skyramp::server

@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kMaxSplits = 64;
 constexpr size_t kMaxVersionChars = 32;
 
-BodyFault Fault(int status, std::string message) { return {status, std::move(message)}; }
+BodyFault Fault(int status, std::string message) {
+  return {status, std::move(message)};
+}
 
 std::optional<nlohmann::json> ReadObject(std::string_view body, BodyFault& fault) {
   if (body.size() > kMaxBodyBytes) {
@@ -122,9 +124,11 @@ BodyFault ReadRunBody(std::string_view body, RunBody& out) {
   const auto version = field("version");
   if (version == j.end() || !version->is_string()) return Fault(422, "'version' is not a string");
   const std::string& v = version->get_ref<const std::string&>();
-  if (v.empty() || v.size() > kMaxVersionChars) return Fault(422, "'version' is not 1 to 32 characters");
+  if (v.empty() || v.size() > kMaxVersionChars)
+    return Fault(422, "'version' is not 1 to 32 characters");
   for (char c : v)
-    if (c < 0x21 || c > 0x7E) return Fault(422, "'version' holds a character that is not printable");
+    if (c < 0x21 || c > 0x7E)
+      return Fault(422, "'version' holds a character that is not printable");
   out.version = v;
 
   const auto ghost = field("ghost");

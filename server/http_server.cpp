@@ -22,7 +22,8 @@ void Answer(const ApiResponse& out, httplib::Response& res) {
 
 }  // namespace
 
-HttpServer::HttpServer(const Api& api, int threads) : api_(api), http_(std::make_unique<httplib::Server>()) {
+HttpServer::HttpServer(const Api& api, int threads)
+    : api_(api), http_(std::make_unique<httplib::Server>()) {
   const size_t n = static_cast<size_t>(std::max(threads, 1));
   http_->new_task_queue = [n] { return new httplib::ThreadPool(n); };
   http_->set_payload_max_length(kMaxBodyBytes);
@@ -51,10 +52,12 @@ HttpServer::HttpServer(const Api& api, int threads) : api_(api), http_(std::make
     r.body = req.body;
     const ApiResponse out = api_.Handle(r);
     Answer(out, res);
-    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
     // The path only: the query and the headers stay out of the log.
     if (out.status >= 400 || out.status == 201)
-      sky::Log::Info("scores server: ", req.method, " ", req.path, " ", out.status, " ", ms.count() / 1000.0, " ms");
+      sky::Log::Info("scores server: ", req.method, " ", req.path, " ", out.status, " ",
+                     ms.count() / 1000.0, " ms");
   };
   const char* pattern = R"(/.*)";
   http_->Get(pattern, handle);
@@ -62,15 +65,19 @@ HttpServer::HttpServer(const Api& api, int threads) : api_(api), http_(std::make
   http_->Patch(pattern, handle);
   http_->Put(pattern, handle);
   http_->Delete(pattern, handle);
-  // What the library refuses itself (a body over the cap, a bad request line) still answers in JSON.
+  // What the library refuses itself (a body over the cap, a bad request line) still answers in
+  // JSON.
   http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
-    const std::string why = res.status == 413 ? "the body is over 1 MB" : "the request was not understood";
+    const std::string why =
+        res.status == 413 ? "the body is over 1 MB" : "the request was not understood";
     res.set_content(nlohmann::json{{"error", why}}.dump(), "application/json");
   });
 }
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+  Stop();
+}
 
 bool HttpServer::Bind(const std::string& host, int port, std::string& error) {
   if (port == 0) {
@@ -82,7 +89,8 @@ bool HttpServer::Bind(const std::string& host, int port, std::string& error) {
   } else if (http_->bind_to_port(host.c_str(), port)) {
     port_ = port;
   } else {
-    error = "cannot listen on " + host + ":" + std::to_string(port) + " (taken, or not an address of this machine)";
+    error = "cannot listen on " + host + ":" + std::to_string(port) +
+            " (taken, or not an address of this machine)";
     return false;
   }
   // The library listens with a backlog of 5, which drops connections when a
@@ -94,7 +102,9 @@ bool HttpServer::Bind(const std::string& host, int port, std::string& error) {
   return true;
 }
 
-bool HttpServer::Serve() { return http_->listen_after_bind(); }
+bool HttpServer::Serve() {
+  return http_->listen_after_bind();
+}
 
 void HttpServer::Stop() {
   if (http_) http_->stop();
@@ -104,10 +114,12 @@ bool ParseListen(const std::string& text, std::string& host, int& port) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos) return false;
   host = text.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   if (host.empty()) host = "0.0.0.0";
   const std::string p = text.substr(colon + 1);
-  if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   port = std::stoi(p);
   return port <= 65535;
 }

@@ -60,7 +60,8 @@ std::optional<LevelRules> LevelRules::Load(const std::string& dataDir, std::stri
     error = dir.string() + ": no level tracks (gt01.json …) in it";
     return std::nullopt;
   }
-  std::sort(rules.begin(), rules.end(), [](const LevelRule& a, const LevelRule& b) { return a.id < b.id; });
+  std::sort(rules.begin(), rules.end(),
+            [](const LevelRule& a, const LevelRule& b) { return a.id < b.id; });
   return LevelRules(std::move(rules));
 }
 
@@ -74,8 +75,8 @@ std::string CheckRunTimes(const LevelRule& level, const RunTimes& run) {
   if (std::isfinite(run.time) && run.time > kMaxRunSeconds)
     return "a time of " + Seconds(run.time) + " is over a day";
   if (!std::isfinite(run.time) || run.time < level.finishFloor)
-    return "a time of " + Seconds(run.time) + " cannot be on " + level.id + " (nothing finishes under " +
-           Seconds(level.finishFloor) + ")";
+    return "a time of " + Seconds(run.time) + " cannot be on " + level.id +
+           " (nothing finishes under " + Seconds(level.finishFloor) + ")";
   if (run.splits.size() > level.checkpointFloors.size())
     return std::to_string(run.splits.size()) + " splits for the " +
            std::to_string(level.checkpointFloors.size()) + " checkpoints of " + level.id;

@@ -19,8 +19,8 @@ constexpr double kMaxRunSeconds = 24.0 * 3600.0;
 
 struct LevelRule {
   std::string id;
-  float finishFloor = 0.0f;                // seconds
-  std::vector<float> checkpointFloors;     // seconds, in the order the car meets them
+  float finishFloor = 0.0f;             // seconds
+  std::vector<float> checkpointFloors;  // seconds, in the order the car meets them
 };
 
 // A run's times as posted: the finish and each checkpoint (null: none at it).

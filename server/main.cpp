@@ -28,7 +28,8 @@ constexpr const char* kUsage =
     "  --listen ADDRESS:PORT  where to answer (default 127.0.0.1:8080; port 0: any free one)\n"
     "  --database URL         sqlite:PATH (default sqlite:scores.db) or postgresql://...\n"
     "  --read-database URL    a PostgreSQL read replica for the top lists and ghosts\n"
-    "  --data DIR             the game's data folder, for its levels (default: as the game finds it)\n"
+    "  --data DIR             the game's data folder, for its levels (default: as the game finds "
+    "it)\n"
     "  --threads N            request threads, one per open connection (default 256)\n"
     "  --connections N        database connections (default 8)\n";
 
@@ -61,8 +62,8 @@ std::optional<Options> ReadOptions(int argc, char** argv, int& exitCode) {
       exitCode = 0;
       return std::nullopt;
     }
-    if (!hasValue && (a == "--listen" || a == "--database" || a == "--read-database" || a == "--data" || a == "--threads" ||
-                      a == "--connections")) {
+    if (!hasValue && (a == "--listen" || a == "--database" || a == "--read-database" ||
+                      a == "--data" || a == "--threads" || a == "--connections")) {
       std::cerr << "skyramp-server: " << a << " needs a value\n" << kUsage;
       return std::nullopt;
     }
@@ -157,7 +158,8 @@ int main(int argc, char** argv) {
       reads = OpenStore(opening, options->connections, Access::ReadOnly);
     }
   } catch (const std::exception& e) {
-    std::cerr << "skyramp-server: cannot use the database " << Shown(opening) << ": " << e.what() << "\n";
+    std::cerr << "skyramp-server: cannot use the database " << Shown(opening) << ": " << e.what()
+              << "\n";
     return 1;
   }
   const Api api(

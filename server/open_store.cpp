@@ -11,7 +11,8 @@ std::unique_ptr<Store> OpenStore(const std::string& url, int connections, Access
     const std::string path = url.substr(7);
     if (path.empty()) throw std::runtime_error("--database sqlite:PATH names no file");
     if (access == Access::ReadOnly)
-      throw std::runtime_error("a read database is a PostgreSQL replica; one SQLite file serves its own reads");
+      throw std::runtime_error(
+          "a read database is a PostgreSQL replica; one SQLite file serves its own reads");
     return OpenSqliteStore(path, connections);
   }
   if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)

@@ -20,7 +20,8 @@ const char* const kMigrations[] = {
     " created_ms BIGINT NOT NULL);"
     "CREATE INDEX runs_by_player ON runs(player, created_ms);"
     "CREATE TABLE bests(level TEXT NOT NULL, player BIGINT NOT NULL REFERENCES players(id),"
-    " run BIGINT NOT NULL REFERENCES runs(id), time_ms BIGINT NOT NULL, PRIMARY KEY(level, player));"
+    " run BIGINT NOT NULL REFERENCES runs(id), time_ms BIGINT NOT NULL, PRIMARY KEY(level, "
+    "player));"
     "CREATE INDEX bests_by_time ON bests(level, time_ms, run);"
     "CREATE TABLE ghosts(run BIGINT PRIMARY KEY REFERENCES runs(id), data BYTEA NOT NULL);",
 };
@@ -30,7 +31,8 @@ static_assert(std::size(kMigrations) == kSchemaVersion);
 constexpr int64_t kMigrationLock = 0x534b5253;
 
 const std::pair<const char*, const char*> kStatements[] = {
-    {"add_player", "INSERT INTO players(name, token_hash, created_ms) VALUES($1, $2, $3) RETURNING id"},
+    {"add_player",
+     "INSERT INTO players(name, token_hash, created_ms) VALUES($1, $2, $3) RETURNING id"},
     {"rename", "UPDATE players SET name=$2 WHERE id=$1"},
     {"token", "SELECT token_hash FROM players WHERE id=$1"},
     {"lock_player", "SELECT id FROM players WHERE id=$1 FOR UPDATE"},
@@ -70,12 +72,13 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& url, Access access)
 void CheckReplica(pqxx::connection& c) {
   pqxx::work t(c);
   if (!t.exec("SELECT to_regclass('schema_version') IS NOT NULL")[0][0].as<bool>())
-    throw std::runtime_error("the read database has no scores schema (start the server on the primary first)");
+    throw std::runtime_error(
+        "the read database has no scores schema (start the server on the primary first)");
   const pqxx::result v = t.exec("SELECT version FROM schema_version");
   const int64_t at = v.empty() ? -1 : v[0][0].as<int64_t>();
   if (at != kSchemaVersion)
-    throw std::runtime_error("the read database is at schema " + std::to_string(at) + ", this server at " +
-                             std::to_string(kSchemaVersion));
+    throw std::runtime_error("the read database is at schema " + std::to_string(at) +
+                             ", this server at " + std::to_string(kSchemaVersion));
 }
 
 void Migrate(pqxx::connection& c) {
@@ -83,20 +86,28 @@ void Migrate(pqxx::connection& c) {
   t.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
   const bool has = t.exec("SELECT to_regclass('schema_version') IS NOT NULL")[0][0].as<bool>();
   if (!has) {
-    const int64_t tables = t.exec("SELECT count(*) FROM information_schema.tables"
-                                  " WHERE table_schema = current_schema()")[0][0].as<int64_t>();
+    const int64_t tables = t.exec(
+                                "SELECT count(*) FROM information_schema.tables"
+                                " WHERE table_schema = current_schema()")[0][0]
+                               .as<int64_t>();
     if (tables != 0)
-      throw std::runtime_error("the database's schema holds tables but no schema_version: not a scores "
-                               "database; refusing to touch it");
-    t.exec("CREATE TABLE schema_version(version INTEGER NOT NULL); INSERT INTO schema_version VALUES(0)");
+      throw std::runtime_error(
+          "the database's schema holds tables but no schema_version: not a scores "
+          "database; refusing to touch it");
+    t.exec(
+        "CREATE TABLE schema_version(version INTEGER NOT NULL); INSERT INTO schema_version "
+        "VALUES(0)");
   }
   const pqxx::result v = t.exec("SELECT version FROM schema_version");
-  if (v.empty()) throw std::runtime_error("schema_version is empty; refusing to touch the database");
+  if (v.empty())
+    throw std::runtime_error("schema_version is empty; refusing to touch the database");
   const int64_t at = v[0][0].as<int64_t>();
   if (at > kSchemaVersion)
-    throw std::runtime_error("the database was written by a newer server (schema " + std::to_string(at) +
-                             ", this one knows " + std::to_string(kSchemaVersion) + ")");
-  if (at < 0) throw std::runtime_error("schema_version " + std::to_string(at) + " is not one of ours");
+    throw std::runtime_error("the database was written by a newer server (schema " +
+                             std::to_string(at) + ", this one knows " +
+                             std::to_string(kSchemaVersion) + ")");
+  if (at < 0)
+    throw std::runtime_error("schema_version " + std::to_string(at) + " is not one of ours");
   for (int64_t n = at + 1; n <= kSchemaVersion; ++n) t.exec(kMigrations[n - 1]);
   t.exec_params("UPDATE schema_version SET version=$1", kSchemaVersion);
   t.commit();
@@ -105,8 +116,8 @@ void Migrate(pqxx::connection& c) {
 std::vector<Entry> ReadEntries(const pqxx::result& r, int64_t firstRank) {
   std::vector<Entry> out;
   for (const pqxx::row& row : r)
-    out.push_back({firstRank++, row[0].as<int64_t>(), row[1].as<std::string>(), row[2].as<int64_t>(),
-                   row[3].as<int64_t>(), row[4].as<std::string>()});
+    out.push_back({firstRank++, row[0].as<int64_t>(), row[1].as<std::string>(),
+                   row[2].as<int64_t>(), row[3].as<int64_t>(), row[4].as<std::string>()});
   return out;
 }
 
@@ -118,7 +129,8 @@ std::string Bytes(const pqxx::field& f) {
 class PostgresStore final : public Store {
  public:
   PostgresStore(const std::string& url, int connections, Access access)
-      : pool_(static_cast<size_t>(std::max(connections, 1)), [url, access] { return Connect(url, access); }) {
+      : pool_(static_cast<size_t>(std::max(connections, 1)),
+              [url, access] { return Connect(url, access); }) {
     auto c = pool_.Borrow();
     if (access == Access::ReadOnly) {
       CheckReplica(*c);
@@ -129,12 +141,14 @@ class PostgresStore final : public Store {
 
   int64_t AddPlayer(const std::string& name, const std::string& tokenHash, int64_t nowMs) override {
     return InTransaction([&](pqxx::work& t) {
-      return t.exec_prepared1("add_player", name, pqxx::binarystring(tokenHash), nowMs)[0].as<int64_t>();
+      return t.exec_prepared1("add_player", name, pqxx::binarystring(tokenHash), nowMs)[0]
+          .as<int64_t>();
     });
   }
 
   bool RenamePlayer(int64_t player, const std::string& name) override {
-    return InTransaction([&](pqxx::work& t) { return t.exec_prepared("rename", player, name).affected_rows() > 0; });
+    return InTransaction(
+        [&](pqxx::work& t) { return t.exec_prepared("rename", player, name).affected_rows() > 0; });
   }
 
   std::optional<std::string> TokenHash(int64_t player) override {
@@ -154,8 +168,9 @@ class PostgresStore final : public Store {
         result.outcome = PostOutcome::RateLimited;
         return result;
       }
-      result.run = t.exec_prepared1("add_run", run.player, run.level, run.timeMs, run.splits, run.version,
-                                    run.nowMs)[0].as<int64_t>();
+      result.run = t.exec_prepared1("add_run", run.player, run.level, run.timeMs, run.splits,
+                                    run.version, run.nowMs)[0]
+                       .as<int64_t>();
       const pqxx::result old = t.exec_prepared("best_of", run.level, run.player);
       result.best = old.empty() || run.timeMs < old[0][1].as<int64_t>();
       if (result.best) {
@@ -168,7 +183,8 @@ class PostgresStore final : public Store {
   }
 
   std::vector<Entry> Top(const std::string& level, int n) override {
-    return InTransaction([&](pqxx::work& t) { return ReadEntries(t.exec_prepared("entries", level, n, 0), 1); });
+    return InTransaction(
+        [&](pqxx::work& t) { return ReadEntries(t.exec_prepared("entries", level, n, 0), 1); });
   }
 
   std::vector<Entry> Around(const std::string& level, int64_t player, int span) override {
@@ -176,9 +192,11 @@ class PostgresStore final : public Store {
       const pqxx::result mine = t.exec_prepared("best_of", level, player);
       if (mine.empty()) return {};
       const int64_t ahead =
-          t.exec_prepared1("ahead", level, mine[0][1].as<int64_t>(), mine[0][0].as<int64_t>())[0].as<int64_t>();
+          t.exec_prepared1("ahead", level, mine[0][1].as<int64_t>(), mine[0][0].as<int64_t>())[0]
+              .as<int64_t>();
       const int64_t first = std::max<int64_t>(0, ahead - span);
-      return ReadEntries(t.exec_prepared("entries", level, ahead - first + span + 1, first), first + 1);
+      return ReadEntries(t.exec_prepared("entries", level, ahead - first + span + 1, first),
+                         first + 1);
     });
   }
 
@@ -187,8 +205,9 @@ class PostgresStore final : public Store {
       const pqxx::result r = t.exec_prepared("run", run);
       if (r.empty()) return std::nullopt;
       const pqxx::row& w = r[0];
-      return RunRecord{w[0].as<int64_t>(), w[1].as<int64_t>(), w[2].as<std::string>(), w[3].as<int64_t>(),
-                       w[4].as<std::string>(), w[5].as<std::string>(), w[6].as<int64_t>()};
+      return RunRecord{w[0].as<int64_t>(), w[1].as<int64_t>(),     w[2].as<std::string>(),
+                       w[3].as<int64_t>(), w[4].as<std::string>(), w[5].as<std::string>(),
+                       w[6].as<int64_t>()};
     });
   }
 
@@ -201,7 +220,8 @@ class PostgresStore final : public Store {
   }
 
   bool Ping() override {
-    return InTransaction([&](pqxx::work& t) { return t.exec_prepared1("version")[0].as<int>() == kSchemaVersion; });
+    return InTransaction(
+        [&](pqxx::work& t) { return t.exec_prepared1("version")[0].as<int>() == kSchemaVersion; });
   }
 
   std::string Kind() const override { return "postgresql"; }

@@ -150,23 +150,30 @@ class Transaction {
 
 void Migrate(Connection& c, const std::string& path) {
   Transaction t(c);
-  Statement has(c.db(), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schema_version'");
+  Statement has(c.db(),
+                "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schema_version'");
   has.Step();
   if (has.Int(0) == 0) {
     Statement any(c.db(), "SELECT count(*) FROM sqlite_master");
     any.Step();
     if (any.Int(0) != 0)
-      throw std::runtime_error(path + ": holds tables but no schema_version: not a scores database; "
+      throw std::runtime_error(path +
+                               ": holds tables but no schema_version: not a scores database; "
                                "refusing to touch it");
-    c.Exec("CREATE TABLE schema_version(version INTEGER NOT NULL); INSERT INTO schema_version VALUES(0);");
+    c.Exec(
+        "CREATE TABLE schema_version(version INTEGER NOT NULL); INSERT INTO schema_version "
+        "VALUES(0);");
   }
   Statement version(c.db(), "SELECT version FROM schema_version");
-  if (!version.Step()) throw std::runtime_error(path + ": schema_version is empty; refusing to touch it");
+  if (!version.Step())
+    throw std::runtime_error(path + ": schema_version is empty; refusing to touch it");
   const int64_t at = version.Int(0);
   if (at > kSchemaVersion)
     throw std::runtime_error(path + ": written by a newer server (schema " + std::to_string(at) +
                              ", this one knows " + std::to_string(kSchemaVersion) + ")");
-  if (at < 0) throw std::runtime_error(path + ": schema_version " + std::to_string(at) + " is not one of ours");
+  if (at < 0)
+    throw std::runtime_error(path + ": schema_version " + std::to_string(at) +
+                             " is not one of ours");
   for (int64_t v = at + 1; v <= kSchemaVersion; ++v) c.Exec(kMigrations[v - 1]);
   c.Exec(("UPDATE schema_version SET version=" + std::to_string(kSchemaVersion)).c_str());
   t.Commit();
@@ -174,8 +181,7 @@ void Migrate(Connection& c, const std::string& path) {
 
 std::vector<Entry> ReadEntries(Statement& s, int64_t firstRank) {
   std::vector<Entry> out;
-  while (s.Step())
-    out.push_back({firstRank++, s.Int(0), s.Text(1), s.Int(2), s.Int(3), s.Text(4)});
+  while (s.Step()) out.push_back({firstRank++, s.Int(0), s.Text(1), s.Int(2), s.Int(3), s.Text(4)});
   return out;
 }
 
@@ -197,7 +203,10 @@ class SqliteStore final : public Store {
     std::lock_guard write(write_);
     auto c = pool_.Borrow();
     c->Sql("INSERT INTO players(name, token_hash, created_ms) VALUES(?1, ?2, ?3)")
-        .Bind(1, name).BindBlob(2, tokenHash).Bind(3, nowMs).Step();
+        .Bind(1, name)
+        .BindBlob(2, tokenHash)
+        .Bind(3, nowMs)
+        .Step();
     return c->LastId();
   }
 
@@ -221,26 +230,41 @@ class SqliteStore final : public Store {
     Transaction t(*c);
     PostResult result;
     Statement& recent = c->Sql("SELECT count(*) FROM runs WHERE player=?1 AND created_ms > ?2")
-                            .Bind(1, run.player).Bind(2, run.nowMs - 60000);
+                            .Bind(1, run.player)
+                            .Bind(2, run.nowMs - 60000);
     recent.Step();
     if (recent.Int(0) >= perMinute) {
       result.outcome = PostOutcome::RateLimited;
       return result;
     }
-    c->Sql("INSERT INTO runs(player, level, time_ms, splits, version, created_ms)"
-           " VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
-        .Bind(1, run.player).Bind(2, run.level).Bind(3, run.timeMs).Bind(4, run.splits)
-        .Bind(5, run.version).Bind(6, run.nowMs).Step();
+    c->Sql(
+         "INSERT INTO runs(player, level, time_ms, splits, version, created_ms)"
+         " VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+        .Bind(1, run.player)
+        .Bind(2, run.level)
+        .Bind(3, run.timeMs)
+        .Bind(4, run.splits)
+        .Bind(5, run.version)
+        .Bind(6, run.nowMs)
+        .Step();
     result.run = c->LastId();
     Statement& old = c->Sql("SELECT run, time_ms FROM bests WHERE level=?1 AND player=?2")
-                         .Bind(1, run.level).Bind(2, run.player);
+                         .Bind(1, run.level)
+                         .Bind(2, run.player);
     const bool had = old.Step();
     const int64_t oldRun = had ? old.Int(0) : 0;
     result.best = !had || run.timeMs < old.Int(1);
     if (result.best) {
       c->Sql("INSERT OR REPLACE INTO bests(level, player, run, time_ms) VALUES(?1, ?2, ?3, ?4)")
-          .Bind(1, run.level).Bind(2, run.player).Bind(3, result.run).Bind(4, run.timeMs).Step();
-      c->Sql("INSERT INTO ghosts(run, data) VALUES(?1, ?2)").Bind(1, result.run).BindBlob(2, run.ghost).Step();
+          .Bind(1, run.level)
+          .Bind(2, run.player)
+          .Bind(3, result.run)
+          .Bind(4, run.timeMs)
+          .Step();
+      c->Sql("INSERT INTO ghosts(run, data) VALUES(?1, ?2)")
+          .Bind(1, result.run)
+          .BindBlob(2, run.ghost)
+          .Step();
       if (had) c->Sql("DELETE FROM ghosts WHERE run=?1").Bind(1, oldRun).Step();
     }
     t.Commit();
@@ -261,22 +285,29 @@ class SqliteStore final : public Store {
       ~End() { sqlite3_exec(c.db(), "COMMIT", nullptr, nullptr, nullptr); }
     } end{*c};
     Statement& mine = c->Sql("SELECT time_ms, run FROM bests WHERE level=?1 AND player=?2")
-                          .Bind(1, level).Bind(2, player);
+                          .Bind(1, level)
+                          .Bind(2, player);
     if (!mine.Step()) return {};
     const int64_t time = mine.Int(0), runId = mine.Int(1);
-    Statement& ahead = c->Sql("SELECT count(*) FROM bests WHERE level=?1 AND"
-                              " (time_ms < ?2 OR (time_ms = ?2 AND run < ?3))")
-                           .Bind(1, level).Bind(2, time).Bind(3, runId);
+    Statement& ahead = c->Sql(
+                            "SELECT count(*) FROM bests WHERE level=?1 AND"
+                            " (time_ms < ?2 OR (time_ms = ?2 AND run < ?3))")
+                           .Bind(1, level)
+                           .Bind(2, time)
+                           .Bind(3, runId);
     ahead.Step();
     const int64_t first = std::max<int64_t>(0, ahead.Int(0) - span);
-    return ReadEntries(c->Sql(kEntries).Bind(1, level).Bind(2, ahead.Int(0) - first + span + 1).Bind(3, first),
-                       first + 1);
+    return ReadEntries(
+        c->Sql(kEntries).Bind(1, level).Bind(2, ahead.Int(0) - first + span + 1).Bind(3, first),
+        first + 1);
   }
 
   std::optional<RunRecord> Run(int64_t run) override {
     auto c = pool_.Borrow();
-    Statement& s = c->Sql("SELECT id, player, level, time_ms, splits, version, created_ms FROM runs WHERE id=?1")
-                       .Bind(1, run);
+    Statement& s =
+        c->Sql(
+             "SELECT id, player, level, time_ms, splits, version, created_ms FROM runs WHERE id=?1")
+            .Bind(1, run);
     if (!s.Step()) return std::nullopt;
     return RunRecord{s.Int(0), s.Int(1), s.Text(2), s.Int(3), s.Text(4), s.Text(5), s.Int(6)};
   }

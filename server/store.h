@@ -58,7 +58,8 @@ class Store {
   virtual ~Store() = default;
 
   // A new player with this token hash; returns the id.
-  virtual int64_t AddPlayer(const std::string& name, const std::string& tokenHash, int64_t nowMs) = 0;
+  virtual int64_t AddPlayer(const std::string& name, const std::string& tokenHash,
+                            int64_t nowMs) = 0;
   // False if there is no such player.
   virtual bool RenamePlayer(int64_t player, const std::string& name) = 0;
   virtual std::optional<std::string> TokenHash(int64_t player) = 0;
@@ -92,6 +93,7 @@ enum class Access {
 // "sqlite:PATH" or "postgresql://..." / "postgres://...". Throws
 // std::runtime_error with a message for the operator on a database it cannot
 // open or will not touch.
-std::unique_ptr<Store> OpenStore(const std::string& url, int connections, Access access = Access::ReadWrite);
+std::unique_ptr<Store> OpenStore(const std::string& url, int connections,
+                                 Access access = Access::ReadWrite);
 
 }  // namespace skyramp::server

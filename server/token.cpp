@@ -15,7 +15,9 @@ namespace {
 constexpr size_t kSecretBytes = 32;
 constexpr char kHex[] = "0123456789abcdef";
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
 }  // namespace
 
 std::string NewSecret() {

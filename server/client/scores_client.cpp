@@ -16,15 +16,16 @@ ScoresClient::ScoresClient(const std::string& host, int port, int timeoutSeconds
 
 ScoresClient::~ScoresClient() = default;
 
-Reply ScoresClient::Send(const std::string& method, const std::string& path, const std::string& body,
-                         const std::string& token) {
+Reply ScoresClient::Send(const std::string& method, const std::string& path,
+                         const std::string& body, const std::string& token) {
   httplib::Headers headers;
   if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-  httplib::Result r = method == "GET"     ? http_->Get(path.c_str(), headers)
-                      : method == "POST"  ? http_->Post(path.c_str(), headers, body, "application/json")
-                      : method == "PATCH" ? http_->Patch(path.c_str(), headers, body, "application/json")
-                      : method == "PUT"   ? http_->Put(path.c_str(), headers, body, "application/json")
-                                          : http_->Delete(path.c_str(), headers, body, "application/json");
+  httplib::Result r =
+      method == "GET"     ? http_->Get(path.c_str(), headers)
+      : method == "POST"  ? http_->Post(path.c_str(), headers, body, "application/json")
+      : method == "PATCH" ? http_->Patch(path.c_str(), headers, body, "application/json")
+      : method == "PUT"   ? http_->Put(path.c_str(), headers, body, "application/json")
+                          : http_->Delete(path.c_str(), headers, body, "application/json");
   Reply reply;
   if (!r) {
     reply.error = httplib::to_string(r.error());
@@ -37,14 +38,18 @@ Reply ScoresClient::Send(const std::string& method, const std::string& path, con
   return reply;
 }
 
-Reply ScoresClient::Health() { return Send("GET", "/v1/health"); }
+Reply ScoresClient::Health() {
+  return Send("GET", "/v1/health");
+}
 
 Reply ScoresClient::Register(const std::string& name) {
-  return Send("POST", "/v1/players", name.empty() ? std::string() : nlohmann::json{{"name", name}}.dump());
+  return Send("POST", "/v1/players",
+              name.empty() ? std::string() : nlohmann::json{{"name", name}}.dump());
 }
 
 Reply ScoresClient::Rename(const std::string& token, int64_t player, const std::string& name) {
-  return Send("PATCH", "/v1/players/" + std::to_string(player), nlohmann::json{{"name", name}}.dump(), token);
+  return Send("PATCH", "/v1/players/" + std::to_string(player),
+              nlohmann::json{{"name", name}}.dump(), token);
 }
 
 Reply ScoresClient::PostRun(const std::string& token, const nlohmann::json& run) {
@@ -56,11 +61,16 @@ Reply ScoresClient::Top(const std::string& level, int n) {
 }
 
 Reply ScoresClient::Around(const std::string& level, int64_t player, int span) {
-  return Send("GET", "/v1/levels/" + level + "/around/" + std::to_string(player) + "?span=" + std::to_string(span));
+  return Send("GET", "/v1/levels/" + level + "/around/" + std::to_string(player) +
+                         "?span=" + std::to_string(span));
 }
 
-Reply ScoresClient::Run(int64_t run) { return Send("GET", "/v1/runs/" + std::to_string(run)); }
+Reply ScoresClient::Run(int64_t run) {
+  return Send("GET", "/v1/runs/" + std::to_string(run));
+}
 
-Reply ScoresClient::Ghost(int64_t run) { return Send("GET", "/v1/runs/" + std::to_string(run) + "/ghost"); }
+Reply ScoresClient::Ghost(int64_t run) {
+  return Send("GET", "/v1/runs/" + std::to_string(run) + "/ghost");
+}
 
 }  // namespace skyramp::server

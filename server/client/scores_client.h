@@ -14,7 +14,7 @@ class Client;
 namespace skyramp::server {
 
 struct Reply {
-  int status = 0;  // 0: no answer (refused, reset, timed out)
+  int status = 0;       // 0: no answer (refused, reset, timed out)
   nlohmann::json json;  // the body when it is JSON, else null
   std::string body;
   std::string error;  // why there was no answer

@@ -14,7 +14,8 @@
 
 namespace skyramp::server {
 
-std::unique_ptr<ServerProcess> ServerProcess::Start(const std::string& binary, const std::string& database,
+std::unique_ptr<ServerProcess> ServerProcess::Start(const std::string& binary,
+                                                    const std::string& database,
                                                     const std::string& logPath, std::string& error,
                                                     const std::vector<std::string>& extra) {
   int out[2];
@@ -96,7 +97,10 @@ nlohmann::json MakeRun(const std::string& level, double seconds, const std::vect
                        const std::string& ghost) {
   nlohmann::json s = nlohmann::json::array();
   for (double v : splits) s.push_back(v < 0 ? nlohmann::json(nullptr) : nlohmann::json(v));
-  return {{"level", level}, {"time", seconds}, {"splits", s}, {"version", "0.1"},
+  return {{"level", level},
+          {"time", seconds},
+          {"splits", s},
+          {"version", "0.1"},
           {"ghost", EncodeBase64(ghost)}};
 }
 

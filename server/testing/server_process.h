@@ -17,7 +17,8 @@ class ServerProcess {
  public:
   // `binary` --listen 127.0.0.1:0 --database `database` `extra`..., its log to
   // `logPath`. Null (with `error`) if it exits or says nothing within 20 s.
-  static std::unique_ptr<ServerProcess> Start(const std::string& binary, const std::string& database,
+  static std::unique_ptr<ServerProcess> Start(const std::string& binary,
+                                              const std::string& database,
                                               const std::string& logPath, std::string& error,
                                               const std::vector<std::string>& extra = {});
   ~ServerProcess();

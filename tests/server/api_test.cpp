@@ -53,7 +53,9 @@ class ApiTest : public BackendTest {
     EXPECT_EQ(r.status, 201) << r.body;
     return {J(r).value("player", int64_t{0}), J(r).value("token", "")};
   }
-  ApiResponse Post(const Player& p, const json& run) { return Call("POST", "/v1/runs", run.dump(), p.token); }
+  ApiResponse Post(const Player& p, const json& run) {
+    return Call("POST", "/v1/runs", run.dump(), p.token);
+  }
   // A clean run of GT level 1 (two checkpoints).
   json Gt1(double seconds, std::vector<double> splits = {}) {
     if (splits.empty()) splits = {seconds * 0.4, seconds * 0.7};
@@ -90,8 +92,9 @@ TEST_P(ApiTest, NamesAreOneToTwentyFourPrintableCharactersKeptAsWritten) {
     EXPECT_EQ(r.status, 201) << good;
     EXPECT_EQ(J(r)["name"], good);
   }
-  for (const std::string& bad : {std::string(), std::string(25, 'a'), twentyFour + "a", std::string("a\x01z"),
-                                std::string(" Ann"), std::string("Ann "), std::string("a\xC2\x85z")}) {
+  for (const std::string& bad :
+       {std::string(), std::string(25, 'a'), twentyFour + "a", std::string("a\x01z"),
+        std::string(" Ann"), std::string("Ann "), std::string("a\xC2\x85z")}) {
     const ApiResponse r = Call("POST", "/v1/players", json{{"name", bad}}.dump());
     EXPECT_EQ(r.status, 422) << "'" << bad << "': " << r.body;
     EXPECT_TRUE(J(r).contains("error"));
@@ -128,10 +131,12 @@ TEST_P(ApiTest, KeepsEachPlayersBestRanksThemAndKeepsOnlyTheBestsGhost) {
   EXPECT_EQ(J(Call("GET", "/v1/levels/GT1/top", "", "", {{"n", "1"}}))["entries"].size(), 1u);
   EXPECT_TRUE(J(Call("GET", "/v1/levels/GT2/top"))["entries"].empty());
 
-  const json around = J(Call("GET", "/v1/levels/GT1/around/" + std::to_string(ann.id), "", "", {{"span", "0"}}));
+  const json around =
+      J(Call("GET", "/v1/levels/GT1/around/" + std::to_string(ann.id), "", "", {{"span", "0"}}));
   ASSERT_EQ(around["entries"].size(), 1u);
   EXPECT_EQ(around["entries"][0]["rank"], 2);
-  EXPECT_EQ(J(Call("GET", "/v1/levels/GT1/around/" + std::to_string(bob.id)))["entries"].size(), 2u);
+  EXPECT_EQ(J(Call("GET", "/v1/levels/GT1/around/" + std::to_string(bob.id)))["entries"].size(),
+            2u);
 
   const std::string bestRun = std::to_string(J(better)["run"].get<int64_t>());
   const ApiResponse g = Call("GET", "/v1/runs/" + bestRun + "/ghost");
@@ -151,8 +156,9 @@ TEST_P(ApiTest, RefusesAMissingOrWrongToken) {
   std::string wrong = ann.token;
   wrong.back() = wrong.back() == '0' ? '1' : '0';
   const std::string other = "999999." + ann.token.substr(ann.token.find('.') + 1);
-  for (const std::string& header : {std::string(), std::string("Bearer"), "Bearer " + wrong, "Bearer " + other,
-                                    "Basic " + ann.token, "Bearer " + ann.token.substr(0, 20)}) {
+  for (const std::string& header :
+       {std::string(), std::string("Bearer"), "Bearer " + wrong, "Bearer " + other,
+        "Basic " + ann.token, "Bearer " + ann.token.substr(0, 20)}) {
     ApiRequest r{"POST", "/v1/runs", {}, header, Gt1(30.0).dump()};
     const ApiResponse out = api->Handle(r);
     EXPECT_EQ(out.status, 401) << header;
@@ -220,8 +226,9 @@ TEST_P(ApiTest, TakesThirtyRunsAMinuteFromOnePlayer) {
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(refused.retryAfter, 60);
   EXPECT_EQ(Post(bob, Gt1(30.0)).status, 201);
-  EXPECT_EQ(J(Call("GET", "/v1/levels/GT1/top"))["entries"][0]["time"], 30.0);  // Ann's 20.0 was not kept
-  now += 31000;  // the first run is now over a minute old
+  EXPECT_EQ(J(Call("GET", "/v1/levels/GT1/top"))["entries"][0]["time"],
+            30.0);  // Ann's 20.0 was not kept
+  now += 31000;     // the first run is now over a minute old
   EXPECT_EQ(Post(ann, Gt1(20.0)).status, 201);
 }
 
@@ -255,28 +262,34 @@ TEST_P(ApiTest, AnswersBadReadsWithAStatusAndAMessage) {
   }
 }
 
-TEST_P(ApiTest, ServesTheListsFromTheReadDatabaseWhenGivenOne) {
-  if (GetParam() == "sqlite") GTEST_SKIP() << "read databases are PostgreSQL replicas";
+// Read databases are PostgreSQL replicas: this one runs on PostgreSQL alone.
+class ReadDatabaseTest : public ApiTest {};
+
+TEST_P(ReadDatabaseTest, ServesTheListsFromTheReadDatabaseWhenGivenOne) {
   // A second database stands in for the replica: what is listed can only come from it.
   TestDatabase replica("postgresql");
   auto replicaWriter = OpenStore(replica.url(), 1);
   const int64_t eve = replicaWriter->AddPlayer("Eve", "hash", 1);
   replicaWriter->PostRun({eve, "GT1", 27000, "[null,null]", "0.1", ghost, now}, kRunsPerMinute);
   auto reads = OpenStore(replica.url(), 1, Access::ReadOnly);
-  const Api split(*store, Levels(), [this] { return now; }, reads.get());
+  const Api split(
+      *store, Levels(), [this] { return now; }, reads.get());
 
   const ApiResponse reg = split.Handle({"POST", "/v1/players", {}, "", R"({"name":"Ann"})"});
   ASSERT_EQ(reg.status, 201);
   const std::string token = J(reg)["token"];
-  EXPECT_EQ(split.Handle({"POST", "/v1/runs", {}, "Bearer " + token, Gt1(30.0).dump()}).status, 201);
+  EXPECT_EQ(split.Handle({"POST", "/v1/runs", {}, "Bearer " + token, Gt1(30.0).dump()}).status,
+            201);
   const json top = J(split.Handle({"GET", "/v1/levels/GT1/top", {}, "", ""}));
   ASSERT_EQ(top["entries"].size(), 1u);
   EXPECT_EQ(top["entries"][0]["name"], "Eve");
-  EXPECT_EQ(J(Call("GET", "/v1/levels/GT1/top"))["entries"][0]["name"], "Ann");  // the primary has Ann's
+  EXPECT_EQ(J(Call("GET", "/v1/levels/GT1/top"))["entries"][0]["name"],
+            "Ann");  // the primary has Ann's
   EXPECT_EQ(split.Handle({"GET", "/v1/health", {}, "", ""}).status, 200);
 }
 
 SKYRAMP_ON_BACKENDS(ApiTest);
+INSTANTIATE_TEST_SUITE_P(Stores, ReadDatabaseTest, ::testing::Values("postgresql"), BackendName);
 
 }  // namespace
 }  // namespace skytest

@@ -15,8 +15,9 @@ namespace {
 
 std::filesystem::path NewFolder() {
   static std::atomic<int> n{0};
-  std::filesystem::path p = std::filesystem::temp_directory_path() /
-                            ("skyramp-server-test-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+  std::filesystem::path p =
+      std::filesystem::temp_directory_path() /
+      ("skyramp-server-test-" + std::to_string(getpid()) + "-" + std::to_string(n++));
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;
@@ -37,7 +38,8 @@ TestDatabase::TestDatabase(const std::string& kind) : kind_(kind), folder_(NewFo
   }
   const char* base = std::getenv("SKYRAMP_TEST_POSTGRES");
   if (!base || !*base) {
-    skipWhy_ = "SKYRAMP_TEST_POSTGRES is not set (tools/with_postgres starts a cluster and sets it)";
+    skipWhy_ =
+        "SKYRAMP_TEST_POSTGRES is not set (tools/with_postgres starts a cluster and sets it)";
     return;
   }
   schema_ = UniqueSchema();
@@ -86,6 +88,8 @@ void BackendTest::SetUp() {
   if (!db->available()) GTEST_SKIP() << db->skipWhy();
 }
 
-std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+std::string BackendName(const ::testing::TestParamInfo<std::string>& info) {
+  return info.param;
+}
 
 }  // namespace skytest

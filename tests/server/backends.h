@@ -42,7 +42,8 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
 
 std::string BackendName(const ::testing::TestParamInfo<std::string>& info);
 
-#define SKYRAMP_ON_BACKENDS(suite) \
-  INSTANTIATE_TEST_SUITE_P(Stores, suite, ::testing::Values("sqlite", "postgresql"), skytest::BackendName)
+#define SKYRAMP_ON_BACKENDS(suite)                                                   \
+  INSTANTIATE_TEST_SUITE_P(Stores, suite, ::testing::Values("sqlite", "postgresql"), \
+                           skytest::BackendName)
 
 }  // namespace skytest

@@ -47,7 +47,8 @@ TEST_P(DurabilityTest, AKilledServerLosesNoRunItAnsweredFor) {
       }
       for (int i = 0; !stop; ++i) {
         const double t = 20.0 + (c * 131 + i * 17) % 2000 / 100.0;
-        const Reply r = client.PostRun(tokens[i % kPlayersEach], MakeRun("GT1", t, {t * 0.4, t * 0.7}, ghost));
+        const Reply r =
+            client.PostRun(tokens[i % kPlayersEach], MakeRun("GT1", t, {t * 0.4, t * 0.7}, ghost));
         if (r.status == 0) return;  // the server is gone
         if (r.status == 201) {
           std::lock_guard lock(mutex);
@@ -74,16 +75,17 @@ TEST_P(DurabilityTest, AKilledServerLosesNoRunItAnsweredFor) {
   server = ServerProcess::Start(SKYRAMP_SERVER_BINARY, db->url(), log, error);
   ASSERT_TRUE(server) << error;
   {
-  ScoresClient check("127.0.0.1", server->port());
-  for (const Acked& a : acked) {
-    const Reply r = check.Run(a.run);
-    ASSERT_EQ(r.status, 200) << "run " << a.run << " was answered 201 and is gone";
-    EXPECT_DOUBLE_EQ(r.json["time"].get<double>(), a.time);
-  }
-  const Reply top = check.Top("GT1", 100);
-  ASSERT_EQ(top.status, 200);
-  EXPECT_FALSE(top.json["entries"].empty());
-  for (const auto& e : top.json["entries"]) EXPECT_EQ(check.Ghost(e["run"]).status, 200) << e.dump();
+    ScoresClient check("127.0.0.1", server->port());
+    for (const Acked& a : acked) {
+      const Reply r = check.Run(a.run);
+      ASSERT_EQ(r.status, 200) << "run " << a.run << " was answered 201 and is gone";
+      EXPECT_DOUBLE_EQ(r.json["time"].get<double>(), a.time);
+    }
+    const Reply top = check.Top("GT1", 100);
+    ASSERT_EQ(top.status, 200);
+    EXPECT_FALSE(top.json["entries"].empty());
+    for (const auto& e : top.json["entries"])
+      EXPECT_EQ(check.Ghost(e["run"]).status, 200) << e.dump();
   }  // the client hangs up first, so the server stops without waiting out its keep-alive
   EXPECT_EQ(server->Stop(), 0);
 }

@@ -86,7 +86,8 @@ TEST_P(HttpTest, TwoInstallsSeeEachOtherAndRaceEachOthersGhost) {
 TEST_P(HttpTest, RefusesABodyOverAMegabyteInJson) {
   ScoresClient c = Client();
   const Reply ann = c.Register("Ann");
-  const Reply r = c.Send("POST", "/v1/runs", std::string(kMaxBodyBytes + 1, ' '), ann.json["token"]);
+  const Reply r =
+      c.Send("POST", "/v1/runs", std::string(kMaxBodyBytes + 1, ' '), ann.json["token"]);
   EXPECT_EQ(r.status, 413);
   EXPECT_TRUE(r.json.contains("error")) << r.body;
   EXPECT_EQ(c.Health().json["status"], "ok");

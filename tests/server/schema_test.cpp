@@ -44,8 +44,10 @@ TEST_P(SchemaTest, RefusesADatabaseFromANewerServer) {
 }
 
 TEST_P(SchemaTest, RefusesADatabaseThatIsNotOurs) {
-  db->Exec("CREATE TABLE players(id INTEGER, secret TEXT); INSERT INTO players VALUES(1, 'theirs')");
-  EXPECT_NE(OpenError(db->url()).find("not a scores database"), std::string::npos) << OpenError(db->url());
+  db->Exec(
+      "CREATE TABLE players(id INTEGER, secret TEXT); INSERT INTO players VALUES(1, 'theirs')");
+  EXPECT_NE(OpenError(db->url()).find("not a scores database"), std::string::npos)
+      << OpenError(db->url());
   db->Exec("INSERT INTO players VALUES(2, 'still theirs')");  // the table is as it was
 }
 
