@@ -34,6 +34,15 @@ TEST_P(SchemaTest, CreatesTheSchemaOnceAndKeepsWhatItHolds) {
   EXPECT_EQ(*again->TokenHash(id), "hash");
 }
 
+TEST_P(SchemaTest, MovesAnOlderSchemaForward) {
+  db->Exec(
+      "CREATE TABLE schema_version(version INTEGER NOT NULL); INSERT INTO schema_version "
+      "VALUES(0)");
+  auto store = OpenStore(db->url(), 1);
+  EXPECT_TRUE(store->Ping());
+  EXPECT_GT(store->AddPlayer("Ann", "hash", 1), 0);
+}
+
 TEST_P(SchemaTest, RefusesADatabaseFromANewerServer) {
   OpenStore(db->url(), 1)->AddPlayer("Ann", "hash", 1);
   db->Exec("UPDATE schema_version SET version = " + std::to_string(kSchemaVersion + 1));
