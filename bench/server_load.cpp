@@ -83,9 +83,9 @@ size_t CountMissing(int port, const std::vector<Acked>& acked, int clients) {
   return missing;
 }
 
-// The clients: register their players, then post and read top lists until
-// `quota` runs are acknowledged in all or `stop` is set. Returns false if a
-// client could not start.
+// The clients: register their players, then each posts its share of `quota`
+// runs, reading a top list after each, until `stop` is set, the server is
+// gone, or two minutes have passed.
 struct Load {
   std::vector<Acked> acked;
   Samples samples;
@@ -100,6 +100,8 @@ Load RunLoad(int port, const Settings& s, int quota, std::atomic<bool>& stop,
   std::mutex mutex;
   std::vector<std::thread> threads;
   const Clock::time_point start = Clock::now();
+  // However the server behaves, the load ends by itself.
+  const Clock::time_point deadline = start + std::chrono::seconds(120);
   for (int c = 0; c < s.clients; ++c) {
     threads.emplace_back([&, c] {
       ScoresClient client("127.0.0.1", port, 10);
@@ -122,7 +124,7 @@ Load RunLoad(int port, const Settings& s, int quota, std::atomic<bool>& stop,
       std::map<int, size_t> statuses;
       // An even share each, so no player goes over the server's 30 runs a minute.
       const int share = quota / s.clients + (c < quota % s.clients ? 1 : 0);
-      for (int i = 0; !stop && i < share; ++i) {
+      for (int i = 0; !stop && i < share && Clock::now() < deadline; ++i) {
         const Clock::time_point t0 = Clock::now();
         const Reply r = client.PostRun(tokens[i % tokens.size()], RunFor(c, i, ghost));
         const Clock::time_point t1 = Clock::now();
