@@ -24,15 +24,22 @@ file(RELATIVE_PATH SKYRAMP_DATA_RELATIVE "${CMAKE_INSTALL_FULL_BINDIR}"
   "${CMAKE_INSTALL_FULL_DATADIR}/skyramp")
 if(SKYRAMP_BUILD_TREE_DATA)
   set(SKYRAMP_BUILD_DIR_FOR_DATA "$<TARGET_FILE_DIR:skyramp>")
+  set(SKYRAMP_SERVER_BUILD_DIR_FOR_DATA "$<TARGET_FILE_DIR:skyramp-server>")
   set(SKYRAMP_SOURCE_DATA_DIR "${CMAKE_SOURCE_DIR}/assets")
 else()
   set(SKYRAMP_BUILD_DIR_FOR_DATA "")
+  set(SKYRAMP_SERVER_BUILD_DIR_FOR_DATA "")
   set(SKYRAMP_SOURCE_DATA_DIR "")
 endif()
 target_compile_definitions(skyramp PRIVATE
   SKYRAMP_VERSION="${PROJECT_VERSION}"
   SKYRAMP_DATA_RELATIVE="${SKYRAMP_DATA_RELATIVE}"
   SKYRAMP_BUILD_DIR="${SKYRAMP_BUILD_DIR_FOR_DATA}"
+  SKYRAMP_SOURCE_DATA_DIR="${SKYRAMP_SOURCE_DATA_DIR}")
+# The scores server reads the levels from the same data, found the same way.
+target_compile_definitions(skyramp-server PRIVATE
+  SKYRAMP_DATA_RELATIVE="${SKYRAMP_DATA_RELATIVE}"
+  SKYRAMP_BUILD_DIR="${SKYRAMP_SERVER_BUILD_DIR_FOR_DATA}"
   SKYRAMP_SOURCE_DATA_DIR="${SKYRAMP_SOURCE_DATA_DIR}")
 
 # --- files made at build time ------------------------------------------------

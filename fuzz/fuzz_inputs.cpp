@@ -197,6 +197,7 @@ Input Find(std::string_view name) {
   static const std::pair<std::string_view, Input> kTargets[] = {
       {"scene", Scene}, {"prefab", Prefab},   {"material", Material}, {"track", Track},
       {"build", BuildList}, {"profile", Profile}, {"script", Script}, {"ghost", Ghost},
+      {"request", ServerRequest}, {"bodies", ServerBodies},
   };
   for (const auto& [n, fn] : kTargets)
     if (n == name) return fn;

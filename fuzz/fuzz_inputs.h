@@ -1,6 +1,7 @@
 // What the fuzz targets feed their bytes to: the readers of every outside
 // file the game takes (scenes, prefabs, materials, tracks, build.json, the
-// profile file and its ghost recordings, harness scripts). Shared by the libFuzzer targets
+// profile file and its ghost recordings, harness scripts) and the requests
+// the scores server takes. Shared by the libFuzzer targets
 // (fuzz/fuzz_target.cpp) and the regression test that replays every case
 // kept under fuzz/regressions/ in the normal suite.
 #pragma once
@@ -24,6 +25,12 @@ void Profile(const uint8_t* data, size_t size);
 void Script(const uint8_t* data, size_t size);
 // A ghost recording as the profile's recordings table holds it.
 void Ghost(const uint8_t* data, size_t size);
+
+// The scores server: a request through its API (the first byte picks the
+// method; then lines for the path, the query, the Authorization header ("T":
+// a real player's token), and the body), and its JSON bodies alone.
+void ServerRequest(const uint8_t* data, size_t size);
+void ServerBodies(const uint8_t* data, size_t size);
 
 // The target of that name ("scene", "prefab", ...), or null.
 Input Find(std::string_view name);

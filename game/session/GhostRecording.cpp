@@ -14,8 +14,8 @@ namespace {
 // position (cm); then per sample the step from the last position (cm) and the
 // rotation's x, y, z (w is kept positive and rebuilt). Little-endian.
 constexpr char kMagic[4] = {'S', 'K', 'G', 'H'};
-constexpr size_t kHeader = 4 + 2 + 2 + 2 + 2 + 4 + 4 + 3 * 4;
-constexpr size_t kSample = 6 * 2;
+constexpr size_t kHeader = GhostRecording::kHeaderBytes;
+constexpr size_t kSample = GhostRecording::kSampleBytes;
 constexpr float kQuatScale = 32767.0f;
 
 void Put16(std::string& out, uint16_t v) {

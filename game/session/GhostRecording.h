@@ -3,6 +3,7 @@
 // comes back from the profile file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ class GhostRecording {
   static constexpr int kRateHz = 10;
   // An hour of driving: anything longer is not a recording of ours.
   static constexpr uint32_t kMaxSamples = 3600u * kRateHz;
+  // The encoded form: a fixed header, then 12 bytes a sample. kMaxBytes is the
+  // largest recording Decode takes (the scores server refuses longer uploads).
+  static constexpr size_t kHeaderBytes = 4 + 2 + 2 + 2 + 2 + 4 + 4 + 3 * 4;
+  static constexpr size_t kSampleBytes = 6 * 2;
+  static constexpr size_t kMaxBytes = kHeaderBytes + size_t{kMaxSamples} * kSampleBytes;
 
   GhostRecording() = default;
   explicit GhostRecording(int carIndex) : car_(carIndex) {}
