@@ -22,6 +22,7 @@
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
 #include "platform/engine_classes.h"
+#include "platform/frame_driver.h"
 #include "platform/games_store.h"
 #include "platform/harness.h"
 #include "platform/local_games_service.h"
