@@ -72,6 +72,8 @@ std::string ApplyScreenshot(CommandLine& cl, std::string_view value) {
   return {};
 }
 
+// Kept by hand, as it groups the options that go together; a new option goes
+// here and in the table below.
 constexpr std::string_view kSynopsis =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
     "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
@@ -151,7 +153,7 @@ const Option kOptions[] = {
      .set = [](CommandLine& cl) { cl.gamesAppMissing = true; }},
 };
 
-// Shown after the table's options; they are read apart (see ParseCommandLine).
+// Shown after the table's options; Parser::Run reads them first, as they end the parse.
 const Option kHelpAndVersion[] = {
     {.name = "--help", .help = "show this text"},
     {.name = "--version", .help = "show the version"},
