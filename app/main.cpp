@@ -22,6 +22,7 @@
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
 #include "platform/engine_classes.h"
+#include "platform/frame_driver.h"
 #include "platform/games_store.h"
 #include "platform/harness.h"
 #include "platform/local_games_service.h"
@@ -127,6 +128,15 @@ int RunWindow(sky::World& world, sky::device::Device& device, ScreenshotSchedule
   return shots.failed() ? 1 : 0;
 }
 
+// A harness script: 0 when it passes, 1 when a check fails.
+int RunScript(sky::World& world, sky::FrameDriver& driver, const std::string& path,
+              const ScreenshotSchedule::Shoot& screenshot) {
+  sky::Harness harness(driver, std::cout);
+  harness.SetScreenshotHook(screenshot);
+  harness.SetDriverHook(skyramp::MakeDriverHook(world));
+  return harness.RunFile(path) ? 0 : 1;
+}
+
 std::string SceneList(const sky::Scenes& scenes) {
   std::string list;
   for (const sky::BuildEntry& e : scenes.buildList()) list += (list.empty() ? "" : ", ") + e.name;
@@ -164,9 +174,11 @@ int CannotStart(bool window, const std::string& why) {
   return 1;
 }
 
-}  // namespace
+// Set when the game cannot go on: the status main() exits with.
+using Exit = std::optional<int>;
 
-int main(int argc, char** argv) {
+// The command line; --help and --version are answered here.
+Exit ReadCommandLine(int argc, char** argv, sky::CommandLine& cl) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string error;
   std::optional<sky::CommandLine> parsed = sky::ParseCommandLine(args, error);
@@ -174,7 +186,7 @@ int main(int argc, char** argv) {
     std::cerr << "skyramp: " << error << "\n" << sky::CommandLineUsage();
     return 2;
   }
-  const sky::CommandLine& cl = *parsed;
+  cl = std::move(*parsed);
   if (cl.help) {
     std::cout << sky::CommandLineUsage();
     return 0;
@@ -183,30 +195,32 @@ int main(int argc, char** argv) {
     std::cout << "skyramp " << SKYRAMP_VERSION << "\n";
     return 0;
   }
-  const std::optional<std::string> dataDir = FindData(cl, argc > 0 ? argv[0] : nullptr);
-  if (!dataDir) return 1;
+  return std::nullopt;
+}
 
-  const bool window = !cl.headless;
-  const bool realtime = cl.realtime || window;
-
-  std::unique_ptr<sky::ProfileStore> store;
-  // The games service keeps its file beside the profile and, with --fresh, memory only.
+// The profile and the games service's file, which lives beside it.
+struct Stores {
+  std::unique_ptr<sky::ProfileStore> profile;
   std::unique_ptr<sky::GamesStore> games;
   std::string profileKey = "fresh";
+};
+
+Exit OpenStores(const sky::CommandLine& cl, bool window, Stores& out) {
   if (cl.fresh) {
-    store = std::make_unique<sky::ProfileStore>();
+    out.profile = std::make_unique<sky::ProfileStore>();
     sky::Log::Info("profile: fresh, in memory only; nothing will be saved");
-    games = sky::GamesStore::InMemory();
+    out.games = sky::GamesStore::InMemory();
   } else {
     const std::string profilePath =
         cl.profilePath ? *cl.profilePath : sky::ProfileStore::DefaultPath();
-    store = sky::ProfileStore::Open(profilePath);
-    if (store->writtenByNewerVersion()) return CannotStart(window, store->warning());
-    if (!store->warning().empty())
-      std::cerr << "skyramp: PROFILE WARNING: " << store->warning() << std::endl;
+    out.profile = sky::ProfileStore::Open(profilePath);
+    sky::ProfileStore& store = *out.profile;
+    if (store.writtenByNewerVersion()) return CannotStart(window, store.warning());
+    if (!store.warning().empty())
+      std::cerr << "skyramp: PROFILE WARNING: " << store.warning() << std::endl;
     // Headless runs are automation: playing on without saving would pass a run
     // that lost its progress. The window plays on and shows the warning.
-    if (store->inUse() && !window) {
+    if (store.inUse() && !window) {
       std::cerr << "skyramp: cannot start: the profile is in use by another Skyramp process "
                    "(use --profile PATH or --fresh)\n";
       return 1;
@@ -215,37 +229,42 @@ int main(int argc, char** argv) {
     // what the games file beside it holds (none beside a profile with no path).
     const std::string gamesPath =
         profilePath.empty() ? std::string() : sky::GamesStore::PathBeside(profilePath);
-    games = store->persistent() ? sky::GamesStore::Open(gamesPath)
-                                : sky::GamesStore::ReadInMemory(gamesPath);
-    if (games->writtenByNewerVersion()) return CannotStart(window, games->warning());
-    profileKey = std::filesystem::path(profilePath).stem().string();
+    out.games = store.persistent() ? sky::GamesStore::Open(gamesPath)
+                                   : sky::GamesStore::ReadInMemory(gamesPath);
+    if (out.games->writtenByNewerVersion()) return CannotStart(window, out.games->warning());
+    out.profileKey = std::filesystem::path(profilePath).stem().string();
   }
-  if (!games->warning().empty())
-    std::cerr << "skyramp: GAMES WARNING: " << games->warning() << std::endl;
+  if (!out.games->warning().empty())
+    std::cerr << "skyramp: GAMES WARNING: " << out.games->warning() << std::endl;
+  return std::nullopt;
+}
 
-  sky::RegisterEngineClasses();
-  skyramp::RegisterGameClasses();
-
+sky::WorldOptions MakeWorldOptions(const sky::CommandLine& cl, const std::string& dataDir,
+                                   bool realtime, Stores stores) {
   sky::WorldOptions options;
-  options.assetDir = *dataDir;
-  options.store = std::move(store);
-  options.games = std::move(games);
-  options.profileKey = profileKey;
+  options.assetDir = dataDir;
+  options.store = std::move(stores.profile);
+  options.games = std::move(stores.games);
+  options.profileKey = stores.profileKey;
   options.seed = cl.seed.value_or(0);
   // Real-time runs load scenes in the background as the game would; virtual
   // ones wait for each load so every run repeats frame for frame.
   options.deterministic = !realtime;
-  sky::World world(std::move(options));
+  return options;
+}
+
+// The store warnings shown to the player, the simulated ad networks and the
+// games service set up as the command line asks.
+Exit SetUpServices(sky::World& world, const sky::CommandLine& cl) {
   // The player is told too, in the window, until they dismiss it.
   if (!world.store().warning().empty()) world.notices().ShowDismissable(world.store().warning());
-  {
-    // The simulated ad networks: the shipped settings, or the file asked for.
-    const std::string path = cl.adSettings ? *cl.adSettings : world.assets().FullPath("settings/ads.json");
-    if (cl.adSettings || std::ifstream(path)) {
-      if (std::string why = world.ads().settings().LoadFile(path); !why.empty()) {
-        std::cerr << "skyramp: --ad-settings: " << why << std::endl;
-        if (cl.adSettings) return 2;
-      }
+  // The simulated ad networks: the shipped settings, or the file asked for.
+  const std::string path =
+      cl.adSettings ? *cl.adSettings : world.assets().FullPath("settings/ads.json");
+  if (cl.adSettings || std::ifstream(path)) {
+    if (std::string why = world.ads().settings().LoadFile(path); !why.empty()) {
+      std::cerr << "skyramp: --ad-settings: " << why << std::endl;
+      if (cl.adSettings) return 2;
     }
   }
   if (!world.localGames().store().warning().empty())
@@ -253,26 +272,20 @@ int main(int argc, char** argv) {
   world.localGames().signInFails = cl.gamesSignInFails;
   if (cl.gamesAppMissing)
     world.localDialogs().installedPackages.erase(sky::LocalGamesService::kAppPackage);
+  return std::nullopt;
+}
 
-  // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
-  std::unique_ptr<sky::device::Device> device;
-  if (window) {
-    sky::device::DeviceOptions dev;
-    dev.window.fullscreen = cl.fullscreen;
-    dev.window.vsync = cl.vsync;
-    dev.window.iconPath = world.assets().FullPath("sprites/icon.png");
-    dev.fpsCap = cl.fpsCap;
-    device = sky::device::Device::Open(world, dev);
-  }
-  // Without a window, screenshots are drawn offscreen (GL starts with the first one).
-  sky::device::OffscreenCapture offscreen(world);
-  // Moving bodies are drawn where the physics interpolates them between ticks.
-  if (device) device->SetPoseInterpolator(&world.physics());
-  offscreen.SetPoseInterpolator(&world.physics());
-  auto screenshot = [&](const std::string& path) {
-    return device ? device->Screenshot(path) : offscreen.Screenshot(path);
-  };
+std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::CommandLine& cl) {
+  sky::device::DeviceOptions dev;
+  dev.window.fullscreen = cl.fullscreen;
+  dev.window.vsync = cl.vsync;
+  dev.window.iconPath = world.assets().FullPath("sprites/icon.png");
+  dev.fpsCap = cl.fpsCap;
+  return sky::device::Device::Open(world, dev);
+}
 
+// The scene asked for with --scene, or the first of the build list.
+Exit LoadFirstScene(sky::World& world, const sky::CommandLine& cl) {
   sky::Scenes& scenes = world.scenes();
   if (!scenes.LoadBuildList() || scenes.buildList().empty()) {
     std::cerr << "skyramp: cannot start: no usable build list ("
@@ -290,36 +303,70 @@ int main(int argc, char** argv) {
     std::cerr << "skyramp: cannot start: scene '" << first << "' failed to load (see the log)\n";
     return 1;
   }
+  return std::nullopt;
+}
+
+// Commits the scores and the profile; a headless run whose progress is not
+// saved fails.
+int SaveAtExit(sky::World& world, bool window, int code) {
+  if (stopRequested) sky::Log::Info("stopped by a signal; saving the profile");
+  world.localGames().store().Commit();
+  const sky::ExitSave saved = world.store().SaveForExit();
+  if (saved != sky::ExitSave::Saved) {
+    std::cerr << "skyramp: PROFILE WARNING: this session's progress could not be saved"
+              << (saved == sky::ExitSave::Recovered
+                      ? "; it is kept beside the profile and merged back at the next start"
+                      : " and is lost (see the log)")
+              << std::endl;
+    if (!window && code == 0) code = 1;
+  }
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sky::CommandLine cl;
+  if (Exit exit = ReadCommandLine(argc, argv, cl)) return *exit;
+  const std::optional<std::string> dataDir = FindData(cl, argc > 0 ? argv[0] : nullptr);
+  if (!dataDir) return 1;
+  const bool window = !cl.headless;
+  const bool realtime = cl.realtime || window;
+
+  Stores stores;
+  if (Exit exit = OpenStores(cl, window, stores)) return *exit;
+  sky::RegisterEngineClasses();
+  skyramp::RegisterGameClasses();
+  sky::World world(MakeWorldOptions(cl, *dataDir, realtime, std::move(stores)));
+  if (Exit exit = SetUpServices(world, cl)) return *exit;
+
+  // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
+  std::unique_ptr<sky::device::Device> device = window ? OpenWindow(world, cl) : nullptr;
+  // Without a window, screenshots are drawn offscreen (GL starts with the first one).
+  sky::device::OffscreenCapture offscreen(world);
+  // Moving bodies are drawn where the physics interpolates them between ticks.
+  if (device) device->SetPoseInterpolator(&world.physics());
+  offscreen.SetPoseInterpolator(&world.physics());
+  auto screenshot = [&](const std::string& path) {
+    return device ? device->Screenshot(path) : offscreen.Screenshot(path);
+  };
+  if (Exit exit = LoadFirstScene(world, cl)) return *exit;
 
   InstallSignalHandlers();
   sky::FrameDriver driver(
       world, realtime ? sky::FrameDriver::Clock::Realtime : sky::FrameDriver::Clock::Virtual);
   driver.SetStopFlag(&stopRequested);
-
   ScreenshotSchedule shots(cl.screenshots, screenshot);
   int code = 0;
   if (cl.script) {
     if (shots.any())
       std::cerr << "skyramp: --screenshot-at is ignored with --script; use the script's "
                    "screenshot command\n";
-    sky::Harness harness(driver, std::cout);
-    harness.SetScreenshotHook(screenshot);
-    harness.SetDriverHook(skyramp::MakeDriverHook(world));
-    code = harness.RunFile(*cl.script) ? 0 : 1;
+    code = RunScript(world, driver, *cl.script, screenshot);
   } else if (device) {
     code = RunWindow(world, *device, shots);
   } else {
     code = RunHeadless(world, driver, shots);
   }
-  if (stopRequested) sky::Log::Info("stopped by a signal; saving the profile");
-  world.localGames().store().Commit();
-  const sky::ExitSave saved = world.store().SaveForExit();
-  if (saved != sky::ExitSave::Saved) {
-    std::cerr << "skyramp: PROFILE WARNING: this session's progress could not be saved"
-              << (saved == sky::ExitSave::Recovered ? "; it is kept beside the profile and merged back at the next start"
-                                                    : " and is lost (see the log)")
-              << std::endl;
-    if (!window && code == 0) code = 1;
-  }
-  return code;
+  return SaveAtExit(world, window, code);
 }

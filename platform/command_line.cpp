@@ -1,4 +1,4 @@
-// Parsing of the skyramp command line.
+// Parsing of the skyramp command line: one table of options, read in order.
 #include "platform/command_line.h"
 
 #include <algorithm>
@@ -7,38 +7,20 @@
 namespace sky {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
-    "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
-    "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
-    "               [--games-signin-fails] [--games-app-missing] [--help | --version]\n"
-    "  --headless      run with no window (tests, automation)\n"
-    "  --profile PATH  use the profile file at PATH\n"
-    "  --fresh         start from an empty profile that is never saved\n"
-    "  --seed N        seed the game's random numbers (a whole number, 0 = from the clock)\n"
-    "  --script FILE   run a harness script; exit 0 when it passes, 1 when it fails\n"
-    "  --realtime      frames take wall time (about 60 per second) instead of 1/60 s each\n"
-    "  --scene NAME    start in scene NAME instead of the first scene of the build\n"
-    "  --fullscreen    start in fullscreen (F11 or Alt+Enter switches while playing)\n"
-    "  --fps-cap N     draw at most N frames per second (0 = the display's rate)\n"
-    "  --no-vsync      do not wait for the display between frames\n"
-    "  --screenshot-at SECONDS:FILE\n"
-    "                  save the frame shown after SECONDS as a PNG (may be repeated;\n"
-    "                  with --headless the run ends after the last one)\n"
-    "  --data DIR      read the game's data from DIR (also: environment SKYRAMP_DATA)\n"
-    "  --ad-settings FILE\n"
-    "                  how the simulated ad networks behave (JSON; default\n"
-    "                  settings/ads.json in the game's data)\n"
-    "  --games-signin-fails\n"
-    "                  the games service refuses to sign the player in\n"
-    "  --games-app-missing\n"
-    "                  the games app counts as not installed (sign-in offers to install it)\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n"
-    "exit status: 0 when done, 1 when a script check fails or the game cannot start,\n"
-    "2 for a bad command line\n";
+// Reads an option's value into the command line; returns why it is refused, or "".
+using ApplyValue = std::string (*)(CommandLine& cl, std::string_view value);
 
-bool ParseSeed(std::string_view text, uint32_t& out) {
+struct Option {
+  std::string_view name = {};
+  std::string_view metavar = {};  // the value in the usage text; empty: a flag
+  std::string_view needs = {};    // what the value is, as the "needs" message says
+  std::string_view help = {};     // lines of the usage text (split on '\n')
+  bool repeatable = false;
+  void (*set)(CommandLine&) = nullptr;  // a flag: what giving it does
+  ApplyValue apply = nullptr;           // an option with a value
+};
+
+bool ParseWhole(std::string_view text, uint32_t& out) {
   if (text.empty() || text.front() == '+' || text.front() == '-') return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
@@ -58,155 +40,255 @@ bool ParseScreenshot(std::string_view text, ScreenshotAt& out) {
   return true;
 }
 
+// A text option stored as given.
+template <std::optional<std::string> CommandLine::*field>
+std::string Store(CommandLine& cl, std::string_view value) {
+  cl.*field = std::string(value);
+  return {};
+}
+
+std::string ApplySeed(CommandLine& cl, std::string_view value) {
+  uint32_t seed = 0;
+  if (!ParseWhole(value, seed))
+    return "--seed needs a whole number from 0 to 4294967295, got '" + std::string(value) + "'";
+  cl.seed = seed;
+  return {};
+}
+
+std::string ApplyFpsCap(CommandLine& cl, std::string_view value) {
+  uint32_t cap = 0;
+  if (!ParseWhole(value, cap) || cap > 1000)
+    return "--fps-cap needs a whole number from 0 to 1000, got '" + std::string(value) + "'";
+  cl.fpsCap = static_cast<int>(cap);
+  return {};
+}
+
+std::string ApplyScreenshot(CommandLine& cl, std::string_view value) {
+  ScreenshotAt shot;
+  if (!ParseScreenshot(value, shot))
+    return "--screenshot-at needs SECONDS:FILE (like 2.5:splash.png), got '" + std::string(value) +
+           "'";
+  cl.screenshots.push_back(std::move(shot));
+  return {};
+}
+
+// Kept by hand, as it groups the options that go together; a new option goes
+// here and in the table below.
+constexpr std::string_view kSynopsis =
+    "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
+    "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
+    "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
+    "               [--games-signin-fails] [--games-app-missing] [--help | --version]\n";
+
+constexpr std::string_view kExitStatus =
+    "exit status: 0 when done, 1 when a script check fails or the game cannot start,\n"
+    "2 for a bad command line\n";
+
+// The options in the order the usage lists them. --help and --version are
+// read before this table (they end the parse).
+const Option kOptions[] = {
+    {.name = "--headless",
+     .help = "run with no window (tests, automation)",
+     .set = [](CommandLine& cl) { cl.headless = true; }},
+    {.name = "--profile",
+     .metavar = "PATH",
+     .needs = "a file path",
+     .help = "use the profile file at PATH",
+     .apply = Store<&CommandLine::profilePath>},
+    {.name = "--fresh",
+     .help = "start from an empty profile that is never saved",
+     .set = [](CommandLine& cl) { cl.fresh = true; }},
+    {.name = "--seed",
+     .metavar = "N",
+     .needs = "a number",
+     .help = "seed the game's random numbers (a whole number, 0 = from the clock)",
+     .apply = ApplySeed},
+    {.name = "--script",
+     .metavar = "FILE",
+     .needs = "a script file",
+     .help = "run a harness script; exit 0 when it passes, 1 when it fails",
+     .apply = Store<&CommandLine::script>},
+    {.name = "--realtime",
+     .help = "frames take wall time (about 60 per second) instead of 1/60 s each",
+     .set = [](CommandLine& cl) { cl.realtime = true; }},
+    {.name = "--scene",
+     .metavar = "NAME",
+     .needs = "a scene name",
+     .help = "start in scene NAME instead of the first scene of the build",
+     .apply = Store<&CommandLine::scene>},
+    {.name = "--fullscreen",
+     .help = "start in fullscreen (F11 or Alt+Enter switches while playing)",
+     .set = [](CommandLine& cl) { cl.fullscreen = true; }},
+    {.name = "--fps-cap",
+     .metavar = "N",
+     .needs = "a number of frames per second",
+     .help = "draw at most N frames per second (0 = the display's rate)",
+     .apply = ApplyFpsCap},
+    {.name = "--no-vsync",
+     .help = "do not wait for the display between frames",
+     .set = [](CommandLine& cl) { cl.vsync = false; }},
+    {.name = "--screenshot-at",
+     .metavar = "SECONDS:FILE",
+     .needs = "SECONDS:FILE",
+     .help = "save the frame shown after SECONDS as a PNG (may be repeated;\n"
+             "with --headless the run ends after the last one)",
+     .repeatable = true,
+     .apply = ApplyScreenshot},
+    {.name = "--data",
+     .metavar = "DIR",
+     .needs = "a folder",
+     .help = "read the game's data from DIR (also: environment SKYRAMP_DATA)",
+     .apply = Store<&CommandLine::dataDir>},
+    {.name = "--ad-settings",
+     .metavar = "FILE",
+     .needs = "a settings file",
+     .help = "how the simulated ad networks behave (JSON; default\n"
+             "settings/ads.json in the game's data)",
+     .apply = Store<&CommandLine::adSettings>},
+    {.name = "--games-signin-fails",
+     .help = "the games service refuses to sign the player in",
+     .set = [](CommandLine& cl) { cl.gamesSignInFails = true; }},
+    {.name = "--games-app-missing",
+     .help = "the games app counts as not installed (sign-in offers to install it)",
+     .set = [](CommandLine& cl) { cl.gamesAppMissing = true; }},
+};
+
+// Shown after the table's options; Parser::Run reads them first, as they end the parse.
+const Option kHelpAndVersion[] = {
+    {.name = "--help", .help = "show this text"},
+    {.name = "--version", .help = "show the version"},
+};
+
+// The options that only mean something with a window.
+constexpr std::string_view kWindowOnly[] = {"--fullscreen", "--no-vsync", "--fps-cap"};
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& o : kOptions)
+    if (o.name == name) return &o;
+  return nullptr;
+}
+
+// "  --name VALUE    help", the help in a column; a long head puts it on the next line.
+void AppendUsageOf(const Option& o, std::string& out) {
+  constexpr size_t kHelpColumn = 18;
+  std::string head = "  " + std::string(o.name);
+  if (!o.metavar.empty()) head += " " + std::string(o.metavar);
+  out += head;
+  if (head.size() + 2 > kHelpColumn) {
+    out += "\n";
+    head.clear();
+  }
+  std::string_view help = o.help;
+  for (bool first = true; first || !help.empty(); first = false) {
+    const size_t nl = help.find('\n');
+    out += std::string(kHelpColumn - (first ? head.size() : 0), ' ');
+    out += help.substr(0, nl);
+    out += "\n";
+    help = nl == std::string_view::npos ? std::string_view() : help.substr(nl + 1);
+  }
+}
+
+std::string MakeUsage() {
+  std::string usage(kSynopsis);
+  for (const Option& o : kOptions) AppendUsageOf(o, usage);
+  for (const Option& o : kHelpAndVersion) AppendUsageOf(o, usage);
+  usage += kExitStatus;
+  return usage;
+}
+
+// Reads the options one by one; remembers which were given for the checks
+// that look at several.
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string_view>& args) : args_(args) {}
+
+  std::optional<CommandLine> Run(std::string& error) {
+    for (i_ = 0; i_ < args_.size(); ++i_) {
+      const std::string_view arg = args_[i_];
+      std::string_view name = arg;
+      std::optional<std::string_view> inlineValue;  // from "--seed=3"
+      if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        inlineValue = arg.substr(eq + 1);
+      }
+      if (name == "--help" || name == "-h") {
+        cl_.help = true;
+        return cl_;
+      }
+      if (name == "--version") {
+        cl_.version = true;
+        return cl_;
+      }
+      const Option* option = FindOption(name);
+      if (!option) {
+        error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
+                                     : "unexpected argument '" + std::string(arg) + "'";
+        return std::nullopt;
+      }
+      error = Read(*option, inlineValue);
+      if (!error.empty()) return std::nullopt;
+    }
+    error = CheckTogether();
+    if (!error.empty()) return std::nullopt;
+    std::stable_sort(
+        cl_.screenshots.begin(), cl_.screenshots.end(),
+        [](const ScreenshotAt& a, const ScreenshotAt& b) { return a.seconds < b.seconds; });
+    return cl_;
+  }
+
+ private:
+  std::string Read(const Option& o, std::optional<std::string_view> inlineValue) {
+    const std::string name(o.name);
+    const bool isFlag = o.metavar.empty();
+    if (isFlag && inlineValue) return name + " takes no value";
+    if (!o.repeatable && Given(o.name)) return name + " is given more than once";
+    given_.push_back(o.name);
+    if (isFlag) {
+      o.set(cl_);
+      return {};
+    }
+    // The value, from "--x=v" (not empty) or the next argument (not an
+    // option; it may be empty: --profile "" keeps the profile in memory).
+    std::optional<std::string_view> value;
+    if (inlineValue) {
+      if (!inlineValue->empty()) value = inlineValue;
+    } else if (i_ + 1 < args_.size() && !args_[i_ + 1].starts_with("--")) {
+      value = args_[++i_];
+    }
+    if (!value) return name + " needs " + std::string(o.needs);
+    return o.apply(cl_, *value);
+  }
+
+  std::string CheckTogether() const {
+    if (cl_.fresh && cl_.profilePath) return "--fresh and --profile cannot be used together";
+    if (cl_.headless) {
+      for (std::string_view option : kWindowOnly)
+        if (Given(option))
+          return std::string(option) + " needs the window; it cannot be used with --headless";
+    }
+    return {};
+  }
+
+  bool Given(std::string_view name) const {
+    return std::find(given_.begin(), given_.end(), name) != given_.end();
+  }
+
+  const std::vector<std::string_view>& args_;
+  size_t i_ = 0;
+  CommandLine cl_;
+  std::vector<std::string_view> given_;
+};
+
 }  // namespace
 
 std::string_view CommandLineUsage() {
-  return kUsage;
+  static const std::string usage = MakeUsage();
+  return usage;
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
                                             std::string& error) {
-  CommandLine cl;
-  bool seenHeadless = false, seenRealtime = false, seenFullscreen = false, seenNoVsync = false;
-  bool seenFpsCap = false, noVsync = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::string_view name = arg;
-    std::optional<std::string_view> inlineValue;  // from "--seed=3"
-    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inlineValue = arg.substr(eq + 1);
-    }
-
-    // The value of an option that takes one, from "--x=v" or the next argument.
-    auto value = [&](std::string_view what) -> std::optional<std::string_view> {
-      if (inlineValue) {
-        if (inlineValue->empty()) {
-          error = std::string(name) + " needs " + std::string(what);
-          return std::nullopt;
-        }
-        return inlineValue;
-      }
-      if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-        error = std::string(name) + " needs " + std::string(what);
-        return std::nullopt;
-      }
-      return args[++i];
-    };
-    auto once = [&](bool already) {
-      if (already) error = std::string(name) + " is given more than once";
-      return !already;
-    };
-    auto flag = [&](bool& seen, bool& target) {
-      if (inlineValue) {
-        error = std::string(name) + " takes no value";
-        return false;
-      }
-      if (!once(seen)) return false;
-      seen = target = true;
-      return true;
-    };
-
-    if (name == "--help" || name == "-h") {
-      cl.help = true;
-      return cl;
-    } else if (name == "--version") {
-      cl.version = true;
-      return cl;
-    } else if (name == "--data") {
-      if (!once(cl.dataDir.has_value())) return std::nullopt;
-      auto v = value("a folder");
-      if (!v) return std::nullopt;
-      cl.dataDir = std::string(*v);
-    } else if (name == "--headless") {
-      if (!flag(seenHeadless, cl.headless)) return std::nullopt;
-    } else if (name == "--realtime") {
-      if (!flag(seenRealtime, cl.realtime)) return std::nullopt;
-    } else if (name == "--games-signin-fails") {
-      bool seen = cl.gamesSignInFails;
-      if (!flag(seen, cl.gamesSignInFails)) return std::nullopt;
-    } else if (name == "--games-app-missing") {
-      bool seen = cl.gamesAppMissing;
-      if (!flag(seen, cl.gamesAppMissing)) return std::nullopt;
-    } else if (name == "--fresh") {
-      bool seen = cl.fresh;
-      if (!flag(seen, cl.fresh)) return std::nullopt;
-    } else if (name == "--profile") {
-      if (!once(cl.profilePath.has_value())) return std::nullopt;
-      auto v = value("a file path");
-      if (!v) return std::nullopt;
-      cl.profilePath = std::string(*v);
-    } else if (name == "--script") {
-      if (!once(cl.script.has_value())) return std::nullopt;
-      auto v = value("a script file");
-      if (!v) return std::nullopt;
-      cl.script = std::string(*v);
-    } else if (name == "--ad-settings") {
-      if (!once(cl.adSettings.has_value())) return std::nullopt;
-      auto v = value("a settings file");
-      if (!v) return std::nullopt;
-      cl.adSettings = std::string(*v);
-    } else if (name == "--scene") {
-      if (!once(cl.scene.has_value())) return std::nullopt;
-      auto v = value("a scene name");
-      if (!v) return std::nullopt;
-      cl.scene = std::string(*v);
-    } else if (name == "--seed") {
-      if (!once(cl.seed.has_value())) return std::nullopt;
-      auto v = value("a number");
-      if (!v) return std::nullopt;
-      uint32_t seed = 0;
-      if (!ParseSeed(*v, seed)) {
-        error = "--seed needs a whole number from 0 to 4294967295, got '" + std::string(*v) + "'";
-        return std::nullopt;
-      }
-      cl.seed = seed;
-    } else if (name == "--fullscreen") {
-      if (!flag(seenFullscreen, cl.fullscreen)) return std::nullopt;
-    } else if (name == "--no-vsync") {
-      if (!flag(seenNoVsync, noVsync)) return std::nullopt;
-      cl.vsync = false;
-    } else if (name == "--fps-cap") {
-      if (!once(seenFpsCap)) return std::nullopt;
-      seenFpsCap = true;
-      auto v = value("a number of frames per second");
-      if (!v) return std::nullopt;
-      uint32_t cap = 0;
-      if (!ParseSeed(*v, cap) || cap > 1000) {
-        error = "--fps-cap needs a whole number from 0 to 1000, got '" + std::string(*v) + "'";
-        return std::nullopt;
-      }
-      cl.fpsCap = static_cast<int>(cap);
-    } else if (name == "--screenshot-at") {
-      auto v = value("SECONDS:FILE");
-      if (!v) return std::nullopt;
-      ScreenshotAt shot;
-      if (!ParseScreenshot(*v, shot)) {
-        error = "--screenshot-at needs SECONDS:FILE (like 2.5:splash.png), got '" +
-                std::string(*v) + "'";
-        return std::nullopt;
-      }
-      cl.screenshots.push_back(std::move(shot));
-    } else if (arg.starts_with("-")) {
-      error = "unknown option '" + std::string(arg) + "'";
-      return std::nullopt;
-    } else {
-      error = "unexpected argument '" + std::string(arg) + "'";
-      return std::nullopt;
-    }
-  }
-  if (cl.fresh && cl.profilePath) {
-    error = "--fresh and --profile cannot be used together";
-    return std::nullopt;
-  }
-  if (cl.headless && (seenFullscreen || seenNoVsync || seenFpsCap)) {
-    error = std::string(seenFullscreen ? "--fullscreen" : seenNoVsync ? "--no-vsync" : "--fps-cap") +
-            " needs the window; it cannot be used with --headless";
-    return std::nullopt;
-  }
-  std::stable_sort(cl.screenshots.begin(), cl.screenshots.end(),
-                   [](const ScreenshotAt& a, const ScreenshotAt& b) { return a.seconds < b.seconds; });
-  return cl;
+  return Parser(args).Run(error);
 }
 
 }  // namespace sky

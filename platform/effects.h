@@ -22,11 +22,9 @@ struct Particle {
   float age, life;           // seconds
 };
 
-// Short-lived sprites in world space: bursts on events and a steady stream
-// while `emitting`. Moves on scaled time (a paused game holds its sparks)
-// unless `unscaledTime`.
-class ParticleSystem : public Behaviour {
- public:
+// How a particle system's sprites look and move, given by name where a
+// system is set up (ParticleSystem::Configure).
+struct ParticleSettings {
   enum class Look : uint8_t { Glow, Puff, Flake };
   // Glow: soft round, added to what is behind (flames, sparkles, sparks);
   // Puff: soft round, blended (dust); Flake: a solid square that tumbles (confetti).
@@ -34,8 +32,9 @@ class ParticleSystem : public Behaviour {
   glm::vec4 colorStart{1.0f};
   glm::vec4 colorEnd{1.0f, 1.0f, 1.0f, 0.0f};
   // When set, each new particle takes one of these (confetti) and fades to its alpha at colorEnd.
-  std::vector<glm::vec4> palette;
-  float sizeStart = 0.3f, sizeEnd = 0.1f;
+  std::vector<glm::vec4> palette = {};
+  float sizeStart = 0.3f;
+  float sizeEnd = 0.1f;
   float lifetime = 0.5f;
   float lifetimeJitter = 0.3f;  // share of the lifetime taken off at random
   float spread = 1.0f;          // m/s of random velocity added, in a ball
@@ -43,6 +42,17 @@ class ParticleSystem : public Behaviour {
   float drag = 0.0f;            // share of the velocity lost per second
   int maxParticles = 256;
   bool unscaledTime = false;
+};
+
+// Short-lived sprites in world space: bursts on events and a steady stream
+// while `emitting`. Moves on scaled time (a paused game holds its sparks)
+// unless `unscaledTime`.
+class ParticleSystem : public Behaviour, public ParticleSettings {
+ public:
+  void Configure(const ParticleSettings& settings) {
+    static_cast<ParticleSettings&>(*this) = settings;
+  }
+
   // Counts of every burst and stream are multiplied by this (the quality level's share).
   float density = 1.0f;
 

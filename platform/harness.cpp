@@ -1,18 +1,14 @@
-// The script runner and the frame driver (see harness.h for the commands).
+// The script runner: its commands (see harness.h for the list).
 #include "platform/harness.h"
 
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <thread>
-#include <type_traits>
 
 #include "platform/ads.h"
 #include "platform/class_info.h"
@@ -23,111 +19,34 @@
 #include "platform/notices.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
+#include "platform/script_condition.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
 namespace sky {
 
-// ---------------------------------------------------------------------------
-// Frame driver
-
-FrameDriver::FrameDriver(World& world, Clock clock) : world_(world), clock_(clock) {}
-
-void FrameDriver::Step() {
-  if (clock_ == Clock::Virtual) {
-    world_.Frame(kFrameSeconds);
-    realSeconds_ += kFrameSeconds;
-    return;
-  }
-  using namespace std::chrono;
-  const auto frame = duration_cast<steady_clock::duration>(duration<double>(kFrameSeconds));
-  auto now = steady_clock::now();
-  if (!started_) {
-    started_ = true;
-    last_ = next_ = now - frame;
-  }
-  next_ += frame;
-  if (next_ > now) {
-    std::this_thread::sleep_until(next_);
-  } else if (now - next_ > milliseconds(250)) {
-    next_ = now;  // after a stall, pace from here instead of racing to catch up
-  }
-  now = steady_clock::now();
-  double dt = duration<double>(now - last_).count();
-  last_ = now;
-  world_.Frame(static_cast<float>(dt));
-  realSeconds_ += dt;
-}
+using script::Check;
+using script::Condition;
+using script::FindActive;
+using script::FindAll;
+using script::FloatText;
+using script::ParseNumber;
+using script::Quote;
+using script::ValueText;
 
 // ---------------------------------------------------------------------------
 // Small helpers
 
 namespace {
 
-enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
-
-bool ParseOp(std::string_view s, Op& op) {
-  static constexpr std::pair<std::string_view, Op> kOps[] = {
-      {"==", Op::Eq}, {"!=", Op::Ne}, {"<", Op::Lt}, {"<=", Op::Le}, {">", Op::Gt}, {">=", Op::Ge}};
-  for (auto [text, o] : kOps)
-    if (s == text) {
-      op = o;
-      return true;
-    }
-  return false;
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
 }
 
-const char* OpText(Op op) {
-  switch (op) {
-    case Op::Eq:
-      return "==";
-    case Op::Ne:
-      return "!=";
-    case Op::Lt:
-      return "<";
-    case Op::Le:
-      return "<=";
-    case Op::Gt:
-      return ">";
-    case Op::Ge:
-      return ">=";
-  }
-  return "?";
-}
-
-template <typename T>
-bool Compare(const T& a, Op op, const T& b) {
-  switch (op) {
-    case Op::Eq:
-      return a == b;
-    case Op::Ne:
-      return a != b;
-    case Op::Lt:
-      return a < b;
-    case Op::Le:
-      return a <= b;
-    case Op::Gt:
-      return a > b;
-    case Op::Ge:
-      return a >= b;
-  }
-  return false;
-}
-
-template <typename T>
-bool ParseNumber(std::string_view s, T& out) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty()) return false;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
-  if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
-  return true;
-}
-
-std::string FloatText(float v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+std::string Usage(std::string_view usage) {
+  return "malformed command; usage: " + std::string(usage);
 }
 
 // What a wait took, as the driver counts it: on the virtual clock the
@@ -146,43 +65,6 @@ std::string WaitedText(FrameDriver::Clock clock, double seconds, int64_t frames,
                   static_cast<long long>(frames));
   }
   return text;
-}
-
-std::string Quote(std::string_view s) {
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') q += '\\';
-    q += c;
-  }
-  return q + '"';
-}
-
-std::string ValueText(const ProfileValue& v) {
-  if (auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i) + " (int)";
-  if (auto* f = std::get_if<float>(&v)) return FloatText(*f) + " (float)";
-  return Quote(std::get<std::string>(v)) + " (string)";
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-std::string Usage(std::string_view usage) {
-  return "malformed command; usage: " + std::string(usage);
-}
-
-bool MatchesNameOrPath(const GameObject& o, std::string_view q) {
-  size_t slash = q.rfind('/');
-  if (slash == std::string_view::npos) return o.name == q;
-  if (o.name != q.substr(slash + 1)) return false;
-  if (q.starts_with('/')) q.remove_prefix(1);
-  // A path matches from the scene root or as the tail of the full path.
-  std::string path = o.Path();
-  if (path == q) return true;
-  return path.size() > q.size() && std::string_view(path).ends_with(q) &&
-         path[path.size() - q.size() - 1] == '/';
 }
 
 // The object (itself or an ancestor) whose own flag hides `o`.
@@ -248,190 +130,6 @@ std::string ComponentName(const Component& c) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Conditions
-
-struct Harness::Condition {
-  enum class Kind { Scene, Key, Active, Inactive, Text, TimeScale, Log, Notice };
-  Kind kind = Kind::Scene;
-  std::string subject;  // scene name, key, object path or log text
-  Op op = Op::Eq;
-  Token value;
-  float number = 0.0f;
-
-  std::string Describe() const {
-    switch (kind) {
-      case Kind::Scene:
-        return "scene " + subject;
-      case Kind::Key:
-        return "key " + subject + " " + OpText(op) + " " +
-               (value.quoted ? Quote(value.text) : value.text);
-      case Kind::Active:
-        return "'" + subject + "' active";
-      case Kind::Inactive:
-        return "'" + subject + "' inactive or missing";
-      case Kind::Text:
-        return "text of '" + subject + "' " + OpText(op) + " " + Quote(value.text);
-      case Kind::TimeScale:
-        return std::string("timescale ") + OpText(op) + " " + FloatText(number);
-      case Kind::Log:
-        return "a log line containing " + Quote(subject);
-      case Kind::Notice:
-        return "a notice on screen containing " + Quote(subject);
-    }
-    return "?";
-  }
-};
-
-struct Harness::Check {
-  bool holds = false;
-  std::string got;
-  std::string error;  // the condition cannot be checked at all
-};
-
-std::string Harness::ParseCondition(const std::vector<Token>& t, size_t& pos, Condition& c) const {
-  constexpr std::string_view kForms =
-      "scene NAME, key KEY OP VALUE, active PATH, inactive PATH, text PATH == \"...\", "
-      "timescale OP V, log \"...\", notice \"...\"";
-  if (pos >= t.size()) return "missing condition; one of: " + std::string(kForms);
-  const std::string& kind = t[pos].text;
-  auto need = [&](size_t n, std::string_view form) -> std::string {
-    if (pos + 1 + n > t.size()) return "malformed condition; usage: " + std::string(form);
-    return {};
-  };
-  auto op = [&](const Token& tok) -> std::string {
-    if (!ParseOp(tok.text, c.op))
-      return "unknown comparison '" + tok.text + "' (use == != < <= > >=)";
-    return {};
-  };
-  std::string err;
-  if (kind == "scene" || kind == "active" || kind == "inactive" || kind == "log" ||
-      kind == "notice") {
-    if (!(err = need(1, kind + (kind == "log" || kind == "notice" ? " \"...\""
-                                : kind == "scene" ? " NAME"
-                                                  : " PATH")))
-             .empty())
-      return err;
-    c.kind = kind == "scene"    ? Condition::Kind::Scene
-             : kind == "active" ? Condition::Kind::Active
-             : kind == "log"    ? Condition::Kind::Log
-             : kind == "notice" ? Condition::Kind::Notice
-                                : Condition::Kind::Inactive;
-    c.subject = t[pos + 1].text;
-    pos += 2;
-  } else if (kind == "key") {
-    if (!(err = need(3, "key KEY OP VALUE")).empty() || !(err = op(t[pos + 2])).empty()) return err;
-    c.kind = Condition::Kind::Key;
-    c.subject = t[pos + 1].text;
-    c.value = t[pos + 3];
-    pos += 4;
-  } else if (kind == "text") {
-    if (!(err = need(3, "text PATH == \"...\"")).empty() || !(err = op(t[pos + 2])).empty())
-      return err;
-    if (c.op != Op::Eq && c.op != Op::Ne) return "text compares with == or != only";
-    c.kind = Condition::Kind::Text;
-    c.subject = t[pos + 1].text;
-    c.value = t[pos + 3];
-    pos += 4;
-  } else if (kind == "timescale") {
-    if (!(err = need(2, "timescale OP V")).empty() || !(err = op(t[pos + 1])).empty()) return err;
-    if (!ParseNumber(t[pos + 2].text, c.number))
-      return "timescale needs a number, got '" + t[pos + 2].text + "'";
-    c.kind = Condition::Kind::TimeScale;
-    pos += 3;
-  } else {
-    return "unknown condition '" + kind + "'; one of: " + std::string(kForms);
-  }
-  return {};
-}
-
-Harness::Check Harness::Evaluate(const Condition& c) const {
-  Check r;
-  switch (c.kind) {
-    case Condition::Kind::Scene: {
-      const std::string& name = world_.scenes().activeName();
-      r.holds = name == c.subject;
-      r.got = "scene " + name;
-      break;
-    }
-    case Condition::Kind::Key: {
-      const auto& values = world_.store().Values();
-      auto it = values.find(c.subject);
-      if (it == values.end()) {
-        // A missing key reads as 0 or "", as the game sees it.
-        double n = 0.0;
-        if (!c.value.quoted && ParseNumber(c.value.text, n))
-          r.holds = Compare(0.0, c.op, n);
-        else
-          r.holds = Compare(std::string(), c.op, c.value.text);
-        r.got = c.subject + " missing";
-        break;
-      }
-      const ProfileValue& v = it->second;
-      r.got = c.subject + " = " + ValueText(v);
-      if (auto* s = std::get_if<std::string>(&v)) {
-        r.holds = Compare(*s, c.op, c.value.text);
-      } else if (auto* i = std::get_if<int32_t>(&v)) {
-        double n = 0.0;
-        if (!ParseNumber(c.value.text, n))
-          r.error = "key " + c.subject + " holds an int; '" + c.value.text + "' is not a number";
-        r.holds = Compare(static_cast<double>(*i), c.op, n);
-      } else {
-        float n = 0.0f;
-        if (!ParseNumber(c.value.text, n))
-          r.error = "key " + c.subject + " holds a float; '" + c.value.text + "' is not a number";
-        r.holds = Compare(std::get<float>(v), c.op, n);
-      }
-      break;
-    }
-    case Condition::Kind::Active:
-    case Condition::Kind::Inactive: {
-      GameObject* active = FindActive(c.subject);
-      if (active) {
-        r.got = "'" + c.subject + "' active (" + active->Path() + ")";
-      } else {
-        auto all = FindAll(c.subject);
-        r.got = all.empty() ? "no object named '" + c.subject + "'"
-                            : "'" + c.subject + "' inactive (" + all.front()->Path() + ")";
-      }
-      r.holds = (active != nullptr) == (c.kind == Condition::Kind::Active);
-      break;
-    }
-    case Condition::Kind::Text: {
-      auto all = FindAll(c.subject);
-      const Text* text = nullptr;
-      for (GameObject* o : all)
-        if ((text = o->GetComponent<Text>())) break;
-      if (!text) {
-        r.got = all.empty() ? "no object named '" + c.subject + "'"
-                            : "'" + all.front()->Path() + "' has no Text";
-        break;
-      }
-      r.holds = Compare(text->text, c.op, c.value.text);
-      r.got = Quote(text->text);
-      break;
-    }
-    case Condition::Kind::TimeScale:
-      r.holds = Compare(world_.time().timeScale, c.op, c.number);
-      r.got = "timescale " + FloatText(world_.time().timeScale);
-      break;
-    case Condition::Kind::Log:
-      r.holds = Log::Contains(c.subject);
-      r.got = "no such line";
-      break;
-    case Condition::Kind::Notice: {
-      const Notices& n = world_.notices();
-      r.holds = n.Contains(c.subject);
-      r.got = "notices:";
-      for (const Notice& t : n.timed()) r.got += " " + Quote(t.text);
-      if (const Notice* d = n.dismissable()) r.got += " " + Quote(d->text) + " (until dismissed)";
-      if (r.got == "notices:") r.got = "no notice up";
-      break;
-    }
-  }
-  return r;
-}
-
-// ---------------------------------------------------------------------------
 // Harness
 
 Harness::Harness(World& world, std::ostream& out)
@@ -447,42 +145,6 @@ Harness::Harness(FrameDriver& driver, std::ostream& out)
 
 Harness::~Harness() = default;
 
-bool Harness::Tokenize(std::string_view line, std::vector<Token>& out, std::string& error) {
-  out.clear();
-  size_t i = 0;
-  while (true) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i >= line.size()) return true;
-    Token tok;
-    if (line[i] == '"') {
-      tok.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char c = line[i++];
-        if (c == '"') {
-          closed = true;
-          break;
-        }
-        if (c == '\\' && i < line.size()) c = line[i++];
-        tok.text += c;
-      }
-      if (!closed) {
-        error = "unterminated quote";
-        return false;
-      }
-      if (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
-        error = "expected a blank after the closing quote";
-        return false;
-      }
-    } else {
-      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-        tok.text += line[i++];
-    }
-    out.push_back(std::move(tok));
-  }
-}
-
 bool Harness::RunLine(std::string_view line, int lineNo) {
   std::string_view s = Trim(line);
   if (s.empty() || s.front() == '#') return true;
@@ -493,7 +155,7 @@ bool Harness::RunLine(std::string_view line, int lineNo) {
 
   std::vector<Token> tokens;
   std::string error;
-  if (Tokenize(s, tokens, error)) error = Execute(tokens);
+  if (script::Tokenize(s, tokens, error)) error = Execute(tokens);
   if (error.empty()) return true;
   lastError_ = error;
   out_ << "FAILED line " << lineNo << ": " << error << std::endl;
@@ -668,7 +330,7 @@ std::string Harness::Frames(const std::vector<Token>& t) {
 std::string Harness::Until(const std::vector<Token>& t) {
   Condition c;
   size_t pos = 1;
-  if (std::string err = ParseCondition(t, pos, c); !err.empty()) return err;
+  if (std::string err = Condition::Parse(t, pos, c); !err.empty()) return err;
   float timeout = static_cast<float>(kDefaultTimeout);
   if (pos < t.size()) {
     if (!ParseNumber(t[pos].text, timeout) || timeout <= 0.0f || timeout > kMaxWaitSeconds)
@@ -682,7 +344,7 @@ std::string Harness::Until(const std::vector<Token>& t) {
   const auto wallStart = std::chrono::steady_clock::now();
   int64_t frames = 0;
   while (true) {
-    Check r = Evaluate(c);
+    Check r = c.Evaluate(world_);
     if (!r.error.empty()) return r.error;
     if (r.holds) return {};
     if (driver_->realSeconds() - start >= timeout)
@@ -725,7 +387,7 @@ std::string Harness::Load(const std::vector<Token>& t) {
 std::string Harness::Press(const std::vector<Token>& t) {
   if (t.size() != 2) return Usage("press NAME");
   const std::string& name = t[1].text;
-  auto all = FindAll(name);
+  auto all = FindAll(world_, name);
   if (all.empty())
     return "cannot press '" + name +
            "': no object has that name or path (print buttons lists "
@@ -755,7 +417,7 @@ std::string Harness::Ads(const std::vector<Token>& t) {
 std::string Harness::Pointer(const std::vector<Token>& t, bool down) {
   if (t.size() != 2) return Usage(down ? "down NAME" : "up NAME");
   const std::string& name = t[1].text;
-  auto all = FindAll(name);
+  auto all = FindAll(world_, name);
   if (all.empty()) return "no object named '" + name + "'";
   GameObject* inactive = nullptr;
   for (GameObject* o : all) {
@@ -790,7 +452,7 @@ std::string Harness::Call(const std::vector<Token>& t) {
 Harness::CallTarget Harness::FindCallTarget(const Token& target, const std::string& method) const {
   if (target.text.starts_with('@') && !target.quoted)
     return FindCallTargetOfClass(std::string_view(target.text).substr(1), method);
-  auto all = FindAll(target.text);
+  auto all = FindAll(world_, target.text);
   if (all.empty()) return {.error = "no object named '" + target.text + "'"};
   GameObject* o = all.front();
   std::string listed;
@@ -862,7 +524,7 @@ Harness::CallArg Harness::ReadCallArg(const MethodDesc& m, const std::string& me
     case ArgKind::String:
       return {.value = a->text};
     case ArgKind::Object: {
-      auto objs = FindAll(a->text);
+      auto objs = FindAll(world_, a->text);
       if (objs.empty()) return {.error = "no object named '" + a->text + "' to pass to " + method};
       return {.value = Ref<GameObject>(objs.front())};
     }
@@ -897,9 +559,9 @@ std::string Harness::SetKey(const std::vector<Token>& t) {
 std::string Harness::Expect(const std::vector<Token>& t) {
   Condition c;
   size_t pos = 1;
-  if (std::string err = ParseCondition(t, pos, c); !err.empty()) return err;
+  if (std::string err = Condition::Parse(t, pos, c); !err.empty()) return err;
   if (pos < t.size()) return "unexpected '" + t[pos].text + "' after the condition";
-  Check r = Evaluate(c);
+  Check r = c.Evaluate(world_);
   if (!r.error.empty()) return r.error;
   if (!r.holds) return "expected " + c.Describe() + ", got " + r.got;
   return {};
@@ -940,7 +602,7 @@ std::string Harness::Print(const std::vector<Token>& t) {
     if (n == 0) out_ << "  (no keys" << (prefix.empty() ? "" : " starting with " + prefix) << ")\n";
   } else if (what == "tree") {
     if (t.size() == 3) {
-      auto all = FindAll(t[2].text);
+      auto all = FindAll(world_, t[2].text);
       if (all.empty()) return "no object named '" + t[2].text + "'";
       PrintTree(*all.front(), 1);
     } else {
@@ -1051,24 +713,6 @@ std::string Harness::Games(const std::vector<Token>& t) {
     return Usage("games signin ok|fail | games app installed|missing");
   }
   return "";
-}
-
-// --- finding objects ------------------------------------------------------------
-
-std::vector<GameObject*> Harness::FindAll(std::string_view nameOrPath) const {
-  std::vector<GameObject*> active, inactive;
-  for (GameObject* o : world_.objects()) {
-    if (o->destroyed() || !MatchesNameOrPath(*o, nameOrPath)) continue;
-    (o->activeInHierarchy() ? active : inactive).push_back(o);
-  }
-  active.insert(active.end(), inactive.begin(), inactive.end());
-  return active;
-}
-
-GameObject* Harness::FindActive(std::string_view nameOrPath) const {
-  for (GameObject* o : world_.objects())
-    if (!o->destroyed() && o->activeInHierarchy() && MatchesNameOrPath(*o, nameOrPath)) return o;
-  return nullptr;
 }
 
 }  // namespace sky

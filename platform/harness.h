@@ -1,6 +1,7 @@
 // The headless harness: runs scripts that drive a World as a player would
 // (press buttons, call scene methods, wait, check profile keys and objects),
-// and the frame driver that both the scripts and main()'s loop step with.
+// stepping it with a FrameDriver (frame_driver.h). The conditions are read
+// and checked by script_condition.h, the words of a line by script_words.h.
 //
 // Script lines, one command each ('#' starts a comment line):
 //   wait S | wait-real S | frames N | until COND [TIMEOUT] | load SCENE
@@ -25,8 +26,6 @@
 // 216,000 frames, which run in far less wall time.
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -35,47 +34,19 @@
 #include <vector>
 
 #include "platform/class_info.h"
+#include "platform/frame_driver.h"
+#include "platform/script_words.h"
 
 namespace sky {
 
 class World;
 class GameObject;
 
-// Steps the world one frame at a time. With the virtual clock every frame is
-// 1/60 s of real time, so long waits cost nothing; with the real-time clock a
-// frame takes the wall time since the last one, paced to about 60 per second.
 constexpr size_t kMaxScriptBytes = 1 << 20;
 constexpr size_t kMaxScriptLine = 4096;
 constexpr float kMaxWaitSeconds = 3600.0f;
 constexpr int kMaxFrames = 10'000'000;
 constexpr int kMaxActsPerFrame = 100;
-
-class FrameDriver {
- public:
-  enum class Clock { Virtual, Realtime };
-  static constexpr float kFrameSeconds = 1.0f / 60.0f;
-
-  explicit FrameDriver(World& world, Clock clock = Clock::Virtual);
-
-  void Step();
-  World& world() { return world_; }
-  Clock clock() const { return clock_; }
-  // Real seconds handed to the world so far (virtual or measured).
-  double realSeconds() const { return realSeconds_; }
-
-  // A flag set from a signal handler; loops stop at the next frame when it is set.
-  void SetStopFlag(const std::atomic<bool>* flag) { stop_ = flag; }
-  bool stopRequested() const { return stop_ && stop_->load(); }
-
- private:
-  World& world_;
-  Clock clock_;
-  double realSeconds_ = 0.0;
-  const std::atomic<bool>* stop_ = nullptr;
-  bool started_ = false;
-  std::chrono::steady_clock::time_point last_;
-  std::chrono::steady_clock::time_point next_;
-};
 
 // What the vehicle layer installs so scripts can drive. Each returns an empty
 // string on success or says why it could not (no car in the scene, ...).
@@ -120,16 +91,8 @@ class Harness {
   void SetScreenshotHook(ScreenshotHook hook) { screenshotHook_ = std::move(hook); }
   FrameDriver& driver() { return *driver_; }
 
-  struct Token {
-    std::string text;
-    bool quoted = false;
-  };
-  // Splits a line on blanks; "..." is one token with \" and \\ escapes.
-  static bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& error);
-
  private:
-  struct Condition;
-  struct Check;
+  using Token = script::Token;
 
   std::string Execute(const std::vector<Token>& t);
   std::string Wait(const std::vector<Token>& t);
@@ -164,12 +127,6 @@ class Harness {
   std::string Games(const std::vector<Token>& t);
   std::string PressKey(const std::vector<Token>& t);
 
-  std::string ParseCondition(const std::vector<Token>& t, size_t& pos, Condition& c) const;
-  Check Evaluate(const Condition& c) const;
-
-  // Active matches first (in creation order), then inactive ones.
-  std::vector<GameObject*> FindAll(std::string_view nameOrPath) const;
-  GameObject* FindActive(std::string_view nameOrPath) const;
   void PrintTree(const GameObject& o, int depth);
 
   World& world_;

@@ -25,6 +25,76 @@ glm::vec4 Rgba(float r, float g, float b, float a) {
   return {r, g, b, a};
 }
 
+using Look = sky::ParticleSettings::Look;
+
+// Added to the image, so a few overlapping make the white-hot core; the tips go blue.
+sky::ParticleSettings Flames() {
+  return {.look = Look::Glow,
+          .colorStart = Rgba(1.0f, 0.5f, 0.15f, 0.42f),
+          .colorEnd = Rgba(0.2f, 0.35f, 1.0f, 0.0f),
+          .sizeStart = 0.85f,
+          .sizeEnd = 0.3f,
+          .lifetime = 0.16f,
+          .spread = 1.2f,
+          .maxParticles = 96};
+}
+
+sky::ParticleSettings Sparkles() {
+  return {.look = Look::Glow,
+          .colorStart = Rgba(1.0f, 0.82f, 0.3f, 0.7f),
+          .colorEnd = Rgba(1.0f, 0.6f, 0.1f, 0.0f),
+          .sizeStart = 1.1f,
+          .sizeEnd = 0.1f,
+          .lifetime = 0.6f,
+          .spread = 4.5f,
+          .gravity = 3.0f,
+          .drag = 1.5f,
+          .maxParticles = 160};
+}
+
+sky::ParticleSettings Dust() {
+  return {.look = Look::Puff,
+          .colorStart = Rgba(0.78f, 0.74f, 0.66f, 0.7f),
+          .colorEnd = Rgba(0.85f, 0.82f, 0.76f, 0.0f),
+          .sizeStart = 0.9f,
+          .sizeEnd = 2.6f,
+          .lifetime = 0.9f,
+          .spread = 2.8f,
+          .gravity = -0.4f,  // warm dust rises a little
+          .drag = 2.0f,
+          .maxParticles = 96};
+}
+
+sky::ParticleSettings Sparks() {
+  return {.look = Look::Glow,
+          .colorStart = Rgba(1.0f, 0.85f, 0.4f, 1.0f),
+          .colorEnd = Rgba(1.0f, 0.3f, 0.05f, 0.0f),
+          .sizeStart = 0.3f,
+          .sizeEnd = 0.06f,
+          .lifetime = 0.45f,
+          .spread = 7.0f,
+          .gravity = 9.8f,
+          .maxParticles = 96};
+}
+
+sky::ParticleSettings Confetti() {
+  return {.look = Look::Flake,
+          .colorEnd = Rgba(1.0f, 1.0f, 1.0f, 0.0f),
+          .palette = {Rgba(1.0f, 0.25f, 0.3f, 1.0f), Rgba(1.0f, 0.78f, 0.24f, 1.0f),
+                      Rgba(0.25f, 0.8f, 0.4f, 1.0f), Rgba(0.25f, 0.6f, 1.0f, 1.0f),
+                      Rgba(0.8f, 0.4f, 1.0f, 1.0f), Rgba(1.0f, 1.0f, 1.0f, 1.0f)},
+          .sizeStart = 0.6f,
+          .sizeEnd = 0.5f,
+          .lifetime = 3.5f,
+          .lifetimeJitter = 0.4f,
+          .spread = 9.0f,
+          .gravity = 3.5f,
+          .drag = 0.9f,
+          .maxParticles = 320,
+          // The finish often stops game time; the confetti falls on regardless.
+          .unscaledTime = true};
+}
+
 }  // namespace
 
 void CarEffects::Awake() {
@@ -38,71 +108,16 @@ void CarEffects::OnDestroy() {
 
 void CarEffects::Build() {
   // All on this object: the renderer draws every particle system it finds.
-  auto make = [&] { return gameObject().AddComponent<sky::ParticleSystem>(); };
-  using Look = sky::ParticleSystem::Look;
-  flames_ = make();
-  flames_->look = Look::Glow;
-  // Added to the image, so a few overlapping make the white-hot core; the tips go blue.
-  flames_->colorStart = Rgba(1.0f, 0.5f, 0.15f, 0.42f);
-  flames_->colorEnd = Rgba(0.2f, 0.35f, 1.0f, 0.0f);
-  flames_->sizeStart = 0.85f;
-  flames_->sizeEnd = 0.3f;
-  flames_->lifetime = 0.16f;
-  flames_->spread = 1.2f;
-  flames_->maxParticles = 96;
-
-  sparkles_ = make();
-  sparkles_->look = Look::Glow;
-  sparkles_->colorStart = Rgba(1.0f, 0.82f, 0.3f, 0.7f);
-  sparkles_->colorEnd = Rgba(1.0f, 0.6f, 0.1f, 0.0f);
-  sparkles_->sizeStart = 1.1f;
-  sparkles_->sizeEnd = 0.1f;
-  sparkles_->lifetime = 0.6f;
-  sparkles_->spread = 4.5f;
-  sparkles_->gravity = 3.0f;
-  sparkles_->drag = 1.5f;
-  sparkles_->maxParticles = 160;
-
-  dust_ = make();
-  dust_->look = Look::Puff;
-  dust_->colorStart = Rgba(0.78f, 0.74f, 0.66f, 0.7f);
-  dust_->colorEnd = Rgba(0.85f, 0.82f, 0.76f, 0.0f);
-  dust_->sizeStart = 0.9f;
-  dust_->sizeEnd = 2.6f;
-  dust_->lifetime = 0.9f;
-  dust_->spread = 2.8f;
-  dust_->gravity = -0.4f;  // warm dust rises a little
-  dust_->drag = 2.0f;
-  dust_->maxParticles = 96;
-
-  sparks_ = make();
-  sparks_->look = Look::Glow;
-  sparks_->colorStart = Rgba(1.0f, 0.85f, 0.4f, 1.0f);
-  sparks_->colorEnd = Rgba(1.0f, 0.3f, 0.05f, 0.0f);
-  sparks_->sizeStart = 0.3f;
-  sparks_->sizeEnd = 0.06f;
-  sparks_->lifetime = 0.45f;
-  sparks_->spread = 7.0f;
-  sparks_->gravity = 9.8f;
-  sparks_->maxParticles = 96;
-
-  confetti_ = make();
-  confetti_->look = Look::Flake;
-  confetti_->palette = {Rgba(1.0f, 0.25f, 0.3f, 1.0f), Rgba(1.0f, 0.78f, 0.24f, 1.0f),
-                        Rgba(0.25f, 0.8f, 0.4f, 1.0f), Rgba(0.25f, 0.6f, 1.0f, 1.0f),
-                        Rgba(0.8f, 0.4f, 1.0f, 1.0f),  Rgba(1.0f, 1.0f, 1.0f, 1.0f)};
-  confetti_->colorEnd = Rgba(1.0f, 1.0f, 1.0f, 0.0f);
-  confetti_->sizeStart = 0.6f;
-  confetti_->sizeEnd = 0.5f;
-  confetti_->lifetime = 3.5f;
-  confetti_->lifetimeJitter = 0.4f;
-  confetti_->spread = 9.0f;
-  confetti_->gravity = 3.5f;
-  confetti_->drag = 0.9f;
-  confetti_->maxParticles = 320;
-  // The finish often stops game time; the confetti falls on regardless.
-  confetti_->unscaledTime = true;
-
+  auto make = [&](const sky::ParticleSettings& settings) {
+    sky::ParticleSystem* p = gameObject().AddComponent<sky::ParticleSystem>();
+    p->Configure(settings);
+    return p;
+  };
+  flames_ = make(Flames());
+  sparkles_ = make(Sparkles());
+  dust_ = make(Dust());
+  sparks_ = make(Sparks());
+  confetti_ = make(Confetti());
   skids_ = gameObject().AddComponent<sky::SkidMarks>();
   lines_ = gameObject().AddComponent<sky::SpeedLines>();
 }
