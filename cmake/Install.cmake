@@ -37,10 +37,12 @@ target_compile_definitions(skyramp PRIVATE
   SKYRAMP_BUILD_DIR="${SKYRAMP_BUILD_DIR_FOR_DATA}"
   SKYRAMP_SOURCE_DATA_DIR="${SKYRAMP_SOURCE_DATA_DIR}")
 # The scores server reads the levels from the same data, found the same way.
-target_compile_definitions(skyramp-server PRIVATE
-  SKYRAMP_DATA_RELATIVE="${SKYRAMP_DATA_RELATIVE}"
-  SKYRAMP_BUILD_DIR="${SKYRAMP_SERVER_BUILD_DIR_FOR_DATA}"
-  SKYRAMP_SOURCE_DATA_DIR="${SKYRAMP_SOURCE_DATA_DIR}")
+if(TARGET skyramp-server)
+  target_compile_definitions(skyramp-server PRIVATE
+    SKYRAMP_DATA_RELATIVE="${SKYRAMP_DATA_RELATIVE}"
+    SKYRAMP_BUILD_DIR="${SKYRAMP_SERVER_BUILD_DIR_FOR_DATA}"
+    SKYRAMP_SOURCE_DATA_DIR="${SKYRAMP_SOURCE_DATA_DIR}")
+endif()
 
 # --- files made at build time ------------------------------------------------
 set(SKYRAMP_DIST "${CMAKE_SOURCE_DIR}/dist")
@@ -56,6 +58,8 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/dist/changelog.gz"
   DEPENDS "${SKYRAMP_DIST}/changelog" VERBATIM)
 add_custom_target(skyramp_docs ALL
   DEPENDS "${CMAKE_BINARY_DIR}/dist/skyramp.6.gz" "${CMAKE_BINARY_DIR}/dist/changelog.gz")
+# Built with the game, so `cmake --install` works after building only the game.
+add_dependencies(skyramp skyramp_docs)
 
 # --- install -------------------------------------------------------------------
 install(TARGETS skyramp RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
