@@ -416,8 +416,7 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
       layout.Build(*world, size);
       sky::LayoutCheckOptions options;
       options.overlays = screen.overlays;
-      if (screen.scene == "LevelsScene" || screen.scene == "ImpossibleStunts" || screen.scene == "FreeMode")
-        options.transients = kTransients;
+      options.transients = kTransients;
       for (const std::string& p : sky::CheckLayout(layout, font, options))
         problems.push_back(screen.scene + " (" + screen.state + "): " + p);
     }
