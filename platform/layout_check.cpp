@@ -168,6 +168,24 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
     }
   }
 
+  // Buttons in reach: no widget drawn over one hides a part of it, but for
+  // what is meant to cover (overlays, modals) and what comes and goes.
+  {
+    std::vector<int> reach;
+    layout.ReachableButtons(reach);
+    for (const int b : reach) {
+      const UiNode& bn = nodes[size_t(b)];
+      if (overlay[size_t(b)]) continue;
+      for (size_t k = size_t(b) + 1; k < nodes.size(); ++k) {
+        const int j = static_cast<int>(k);
+        if (!visibleImage(k) || isAncestor(b, j) || isAncestor(j, b) || overlay[k] || coveredByModal(b, j)) continue;
+        if (nodes[k].image->color.a < 0.5f || !Overlap(nodes[k].rect, bn.rect)) continue;
+        problems.push_back(nodes[k].object->Path() + " hides a part of the button " + bn.object->Path() + where +
+                           ": widget " + Px(nodes[k].rect) + ", button " + Px(bn.rect));
+      }
+    }
+  }
+
   // Transient things: what each draws, against what the others draw and the
   // buttons in reach.
   auto isTransient = [&](const UiNode& n) {

@@ -301,9 +301,10 @@ void LocalGamesService::BuildAchievements(int page) {
     bg->color = kRow;
     bg->cornerRadius = 10.0f;
     bg->raycastTarget = false;
-    ServicePanel::Label(*row, "Name", a.name, {0.02f, 0.5f}, {0.7f, 0.98f}, 20, "left",
+    // The name takes a little more than half the row: its letters are the larger.
+    ServicePanel::Label(*row, "Name", a.name, {0.02f, 0.46f}, {0.7f, 0.99f}, 20, "left",
                         done ? kUnlocked : kWhite);
-    ServicePanel::Label(*row, "Description", a.description, {0.02f, 0.04f}, {0.7f, 0.5f}, 15,
+    ServicePanel::Label(*row, "Description", a.description, {0.02f, 0.02f}, {0.7f, 0.46f}, 15,
                         "left", kDim);
     std::string status = "Locked";
     if (done)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui.h"
+
 namespace sky {
 namespace {
 
@@ -50,27 +52,46 @@ void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, Text
   layout.ReachableButtons(buttons);
   const ScreenRect whole{{0.0f, 0.0f}, screen};
   std::vector<ScreenRect> keepClear;
-  for (const int b : buttons) {
-    const ScreenRect& r = layout.nodes()[size_t(b)].rect;
-    const bool cover = r.min.x <= whole.min.x + 1.0f && r.min.y <= whole.min.y + 1.0f &&
-                       r.max.x >= whole.max.x - 1.0f && r.max.y >= whole.max.y - 1.0f;
-    if (!cover) keepClear.push_back(r);
-  }
-  auto clear = [&](float bottom) {
+  auto covers = [&](const ScreenRect& r) {
+    return r.min.x <= whole.min.x + 1.0f && r.min.y <= whole.min.y + 1.0f && r.max.x >= whole.max.x - 1.0f &&
+           r.max.y >= whole.max.y - 1.0f;
+  };
+  for (const int b : buttons)
+    if (const ScreenRect& r = layout.nodes()[size_t(b)].rect; !covers(r)) keepClear.push_back(r);
+  // Texts to read, as drawn (only when the font is known): those over the
+  // last cover of the whole screen (a modal's dim), not the ones it dims.
+  const std::vector<UiNode>& nodes = layout.nodes();
+  size_t firstRead = 0;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].image && nodes[i].image->color.a > 0.0f && covers(nodes[i].rect)) firstRead = i;
+  std::vector<ScreenRect> texts;
+  if (metrics)
+    for (size_t i = firstRead; i < nodes.size(); ++i)
+      if (const UiNode& n = nodes[i]; n.text && !n.text->text.empty() && n.text->color.a > 0.0f) {
+        FitText(*n.text, n.rect, n.scale, *metrics, fit);
+        if (fit.pixelSize > 0) texts.push_back(TextBounds(*n.text, n.rect, fit, *metrics));
+      }
+  auto clearOf = [&](float bottom, const std::vector<ScreenRect>& rects) {
     place(bottom);
     for (const NoticePill& p : out)
-      for (const ScreenRect& r : keepClear)
+      for (const ScreenRect& r : rects)
         if (Overlap(p.rect, r)) return false;
     return true;
+  };
+  auto clear = [&](float bottom, bool ofTexts) {
+    return clearOf(bottom, keepClear) && (!ofTexts || clearOf(bottom, texts));
   };
 
   // Clear of the strips where banners go, top and bottom.
   const float edge = 72.0f * scale;
   const float usual = screen.y * 0.84f;
   const float highest = edge + stack, lowest = screen.y - edge;
-  if (clear(usual) || clear(highest) || clear((screen.y + stack) * 0.5f)) return;
-  for (float bottom = highest; bottom <= lowest; bottom += 8.0f * scale)
-    if (clear(bottom)) return;
+  // Best where it hides no text either; else where it covers no button.
+  for (const bool ofTexts : {true, false}) {
+    if (clear(usual, ofTexts) || clear(highest, ofTexts) || clear((screen.y + stack) * 0.5f, ofTexts)) return;
+    for (float bottom = highest; bottom <= lowest; bottom += 8.0f * scale)
+      if (clear(bottom, ofTexts)) return;
+  }
   place(usual);
 }
 

@@ -21,12 +21,14 @@ struct NoticePill {
 constexpr float kNoticeFontSize = 28.0f;
 
 // The pills of `timed` (oldest first) stacked upwards, the newest at the
-// bottom. The stack goes in the usual band low on the screen when that covers
-// no button a finger could reach now; else high up, under where a top banner
-// goes; else in the middle; else in the first clear place from the top down;
-// and when nothing is clear, in the usual band. A button that covers the
-// whole screen (a tap-anywhere cover) stays reachable around a pill and is no
-// obstacle. Without `metrics` (no font) each pill takes a fixed size.
+// bottom. The stack goes in the first clear place of: the usual band low on
+// the screen, high up under where a top banner goes, the middle, and then
+// every place from the top down. Clear is first of the buttons a finger
+// could reach now and of the texts on screen; where no place is, clear of the
+// buttons alone; where none is either, the usual band. A button that covers
+// the whole screen (a tap-anywhere cover) stays reachable around a pill and
+// is no obstacle. Without `metrics` (no font) each pill takes a fixed size
+// and only the buttons count.
 void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, TextMetrics* metrics,
                   std::vector<NoticePill>& out);
 

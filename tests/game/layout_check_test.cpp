@@ -166,13 +166,17 @@ std::vector<Screen> Screens() {
     t.Run(0.05);
     ASSERT_TRUE(t.w().notices().Contains("Signed in as"));
   });
-  add("Main", "leaderboard, signed in from its offer", {}, [](LayoutCheck& t) {
-    t.Press("Leaderboard");
-    t.Run(0.05);
-    t.Press("Yes");
-    t.Run(0.05);
-    ASSERT_TRUE(t.w().notices().Contains("Signed in as"));
-  });
+  for (const bool unlocks : {false, true})
+    add("Main", unlocks ? "leaderboard, signed in from its offer, an unlock shown" : "leaderboard, signed in from its offer",
+        {}, [unlocks](LayoutCheck& t) {
+          t.Press("Leaderboard");
+          t.Run(0.05);
+          t.Press("Yes");
+          t.Run(0.05);
+          // Progress made while signed out is unlocked at the sign-in.
+          if (unlocks) Toast(t);
+          ASSERT_TRUE(t.w().notices().Contains("Signed in as"));
+        });
   add("Main", "sign-in offer", {}, [](LayoutCheck& t) {
     t.Press("Leaderboard");
     t.Run(0.05);
@@ -437,12 +441,13 @@ sky::device::FontMetrics& Font() {
 }
 
 // What comes and goes over the screens: the advert banners, the games
-// service's unlock pop-up and the level scenes' first-run hints (and the
-// timed notices up, where the notice layout puts them).
+// service's unlock pop-up, the first-run hints of the menus and the levels
+// (and the timed notices up, where the notice layout puts them).
 const std::vector<std::string> kTransients = {
     "AdManager/AdCanvas/Banner", "AdManager/AdCanvas/Banner02", "AdManager/AdCanvas/Rectangle",
     "GamesPopup",                "Panels/TutPanel0",            "Panels/TutPanel1",
-    "Panels/TutPanel2",          "Panels/TutPanel3"};
+    "Panels/TutPanel2",          "Panels/TutPanel3",            "Canvas/TutPanel1",
+    "Canvas/TutPanel3",          "Canvas/TutHint"};
 
 const glm::vec2 kSizes[] = {{1280.0f, 720.0f}, {1024.0f, 768.0f}, {2560.0f, 1080.0f}};
 
