@@ -388,8 +388,8 @@ def mode_scene():
              [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
         card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
         # Under the first card, above where a bottom banner goes.
-        hint(obj("TutHint", [rect((0.5, 0), (340, 60), (-370, 94)), image(GOLD, 26, raycast=False)], [
-            label("Text", "Start with GT RACING", rect(size=(320, 56)), 28, NAVY, outline=0)],
+        hint(obj("TutHint", [rect((0.5, 0), (400, 60), (-340, 94)), image(GOLD, 26, raycast=False)], [
+            label("Text", "Start with GT RACING", rect(size=(380, 56)), 28, NAVY, outline=0)],
             id="hint", active=False)),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),
