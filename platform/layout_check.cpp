@@ -178,10 +178,13 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
       if (overlay[size_t(b)]) continue;
       for (size_t k = size_t(b) + 1; k < nodes.size(); ++k) {
         const int j = static_cast<int>(k);
-        if (!visibleImage(k) || isAncestor(b, j) || isAncestor(j, b) || overlay[k] || coveredByModal(b, j)) continue;
+        if (!visibleImage(k) || isAncestor(b, j) || isAncestor(j, b) || overlay[k] ||
+            coveredByModal(b, j))
+          continue;
         if (nodes[k].image->color.a < 0.5f || !Overlap(nodes[k].rect, bn.rect)) continue;
-        problems.push_back(nodes[k].object->Path() + " hides a part of the button " + bn.object->Path() + where +
-                           ": widget " + Px(nodes[k].rect) + ", button " + Px(bn.rect));
+        problems.push_back(nodes[k].object->Path() + " hides a part of the button " +
+                           bn.object->Path() + where + ": widget " + Px(nodes[k].rect) +
+                           ", button " + Px(bn.rect));
       }
     }
   }
@@ -206,7 +209,8 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
         t.drawn.push_back(nodes[k].rect);
     transient.push_back(std::move(t));
   }
-  for (const LayoutCheckOptions::Drawn& d : options.drawn) transient.push_back(Shown{-1, d.name, {d.rect}});
+  for (const LayoutCheckOptions::Drawn& d : options.drawn)
+    transient.push_back(Shown{-1, d.name, {d.rect}});
   // A button that covers the whole screen (a tap-anywhere cover) stays in
   // reach around whatever lies over a part of it.
   std::vector<int> buttons;
@@ -222,13 +226,14 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
     for (size_t b = a + 1; b < transient.size(); ++b)
       for (const ScreenRect& d : transient[b].drawn)
         if (overlapAny(t, d)) {
-          problems.push_back(t.name + " and " + transient[b].name + " lie over each other" + where + ": at " + Px(d));
+          problems.push_back(t.name + " and " + transient[b].name + " lie over each other" + where +
+                             ": at " + Px(d));
           break;
         }
     for (const int k : buttons)
       if (k != t.root && !isAncestor(t.root, k) && overlapAny(t, nodes[size_t(k)].rect))
-        problems.push_back(t.name + " lies over the button " + nodes[size_t(k)].object->Path() + where +
-                           ": button " + Px(nodes[size_t(k)].rect));
+        problems.push_back(t.name + " lies over the button " + nodes[size_t(k)].object->Path() +
+                           where + ": button " + Px(nodes[size_t(k)].rect));
   }
   return problems;
 }

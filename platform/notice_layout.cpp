@@ -30,8 +30,9 @@ void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, Text
   float stack = 0.0f;
   TextFit fit;
   for (size_t i = timed.size(); i-- > 0;) {
-    const glm::vec2 m = metrics ? MeasureText(timed[i].text, px, maxWidth - 3.0f * pad, *metrics, fit)
-                                : glm::vec2(maxWidth * 0.5f, float(px));
+    const glm::vec2 m = metrics
+                            ? MeasureText(timed[i].text, px, maxWidth - 3.0f * pad, *metrics, fit)
+                            : glm::vec2(maxWidth * 0.5f, float(px));
     boxes.emplace_back(std::min(m.x + 3.0f * pad, maxWidth), m.y + pad);
     stack += boxes.back().y + (boxes.size() > 1 ? gap : 0.0f);
   }
@@ -41,7 +42,8 @@ void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, Text
       const glm::vec2 box = boxes[k];
       NoticePill p;
       p.index = timed.size() - 1 - k;
-      p.rect = {{screen.x * 0.5f - box.x * 0.5f, bottom - box.y}, {screen.x * 0.5f + box.x * 0.5f, bottom}};
+      p.rect = {{screen.x * 0.5f - box.x * 0.5f, bottom - box.y},
+                {screen.x * 0.5f + box.x * 0.5f, bottom}};
       p.text = {p.rect.min + glm::vec2(pad * 1.5f, 0.0f), p.rect.max - glm::vec2(pad * 1.5f, 0.0f)};
       out.push_back(p);
       bottom = p.rect.min.y - gap;
@@ -53,8 +55,8 @@ void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, Text
   const ScreenRect whole{{0.0f, 0.0f}, screen};
   std::vector<ScreenRect> keepClear;
   auto covers = [&](const ScreenRect& r) {
-    return r.min.x <= whole.min.x + 1.0f && r.min.y <= whole.min.y + 1.0f && r.max.x >= whole.max.x - 1.0f &&
-           r.max.y >= whole.max.y - 1.0f;
+    return r.min.x <= whole.min.x + 1.0f && r.min.y <= whole.min.y + 1.0f &&
+           r.max.x >= whole.max.x - 1.0f && r.max.y >= whole.max.y - 1.0f;
   };
   for (const int b : buttons)
     if (const ScreenRect& r = layout.nodes()[size_t(b)].rect; !covers(r)) keepClear.push_back(r);
@@ -88,7 +90,9 @@ void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, Text
   const float highest = edge + stack, lowest = screen.y - edge;
   // Best where it hides no text either; else where it covers no button.
   for (const bool ofTexts : {true, false}) {
-    if (clear(usual, ofTexts) || clear(highest, ofTexts) || clear((screen.y + stack) * 0.5f, ofTexts)) return;
+    if (clear(usual, ofTexts) || clear(highest, ofTexts) ||
+        clear((screen.y + stack) * 0.5f, ofTexts))
+      return;
     for (float bottom = highest; bottom <= lowest; bottom += 8.0f * scale)
       if (clear(bottom, ofTexts)) return;
   }

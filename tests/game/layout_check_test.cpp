@@ -11,8 +11,8 @@
 
 #include "device/font_metrics.h"
 #include "device/fonts.h"
-#include "game/presentation/SceneCameraRotator.h"
 #include "game/monetisation/RewardManager.h"
+#include "game/presentation/SceneCameraRotator.h"
 #include "game/services/GPGManager.h"
 #include "game/session/GamePlay.h"
 #include "game/session/freeMode.h"
@@ -34,8 +34,8 @@ namespace {
 class LayoutCheck : public skytest::LevelTest {
  public:
   using LevelTest::DriveInto;
-  using LevelTest::Frames;
   using LevelTest::FinishAt;
+  using LevelTest::Frames;
   using LevelTest::prefs;
   using LevelTest::Press;
   using LevelTest::Run;
@@ -130,11 +130,10 @@ std::vector<Screen> Screens() {
         ->text = "+50000";
   });
   s.back().overlays = {"FreeCashPopup"};  // the reward pop-up covers its panel
-  add("Main", "free coins, a reward on its way", {},
-      [](LayoutCheck& t) {
-        t.Press("FreeCoins");
-        WatchWithALateReport(t, "Watch1");
-      });
+  add("Main", "free coins, a reward on its way", {}, [](LayoutCheck& t) {
+    t.Press("FreeCoins");
+    WatchWithALateReport(t, "Watch1");
+  });
   // The games service's screens, the install prompt and the unlock pop-up.
   const auto signedIn = [](sky::ProfileStore& p) { p.SetInt("GPGLoggedIn", 1); };
   add("Main", "leaderboard", signedIn, [](LayoutCheck& t) {
@@ -167,7 +166,9 @@ std::vector<Screen> Screens() {
     ASSERT_TRUE(t.w().notices().Contains("Signed in as"));
   });
   for (const bool unlocks : {false, true})
-    add("Main", unlocks ? "leaderboard, signed in from its offer, an unlock shown" : "leaderboard, signed in from its offer",
+    add("Main",
+        unlocks ? "leaderboard, signed in from its offer, an unlock shown"
+                : "leaderboard, signed in from its offer",
         {}, [unlocks](LayoutCheck& t) {
           t.Press("Leaderboard");
           t.Run(0.05);
@@ -443,11 +444,17 @@ sky::device::FontMetrics& Font() {
 // What comes and goes over the screens: the advert banners, the games
 // service's unlock pop-up, the first-run hints of the menus and the levels
 // (and the timed notices up, where the notice layout puts them).
-const std::vector<std::string> kTransients = {
-    "AdManager/AdCanvas/Banner", "AdManager/AdCanvas/Banner02", "AdManager/AdCanvas/Rectangle",
-    "GamesPopup",                "Panels/TutPanel0",            "Panels/TutPanel1",
-    "Panels/TutPanel2",          "Panels/TutPanel3",            "Canvas/TutPanel1",
-    "Canvas/TutPanel3",          "Canvas/TutHint"};
+const std::vector<std::string> kTransients = {"AdManager/AdCanvas/Banner",
+                                              "AdManager/AdCanvas/Banner02",
+                                              "AdManager/AdCanvas/Rectangle",
+                                              "GamesPopup",
+                                              "Panels/TutPanel0",
+                                              "Panels/TutPanel1",
+                                              "Panels/TutPanel2",
+                                              "Panels/TutPanel3",
+                                              "Canvas/TutPanel1",
+                                              "Canvas/TutPanel3",
+                                              "Canvas/TutHint"};
 
 const glm::vec2 kSizes[] = {{1280.0f, 720.0f}, {1024.0f, 768.0f}, {2560.0f, 1080.0f}};
 
@@ -472,7 +479,8 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
       options.transients = kTransients;
       sky::PlaceNotices(world->notices().timed(), layout, &font, pills);
       for (const sky::NoticePill& p : pills)
-        options.drawn.push_back({"the notice \"" + world->notices().timed()[p.index].text + "\"", p.rect});
+        options.drawn.push_back(
+            {"the notice \"" + world->notices().timed()[p.index].text + "\"", p.rect});
       for (const std::string& p : sky::CheckLayout(layout, font, options))
         problems.push_back(screen.scene + " (" + screen.state + "): " + p);
     }
