@@ -116,16 +116,8 @@ const TextRenderer::Glyph& TextRenderer::GetGlyph(int size, int outline, char32_
 }
 
 glm::vec2 TextRenderer::Measure(const std::string& text, int size, float maxWidth) {
-  if (!ok() || size <= 0) return glm::vec2(0.0f);
-  Text t;
-  t.text = text;
-  t.fontSize = std::min(size, kMaxTextPixelSize);
-  t.wrap = maxWidth > 0.0f;
-  t.outline = 0.0f;
-  // A box as tall as any text: only the width can make it break or shrink.
-  const ScreenRect box{{0.0f, 0.0f}, {t.wrap ? maxWidth : 1e9f, 1e9f}};
-  FitText(t, box, 1.0f, metrics_, fit_);
-  return {float(fit_.widest()), fit_.height()};
+  if (!ok()) return glm::vec2(0.0f);
+  return MeasureText(text, size, maxWidth, metrics_, fit_);
 }
 
 void TextRenderer::Layout(const Text& text, const ScreenRect& rect, float scale,

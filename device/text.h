@@ -38,6 +38,7 @@ class TextRenderer {
   bool Open(const std::string& fontPath);
   bool ok() const { return metrics_.ok(); }
   GLuint atlas() const { return atlas_; }
+  FontMetrics& metrics() { return metrics_; }
 
   // Starts a frame: an atlas that filled up last frame is cleared here.
   void BeginFrame();

@@ -10,6 +10,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "device/textures.h"
+#include "platform/notice_layout.h"
 #include "platform/notices.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -390,9 +391,8 @@ void UiRenderer::DrawNotices(World& world) {
   const Notices& notices = world.notices();
   const glm::vec2 screen(screen_);
   const float scale = CanvasScale({1280.0f, 720.0f}, screen);
-  constexpr float kFont = 28.0f;  // canvas units
+  constexpr float kFont = kNoticeFontSize;
   const float pad = 18.0f * scale;
-  const float maxWidth = std::min(screen.x * 0.8f, 900.0f * scale);
 
   // A notice to dismiss: the screen dimmed, a panel with the message and
   // what closes it.
@@ -432,34 +432,26 @@ void UiRenderer::DrawNotices(World& world) {
     AddText("OK  (Enter, Esc or click)", ok.rect, 24.0f, scale, kNavy, e);
   }
 
-  // Timed notices, over everything (a dismissable one included): pills
-  // stacked up from the lower part of the screen, the newest at the bottom,
-  // fading in and out.
-  float bottom = screen.y * 0.84f;
+  // Timed notices, over everything (a dismissable one included): pills where
+  // the notice layout puts them, fading in and out.
   const auto& timed = notices.timed();
-  for (auto it = timed.rbegin(); it != timed.rend(); ++it) {
-    const float lived = notices.Age(*it) * it->seconds;
-    const float left = it->seconds - lived;
+  PlaceNotices(timed, layout_, text_.ok() ? &text_.metrics() : nullptr, pills_);
+  for (const NoticePill& p : pills_) {
+    const Notice& n = timed[p.index];
+    const float lived = notices.Age(n) * n.seconds;
+    const float left = n.seconds - lived;
     Effect e;
     e.alpha = Clamp01(std::min(lived / 0.15f, left / 0.4f));
-    const int px = static_cast<int>(std::lround(kFont * scale));
-    const glm::vec2 m = text_.ok() ? text_.Measure(it->text, px, maxWidth - 3.0f * pad)
-                                   : glm::vec2(maxWidth * 0.5f, float(px));
-    const glm::vec2 box(std::min(m.x + 3.0f * pad, maxWidth), m.y + pad);
     Shape pill;
-    pill.rect = {{screen.x * 0.5f - box.x * 0.5f, bottom - box.y},
-                 {screen.x * 0.5f + box.x * 0.5f, bottom}};
-    pill.radius = box.y * 0.5f;
+    pill.rect = p.rect;
+    pill.radius = p.rect.size().y * 0.5f;
     pill.color = glm::vec4(glm::vec3(kNavy) * 0.8f, 0.92f);
     Add(pill, e);
     Shape edge = pill;
     edge.color = kGold;
     edge.stroke = std::max(2.0f, 2.5f * scale);
     Add(edge, e);
-    ScreenRect inner{pill.rect.min + glm::vec2(pad * 1.5f, 0.0f),
-                     pill.rect.max - glm::vec2(pad * 1.5f, 0.0f)};
-    AddText(it->text, inner, kFont, scale, kWhite, e);
-    bottom = pill.rect.min.y - 10.0f * scale;
+    AddText(n.text, p.text, kNoticeFontSize, scale, kWhite, e);
   }
 }
 

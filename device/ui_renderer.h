@@ -12,6 +12,7 @@
 #include "device/cover_fold.h"
 #include "device/gl.h"
 #include "device/text.h"
+#include "platform/notice_layout.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
 
@@ -120,6 +121,7 @@ class UiRenderer {
   std::vector<size_t> batchStart_;
   std::vector<Vertex> vertices_;
   std::vector<GlyphQuad> glyphs_;
+  std::vector<NoticePill> pills_;
   RenderStats* stats_ = nullptr;
   CoverFold cover_;       // this frame's
   bool folding_ = false;  // while the nodes under the cover are added

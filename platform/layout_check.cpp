@@ -168,6 +168,27 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
     }
   }
 
+  // Buttons in reach: no widget drawn over one hides a part of it, but for
+  // what is meant to cover (overlays, modals) and what comes and goes.
+  {
+    std::vector<int> reach;
+    layout.ReachableButtons(reach);
+    for (const int b : reach) {
+      const UiNode& bn = nodes[size_t(b)];
+      if (overlay[size_t(b)]) continue;
+      for (size_t k = size_t(b) + 1; k < nodes.size(); ++k) {
+        const int j = static_cast<int>(k);
+        if (!visibleImage(k) || isAncestor(b, j) || isAncestor(j, b) || overlay[k] ||
+            coveredByModal(b, j))
+          continue;
+        if (nodes[k].image->color.a < 0.5f || !Overlap(nodes[k].rect, bn.rect)) continue;
+        problems.push_back(nodes[k].object->Path() + " hides a part of the button " +
+                           bn.object->Path() + where + ": widget " + Px(nodes[k].rect) +
+                           ", button " + Px(bn.rect));
+      }
+    }
+  }
+
   // Transient things: what each draws, against what the others draw and the
   // buttons in reach.
   auto isTransient = [&](const UiNode& n) {
@@ -175,38 +196,44 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
            options.transients.end();
   };
   struct Shown {
-    int root;
+    int root;  // -1 for one that is not a widget
+    std::string name;
     std::vector<ScreenRect> drawn;
   };
   std::vector<Shown> transient;
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (!isTransient(nodes[i])) continue;
-    Shown t{static_cast<int>(i), {}};
+    Shown t{static_cast<int>(i), nodes[i].object->Path(), {}};
     for (size_t k = i; k < nodes.size(); ++k)
       if ((k == i || isAncestor(static_cast<int>(i), static_cast<int>(k))) && visibleImage(k))
         t.drawn.push_back(nodes[k].rect);
     transient.push_back(std::move(t));
   }
+  for (const LayoutCheckOptions::Drawn& d : options.drawn)
+    transient.push_back(Shown{-1, d.name, {d.rect}});
+  // A button that covers the whole screen (a tap-anywhere cover) stays in
+  // reach around whatever lies over a part of it.
   std::vector<int> buttons;
   layout.ReachableButtons(buttons);
+  std::erase_if(buttons, [&](int k) { return Inside(screen, nodes[size_t(k)].rect, 1.0f); });
   auto overlapAny = [&](const Shown& t, const ScreenRect& r) {
     for (const ScreenRect& d : t.drawn)
       if (Overlap(d, r)) return true;
     return false;
   };
   for (size_t a = 0; a < transient.size(); ++a) {
-    const std::string path = nodes[size_t(transient[a].root)].object->Path();
+    const Shown& t = transient[a];
     for (size_t b = a + 1; b < transient.size(); ++b)
       for (const ScreenRect& d : transient[b].drawn)
-        if (overlapAny(transient[a], d)) {
-          problems.push_back(path + " and " + nodes[size_t(transient[b].root)].object->Path() +
-                             " lie over each other" + where + ": at " + Px(d));
+        if (overlapAny(t, d)) {
+          problems.push_back(t.name + " and " + transient[b].name + " lie over each other" + where +
+                             ": at " + Px(d));
           break;
         }
     for (const int k : buttons)
-      if (k != transient[a].root && !isAncestor(transient[a].root, k) && overlapAny(transient[a], nodes[size_t(k)].rect))
-        problems.push_back(path + " lies over the button " + nodes[size_t(k)].object->Path() + where + ": button " +
-                           Px(nodes[size_t(k)].rect));
+      if (k != t.root && !isAncestor(t.root, k) && overlapAny(t, nodes[size_t(k)].rect))
+        problems.push_back(t.name + " lies over the button " + nodes[size_t(k)].object->Path() +
+                           where + ": button " + Px(nodes[size_t(k)].rect));
   }
   return problems;
 }

@@ -1,7 +1,7 @@
 // The layout check: every text fits its rect at the smallest size the text
 // drawing may shrink it to, no visible widget's text runs into another
 // visible widget it is not part of, and no transient thing covers another or
-// a button. It reads the one UI layout (ui_layout.h)
+// a button a finger could reach. It reads the one UI layout (ui_layout.h)
 // and a font's measures, so it runs headless on any screen the world shows.
 #pragma once
 
@@ -21,6 +21,13 @@ struct LayoutCheckOptions {
   // one may lie over what it passes, but never over another one that is
   // shown, nor over a button a finger could reach.
   std::vector<std::string> transients;
+  // Transient things drawn over the screen that are not widgets (the timed
+  // notices), each under a name for the faults; held to the same rule.
+  struct Drawn {
+    std::string name;
+    ScreenRect rect;
+  };
+  std::vector<Drawn> drawn;
 };
 
 // One line per fault found, naming the widgets, the screen size and the

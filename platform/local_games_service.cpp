@@ -71,9 +71,10 @@ int Pages(size_t rows) {
 GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::string& subtitle,
                      int page, int pages) {
   GameObject& root = panel.gameObject();
-  // As wide as the screen allows, and a fixed height that fits the shortest
-  // screens the game runs on.
-  GameObject* card = ServicePanel::Box(root, "Card", {0.07f, 0.5f}, {0.93f, 0.5f}, {0.0f, 600.0f});
+  // As wide as the screen allows, and as tall as it is but for the strips
+  // where a banner goes at the top or the bottom (60 units each, and a gap),
+  // so no banner lies over the card's buttons on any screen shape.
+  GameObject* card = ServicePanel::Box(root, "Card", {0.07f, 0.0f}, {0.93f, 1.0f}, {0.0f, -130.0f});
   auto* bg = card->AddComponent<Image>();
   bg->color = kNavy;
   bg->cornerRadius = 20.0f;
@@ -300,9 +301,10 @@ void LocalGamesService::BuildAchievements(int page) {
     bg->color = kRow;
     bg->cornerRadius = 10.0f;
     bg->raycastTarget = false;
-    ServicePanel::Label(*row, "Name", a.name, {0.02f, 0.5f}, {0.7f, 0.98f}, 20, "left",
+    // The name takes a little more than half the row: its letters are the larger.
+    ServicePanel::Label(*row, "Name", a.name, {0.02f, 0.46f}, {0.7f, 0.99f}, 20, "left",
                         done ? kUnlocked : kWhite);
-    ServicePanel::Label(*row, "Description", a.description, {0.02f, 0.04f}, {0.7f, 0.5f}, 15,
+    ServicePanel::Label(*row, "Description", a.description, {0.02f, 0.02f}, {0.7f, 0.46f}, 15,
                         "left", kDim);
     std::string status = "Locked";
     if (done)

@@ -149,6 +149,20 @@ void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics&
   out.pixelSize = size;
 }
 
+glm::vec2 MeasureText(std::string_view text, int pixelSize, float maxWidth, TextMetrics& metrics,
+                      TextFit& fit) {
+  if (pixelSize <= 0) return glm::vec2(0.0f);
+  Text t;
+  t.text = std::string(text);
+  t.fontSize = std::min(pixelSize, kMaxTextPixelSize);
+  t.wrap = maxWidth > 0.0f;
+  t.outline = 0.0f;
+  // A box as tall as any text: only the width can make it break or shrink.
+  const ScreenRect box{{0.0f, 0.0f}, {t.wrap ? maxWidth : 1e9f, 1e9f}};
+  FitText(t, box, 1.0f, metrics, fit);
+  return {float(fit.widest()), fit.height()};
+}
+
 ScreenRect TextBounds(const Text& text, const ScreenRect& rect, const TextFit& fit,
                       TextMetrics& m) {
   const int size = fit.pixelSize;

@@ -92,6 +92,10 @@ constexpr int kMaxTextPixelSize = 400;
 constexpr int kMaxTextOutline = 24;
 void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& metrics,
              TextFit& out);
+// The size `text` takes set at `pixelSize` with no outline, broken into lines
+// no wider than `maxWidth` (on one line when maxWidth <= 0). `fit` is scratch.
+glm::vec2 MeasureText(std::string_view text, int pixelSize, float maxWidth, TextMetrics& metrics,
+                      TextFit& fit);
 // The ink of the fitted text as drawn (outline included), by its alignment;
 // an empty rect at the text's centre when nothing is inked.
 ScreenRect TextBounds(const Text& text, const ScreenRect& rect, const TextFit& fit,

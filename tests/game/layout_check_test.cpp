@@ -11,6 +11,7 @@
 
 #include "device/font_metrics.h"
 #include "device/fonts.h"
+#include "game/monetisation/RewardManager.h"
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/services/GPGManager.h"
 #include "game/session/GamePlay.h"
@@ -21,6 +22,7 @@
 #include "platform/layout_check.h"
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
+#include "platform/notice_layout.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -33,6 +35,7 @@ class LayoutCheck : public skytest::LevelTest {
  public:
   using LevelTest::DriveInto;
   using LevelTest::FinishAt;
+  using LevelTest::Frames;
   using LevelTest::prefs;
   using LevelTest::Press;
   using LevelTest::Run;
@@ -62,6 +65,22 @@ void Toast(LayoutCheck& t) {
   t.w().games().ReportProgress("skyramp_achievement_16", 100.0, [](bool) {});
   t.Run(0.1);
   ASSERT_NE(skytest::FindAny(t.w(), "GamesPopup"), nullptr) << "no pop-up";
+}
+
+// A rewarded video watched to its end whose reward report comes after it
+// closes: the notice that the reward is on its way stays up meanwhile.
+void WatchWithALateReport(LayoutCheck& t, const std::string& button) {
+  // A level opened straight from the splash has not passed the main menu, which brings it.
+  if (!skytest::FindAny(t.w(), "RewardManager"))
+    t.w().CreateObject("RewardManager")->AddComponent<skyramp::RewardManager>();
+  t.w().ads().settings().Apply({"all", "late-reward"});
+  t.Run(1.5);  // a rewarded video has loaded
+  t.Press(button);
+  t.Frames(1);
+  ASSERT_NE(t.w().ads().showing(), nullptr) << "no video after " << button;
+  for (int i = 0; i < 60 * 20 && t.w().ads().showing(); ++i) t.Frames(1);
+  t.Frames(2);
+  ASSERT_TRUE(t.w().notices().Contains(skyramp::RewardManager::kOnItsWay));
 }
 
 using Profile = std::function<void(sky::ProfileStore&)>;
@@ -111,6 +130,10 @@ std::vector<Screen> Screens() {
         ->text = "+50000";
   });
   s.back().overlays = {"FreeCashPopup"};  // the reward pop-up covers its panel
+  add("Main", "free coins, a reward on its way", {}, [](LayoutCheck& t) {
+    t.Press("FreeCoins");
+    WatchWithALateReport(t, "Watch1");
+  });
   // The games service's screens, the install prompt and the unlock pop-up.
   const auto signedIn = [](sky::ProfileStore& p) { p.SetInt("GPGLoggedIn", 1); };
   add("Main", "leaderboard", signedIn, [](LayoutCheck& t) {
@@ -137,6 +160,24 @@ std::vector<Screen> Screens() {
     });
     s.back().overlays = {"GamesPopup"};
   }
+  add("Main", "signed in", {}, [](LayoutCheck& t) {
+    t.Press("SignIn");
+    t.Run(0.05);
+    ASSERT_TRUE(t.w().notices().Contains("Signed in as"));
+  });
+  for (const bool unlocks : {false, true})
+    add("Main",
+        unlocks ? "leaderboard, signed in from its offer, an unlock shown"
+                : "leaderboard, signed in from its offer",
+        {}, [unlocks](LayoutCheck& t) {
+          t.Press("Leaderboard");
+          t.Run(0.05);
+          t.Press("Yes");
+          t.Run(0.05);
+          // Progress made while signed out is unlocked at the sign-in.
+          if (unlocks) Toast(t);
+          ASSERT_TRUE(t.w().notices().Contains("Signed in as"));
+        });
   add("Main", "sign-in offer", {}, [](LayoutCheck& t) {
     t.Press("Leaderboard");
     t.Run(0.05);
@@ -251,6 +292,16 @@ std::vector<Screen> Screens() {
       t.Run(3.1);
     });
     add(set, "revive", {}, [](LayoutCheck& t) { t.Show("Panels/RevivePanel"); });
+    add(set, "revive, on its way", {}, [](LayoutCheck& t) {
+      t.DriveInto("Checkpoint1");
+      t.DriveInto("GameOverZone");
+      t.Run(3.1);
+      WatchWithALateReport(t, "Revive");
+    });
+    add(set, "claim, a doubled reward on its way", {}, [](LayoutCheck& t) {
+      t.FinishAt(20.0f);
+      WatchWithALateReport(t, "Claim*2");
+    });
     // Against a stored best of well over a minute: the split and its gap, then the gap at the
     // finish.
     const auto longBest = [](sky::ProfileStore& p) {
@@ -391,11 +442,19 @@ sky::device::FontMetrics& Font() {
 }
 
 // What comes and goes over the screens: the advert banners, the games
-// service's unlock pop-up and the level scenes' first-run hints.
-const std::vector<std::string> kTransients = {
-    "AdManager/AdCanvas/Banner", "AdManager/AdCanvas/Banner02", "AdManager/AdCanvas/Rectangle",
-    "GamesPopup",                "Panels/TutPanel0",            "Panels/TutPanel1",
-    "Panels/TutPanel2",          "Panels/TutPanel3"};
+// service's unlock pop-up, the first-run hints of the menus and the levels
+// (and the timed notices up, where the notice layout puts them).
+const std::vector<std::string> kTransients = {"AdManager/AdCanvas/Banner",
+                                              "AdManager/AdCanvas/Banner02",
+                                              "AdManager/AdCanvas/Rectangle",
+                                              "GamesPopup",
+                                              "Panels/TutPanel0",
+                                              "Panels/TutPanel1",
+                                              "Panels/TutPanel2",
+                                              "Panels/TutPanel3",
+                                              "Canvas/TutPanel1",
+                                              "Canvas/TutPanel3",
+                                              "Canvas/TutHint"};
 
 const glm::vec2 kSizes[] = {{1280.0f, 720.0f}, {1024.0f, 768.0f}, {2560.0f, 1080.0f}};
 
@@ -403,6 +462,7 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
   sky::device::FontMetrics& font = Font();
   if (!font.ok()) return;
   std::vector<std::string> problems;
+  std::vector<sky::NoticePill> pills;
   for (const Screen& screen : Screens()) {
     SCOPED_TRACE(screen.scene + ": " + screen.state);
     world = skytest::MakeWorld();
@@ -416,8 +476,11 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
       layout.Build(*world, size);
       sky::LayoutCheckOptions options;
       options.overlays = screen.overlays;
-      if (screen.scene == "LevelsScene" || screen.scene == "ImpossibleStunts" || screen.scene == "FreeMode")
-        options.transients = kTransients;
+      options.transients = kTransients;
+      sky::PlaceNotices(world->notices().timed(), layout, &font, pills);
+      for (const sky::NoticePill& p : pills)
+        options.drawn.push_back(
+            {"the notice \"" + world->notices().timed()[p.index].text + "\"", p.rect});
       for (const std::string& p : sky::CheckLayout(layout, font, options))
         problems.push_back(screen.scene + " (" + screen.state + "): " + p);
     }

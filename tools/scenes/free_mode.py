@@ -458,10 +458,11 @@ def build_scene():
                       {"id": "timer", "name": "Time",
                        "components": [rect((0.5, 0.5), None, (220, 44), (0, -20)), text("0 : 00", 34)]}]},
         button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, back=True),
-        # The mode switches a row down: the unlock pop-ups come in at the top.
-        button("Tilday", "TILT", (-236, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
-        button("Steering", "WHEEL", (-392, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
-        button("LRbtn", "BUTTONS", (-236, -162), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
+        # The mode switches a row down: the unlock pop-ups come in at the top. Left of where
+        # the nitro gauge reaches on the shortest screens.
+        button("Tilday", "TILT", (-244, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
+        button("Steering", "WHEEL", (-400, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
+        button("LRbtn", "BUTTONS", (-244, -162), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
                active=False),
         {"name": "NosPartical", "components": [full(), image("#7FD4FF30", raycastTarget=False),
                                                {"type": "Animator", "animation": "pulse", "loop": True}]},
@@ -492,8 +493,9 @@ def build_scene():
                      steering_wheel(),
                      pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED),
                      pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
-                     # Back on the nearest road (R, gamepad Y), as after a fall.
-                     button("Recover", "RECOVER", (-72, -176), (124, 76), (1, 1), WHITE, caption_size=22,
+                     # Back on the nearest road (R, gamepad Y), as after a fall; where a level has it,
+                     # clear of the nitro gauge on the shortest screens.
+                     button("Recover", "RECOVER", (322, 282), (124, 76), (0, 0), WHITE, caption_size=22,
                             wiring=[{"target": "#recover", "method": "Press"}], oid="recoverbtn")]})
     # The recover and restart keys.
     objs.append({"id": "recover", "name": "Recover",

@@ -168,27 +168,28 @@ def main_scene():
     level_images = {}  # (stat field, car) -> ids
     cards = []
     for n in range(10):
-        rows = [label("Title", "UPGRADES", rect((0.5, 1), (420, 44), (0, -28)), 32, GOLD)]
+        rows = [label("Title", "UPGRADES", rect((0.5, 1), (380, 44), (0, -28)), 32, GOLD)]
         for s, (stat, field, method) in enumerate(STATS):
             y = 98 - s * 82
             ids = [f"{field}{n}_{k}" for k in range(5)]
             level_images[(field, n)] = ids
             # A thin bar with its level written above it, where the fill never runs over it.
-            bar = obj("Bar", [rect((0, 0.5), (130, 14), (225, -14)), image(NAVY, 7, raycast=False)], [
+            bar = obj("Bar", [rect((0, 0.5), (96, 14), (208, -14)), image(NAVY, 7, raycast=False)], [
                 obj(f"Lv{k}", [stretch(), image(GOLD, 7, raycast=False, fill="horizontal", fill_amount=k / 4)],
-                    [label("Level", f"LV {k}", rect((0.5, 1), (130, 30), (0, 22)), 22, outline=2)],
+                    [label("Level", f"LV {k}", rect((0.5, 1), (96, 30), (0, 22)), 22, outline=2)],
                     id=ids[k], active=False)
                 for k in range(5)])
             # The price is a balance the player must hold, not a charge: the button says so.
-            rows.append(obj(stat, [rect((0.5, 0.5), (420, 80), (0, y))], [
+            rows.append(obj(stat, [rect((0.5, 0.5), (380, 80), (0, y))], [
                 label("Name", stat.upper(), rect((0, 0.5), (140, 40), (84, 0)), 24, align="left", outline=2),
                 bar,
                 button(f"{stat}Upgrade", f"needs\n{UPGRADE_PRICES[n][s]}", rect((1, 0.5), (116, 80), (-62, 0)),
                        [call("upgrades", method, n)], GREEN, 20, 24),
             ]))
         cards.append(obj(f"Stats{n}", [stretch()], rows, id=f"props{n}", active=False))
-    # Kept above the garage's bottom row and below its coin boxes on every screen shape.
-    car_info = obj("CarInfo", [rect((1, 0), (440, 380), (-250, 150), (0.5, 0)), image(PANEL, 28)], cards,
+    # Below the coin boxes and clear of SELECT and the arrows on every screen shape: above
+    # them where it is over them (4:3, 16:9), beside the ">" where the screen is wide.
+    car_info = obj("CarInfo", [rect((1, 0.5), (400, 380), (-230, 26)), image(PANEL, 28)], cards,
                    id="carInfo", active=False)
     # The paint view: a picker per car (each with its hex field), the sections of the car
     # (body, rims) above it. Opened by PAINT, closed by its DONE in the back button's place.
@@ -222,10 +223,11 @@ def main_scene():
     ], id="carBg", active=False)
 
     # --- panels over both --------------------------------------------------------
-    tut1 = control_hint(hint(obj("TutPanel1", [rect((0.5, 0), (560, 80), (0, 222)), image(GOLD, 26, raycast=False)], [
-        label("Text", "Tap PLAY to open the garage", rect(size=(540, 70)), 30, NAVY, outline=0, id="tut1text")],
+    # Each hint sits by the button it names, clear of every button around it.
+    tut1 = control_hint(hint(obj("TutPanel1", [rect((0.5, 0), (440, 80), (0, 222)), image(GOLD, 26, raycast=False)], [
+        label("Text", "Tap PLAY to open the garage", rect(size=(420, 70)), 30, NAVY, outline=0, id="tut1text")],
         id="tut1", active=False)), "tut1text", "Tap PLAY to open the garage", "PLAY")
-    tut3 = control_hint(hint(obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 206)), image(GOLD, 26, raycast=False)], [
+    tut3 = control_hint(hint(obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 226)), image(GOLD, 26, raycast=False)], [
         label("Text", "Tap SELECT to drive this car", rect(size=(420, 70)), 28, NAVY, outline=0, id="tut3text")],
         id="tut3", active=False)), "tut3text", "Tap SELECT to drive this car", "SELECT")
     setting = overlay("SettingPanel", (780, 540), [
@@ -371,7 +373,7 @@ def main_scene():
 def mode_scene():
     S = "modes"
     card = lambda name, title, sub, x, color, wiring, id=None: button(
-        name, None, rect((0.5, 0.5), (340, 330), (x, -30)), wiring, color, 32, id=id, children=[
+        name, None, rect((0.5, 0.5), (340, 330), (x, -10)), wiring, color, 32, id=id, children=[
             label("Title", title, rect((0.5, 1), (320, 130), (0, -90)), 48),
             label("Sub", sub, rect((0.5, 0), (310, 80), (0, 70)), 28, GOLD, outline=2)])
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
@@ -385,8 +387,9 @@ def mode_scene():
         card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", 0, "#7A4FD8",
              [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
         card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
-        hint(obj("TutHint", [rect((0.5, 0.5), (340, 80), (-370, -250)), image(GOLD, 26, raycast=False)], [
-            label("Text", "Start with GT RACING", rect(size=(320, 70)), 28, NAVY, outline=0)],
+        # Under the first card, above where a bottom banner goes.
+        hint(obj("TutHint", [rect((0.5, 0), (400, 60), (-340, 94)), image(GOLD, 26, raycast=False)], [
+            label("Text", "Start with GT RACING", rect(size=(380, 56)), 28, NAVY, outline=0)],
             id="hint", active=False)),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),
@@ -432,7 +435,8 @@ def level_scene(name, title, color):
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         obj("Background", [stretch(), image(SKY if color == BLUE else "#5A86E8")]),
         # Offsets the row so the stored position 3045.511 puts level 1 at the left edge.
-        obj("Viewport", [rect((0.5, 0.5), (1280, 420), (0, -30))], [
+        # Centred, so on the shortest screens the hint fits between the row and a bottom banner.
+        obj("Viewport", [rect((0.5, 0.5), (1280, 420), (0, 0))], [
             obj("Container", [rect((0.5, 0.5), (1, CARD_H), (3045.511, 0)),
                               {"type": "GridScroller", "minX": -3045.526, "maxX": 3045.511}],
                 cards, id="container")]),
@@ -443,8 +447,9 @@ def level_scene(name, title, color):
                [call("container", "Scroll", 980.0)], NAVY + "E6", size=64),
         button("ScrollRight", ">", rect((1, 0), (110, 100), (-70, 70)),
                [call("container", "Scroll", -980.0)], NAVY + "E6", size=64),
-        control_hint(hint(obj("TutHint", [rect((0, 0), (440, 80), (EDGE + CARD_W / 2, 100)), image(GOLD, 26, raycast=False)], [
-            label("Text", "Tap level 1 to start", rect(size=(420, 70)), 32, NAVY, outline=0, id="hinttext")],
+        # Under level 1, above where a bottom banner goes, right of the page arrow.
+        control_hint(hint(obj("TutHint", [rect((0, 0), (560, 60), (EDGE + 280, 94)), image(GOLD, 26, raycast=False)], [
+            label("Text", "Tap level 1 to start", rect(size=(540, 56)), 28, NAVY, outline=0, id="hinttext")],
             id="hint", active=False)), "hinttext", "Tap level 1 to start", "level 1"),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),
