@@ -12,6 +12,7 @@
 
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/input_router.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -61,7 +62,7 @@ std::unique_ptr<Device> Device::Open(World& world, const DeviceOptions& options)
       [] { Log::Info("render: first frame shown ", int(ProcessAgeMs()), " ms after start"); });
   d->input_ = std::make_unique<SdlInput>(d->window_.get());
   d->input_->OnFocus([dev = d.get()](bool focused) { dev->FocusChanged(focused); });
-  d->renderer_->SetPointerRouter(&d->input_->router());
+  d->renderer_->SetPointerRouter(&world.inputRouter().pointers());
   world.SetRenderer(d->renderer_.get());
   world.SetInputSource(d->input_.get());
   if (options.audio) {

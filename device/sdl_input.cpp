@@ -1,56 +1,68 @@
-// SDL events into the Input model and the UI router.
+// SDL events into the platform's input events, for the world's input router.
 #include "device/sdl_input.h"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "device/gl_surface.h"
+#include "platform/input_router.h"
 #include "platform/log.h"
-#include "platform/notices.h"
 
 namespace sky::device {
 namespace {
 
-constexpr float kStickDeadZone = 0.2f;
-constexpr float kStickAsKey = 0.35f;
-constexpr float kStickNavigate = 0.6f;
-constexpr float kTriggerAsKey = 0.3f;
-constexpr float kKeyTilt = 0.6f;   // in g, with a steering key held
-constexpr float kTiltRate = 4.0f;  // g per second toward the target
 constexpr float kStandardGravity = 9.80665f;
 
-size_t Idx(Key k) {
-  return static_cast<size_t>(k);
+// The platform names keys by their USB HID usage, as SDL's scancodes are.
+static_assert(int(Scancode::A) == SDL_SCANCODE_A && int(Scancode::Return) == SDL_SCANCODE_RETURN &&
+              int(Scancode::Up) == SDL_SCANCODE_UP && int(Scancode::Keypad0) == SDL_SCANCODE_KP_0 &&
+              int(Scancode::AppBack) == SDL_SCANCODE_AC_BACK &&
+              kScancodeCount == SDL_NUM_SCANCODES);
+
+PadButton PadButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::DpadRight;
+    default:
+      return PadButton::Other;
+  }
 }
 
-// Physical keys (scancodes, so WASD sits under the left hand on any layout).
-struct KeyBinding {
-  Key key;
-  std::initializer_list<SDL_Scancode> codes;
-};
-const KeyBinding kBindings[] = {
-    {Key::Left, {SDL_SCANCODE_LEFT, SDL_SCANCODE_A}},
-    {Key::Right, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_D}},
-    {Key::Up, {SDL_SCANCODE_UP, SDL_SCANCODE_W}},
-    {Key::Down, {SDL_SCANCODE_DOWN, SDL_SCANCODE_S}},
-    {Key::Boost, {SDL_SCANCODE_SPACE}},
-    {Key::Back, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK}},
-    {Key::Confirm, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}},
-    {Key::Recover, {SDL_SCANCODE_R}},
-    {Key::Restart, {SDL_SCANCODE_BACKSPACE}},
-};
-
-float DeadZone(float v) {
-  const float a = std::fabs(v);
-  if (a < kStickDeadZone) return 0.0f;
-  return std::copysign((a - kStickDeadZone) / (1.0f - kStickDeadZone), v);
-}
-
-Touch* FindTouch(Input& in, int id) {
-  for (Touch& t : in.touches)
-    if (t.id == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
-  return nullptr;
+PadAxis PadAxisOf(Uint8 axis) {
+  switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return PadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return PadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      return PadAxis::LeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return PadAxis::RightTrigger;
+    default:
+      return PadAxis::Other;
+  }
 }
 
 }  // namespace
@@ -71,6 +83,7 @@ SdlInput::SdlInput(WindowSurface* window) : window_(window) {
 }
 
 SdlInput::~SdlInput() {
+  if (textEntry_) SDL_StopTextInput();
   for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
   if (accel_) SDL_SensorClose(accel_);
   if (subsystems_) {
@@ -78,14 +91,6 @@ SdlInput::~SdlInput() {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
   }
-}
-
-const UiLayout& SdlInput::Layout(World& world) {
-  if (!layoutBuilt_) {
-    layout_.Build(world, glm::vec2(screenPixels_));
-    layoutBuilt_ = true;
-  }
-  return layout_;
 }
 
 glm::vec2 SdlInput::Pixels(float x, float y) const {
@@ -103,91 +108,56 @@ void SdlInput::Poll(World& world) {
     pointScale_ = glm::vec2(1.0f);
   }
   world.input().screenSize = glm::vec2(screenPixels_);
-  layoutBuilt_ = false;
-  tapped_.fill(false);
   if (!subsystems_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(world, e);
-  Settle(world);
-}
-
-void SdlInput::PointerDown(World& world, int id, glm::vec2 p) {
-  // A notice waiting to be dismissed takes the press; nothing under it sees it.
-  if (world.notices().blocking()) {
-    world.notices().Dismiss();
-    return;
+  if (accel_) {
+    float data[3] = {0.0f, 0.0f, 0.0f};
+    if (SDL_SensorGetData(accel_, data, 3) == 0)
+      world.input().acceleration = glm::vec3(-data[0], -data[1], -data[2]) / kStandardGravity;
+  } else {
+    world.inputRouter().TiltFromKeys();
   }
-  Input& in = world.input();
-  if (Touch* t = FindTouch(in, id)) t->phase = TouchPhase::Ended;  // a lost release
-  in.touches.push_back(Touch{id, YUp(p), glm::vec2(0.0f), TouchPhase::Began});
-  router_.Down(Layout(world), id, p);
 }
 
-void SdlInput::PointerMove(World& world, int id, glm::vec2 p, glm::vec2 delta) {
-  Input& in = world.input();
-  if (Touch* t = FindTouch(in, id)) {
-    t->position = YUp(p);
-    t->deltaPosition += delta;
-    if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
-  }
-  if (router_.anyHeld()) router_.Move(Layout(world), id, p);
+void SdlInput::SetTextEntry(bool on) {
+  if (on)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+  textEntry_ = on;
 }
 
-void SdlInput::PointerUp(World& world, int id, glm::vec2 p, bool cancel) {
-  Input& in = world.input();
-  if (Touch* t = FindTouch(in, id)) {
-    t->position = YUp(p);
-    t->phase = cancel ? TouchPhase::Canceled : TouchPhase::Ended;
-  }
-  router_.Up(Layout(world), id, cancel ? glm::vec2(-1e9f) : p);
+bool SdlInput::textEntryActive() const {
+  return SDL_IsTextInputActive() == SDL_TRUE;
 }
 
-// A focus shown on a screen that has gone (its button destroyed or out of
-// reach) is not carried into a level, where the same keys drive.
-bool SdlInput::DropStaleFocus(const UiLayout& layout) {
-  if (!router_.focusShown() || router_.focused(layout) || UiPointerRouter::IsMenuScreen(layout))
-    return false;
-  router_.HideFocus();
-  return true;
+std::string SdlInput::ClipboardText() {
+  if (!SDL_HasClipboardText()) return {};
+  char* text = SDL_GetClipboardText();
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
 }
 
-void SdlInput::Navigate(World& world, UiPointerRouter::Direction d, bool always) {
-  if (world.notices().blocking()) return;
-  const UiLayout& layout = Layout(world);
-  if (!always && DropStaleFocus(layout)) return;
-  if (always || router_.focusShown() || UiPointerRouter::IsMenuScreen(layout))
-    router_.MoveFocus(layout, d);
-}
-
-void SdlInput::Confirm(World& world) {
-  // A notice waiting to be dismissed takes Enter (the world's notices see the key).
-  if (world.notices().blocking()) return;
-  const UiLayout& layout = Layout(world);
-  if (DropStaleFocus(layout)) return;
-  if (router_.focusShown() || UiPointerRouter::IsMenuScreen(layout)) router_.ActivateFocus(layout);
+void SdlInput::SetClipboardText(const std::string& text) {
+  SDL_SetClipboardText(text.c_str());
 }
 
 void SdlInput::FocusChanged(World& world, bool focused) {
   if (!focused) {
     // Nothing stays held while the player is away.
-    scancodes_.fill(false);
-    padKeys_.fill(false);
-    stick_ = glm::vec2(0.0f);
-    throttleTrigger_ = brakeTrigger_ = 0.0f;
-    if (mouseHeld_) PointerUp(world, 0, glm::vec2(-1e9f), true);
+    InputRouter& router = world.inputRouter();
+    if (mouseHeld_) router.PointerUp(world, 0, glm::vec2(-1e9f), true);
     mouseHeld_ = false;
-    for (const Finger& f : fingers_) PointerUp(world, f.id, glm::vec2(-1e9f), true);
+    for (const Finger& f : fingers_) router.PointerUp(world, f.id, glm::vec2(-1e9f), true);
     fingers_.clear();
-    router_.CancelAll();
+    router.LetGoOfKeys();
   }
   if (onFocus_) onFocus_(focused);
 }
 
 void SdlInput::Handle(World& world, const SDL_Event& e) {
-  // A colour picker on screen takes its keys (and typing) before anything else.
-  if (ColorPickerKeys::Wants(e) && !world.notices().blocking() &&
-      pickerKeys_.Handle(e, Layout(world), router_))
-    return;
   switch (e.type) {
     case SDL_QUIT:
       world.RequestQuit();
@@ -203,12 +173,16 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
       FocusChanged(world, true);
       break;
     case SDL_KEYDOWN:
-      KeyDown(world, e.key);
-      break;
     case SDL_KEYUP:
-      if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
-        scancodes_[static_cast<size_t>(e.key.keysym.scancode)] = false;
+      Keyboard(world, e.key);
       break;
+    case SDL_TEXTINPUT: {
+      InputEvent text;
+      text.type = InputEvent::Type::Text;
+      text.text = e.text.text;
+      world.inputRouter().Handle(world, text);
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       MouseButton(world, e.button);
@@ -223,7 +197,7 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
-      ControllerDevice(e.cdevice);
+      ControllerDevice(world, e.cdevice);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
@@ -237,53 +211,23 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
   }
 }
 
-void SdlInput::KeyDown(World& world, const SDL_KeyboardEvent& key) {
-  using Dir = UiPointerRouter::Direction;
+void SdlInput::Keyboard(World& world, const SDL_KeyboardEvent& key) {
   const SDL_Scancode sc = key.keysym.scancode;
-  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  if (sc == SDL_SCANCODE_F11 || (alt && sc == SDL_SCANCODE_RETURN)) {
+  const Uint16 mod = key.keysym.mod;
+  if (key.type == SDL_KEYDOWN &&
+      (sc == SDL_SCANCODE_F11 || ((mod & KMOD_ALT) && sc == SDL_SCANCODE_RETURN))) {
     if (window_ && !key.repeat) window_->SetFullscreen(!window_->fullscreen());
     return;
   }
   if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
-  world.input().lastDevice = InputDevice::Keyboard;
-  if (!key.repeat) {
-    scancodes_[static_cast<size_t>(sc)] = true;
-    for (const KeyBinding& b : kBindings)
-      for (SDL_Scancode c : b.codes)
-        if (c == sc) Tap(b.key);
-  }
-  // Focus moves on repeats too, so a held arrow walks a list; but a key
-  // held from driving into a panel that just came up does not walk it.
-  if (key.repeat && !router_.focusShown()) return;
-  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
-  switch (sc) {
-    case SDL_SCANCODE_TAB:
-      Navigate(world, shift ? Dir::Previous : Dir::Next, true);
-      break;
-    case SDL_SCANCODE_LEFT:
-    case SDL_SCANCODE_A:
-      Navigate(world, Dir::Left, false);
-      break;
-    case SDL_SCANCODE_RIGHT:
-    case SDL_SCANCODE_D:
-      Navigate(world, Dir::Right, false);
-      break;
-    case SDL_SCANCODE_UP:
-    case SDL_SCANCODE_W:
-      Navigate(world, Dir::Up, false);
-      break;
-    case SDL_SCANCODE_DOWN:
-    case SDL_SCANCODE_S:
-      Navigate(world, Dir::Down, false);
-      break;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      if (!key.repeat) Confirm(world);
-      break;
-    default:
-      break;
-  }
+  InputEvent e = InputEvent::KeyPress(static_cast<Scancode>(sc), key.type == SDL_KEYDOWN);
+  const SDL_Keycode sym = key.keysym.sym;
+  if (sym > 0 && sym < 128) e.keyChar = static_cast<char>(sym);
+  e.shift = (mod & KMOD_SHIFT) != 0;
+  e.ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+  e.alt = (mod & KMOD_ALT) != 0;
+  e.repeat = key.repeat != 0;
+  world.inputRouter().Handle(world, e);
 }
 
 void SdlInput::MouseButton(World& world, const SDL_MouseButtonEvent& button) {
@@ -295,13 +239,13 @@ void SdlInput::MouseButton(World& world, const SDL_MouseButtonEvent& button) {
     in.mouseDown = true;
     in.lastDevice = InputDevice::Pointer;
     in.mousePosition = YUp(p);
-    PointerDown(world, 0, p);
+    world.inputRouter().PointerDown(world, 0, p);
     return;
   }
   if (!mouseHeld_) return;
   mouseHeld_ = false;
   in.mouseDown = false;
-  PointerUp(world, 0, p, false);
+  world.inputRouter().PointerUp(world, 0, p, false);
 }
 
 void SdlInput::MouseMotion(World& world, const SDL_MouseMotionEvent& motion) {
@@ -311,8 +255,8 @@ void SdlInput::MouseMotion(World& world, const SDL_MouseMotionEvent& motion) {
   const glm::vec2 d = Pixels(float(motion.xrel), -float(motion.yrel));
   in.mousePosition = YUp(p);
   in.pointerDelta += d;
-  router_.HideFocus();
-  if (mouseHeld_) PointerMove(world, 0, p, d);
+  world.inputRouter().MouseMoved();
+  if (mouseHeld_) world.inputRouter().PointerMove(world, 0, p, d);
 }
 
 void SdlInput::FingerEvent(World& world, const SDL_TouchFingerEvent& finger) {
@@ -325,8 +269,7 @@ void SdlInput::FingerEvent(World& world, const SDL_TouchFingerEvent& finger) {
         std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }))
       ++id;
     fingers_.push_back(Finger{finger.fingerId, id});
-    world.input().lastDevice = InputDevice::Pointer;
-    PointerDown(world, id, at);
+    world.inputRouter().PointerDown(world, id, at);
     return;
   }
   auto f = std::find_if(fingers_.begin(), fingers_.end(),
@@ -336,15 +279,15 @@ void SdlInput::FingerEvent(World& world, const SDL_TouchFingerEvent& finger) {
     const glm::vec2 d = glm::vec2(finger.dx, -finger.dy) * glm::vec2(screenPixels_);
     // The first finger moves the pointer axis, as the mouse does.
     if (f == fingers_.begin()) world.input().pointerDelta += d;
-    PointerMove(world, f->id, at, d);
+    world.inputRouter().PointerMove(world, f->id, at, d);
     return;
   }
   const int id = f->id;
   fingers_.erase(f);
-  PointerUp(world, id, at, false);
+  world.inputRouter().PointerUp(world, id, at, false);
 }
 
-void SdlInput::ControllerDevice(const SDL_ControllerDeviceEvent& device) {
+void SdlInput::ControllerDevice(World& world, const SDL_ControllerDeviceEvent& device) {
   if (device.type == SDL_CONTROLLERDEVICEADDED) {
     if (SDL_GameController* c = SDL_GameControllerOpen(device.which)) {
       controllers_.push_back(c);
@@ -357,9 +300,7 @@ void SdlInput::ControllerDevice(const SDL_ControllerDeviceEvent& device) {
     if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == device.which) {
       SDL_GameControllerClose(*it);
       controllers_.erase(it);
-      padKeys_.fill(false);
-      stick_ = glm::vec2(0.0f);
-      throttleTrigger_ = brakeTrigger_ = 0.0f;
+      world.inputRouter().LetGoOfPad();
       Log::Info("input: game controller disconnected");
       return;
     }
@@ -367,111 +308,19 @@ void SdlInput::ControllerDevice(const SDL_ControllerDeviceEvent& device) {
 }
 
 void SdlInput::ControllerButton(World& world, const SDL_ControllerButtonEvent& button) {
-  using Dir = UiPointerRouter::Direction;
-  const bool down = button.type == SDL_CONTROLLERBUTTONDOWN;
-  if (down) world.input().lastDevice = InputDevice::Gamepad;
-  auto set = [&](Key k) {
-    padKeys_[Idx(k)] = down;
-    if (down) Tap(k);
-  };
-  switch (button.button) {
-    case SDL_CONTROLLER_BUTTON_A:  // nitro while driving, the focused button in menus
-      set(Key::Boost);
-      set(Key::Confirm);
-      if (down) Confirm(world);
-      break;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-      set(Key::Boost);
-      break;
-    case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_START:
-      set(Key::Back);
-      break;
-    case SDL_CONTROLLER_BUTTON_Y:
-      set(Key::Recover);
-      break;
-    case SDL_CONTROLLER_BUTTON_BACK:
-      set(Key::Restart);
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      set(Key::Left);
-      if (down) Navigate(world, Dir::Left, false);
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      set(Key::Right);
-      if (down) Navigate(world, Dir::Right, false);
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      if (down) Navigate(world, Dir::Up, true);
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      if (down) Navigate(world, Dir::Down, true);
-      break;
-    default:
-      break;
-  }
+  InputEvent e;
+  e.type =
+      button.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Type::PadDown : InputEvent::Type::PadUp;
+  e.button = PadButtonOf(button.button);
+  world.inputRouter().Handle(world, e);
 }
 
 void SdlInput::ControllerAxis(World& world, const SDL_ControllerAxisEvent& axis) {
-  using Dir = UiPointerRouter::Direction;
-  const float v = std::clamp(float(axis.value) / 32767.0f, -1.0f, 1.0f);
-  if (std::fabs(v) >= kStickAsKey) world.input().lastDevice = InputDevice::Gamepad;
-  switch (axis.axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX:
-    case SDL_CONTROLLER_AXIS_LEFTY: {
-      const bool x = axis.axis == SDL_CONTROLLER_AXIS_LEFTX;
-      const float before = x ? stick_.x : stick_.y;
-      const float now = DeadZone(v);
-      // A flick of the stick moves the focus once, in menus.
-      if (std::fabs(before) < kStickNavigate && std::fabs(now) >= kStickNavigate)
-        Navigate(world, x ? (now < 0 ? Dir::Left : Dir::Right) : (now < 0 ? Dir::Up : Dir::Down),
-                 false);
-      (x ? stick_.x : stick_.y) = now;
-      break;
-    }
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-      throttleTrigger_ = std::max(v, 0.0f);
-      break;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-      brakeTrigger_ = std::max(v, 0.0f);
-      break;
-    default:
-      break;
-  }
-}
-
-void SdlInput::Settle(World& world) {
-  Input& in = world.input();
-  std::array<bool, static_cast<size_t>(Key::Count)> held = padKeys_;
-  for (const KeyBinding& b : kBindings)
-    for (SDL_Scancode c : b.codes)
-      if (scancodes_[static_cast<size_t>(c)]) held[Idx(b.key)] = true;
-  if (stick_.x <= -kStickAsKey) held[Idx(Key::Left)] = true;
-  if (stick_.x >= kStickAsKey) held[Idx(Key::Right)] = true;
-  if (throttleTrigger_ >= kTriggerAsKey) held[Idx(Key::Up)] = true;
-  if (brakeTrigger_ >= kTriggerAsKey) held[Idx(Key::Down)] = true;
-  for (size_t k = 0; k < held.size(); ++k) {
-    const Key key = static_cast<Key>(k);
-    // Pressed and let go within one frame still counts as a press.
-    if (tapped_[k] && !held[k]) in.SetKey(key, true);
-    in.SetKey(key, held[k]);
-  }
-
-  if (accel_) {
-    float data[3] = {0.0f, 0.0f, 0.0f};
-    if (SDL_SensorGetData(accel_, data, 3) == 0)
-      in.acceleration = glm::vec3(-data[0], -data[1], -data[2]) / kStandardGravity;
-    return;
-  }
-  // No accelerometer: the stick, or the steering keys, tilt a virtual device.
-  float target = 0.0f;
-  if (stick_.x != 0.0f)
-    target = stick_.x;
-  else
-    target = (held[Idx(Key::Right)] ? kKeyTilt : 0.0f) - (held[Idx(Key::Left)] ? kKeyTilt : 0.0f);
-  const float step = kTiltRate * world.time().unscaledDeltaTime;
-  tilt_ += std::clamp(target - tilt_, -step, step);
-  in.acceleration = glm::vec3(tilt_, -std::sqrt(std::max(0.0f, 1.0f - tilt_ * tilt_)), 0.0f);
+  InputEvent e;
+  e.type = InputEvent::Type::PadAxis;
+  e.axis = PadAxisOf(axis.axis);
+  e.value = float(axis.value) / 32767.0f;
+  world.inputRouter().Handle(world, e);
 }
 
 }  // namespace sky::device

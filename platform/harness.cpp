@@ -13,6 +13,7 @@
 #include "platform/ads.h"
 #include "platform/class_info.h"
 #include "platform/input.h"
+#include "platform/input_router.h"
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
 #include "platform/log.h"
@@ -682,10 +683,10 @@ std::string Harness::PressKey(const std::vector<Token>& t) {
   if (!key) return Usage(kUsage);
   const std::string how = t.size() == 3 ? t[2].text : "tap";
   if (how != "tap" && how != "down" && how != "up") return Usage(kUsage);
-  Input& in = world_.input();
-  in.lastDevice = InputDevice::Keyboard;
-  if (how != "up") in.QueueKey(*key, true);
-  if (how != "down") in.QueueKey(*key, false);
+  // The key bound to it, through the same router as a real key press.
+  const Scancode code = FirstScancodeOf(*key);
+  if (how != "up") world_.inputRouter().Queue(InputEvent::KeyPress(code, true));
+  if (how != "down") world_.inputRouter().Queue(InputEvent::KeyPress(code, false));
   return {};
 }
 

@@ -12,8 +12,8 @@
 //   ads main|second|video|all fill|nofill|fail-show|show-ok|skip|finish|
 //       double-reward|late-reward|one-reward|reset|delay S   (the simulated ad networks)
 //   games signin ok|fail | games app installed|missing
-//   press-key left|right|up|down|boost|back|confirm|recover|restart [down|up]  (the game's keys, as
-//     the device sends them; no second word: pressed and let go within one frame)
+//   press-key left|right|up|down|boost|back|confirm|recover|restart [down|up]  (the key bound to
+//     that game key, through the input router as a real press; no second word: a tap)
 // COND: scene NAME | key KEY OP VALUE | active PATH | inactive PATH
 //       | text PATH ==|!= "..." | timescale OP V | log "substring"
 //       | notice "substring" (a notice on screen holds it)

@@ -1,5 +1,6 @@
 // The input model the game reads: touches, the pointer-movement axis, keys
-// and the tilt. Filled each frame by the device layer (or the harness).
+// and the tilt. Filled each frame by the device layer and the input router
+// (platform/input_router.h), which decides what the keys do.
 #pragma once
 
 #include <array>
@@ -41,7 +42,7 @@ class Input {
 
   // The screen the UI is laid out on, in pixels (the device sets it each frame).
   glm::vec2 screenSize{1280.0f, 720.0f};
-  // Set by the device on each press of a key, a button, a mouse button or a finger.
+  // Set by the input router on each press of a key, a button, a mouse button or a finger.
   InputDevice lastDevice = InputDevice::Pointer;
 
   bool GetKey(Key k) const { return keys_[static_cast<int>(k)]; }
@@ -51,8 +52,9 @@ class Input {
   // still reads as held.
   void ConsumeKeyDown(Key k);
   // A key change that lands at the start of the next frame, as a device's
-  // would (scripts press keys between frames). Down then up in one frame
-  // still counts as a press.
+  // would (tests press game keys between frames; scripts press real keys
+  // through the input router). Down then up in one frame still counts as a
+  // press.
   void QueueKey(Key k, bool held);
 
   // Pointer-movement axis in the game's units ("Mouse X" / "Mouse Y").

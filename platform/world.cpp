@@ -12,6 +12,7 @@
 #include "platform/class_info.h"
 #include "platform/games_store.h"
 #include "platform/input.h"
+#include "platform/input_router.h"
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
 #include "platform/notices.h"
@@ -38,7 +39,8 @@ World::World(WorldOptions options)
           std::make_unique<LocalGamesService>(*this, std::move(options.games), options.profileKey)),
       dialogs_(std::make_unique<LocalNativeDialogs>(*this)),
       notices_(std::make_unique<Notices>(*this)),
-      backKey_(std::make_unique<BackKey>()) {
+      backKey_(std::make_unique<BackKey>()),
+      inputRouter_(std::make_unique<InputRouter>()) {
   dialogs_->installedPackages.insert(LocalGamesService::kAppPackage);
   scenes_ = std::make_unique<Scenes>(*this);
   physics_ = std::make_unique<PhysicsWorld>();
@@ -88,7 +90,9 @@ void World::Frame(float realSeconds) {
   scenes_->ApplyPending();                         // 1
   RunStarts();
   input_->BeginFrame();                            // 2
+  inputRouter_->BeginFrame();
   if (inputSource_) inputSource_->Poll(*this);
+  inputRouter_->EndFrame(*this);
   notices_->Update(*input_);
   ads_->Advance(time_.unscaledDeltaTime);
   mainThread_.Deliver();

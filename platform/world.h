@@ -48,6 +48,7 @@ class LocalGamesService;
 class LocalNativeDialogs;
 class NativeDialogs;
 class BackKey;
+class InputRouter;
 class Input;
 class Notices;
 class PhysicsWorld;
@@ -83,10 +84,18 @@ class Renderer {
 };
 
 // Fills the Input model at the start of a frame (device events, or nothing).
+// Its events go to the world's input router (platform/input_router.h).
 class InputSource {
  public:
   virtual ~InputSource() = default;
   virtual void Poll(World& world) = 0;
+  // The text entry (an on-screen keyboard on touch screens) the router turns
+  // on while a text field is edited, and the clipboard; a source without
+  // them keeps these.
+  virtual void SetTextEntry(bool /*on*/) {}
+  virtual bool textEntryActive() const { return false; }
+  virtual std::string ClipboardText() { return {}; }
+  virtual void SetClipboardText(const std::string& /*text*/) {}
 };
 
 struct WorldOptions {
@@ -129,6 +138,10 @@ class World {
   Notices& notices() { return *notices_; }
   // Who answers the back key: open modal overlays, then the screen.
   BackKey& backKey() { return *backKey_; }
+  // Decides what each key, button and pointer does (focus, text fields,
+  // driving keys); the input source hands it its events.
+  InputRouter& inputRouter() { return *inputRouter_; }
+  InputSource* inputSource() const { return inputSource_; }
   // Rigid bodies, triggers and vehicles; stepped as a fixed system.
   PhysicsWorld& physics() { return *physics_; }
   // The advert networks (simulated) and the queue their callbacks come through.
@@ -255,6 +268,7 @@ class World {
   std::unique_ptr<LocalNativeDialogs> dialogs_;
   std::unique_ptr<Notices> notices_;
   std::unique_ptr<BackKey> backKey_;
+  std::unique_ptr<InputRouter> inputRouter_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Scenes> scenes_;
   MainThreadQueue mainThread_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/class_info.h"
+#include "platform/input_router.h"
 #include "platform/notices.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -125,7 +126,7 @@ class DeviceInput : public ::testing::Test {
   std::string Focused() {
     sky::UiLayout layout;
     layout.Build(*world, {1280, 720});
-    const sky::Button* b = input->router().focused(layout);
+    const sky::Button* b = world->inputRouter().pointers().focused(layout);
     return b ? b->gameObject().name : "-";
   }
 

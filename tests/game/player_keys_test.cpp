@@ -18,6 +18,7 @@
 #include "game/session/Recover.h"
 #include "platform/back_key.h"
 #include "platform/input.h"
+#include "platform/input_router.h"
 #include "platform/physics.h"
 #include "platform/steering_wheel.h"
 #include "platform/ui.h"
@@ -265,7 +266,7 @@ TEST(MenuKeys, TheGridsFocusIsNotCarriedIntoTheLevel) {
   d.Key(SDL_SCANCODE_W, false);
   d.Tap(SDL_SCANCODE_RETURN);
   skytest::RunFor(*w, 0.2);
-  EXPECT_FALSE(d.input->router().focusShown());
+  EXPECT_FALSE(w->inputRouter().pointers().focusShown());
   EXPECT_EQ(w->store().GetInt("CarControl"), 0) << "Enter pressed a steering-mode button";
 }
 
@@ -323,7 +324,7 @@ TEST_F(LevelKeys, ThePausePanelsArrowsGoToTheNearestButtonThatWay) {
   auto focused = [&] {
     sky::UiLayout layout;
     layout.Build(*world, {1280, 720});
-    const sky::Button* b = device->input->router().focused(layout);
+    const sky::Button* b = world->inputRouter().pointers().focused(layout);
     return b ? b->gameObject().name : std::string("-");
   };
   device->Tap(SDL_SCANCODE_DOWN);  // shows the focus

@@ -1,0 +1,79 @@
+// Where every key press, button, stick and pointer is decided: a dismissable
+// notice takes it first, then the colour picker on screen (its hex field and
+// parts), then the keyboard / gamepad focus (when arrows move it and when they
+// steer), and what is left holds the game's keys (read through Input). The
+// device turns its events into InputEvents and pointer calls; the harness's
+// press-key queues the same events. The world runs it in step 2 of the frame.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/color_picker_keys.h"
+#include "platform/input_events.h"
+#include "platform/ui_layout.h"
+
+namespace sky {
+
+class World;
+
+class InputRouter {
+ public:
+  // The frame's input starts: this frame's presses are forgotten.
+  void BeginFrame();
+  // One event from the device.
+  void Handle(World& world, const InputEvent& e);
+  // An event handled in step 2 of the next frame, as a device's would be.
+  void Queue(InputEvent e) { queued_.push_back(std::move(e)); }
+  // Handles the queued events, then sets the game's keys that changed (and the
+  // tilt while it follows the keys).
+  void EndFrame(World& world);
+
+  // Pointers in screen pixels, y down: the mouse is 0, fingers from 1.
+  void PointerDown(World& world, int id, glm::vec2 p);
+  void PointerMove(World& world, int id, glm::vec2 p, glm::vec2 delta);
+  void PointerUp(World& world, int id, glm::vec2 p, bool cancel);
+  // The mouse moved: the keyboard focus is hidden.
+  void MouseMoved() { pointers_.HideFocus(); }
+  // The player is away (focus lost): nothing stays held.
+  void LetGoOfKeys();
+  // A gamepad went: its buttons and sticks let go.
+  void LetGoOfPad();
+  // Without an accelerometer, the stick or the steering keys tilt a virtual
+  // device; the source says so each frame.
+  void TiltFromKeys() { tiltFromKeys_ = true; }
+
+  UiPointerRouter& pointers() { return pointers_; }
+  const UiPointerRouter& pointers() const { return pointers_; }
+
+ private:
+  void KeyDown(World& world, const InputEvent& e);
+  void PadPress(World& world, const InputEvent& e);
+  void PadStick(World& world, const InputEvent& e);
+  const UiLayout& Layout(World& world);
+  bool DropStaleFocus(const UiLayout& layout);
+  void Navigate(World& world, UiPointerRouter::Direction d, bool always);
+  void Confirm(World& world);
+  void Settle(World& world);
+
+  using Keys = std::array<bool, static_cast<size_t>(Key::Count)>;
+  UiPointerRouter pointers_;
+  ColorPickerKeys pickerKeys_;
+  UiLayout layout_;
+  bool layoutBuilt_ = false;
+  std::vector<InputEvent> queued_;
+  std::vector<Key> padKeysScratch_;
+
+  std::array<bool, kScancodeCount> scancodes_{};
+  Keys padKeys_{};
+  Keys tapped_{};
+  Keys written_{};  // what Settle last set, so keys set by others are left alone
+  glm::vec2 stick_{0.0f};
+  float throttleTrigger_ = 0.0f, brakeTrigger_ = 0.0f;
+  bool tiltFromKeys_ = false;
+  float tilt_ = 0.0f;
+};
+
+}  // namespace sky
