@@ -4,8 +4,8 @@
 
 #include "game/garage/menu_util.h"
 #include "game/helpers.h"
-#include "game/session/BestRun.h"
 #include "game/session/GamePlay.h"
+#include "game/session/best_times.h"
 #include "game/session/session_util.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"

@@ -15,6 +15,7 @@
 #include "game/session/GamePlay.h"
 #include "game/session/GhostRecording.h"
 #include "game/session/Recover.h"
+#include "game/session/best_times.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/input.h"
 #include "platform/log.h"
