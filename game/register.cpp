@@ -152,8 +152,8 @@ void ResetRunState() {
   CameraMove::instance = {};
   BackCameraView::instance = {};
   Upgrader::instance = {};
-  levelselection::selectedLevel = 0;
   GamePlay::instance = {};
+  GamePlay::selectedLevel = 0;
   GamePlay::coins = 0;
   GamePlay::coinCollector = 0;
   Carcontroller::instance = {};

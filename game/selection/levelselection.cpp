@@ -56,13 +56,13 @@ void levelselection::Start() {
 }
 
 void levelselection::GTRacing() {
-  world().store().SetInt("SelectedLevel", selectedLevel);
+  world().store().SetInt("SelectedLevel", GamePlay::selectedLevel);
   container->anchoredPosition = {world().store().GetFloat("ContainerPos"), 0.0f};
   unloackLevel();
 }
 
 void levelselection::StuntRacing() {
-  world().store().SetInt("SelectedLevel1", selectedLevel);
+  world().store().SetInt("SelectedLevel1", GamePlay::selectedLevel);
   container->anchoredPosition = {world().store().GetFloat("ContainerPos1"), 0.0f};
   unloackLevel1();
 }
