@@ -1,6 +1,10 @@
 #include "game/register.h"
 
 #include "game/cars/CarBody.h"
+#include "game/freeroam/FallCatcher.h"
+#include "game/freeroam/FreeRoamMap.h"
+#include "game/freeroam/GiftCollector.h"
+#include "game/freeroam/freeMode.h"
 #include "game/garage/BackCameraView.h"
 #include "game/garage/CameraMove.h"
 #include "game/garage/CarColorChanger.h"
@@ -35,27 +39,24 @@
 #include "game/session/Carcontroller.h"
 #include "game/session/ControlHint.h"
 #include "game/session/DrawGizmosScript.h"
-#include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
-#include "game/session/HurdleMover.h"
 #include "game/session/LightBehaviorAuto.h"
 #include "game/session/NosRotator.h"
 #include "game/session/Recover.h"
-#include "game/session/Rotator.h"
 #include "game/session/Runner.h"
 #include "game/session/ScrollTexture.h"
 #include "game/session/SpeedBracker.h"
 #include "game/session/StuntEnabler.h"
-#include "game/session/freeMode.h"
+#include "game/startup/LevelMusic.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
 #include "game/startup/Splaash.h"
-#include "game/startup/LevelMusic.h"
 #include "game/startup/SplashScript.h"
 #include "game/startup/TransitScript.h"
 #include "game/tracks/Autopilot.h"
 #include "game/tracks/Backdrop.h"
-#include "game/tracks/FreeRoamMap.h"
+#include "game/tracks/HurdleMover.h"
+#include "game/tracks/Rotator.h"
 #include "game/tracks/TestTrackRecorder.h"
 #include "game/tracks/TestTrackSession.h"
 #include "game/tracks/TrackBuilder.h"
@@ -151,8 +152,8 @@ void ResetRunState() {
   CameraMove::instance = {};
   BackCameraView::instance = {};
   Upgrader::instance = {};
-  levelselection::selectedLevel = 0;
   GamePlay::instance = {};
+  GamePlay::selectedLevel = 0;
   GamePlay::coins = 0;
   GamePlay::coinCollector = 0;
   Carcontroller::instance = {};

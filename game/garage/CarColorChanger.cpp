@@ -1,7 +1,7 @@
 #include "game/garage/CarColorChanger.h"
 
 #include "game/garage/ColorPickerTester.h"
-#include "game/garage/hexColorGetter.h"
+#include "game/garage/paint.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"
 

@@ -1,8 +1,8 @@
 #include "game/garage/ColorPickerTester.h"
 
 #include "game/garage/MainMenu.h"
-#include "game/garage/hexColorGetter.h"
 #include "game/garage/menu_util.h"
+#include "game/garage/paint.h"
 #include "game/helpers.h"
 #include "platform/log.h"
 #include "platform/world.h"

@@ -2,7 +2,7 @@
 
 #include "game/garage/ColorPickerTester.h"
 #include "game/garage/MainMenu.h"
-#include "game/garage/hexColorGetter.h"
+#include "game/garage/paint.h"
 #include "platform/color_text.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"

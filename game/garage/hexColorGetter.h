@@ -1,6 +1,7 @@
 // On a garage car model: gives the car on show a stored paint colour (seeded
 // from the model's own material on its first visit) and paints the model with
-// it. Also the game's hex colour texts, both ways.
+// it. Also the game's hex colour texts, both ways. The paint keys and
+// stored colours are in game/garage/paint.h.
 #pragma once
 
 #include <string>
@@ -34,13 +35,5 @@ class hexColorGetter : public sky::Behaviour {
  private:
   sky::MeshRenderer* Renderer();
 };
-
-// The profile key of a car's paint: "CarColor" and the car index; sections
-// after the first (the rims) add "_" and the section.
-std::string CarColorKey(int car, int section = 0);
-// The first renderer of an object or, failing that, of its children in tree order.
-sky::MeshRenderer* ModelRenderer(sky::GameObject& o);
-// Reads a stored paint text; false for a missing or malformed one.
-bool StoredCarColor(sky::World& world, const std::string& key, glm::vec4& out);
 
 }  // namespace skyramp

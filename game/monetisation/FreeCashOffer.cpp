@@ -45,12 +45,8 @@ void FreeCashOffer::PayoutCheck(const Terms& t) {
 void FreeCashOffer::Watch(const Terms& t) {
   sky::World& w = world();
   RewardManager* rewards = RewardManager::Instance(w).get();
-  if (rewards) {
-    int RewardManager::*waiting[] = {&RewardManager::is3000, &RewardManager::is5000, &RewardManager::is10000,
-                                     &RewardManager::is20000};
-    rewards->*waiting[t.number - 1] = 1;
-    rewards->RewardType = t.number;
-  }
+  // No asker to call back: the dispatcher counts the viewing and PayoutCheck pays it out.
+  if (rewards) rewards->Ask({.kind = t.number, .requester = nullptr, .paid = {}});
   // Asked for by the player: not gated by AdvertsOn.
   if (AdManager* ads = AdManager::Instance(w).get()) ads->ShowSequence(AdSequenceId::RewardedVideo);
 }

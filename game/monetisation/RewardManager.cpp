@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/session/GamePlay.h"
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/world.h"
@@ -31,11 +30,8 @@ bool IsOffer(int kind) { return kind >= 1 && kind <= 4; }
 // Viewings kept: far more than a player can watch while late reports are on their way.
 constexpr size_t kViewingsKept = 16;
 
-// The level that asked, if it is still the one being played.
-GamePlay* RequestingLevel(const sky::Ref<sky::Behaviour>& requester) {
-  GamePlay* live = GamePlay::instance.get();
-  return live && requester.get() == live ? live : nullptr;
-}
+// A level's request pays only while the level that asked is still there.
+bool Asking(const sky::Ref<sky::Behaviour>& requester) { return requester.get() != nullptr; }
 
 }  // namespace
 
@@ -59,9 +55,17 @@ void RewardManager::Awake() {
   world().DontDestroyOnLoad(&gameObject());
 }
 
-void RewardManager::ManageAllRewards() { Credit(RewardType, levelRequester, false); }
+void RewardManager::Ask(RewardRequest request) {
+  RewardType = request.kind;
+  requester_ = std::move(request.requester);
+  paid_ = std::move(request.paid);
+  if (IsOffer(RewardType)) this->*kOffers[RewardType - 1].waiting = 1;
+}
 
-void RewardManager::Credit(int kind, const sky::Ref<sky::Behaviour>& requester, bool viewing) {
+void RewardManager::ManageAllRewards() { Credit(RewardType, requester_, paid_, false); }
+
+void RewardManager::Credit(int kind, const sky::Ref<sky::Behaviour>& requester,
+                           const std::function<void()>& paid, bool viewing) {
   if (IsOffer(kind)) {
     const Offer& o = kOffers[kind - 1];
     // Each viewing's report reaches here once (the mediation sees to that),
@@ -73,27 +77,19 @@ void RewardManager::Credit(int kind, const sky::Ref<sky::Behaviour>& requester, 
     if (!stillWatching) this->*o.waiting = 0;
     sky::ProfileStore& prefs = world().store();
     prefs.SetInt(o.countKey, prefs.GetInt(o.countKey) + 1);
-  } else if (kind == kLevelReward) {
-    if (abFreeTime) return;
-    GamePlay* level = RequestingLevel(requester);
-    if (!level) {
-      sky::Log::Info("rewards: the level that asked for the doubled reward is gone; nothing to credit");
+  } else if (kind == kLevelReward || kind == kRevive) {
+    // Each pays once, whatever further reports say, until reset a second later.
+    const bool doubled = kind == kLevelReward;
+    int& credited = doubled ? abFreeTime : abRevive;
+    if (credited) return;
+    if (!Asking(requester) || !paid) {
+      sky::Log::Info("rewards: the level that asked for the ", doubled ? "doubled reward" : "revive",
+                     " is gone; nothing to credit");
       return;
     }
-    abFreeTime = 1;
-    world().time().timeScale = 1.0f;
-    level->Claim2();
-    Invoke(&RewardManager::ResetABFreeTime, 1.0f);
-  } else if (kind == kRevive) {
-    if (abRevive) return;
-    GamePlay* level = RequestingLevel(requester);
-    if (!level) {
-      sky::Log::Info("rewards: the level that asked for the revive is gone; nothing to credit");
-      return;
-    }
-    abRevive = 1;
-    level->ReviveReward();
-    Invoke(&RewardManager::ResetABRevive, 1.0f);
+    credited = 1;
+    paid();
+    Invoke(doubled ? &RewardManager::ResetABFreeTime : &RewardManager::ResetABRevive, 1.0f);
   }
 }
 
@@ -108,14 +104,14 @@ std::string RewardManager::MissedText(int why) {
   }
 }
 
-void RewardManager::RewardedAdMissed(int why) { SayMissed(RewardType, levelRequester, why); }
+void RewardManager::RewardedAdMissed(int why) { SayMissed(RewardType, requester_, why); }
 
 void RewardManager::SayMissed(int kind, const sky::Ref<sky::Behaviour>& requester, int why) {
   if (IsOffer(kind)) {
     // The player knows a skipped video pays nothing; a video that never came says so.
     if (why != Skipped) world().notices().Show(MissedText(why));
   } else if (kind == kLevelReward || kind == kRevive) {
-    if (RequestingLevel(requester)) world().notices().Show(MissedText(why));
+    if (Asking(requester)) world().notices().Show(MissedText(why));
   }
 }
 
@@ -134,7 +130,8 @@ void RewardManager::ViewingStarted(uint64_t showId) {
   Viewing v;
   v.showId = showId;
   v.kind = RewardType;
-  v.requester = levelRequester;
+  v.requester = requester_;
+  v.paid = paid_;
   viewings_.push_back(std::move(v));
   if (viewings_.size() > kViewingsKept) viewings_.erase(viewings_.begin());
 }
@@ -149,8 +146,9 @@ void RewardManager::ViewingPaid(uint64_t showId) {
   ClearNotice(*v);
   const int kind = v->kind;
   const sky::Ref<sky::Behaviour> requester = v->requester;
+  const std::function<void()> paid = std::move(v->paid);
   std::erase_if(viewings_, [&](const Viewing& x) { return x.showId == showId; });
-  Credit(kind, requester, true);
+  Credit(kind, requester, paid, true);
 }
 
 void RewardManager::ViewingDue(uint64_t showId) {
@@ -158,7 +156,7 @@ void RewardManager::ViewingDue(uint64_t showId) {
   if (!v || v->stage != Viewing::Stage::Showing) return;
   v->stage = Viewing::Stage::Due;
   v->dueSince = world().time().realtimeSinceStartup;
-  if (IsOffer(v->kind) || RequestingLevel(v->requester))
+  if (IsOffer(v->kind) || Asking(v->requester))
     v->notice = world().notices().Show(kOnItsWay, static_cast<float>(kReportWaitSeconds));
 }
 

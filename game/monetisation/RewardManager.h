@@ -1,11 +1,13 @@
 // The one dispatcher of rewarded adverts: it remembers which feature asked for
 // each rewarded viewing (a free-cash offer, the doubled level reward or the
 // revive) and credits that feature when the viewing pays, however late its
-// report and whatever was asked for since. It lives for the whole run and is
-// reached through Instance().
+// report and whatever was asked for since. A feature asks with a
+// RewardRequest that carries what to do when it is paid, so the dispatcher
+// knows no feature. It lives for the whole run and is reached through Instance().
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,15 @@
 #include "platform/object.h"
 
 namespace skyramp {
+
+// What a rewarded viewing pays, and to whom. `requester`: the behaviour that
+// asked (null for the free-cash offers, which are paid to the profile); once
+// it is gone its request pays nothing and `paid` is never run.
+struct RewardRequest {
+  int kind = 0;  // one of RewardManager's reward kinds
+  sky::Ref<sky::Behaviour> requester;
+  std::function<void()> paid;  // run once, when the viewing pays
+};
 
 class RewardManager : public sky::Behaviour {
  public:
@@ -30,18 +41,18 @@ class RewardManager : public sky::Behaviour {
   // How long a reward report may take after its video left the screen (real time).
   static constexpr double kReportWaitSeconds = 10.0;
 
-  // Which feature the next rewarded viewing pays.
+  // Which feature the next rewarded viewing pays (the kind asked for last).
   int RewardType = 0;
   // Offer 1-4 asked for an advert and waits for it.
   int is3000 = 0, is5000 = 0, is10000 = 0, is20000 = 0;
   // A doubled reward or a revive was just credited; a further report is ignored until reset.
   int abFreeTime = 0;
   int abRevive = 0;
-  // The level controller that asked for the level reward or the revive: a
-  // report that arrives once that level is gone credits nothing.
-  sky::Ref<sky::Behaviour> levelRequester;
 
   void Awake() override;
+
+  // The next rewarded viewing pays `request` (an offer also waits for it).
+  void Ask(RewardRequest request);
 
   // Credits the feature that asked last (RewardType), once: an offer that
   // is no longer waiting gets nothing.
@@ -81,18 +92,23 @@ class RewardManager : public sky::Behaviour {
     uint64_t showId = 0;
     int kind = 0;
     sky::Ref<sky::Behaviour> requester;
+    std::function<void()> paid;
     enum class Stage { Showing, Due, Settled } stage = Stage::Showing;
     double dueSince = 0.0;  // real time
     uint64_t notice = 0;    // the "on its way" notice
   };
   Viewing* Find(uint64_t showId);
   // Pays `kind` to its asker; `viewing`: one viewing's report (no waiting flag needed).
-  void Credit(int kind, const sky::Ref<sky::Behaviour>& requester, bool viewing);
+  void Credit(int kind, const sky::Ref<sky::Behaviour>& requester,
+              const std::function<void()>& paid, bool viewing);
   void SayMissed(int kind, const sky::Ref<sky::Behaviour>& requester, int why);
   // Takes down a viewing's "on its way" notice.
   void ClearNotice(Viewing& v);
   // Started and not yet paid, kept so a late report still pays whom it was for.
   std::vector<Viewing> viewings_;
+  // Who asked last and what paying them does (the kind is RewardType).
+  sky::Ref<sky::Behaviour> requester_;
+  std::function<void()> paid_;
 };
 
 }  // namespace skyramp

@@ -1,7 +1,7 @@
 #include "game/presentation/GarageRotator.h"
 
 #include "game/garage/CameraMove.h"
-#include "game/session/Rotator.h"
+#include "game/tracks/Rotator.h"
 #include "platform/input.h"
 #include "platform/world.h"
 

@@ -4,8 +4,8 @@
 
 #include "game/garage/menu_util.h"
 #include "game/helpers.h"
-#include "game/session/BestRun.h"
 #include "game/session/GamePlay.h"
+#include "game/session/best_times.h"
 #include "game/session/session_util.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
@@ -56,13 +56,13 @@ void levelselection::Start() {
 }
 
 void levelselection::GTRacing() {
-  world().store().SetInt("SelectedLevel", selectedLevel);
+  world().store().SetInt("SelectedLevel", GamePlay::selectedLevel);
   container->anchoredPosition = {world().store().GetFloat("ContainerPos"), 0.0f};
   unloackLevel();
 }
 
 void levelselection::StuntRacing() {
-  world().store().SetInt("SelectedLevel1", selectedLevel);
+  world().store().SetInt("SelectedLevel1", GamePlay::selectedLevel);
   container->anchoredPosition = {world().store().GetFloat("ContainerPos1"), 0.0f};
   unloackLevel1();
 }

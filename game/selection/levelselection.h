@@ -27,8 +27,6 @@ class levelselection : public sky::Behaviour {
   sky::Ref<sky::Rect> container;  // the grid; its anchored x is the scroll position
   std::string LevelActive;        // the scene this grid runs in, recorded at start
   sky::Ref<sky::Image> Tutstates;
-  // Shared by both sets for the whole run; a level's "Next" sets it.
-  static inline int selectedLevel = 0;
 
   void Start() override;
   void OnSceneLoadFailed(std::string_view scene) override;

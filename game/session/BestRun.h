@@ -13,30 +13,7 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 
-namespace sky {
-class ProfileStore;
-}
-
 namespace skyramp {
-
-// The profile side of best times, shared with the level grids.
-namespace best {
-// "GT1" … "GT15", "IMP1" … "IMP15": names the level in the keys and the ghost table.
-std::string LevelTag(bool gt, int levelIndex);
-std::string TimeKey(const std::string& tag);    // "BestTimeGT1": seconds (float)
-std::string SplitsKey(const std::string& tag);  // "BestSplitsGT1": "12.340;-;31.020"
-// The stored best in seconds, or 0 for none (a missing, damaged or non-positive value).
-float StoredTime(const sky::ProfileStore& store, const std::string& tag);
-// By checkpoint (index 0 is "Checkpoint1"); a negative entry: none at that checkpoint.
-std::vector<float> StoredSplits(const sky::ProfileStore& store, const std::string& tag);
-std::string SplitsText(const std::vector<float>& splits);
-// "1 : 05.37" (minutes, seconds to the hundredth).
-std::string TimeText(float seconds);
-// "+1.23" / "-0.40": a run's time against the best's.
-std::string GapText(float seconds);
-// The ghost setting ("Ghost", on unless it is 0).
-bool GhostOn(const sky::ProfileStore& store);
-}  // namespace best
 
 class BestRun : public sky::Behaviour {
  public:

@@ -1,12 +1,11 @@
 #include "game/session/Carcontroller.h"
 
-#include "game/session/BestRun.h"
 #include "game/helpers.h"
+#include "game/session/BestRun.h"
 #include "game/session/Booster.h"
 #include "game/session/CarEffects.h"
 #include "game/session/GamePlay.h"
 #include "game/session/StuntEnabler.h"
-#include "game/session/freeMode.h"
 #include "game/startup/LoadingScript.h"
 #include "platform/log.h"
 #include "platform/math.h"
@@ -84,10 +83,6 @@ void Carcontroller::OnTriggerEnter(sky::Collider& other) {
   CarEffects* fx = CarEffects::instance.get();
 
   if (o.CompareTag("NOS")) PickNos(o);
-  if (o.CompareTag("Gift")) {
-    w.time().timeScale = 0.3f;
-    Invoke(&Carcontroller::FreeModeReward, 0.2f);
-  }
   if (o.CompareTag("Coins")) {
     coinsMover = &o;
     ++GamePlay::coinCollector;
@@ -135,10 +130,6 @@ void Carcontroller::OnTriggerEnter(sky::Collider& other) {
 void Carcontroller::OnTriggerExit(sky::Collider& other) {
   if (other.gameObject().CompareTag("Enabler"))
     if (StuntEnabler* s = StuntEnabler::instance.get()) s->Enabler();
-}
-
-void Carcontroller::FreeModeReward() {
-  if (freeMode* fm = freeMode::instance.get()) fm->GiftReward();
 }
 
 void Carcontroller::FinishpanelShow() {

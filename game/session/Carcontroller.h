@@ -1,7 +1,7 @@
 // The driven car's game side: prepares the car when it starts and turns its
 // contacts with the level's trigger volumes into game events (coins, nitro,
-// checkpoints, the finish, falls, gifts, speed zones). Serves the level
-// scenes and free roam alike.
+// checkpoints, the finish, falls, speed zones). Serves the level scenes and
+// free roam alike (free roam's gift box sees the car itself).
 #pragma once
 
 #include <string>
@@ -40,7 +40,6 @@ class Carcontroller : public sky::Behaviour {
   void OnTriggerExit(sky::Collider& other) override;
 
   void DestroyCoins();
-  void FreeModeReward();
   void FinishpanelShow();
   void Gameoverenabler();
   void GameoverMether();

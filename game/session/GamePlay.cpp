@@ -1,12 +1,12 @@
 #include "game/session/GamePlay.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/helpers.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RewardManager.h"
 #include "game/monetisation/adverts.h"
-#include "game/selection/levelselection.h"
 #include "game/services/GPGManager.h"
 #include "game/session/BestRun.h"
 #include "game/session/Carcontroller.h"
@@ -328,11 +328,14 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     // Doubled only by a rewarded video watched to its end (the dispatcher
     // calls Claim2); without one, "Claim" stays available.
     w.time().timeScale = 1.0f;
-    RequestRewardedVideo(RewardManager::kLevelReward);
+    RequestRewardedVideo(RewardManager::kLevelReward, [this] {
+      world().time().timeScale = 1.0f;
+      Claim2();
+    });
   } else if (name == "Revive") {
     // A revive has its own reward kind: the level reward's would double the
     // coins of a failed level. The video's reward runs ReviveReward.
-    RequestRewardedVideo(RewardManager::kRevive);
+    RequestRewardedVideo(RewardManager::kRevive, [this] { ReviveReward(); });
   } else if (name == "Tilday") {
     prefs.SetInt("CarControl", 1);
     ShowControls(1, true);
@@ -392,7 +395,7 @@ void GamePlay::AdvanceSelectedLevel() {
   advanced_ = true;  // once per completion, however often "Next" or "CivicYes" is pressed
   const int next = sky::ClampedAdd(prefs.GetInt(key), 1, 0, 15);
   prefs.SetInt(key, next);
-  levelselection::selectedLevel = next;
+  selectedLevel = next;
 }
 
 void GamePlay::Next() {
@@ -679,16 +682,14 @@ void GamePlay::ReviveReward() {
   w.time().timeScale = DrivingTimeScale();  // the clock goes on from where the fall stopped it
 }
 
-void GamePlay::RequestRewardedVideo(int rewardKind) {
+void GamePlay::RequestRewardedVideo(int rewardKind, std::function<void()> paid) {
   sky::World& w = world();
   RewardManager* rewards = RewardManager::Instance(w).get();
   // The video asked for already was watched and its reward is on its way
   // (its notice is up): a second one would pay twice.
   if (rewards && rewards->RewardPending(this, rewardKind)) return;
-  if (rewards) {
-    rewards->RewardType = rewardKind;
-    rewards->levelRequester = this;
-  }
+  // The request names this level: `paid` never runs once it is gone.
+  if (rewards) rewards->Ask({.kind = rewardKind, .requester = this, .paid = std::move(paid)});
   // Asked for by the player: not gated by AdvertsOn.
   if (AdManager* ads = Ads(w))
     ads->ShowSequence(AdSequenceId::RewardedVideo);

@@ -4,6 +4,7 @@
 // buttons by their object names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ class GamePlay : public sky::Behaviour {
   int star = 0;
   int levelStar = 0;
   static inline int coins = 0;          // kept from one level scene to the next
+  // The level "Next" moved on to, which the level grid entered next stores as
+  // its set's selected level; shared by both sets for the whole run.
+  static inline int selectedLevel = 0;
   static inline int coinCollector = 0;  // coin pick-ups of this level
   bool isWin = false;
   sky::Ref<sky::GameObject> vehical;  // the template of the car in play
@@ -107,8 +111,9 @@ class GamePlay : public sky::Behaviour {
   void Fail();
   void FailDelay();
   void ReviveReward();
-  // Asks for a rewarded video paying `rewardKind` (RewardManager's kinds) to this level.
-  void RequestRewardedVideo(int rewardKind);
+  // Asks for a rewarded video paying `rewardKind` (RewardManager's kinds) to
+  // this level; `paid` is what its reward does.
+  void RequestRewardedVideo(int rewardKind, std::function<void()> paid);
 
   // Stars for a finish time, by the rating bands (0 below 10 s): three under
   // the first time, two under the second, one after (the level cards show them).

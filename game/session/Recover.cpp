@@ -1,9 +1,6 @@
 #include "game/session/Recover.h"
 
-#include <algorithm>
-
 #include "game/session/Carcontroller.h"
-#include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
 #include "platform/back_key.h"
 #include "platform/input.h"
@@ -17,10 +14,10 @@ namespace skyramp {
 
 namespace {
 
-FallCatcher* Catcher(sky::World& w) {
+RecoverHandler* Handler(sky::World& w) {
   for (sky::GameObject* o : w.objects())
     if (!o->destroyed() && o->activeInHierarchy())
-      if (auto* c = o->GetComponent<FallCatcher>()) return c;
+      if (auto* h = o->GetComponent<RecoverHandler>()) return h;
   return nullptr;
 }
 
@@ -47,8 +44,7 @@ void Recover::Update() {
 }
 
 void Recover::OnDisable() {
-  SetFade(0.0f);
-  busy_ = false;
+  ClearFade();
 }
 
 bool Recover::CourseOpen() const {
@@ -65,41 +61,18 @@ bool Recover::CourseOpen() const {
 bool Recover::RecoverCar() {
   if (!CanRecover()) return false;
   if (!GamePlay::instance.get()) {
-    // Free roam: the fall catcher's own put-back, fade included.
-    FallCatcher* catcher = Catcher(world());
+    // Free roam: the scene's own put-back, fade included.
+    RecoverHandler* handler = Handler(world());
     Carcontroller* cc = Carcontroller::instance.get();
-    if (!catcher || !cc) return false;
+    if (!handler || !cc) return false;
     ++recovers;
-    catcher->Recover(cc->gameObject());
+    handler->Recover(cc->gameObject());
     return true;
   }
-  busy_ = true;
-  StartCoroutine(Fade());
-  return true;
-}
-
-void Recover::SetFade(float alpha) {
-  sky::Image* img = fade.get();
-  if (!img) return;
-  img->gameObject().SetActive(alpha > 0.0f);
-  img->color.a = std::clamp(alpha, 0.0f, 1.0f);
-}
-
-sky::Routine Recover::Fade() {
-  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
-    SetFade(t / fadeSeconds);
-    co_await sky::NextFrame();
-  }
-  SetFade(1.0f);
   // A fall during the fade has started the fail flow: the car stays where it fell.
-  if (CourseOpen()) PutBack();
-  co_await sky::NextFrame();
-  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
-    SetFade(1.0f - t / fadeSeconds);
-    co_await sky::NextFrame();
-  }
-  SetFade(0.0f);
-  busy_ = false;
+  return FadeThrough([this] {
+    if (CourseOpen()) PutBack();
+  });
 }
 
 void Recover::PutBack() {

@@ -6,24 +6,29 @@
 // road. Restart (Backspace, gamepad Back) does what the "Restart" button does.
 #pragma once
 
+#include "game/session/ScreenFade.h"
 #include "platform/class_info.h"
 #include "platform/object.h"
-#include "platform/routine.h"
-
-namespace sky {
-class Image;
-}
 
 namespace skyramp {
 
-class Recover : public sky::Behaviour {
+// A scene's own put-back where no level runs (free roam's fall catcher): the
+// recover button and key hand the car to it. Found on any active object.
+class RecoverHandler {
+ public:
+  // The fade and put-back; nothing while one runs.
+  virtual void Recover(sky::GameObject& car) = 0;
+
+ protected:
+  ~RecoverHandler() = default;
+};
+
+class Recover : public ScreenFade {
  public:
   sky::Ref<sky::GameObject> button;  // the on-screen recover button (null: the keys only)
   sky::Ref<sky::GameObject>
-      restartButton;          // the scene's "Restart" button (on a panel; may be hidden)
-  sky::Ref<sky::Image> fade;  // full-screen; its alpha is driven 0 → 1 → 0
-  float fadeSeconds = 0.2f;   // each way, real time
-  int recovers = 0;           // how many recovers put the car back
+      restartButton;  // the scene's "Restart" button (on a panel; may be hidden)
+  int recovers = 0;   // how many recovers put the car back
 
   void Update() override;
   void OnDisable() override;
@@ -36,18 +41,15 @@ class Recover : public sky::Behaviour {
   // modal overlay or the loading overlay is up, or a finish is not yet claimed.
   bool Restart();
   void RestartKey() { Restart(); }
-  bool busy() const { return busy_; }
+  bool busy() const { return fading(); }
 
   static void Describe(sky::ClassInfo<Recover>& c);
 
  private:
-  bool CanRecover() const { return !busy_ && CourseOpen(); }
+  bool CanRecover() const { return !fading() && CourseOpen(); }
   // The car is on the course: no panel, overlay or fail flow has it.
   bool CourseOpen() const;
   void PutBack();
-  void SetFade(float alpha);
-  sky::Routine Fade();
-  bool busy_ = false;
 };
 
 }  // namespace skyramp

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <map>
 
-#include "game/session/HurdleMover.h"
-#include "game/session/Rotator.h"
+#include "game/tracks/HurdleMover.h"
 #include "game/tracks/LowPoly.h"
+#include "game/tracks/Rotator.h"
 #include "platform/assets.h"
 #include "platform/color_text.h"
 #include "platform/log.h"

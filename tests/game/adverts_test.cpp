@@ -303,6 +303,32 @@ TEST(Rewards, CreditingFollowsTheRewardTypeAndASecondBareReportFindsTheOfferCred
   EXPECT_EQ(r.is5000, 0) << "offer 2 was credited";
 }
 
+// Any behaviour may ask: its request carries what paying it does. The
+// viewing started for a request pays it once, whatever was asked for since,
+// and nothing once its asker is gone.
+TEST(Rewards, ARequestPaysItsAskerOnceAndNothingOnceTheAskerIsGone) {
+  Mediation m("[]");
+  RewardManager& r = *m.rewards;
+  sky::GameObject* holder = m.world->CreateObject("Asker");
+  sky::Behaviour* asker = holder->AddComponent<skyramp::TestScript>();
+  int doubled = 0, revived = 0;
+  r.Ask({.kind = RewardManager::kLevelReward, .requester = asker, .paid = [&] { ++doubled; }});
+  r.ViewingStarted(1);
+  r.Ask({.kind = 1, .requester = nullptr, .paid = {}});
+  EXPECT_EQ(r.is3000, 1) << "an offer that asks waits";
+  r.ViewingPaid(1);
+  EXPECT_EQ(doubled, 1);
+  EXPECT_EQ(m.world->store().GetInt("AdsIncrement2000"), 0) << "the offer asked later is not paid";
+
+  r.Ask({.kind = RewardManager::kRevive, .requester = asker, .paid = [&] { ++revived; }});
+  r.ViewingStarted(2);
+  m.world->Destroy(holder);
+  m.Run(0.1);
+  r.ViewingPaid(2);
+  EXPECT_EQ(revived, 0);
+  EXPECT_EQ(doubled, 1);
+}
+
 TEST(Rewards, OffersCreateTheirCountAndPayAtTheirTarget) {
   auto world = skytest::MakeWorld();
   world->store().SetInt("AdsIncrement5000", 4);

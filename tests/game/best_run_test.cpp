@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "game/freeroam/FallCatcher.h"
+#include "game/freeroam/freeMode.h"
 #include "game/session/BestRun.h"
 #include "game/session/Carcontroller.h"
-#include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
 #include "game/session/GhostRecording.h"
 #include "game/session/Recover.h"
-#include "game/session/freeMode.h"
+#include "game/session/best_times.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/input.h"
 #include "platform/log.h"

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/session/FallCatcher.h"
-#include "game/session/freeMode.h"
-#include "game/tracks/FreeRoamMap.h"
+#include "game/freeroam/FallCatcher.h"
+#include "game/freeroam/FreeRoamMap.h"
+#include "game/freeroam/freeMode.h"
 #include "platform/log.h"
 #include "platform/physics.h"
-#include "platform/vehicle.h"
 #include "platform/scene.h"
+#include "platform/vehicle.h"
 #include "platform/world.h"
 #include "tests/test_support.h"
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/freeroam/FallCatcher.h"
+#include "game/freeroam/FreeRoamMap.h"
+#include "game/freeroam/freeMode.h"
 #include "game/session/Booster.h"
-#include "game/session/FallCatcher.h"
-#include "game/session/freeMode.h"
-#include "game/tracks/FreeRoamMap.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"

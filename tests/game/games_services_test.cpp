@@ -2,8 +2,8 @@
 // screens, through the real "Main" and level scenes.
 #include <gtest/gtest.h>
 
+#include "game/freeroam/freeMode.h"
 #include "game/services/GPGManager.h"
-#include "game/session/freeMode.h"
 #include "platform/app_services.h"
 #include "platform/games_services.h"
 #include "platform/input.h"

@@ -11,11 +11,11 @@
 
 #include "device/font_metrics.h"
 #include "device/fonts.h"
+#include "game/freeroam/freeMode.h"
 #include "game/monetisation/RewardManager.h"
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/services/GPGManager.h"
 #include "game/session/GamePlay.h"
-#include "game/session/freeMode.h"
 #include "game/startup/LoadingScript.h"
 #include "game/tracks/TrackBuilder.h"
 #include "platform/input.h"

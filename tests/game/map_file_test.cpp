@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/tracks/FreeRoamMap.h"
+#include "game/freeroam/FreeRoamMap.h"
 #include "tests/test_support.h"
 
 namespace {

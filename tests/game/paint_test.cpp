@@ -16,6 +16,7 @@
 #include "game/garage/ColorPickerTester.h"
 #include "game/garage/MainMenu.h"
 #include "game/garage/hexColorGetter.h"
+#include "game/garage/paint.h"
 #include "game/session/Carcontroller.h"
 #include "platform/assets.h"
 #include "platform/color_picker.h"

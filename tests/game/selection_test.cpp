@@ -192,7 +192,7 @@ TEST_F(Selection, TheDefaultGroupsAreWrittenIndependently) {
 
 TEST_F(Selection, EnteringAGridStoresTheSharedSelectedLevelForItsSetOnly) {
   auto w = menutest::Open("LevelSelctionImpossibe", [](sky::ProfileStore& p) {
-    levelselection::selectedLevel = 4;  // left by the level set last played
+    skyramp::GamePlay::selectedLevel = 4;  // left by the level set last played
     p.SetInt("SelectedLevel", 9);
     p.SetInt("SelectedLevel1", 0);
   });

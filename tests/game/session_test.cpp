@@ -7,7 +7,6 @@
 
 #include "game/monetisation/RewardManager.h"
 #include "game/presentation/SceneCameraRotator.h"
-#include "game/selection/levelselection.h"
 #include "game/session/Booster.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/GamePlay.h"
@@ -189,7 +188,7 @@ TEST_F(Session, NextStoresTheFollowingLevelAndLeavesForTheRightScreen) {
     Press("Next");
     EXPECT_EQ(prefs().GetInt("SelectedLevel"), c.gtAfter);
     EXPECT_EQ(prefs().GetInt("SelectedLevel1"), c.impAfter);
-    EXPECT_EQ(skyramp::levelselection::selectedLevel, std::string(c.scene) == "LevelsScene" ? c.gtLevel + 1 : c.impLevel + 1);
+    EXPECT_EQ(skyramp::GamePlay::selectedLevel, std::string(c.scene) == "LevelsScene" ? c.gtLevel + 1 : c.impLevel + 1);
     EXPECT_EQ(prefs().GetInt("Next"), c.nextAfter);
     EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
     EXPECT_EQ(LoadingScript::Loading_Index, 0);

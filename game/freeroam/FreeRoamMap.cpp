@@ -1,11 +1,11 @@
-#include "game/tracks/FreeRoamMap.h"
+#include "game/freeroam/FreeRoamMap.h"
 
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
 
-#include "game/session/FallCatcher.h"
+#include "game/freeroam/FallCatcher.h"
 #include "game/tracks/LowPoly.h"
 #include "platform/assets.h"
 #include "platform/color_text.h"

@@ -1,6 +1,6 @@
-#include "game/session/HurdleMover.h"
+#include "game/tracks/HurdleMover.h"
 
-#include "game/session/Rotator.h"
+#include "game/tracks/Rotator.h"
 #include "platform/world.h"
 
 namespace skyramp {

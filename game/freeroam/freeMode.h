@@ -1,7 +1,7 @@
 // Free roam: the selected car with its stored driving values on an open map,
 // a countdown to the next gift box, the gift's random reward of coins, stars
-// or score, the scene's own pause panel and control-type buttons. The car's
-// trigger handler reports a gift contact through `instance`.
+// or score, the scene's own pause panel and control-type buttons. The gift
+// box's GiftCollector reports a gift contact through `instance`.
 #pragma once
 
 #include <string>
@@ -27,7 +27,7 @@ class freeMode : public sky::Behaviour {
   sky::Ref<sky::GameObject> girlPanel;              // "a gift has appeared"
   sky::Ref<sky::GameObject> rewardPanel;
   sky::Ref<sky::Text> TimerText;
-  std::vector<int> coins, stars, scors;             // candidate amounts per kind
+  std::vector<int> coins, stars, scors;  // candidate amounts per kind
   sky::Ref<sky::Text> rewardText;
   float timer = 0.0f;
   bool countTimer = false;
@@ -63,13 +63,6 @@ class freeMode : public sky::Behaviour {
   void StartCountdown();
   void PlaceGift();
   void ShowTotals();
-};
-
-// On the gift box: notes the car's contact in the log (the car itself pays the reward).
-class GiftCollector : public sky::Behaviour {
- public:
-  void OnTriggerEnter(sky::Collider& other) override;
-  static void Describe(sky::ClassInfo<GiftCollector>& c);
 };
 
 }  // namespace skyramp

@@ -1,8 +1,6 @@
-#include "game/session/FallCatcher.h"
+#include "game/freeroam/FallCatcher.h"
 
-#include <algorithm>
-
-#include "game/tracks/FreeRoamMap.h"
+#include "game/freeroam/FreeRoamMap.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -27,44 +25,24 @@ void FallCatcher::Update() {
 
 void FallCatcher::OnTriggerEnter(sky::Collider& other) {
   sky::GameObject& o = other.gameObject();
-  if (!o.CompareTag("Player") || busy_) return;
-  busy_ = true;
-  StartCoroutine(Catch(sky::Ref<sky::GameObject>(&o)));
+  if (o.CompareTag("Player")) Catch(sky::Ref<sky::GameObject>(&o));
 }
 
 void FallCatcher::Recover(sky::GameObject& car) {
-  if (busy_) return;
-  busy_ = true;
-  StartCoroutine(Catch(sky::Ref<sky::GameObject>(&car)));
+  Catch(sky::Ref<sky::GameObject>(&car));
 }
 
-void FallCatcher::SetFade(float alpha) {
-  sky::Image* img = fade.get();
-  if (!img) return;
-  img->gameObject().SetActive(alpha > 0.0f);
-  img->color.a = std::clamp(alpha, 0.0f, 1.0f);
-}
-
-sky::Routine FallCatcher::Catch(sky::Ref<sky::GameObject> car) {
-  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
-    SetFade(t / fadeSeconds);
-    co_await sky::NextFrame();
-  }
-  SetFade(1.0f);
-  if (sky::GameObject* c = car.get()) PutBack(*c);
-  co_await sky::NextFrame();
-  for (float t = 0.0f; t < fadeSeconds; t += world().time().unscaledDeltaTime) {
-    SetFade(1.0f - t / fadeSeconds);
-    co_await sky::NextFrame();
-  }
-  SetFade(0.0f);
-  busy_ = false;
+void FallCatcher::Catch(sky::Ref<sky::GameObject> car) {
+  FadeThrough([this, car] {
+    if (sky::GameObject* c = car.get()) PutBack(*c);
+  });
 }
 
 void FallCatcher::PutBack(sky::GameObject& car) {
   const FreeRoamMap* m = map.get();
   const bool same = car_.get() == &car && grounded_;
-  const MapRoadPoint* at = m ? m->NearestRoad(same ? lastGround_ : car.transform().position()) : nullptr;
+  const MapRoadPoint* at =
+      m ? m->NearestRoad(same ? lastGround_ : car.transform().position()) : nullptr;
   if (!at) {
     sky::Log::Warn(gameObject().Path(), ": no road to put the car back on");
     return;
@@ -75,8 +53,8 @@ void FallCatcher::PutBack(sky::GameObject& car) {
   car.transform().SetPositionAndRotation(at->position + glm::vec3(0.0f, 0.6f, 0.0f), rot);
   if (rb) rb->SetKinematic(false);
   ++putBacks;
-  sky::Log::Info("free roam: car put back on the road at (", at->position.x, ", ", at->position.y, ", ",
-                 at->position.z, ")");
+  sky::Log::Info("free roam: car put back on the road at (", at->position.x, ", ", at->position.y,
+                 ", ", at->position.z, ")");
 }
 
 void FallCatcher::Describe(sky::ClassInfo<FallCatcher>& c) {

@@ -3,26 +3,23 @@
 // nothing lost (gifts, countdown and rewards go on as they were).
 #pragma once
 
-#include "platform/class_info.h"
-#include "platform/object.h"
-#include "platform/routine.h"
-
 #include <glm/glm.hpp>
 
-namespace sky {
-class Image;
-}
+#include "game/session/Recover.h"
+#include "game/session/ScreenFade.h"
+#include "platform/class_info.h"
+#include "platform/object.h"
 
 namespace skyramp {
 
 class FreeRoamMap;
 
-class FallCatcher : public sky::Behaviour {
+class FallCatcher : public ScreenFade, public RecoverHandler {
  public:
+  FallCatcher() { fadeSeconds = 0.35f; }
+
   sky::Ref<FreeRoamMap> map;
-  sky::Ref<sky::Image> fade;  // full-screen; its alpha is driven 0 → 1 → 0
-  float fadeSeconds = 0.35f;  // each way, real time (slow motion does not drag it out)
-  int putBacks = 0;           // how many falls were caught
+  int putBacks = 0;  // how many falls were caught
 
   void Update() override;
   void OnTriggerEnter(sky::Collider& other) override;
@@ -30,14 +27,12 @@ class FallCatcher : public sky::Behaviour {
   // wheels, at rest, facing along the road.
   void PutBack(sky::GameObject& car);
   // The recover key: the same fade and put-back as a fall (nothing while one runs).
-  void Recover(sky::GameObject& car);
+  void Recover(sky::GameObject& car) override;
 
   static void Describe(sky::ClassInfo<FallCatcher>& c);
 
  private:
-  sky::Routine Catch(sky::Ref<sky::GameObject> car);
-  void SetFade(float alpha);
-  bool busy_ = false;
+  void Catch(sky::Ref<sky::GameObject> car);
   sky::Ref<sky::GameObject> car_;  // the car being watched
   glm::vec3 lastGround_{0.0f};     // where it last had three wheels down
   bool grounded_ = false;

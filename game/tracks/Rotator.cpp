@@ -1,4 +1,4 @@
-#include "game/session/Rotator.h"
+#include "game/tracks/Rotator.h"
 
 #include "platform/world.h"
 

@@ -1,4 +1,4 @@
-#include "game/session/freeMode.h"
+#include "game/freeroam/freeMode.h"
 
 #include <cmath>
 #include <cstdio>
@@ -259,11 +259,5 @@ void freeMode::Describe(sky::ClassInfo<freeMode>& c) {
       .method("ChangeSkyboxes", &freeMode::ChangeSkyboxes)
       .method("carControl", &freeMode::carControl);
 }
-
-void GiftCollector::OnTriggerEnter(sky::Collider& other) {
-  if (other.gameObject().CompareTag("Player")) sky::Log::Info("Triger Enter");
-}
-
-void GiftCollector::Describe(sky::ClassInfo<GiftCollector>&) {}
 
 }  // namespace skyramp
