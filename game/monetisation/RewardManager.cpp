@@ -77,7 +77,7 @@ void RewardManager::Credit(int kind, const sky::Ref<sky::Behaviour>& requester, 
     if (abFreeTime) return;
     GamePlay* level = RequestingLevel(requester);
     if (!level) {
-      sky::Log::Info("rewards: the level that asked for the doubled reward is gone; nothing to credit");
+      sky::Log::Debug("rewards: the level that asked for the doubled reward is gone; nothing to credit");
       return;
     }
     abFreeTime = 1;
@@ -88,7 +88,7 @@ void RewardManager::Credit(int kind, const sky::Ref<sky::Behaviour>& requester, 
     if (abRevive) return;
     GamePlay* level = RequestingLevel(requester);
     if (!level) {
-      sky::Log::Info("rewards: the level that asked for the revive is gone; nothing to credit");
+      sky::Log::Debug("rewards: the level that asked for the revive is gone; nothing to credit");
       return;
     }
     abRevive = 1;
@@ -185,7 +185,7 @@ void RewardManager::Update() {
   const double now = world().time().realtimeSinceStartup;
   for (Viewing& v : viewings_) {
     if (v.stage != Viewing::Stage::Due || now - v.dueSince < kReportWaitSeconds) continue;
-    sky::Log::Info("rewards: no reward report for video ", v.showId, " after ", kReportWaitSeconds, " s");
+    sky::Log::Debug("rewards: no reward report for video ", v.showId, " after ", kReportWaitSeconds, " s");
     v.stage = Viewing::Stage::Settled;
     ClearNotice(v);
     SayMissed(v.kind, v.requester, ReportLost);
