@@ -187,6 +187,15 @@ Exit ReadCommandLine(int argc, char** argv, sky::CommandLine& cl) {
     return 2;
   }
   cl = std::move(*parsed);
+  // The terminal shows info and up; SKYRAMP_LOG or --verbose (which wins) choose otherwise.
+  if (const char* env = std::getenv("SKYRAMP_LOG"); env && *env) {
+    sky::LogLevel level;
+    if (sky::ParseLogLevel(env, level))
+      sky::Log::SetEchoLevel(level);
+    else
+      sky::Log::Warn("SKYRAMP_LOG=", env, " is not a log level (debug, info, warning or error); ignored");
+  }
+  if (cl.verbose) sky::Log::SetEchoLevel(sky::LogLevel::Debug);
   if (cl.help) {
     std::cout << sky::CommandLineUsage();
     return 0;
@@ -309,7 +318,9 @@ Exit LoadFirstScene(sky::World& world, const sky::CommandLine& cl) {
 // Commits the scores and the profile; a headless run whose progress is not
 // saved fails.
 int SaveAtExit(sky::World& world, bool window, int code) {
-  if (stopRequested) sky::Log::Info("stopped by a signal; saving the profile");
+  if (stopRequested)
+    sky::Log::Info(world.store().persistent() ? "stopped by a signal; saving the profile"
+                                              : "stopped by a signal");
   world.localGames().store().Commit();
   const sky::ExitSave saved = world.store().SaveForExit();
   if (saved != sky::ExitSave::Saved) {

@@ -59,7 +59,7 @@ std::unique_ptr<Device> Device::Open(World& world, const DeviceOptions& options)
             d->window_->vsync() ? ", vsync on" : ", vsync off");
   d->renderer_ = std::make_unique<GlRenderer>(*d->window_, world.assets().dir());
   d->renderer_->OnFirstFrame(
-      [] { Log::Info("render: first frame shown ", int(ProcessAgeMs()), " ms after start"); });
+      [] { Log::Debug("render: first frame shown ", int(ProcessAgeMs()), " ms after start"); });
   d->input_ = std::make_unique<SdlInput>(d->window_.get());
   d->input_->OnFocus([dev = d.get()](bool focused) { dev->FocusChanged(focused); });
   d->renderer_->SetPointerRouter(&world.inputRouter().pointers());

@@ -300,11 +300,11 @@ bool AdNetworks::ShowUnit(AdUnit& unit) {
   }
   if (!unit.loaded_) return false;
   if (showing_) {
-    Log::Info("ads: another advert is on screen; this one waits");
+    Log::Debug("ads: another advert is on screen; this one waits");
     return false;
   }
   if (settings_.of(unit.sdk_).failShow) {
-    Log::Info("ads: ", AdSdkName(unit.sdk_), ": the advert could not be shown");
+    Log::Debug("ads: ", AdSdkName(unit.sdk_), ": the advert could not be shown");
     return false;
   }
   unit.loaded_ = false;
@@ -330,7 +330,7 @@ void AdNetworks::Open(ShowingAdvert ad) {
     ad.closableAt = settings_.interstitialClosable;
     ad.endsAt = std::max(settings_.interstitialLength, settings_.interstitialClosable);
   }
-  Log::Info("ads: ", AdSdkName(ad.sdk), ad.rewarded ? " rewarded video" : ad.format == AdFormat::Video ? " video" : " interstitial",
+  Log::Debug("ads: ", AdSdkName(ad.sdk), ad.rewarded ? " rewarded video" : ad.format == AdFormat::Video ? " video" : " interstitial",
             " ", ad.showId, " on screen");
   showing_ = ad;
   showingUnit_.reset();
@@ -374,7 +374,7 @@ bool AdNetworks::VideoIsReady(std::string_view placement) const {
 void AdNetworks::VideoShow(std::string_view placement, std::function<void(VideoResult)> result) {
   Placement* p = FindPlacement(placement);
   auto fail = [&](const char* why) {
-    Log::Info("ads: video: ", why);
+    Log::Debug("ads: video: ", why);
     if (result) mainThread_.Post([result] { result(VideoResult::Failed); });
   };
   if (!p || !videoInitialized_ || !p->loaded) return fail("no video is ready for this placement");
@@ -412,7 +412,7 @@ bool AdNetworks::SkipShowing() {
 
 bool AdNetworks::ClickShowing() {
   if (!showing_) return false;
-  Log::Info("ads: advert ", showing_->showId, " clicked through");
+  Log::Debug("ads: advert ", showing_->showId, " clicked through");
   if (showingUnit_) {
     Post(showingUnit_, [](AdUnit& u) {
       if (u.sdk() == AdSdk::Second) {
@@ -427,7 +427,7 @@ bool AdNetworks::ClickShowing() {
 
 bool AdNetworks::TearDownShowing() {
   if (!showing_) return false;
-  Log::Info("ads: the screen of advert ", showing_->showId, " is gone");
+  Log::Debug("ads: the screen of advert ", showing_->showId, " is gone");
   Finish(false, true);
   return true;
 }

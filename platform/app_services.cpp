@@ -62,13 +62,13 @@ void AppServices::OpenUrl(std::string_view url) {
     return;
   }
   std::string link(url);
-  Log::Info("open link: ", link);
+  Log::Debug("open link: ", link);
   opened_.push_back(link);
   if (urlOpener && !urlOpener(link)) Log::Warn("the system could not open the link ", link);
 }
 
 void AppServices::Quit() {
-  Log::Info("quit requested");
+  Log::Debug("quit requested");
   world_.RequestQuit();
 }
 

@@ -48,7 +48,7 @@ std::string BackKey::Dispatch(World& world) {
     const UiNode& n = nodes[static_cast<size_t>(*it)];
     if (!n.object->GetComponent<BackButton>()) continue;
     if (*it < blocker) return "blocked";
-    Log::Info("back key: presses ", n.object->Path());
+    Log::Debug("back key: presses ", n.object->Path());
     n.button->Click();
     return "button " + n.object->name;
   }

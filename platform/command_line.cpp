@@ -78,7 +78,8 @@ constexpr std::string_view kSynopsis =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
     "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
     "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
-    "               [--games-signin-fails] [--games-app-missing] [--help | --version]\n";
+    "               [--games-signin-fails] [--games-app-missing] [--verbose]\n"
+    "               [--help | --version]\n";
 
 constexpr std::string_view kExitStatus =
     "exit status: 0 when done, 1 when a script check fails or the game cannot start,\n"
@@ -151,6 +152,9 @@ const Option kOptions[] = {
     {.name = "--games-app-missing",
      .help = "the games app counts as not installed (sign-in offers to install it)",
      .set = [](CommandLine& cl) { cl.gamesAppMissing = true; }},
+    {.name = "--verbose",
+     .help = "print the game's debug lines too (also: environment SKYRAMP_LOG=debug)",
+     .set = [](CommandLine& cl) { cl.verbose = true; }},
 };
 
 // Shown after the table's options; Parser::Run reads them first, as they end the parse.

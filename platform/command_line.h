@@ -32,6 +32,7 @@ struct CommandLine {
   std::optional<std::string> dataDir;     // unset: found next to the program
   bool gamesSignInFails = false;  // the games service refuses every sign-in
   bool gamesAppMissing = false;   // the games app counts as not installed
+  bool verbose = false;           // the debug lines go to the terminal too
   bool help = false;
   bool version = false;
 };

@@ -131,13 +131,13 @@ void LocalGamesService::Authenticate(Done done) {
   if (!active_) {
     Log::Warn("games: sign-in asked before the service was activated");
   } else if (signInFails) {
-    Log::Info("games: sign-in refused (the sign-in is set to fail)");
+    Log::Debug("games: sign-in refused (the sign-in is set to fail)");
   } else if (user_.authenticated) {
     ok = true;
   } else if (auto account = store_->AccountFor(profileKey_, userName)) {
     user_ = {account->id, account->name, true};
     ok = true;
-    Log::Info("games: signed in as ", user_.displayName);
+    Log::Debug("games: signed in as ", user_.displayName);
   } else {
     Log::Error("games: sign-in failed: the account cannot be read or made");
   }
@@ -205,7 +205,7 @@ ServicePanel* LocalGamesService::popup() const {
 
 void LocalGamesService::ShowLeaderboardUI(const std::string& leaderboardId) {
   if (!user_.authenticated) {
-    Log::Info("games: the leaderboard needs a sign-in");
+    Log::Debug("games: the leaderboard needs a sign-in");
     return;
   }
   BuildLeaderboard(leaderboardId, 0);
@@ -260,7 +260,7 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
 
 void LocalGamesService::ShowAchievementsUI() {
   if (!user_.authenticated) {
-    Log::Info("games: the achievements need a sign-in");
+    Log::Debug("games: the achievements need a sign-in");
     return;
   }
   BuildAchievements(0);

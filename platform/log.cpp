@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace sky {
 namespace {
@@ -22,6 +23,7 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "";
     case LogLevel::Info: return "";
     case LogLevel::Warn: return "warning: ";
     case LogLevel::Error: return "error: ";
@@ -30,6 +32,18 @@ const char* Prefix(LogLevel level) {
 }
 
 }  // namespace
+
+bool ParseLogLevel(std::string_view text, LogLevel& out) {
+  static const std::pair<std::string_view, LogLevel> kNames[] = {
+      {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warning", LogLevel::Warn},
+      {"error", LogLevel::Error}};
+  for (const auto& [name, level] : kNames)
+    if (text == name) {
+      out = level;
+      return true;
+    }
+  return false;
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();

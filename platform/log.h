@@ -1,5 +1,7 @@
-// The engine log: one line per message, with a level. Lines go to stderr and
-// to a small ring buffer that the harness and the tests can search.
+// The engine log: one line per message, with a level. Lines at or above the
+// echo level (Info unless --verbose or SKYRAMP_LOG says otherwise) go to
+// stderr; every line, debug ones too, goes to a small ring buffer that the
+// harness and the tests can search.
 #pragma once
 
 #include <deque>
@@ -11,13 +13,20 @@
 
 namespace sky {
 
-enum class LogLevel { Info, Warn, Error };
+// Debug: the game's own diagnostics, for a developer; Info: what a player or a
+// packager may want in the terminal (the data folder, the profile, the devices).
+enum class LogLevel { Debug, Info, Warn, Error };
+
+// "debug", "info", "warning" or "error" (as SKYRAMP_LOG takes them); false for anything else.
+bool ParseLogLevel(std::string_view text, LogLevel& out);
 
 class Log {
  public:
   // Writes one line. Cheap enough for the rare diagnostic lines; not for a steady frame.
   static void Write(LogLevel level, std::string_view text);
 
+  template <typename... Args>
+  static void Debug(const Args&... args) { Write(LogLevel::Debug, Join(args...)); }
   template <typename... Args>
   static void Info(const Args&... args) { Write(LogLevel::Info, Join(args...)); }
   template <typename... Args>

@@ -22,14 +22,14 @@ uint64_t Notices::Show(std::string_view text, float seconds) {
       n.seconds = seconds;
       return n.id;
     }
-  Log::Info("notice: ", text);
+  Log::Debug("notice: ", text);
   if (timed_.size() >= kMaxTimed) timed_.erase(timed_.begin());
   timed_.push_back(Notice{nextId_++, std::string(text), false, Now(), seconds});
   return timed_.back().id;
 }
 
 uint64_t Notices::ShowDismissable(std::string_view text) {
-  Log::Info("notice (until dismissed): ", text);
+  Log::Debug("notice (until dismissed): ", text);
   waiting_.push_back(Notice{nextId_++, std::string(text), true, Now(), 0.0f});
   return waiting_.back().id;
 }

@@ -515,7 +515,7 @@ bool Scenes::Replace(int buildIndex, const json& doc, std::string* why) {
     if (why) *why = errors.empty() ? "the scene could not be built" : errors.front();
     Log::Error("scene '", entry.name, "' was not loaded; staying in '", active_->name(), "'");
   } else {
-    Log::Info("scene '", entry.name, "' loaded");
+    Log::Debug("scene '", entry.name, "' loaded");
   }
   return ok;
 }

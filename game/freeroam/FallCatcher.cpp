@@ -53,7 +53,7 @@ void FallCatcher::PutBack(sky::GameObject& car) {
   car.transform().SetPositionAndRotation(at->position + glm::vec3(0.0f, 0.6f, 0.0f), rot);
   if (rb) rb->SetKinematic(false);
   ++putBacks;
-  sky::Log::Info("free roam: car put back on the road at (", at->position.x, ", ", at->position.y,
+  sky::Log::Debug("free roam: car put back on the road at (", at->position.x, ", ", at->position.y,
                  ", ", at->position.z, ")");
 }
 

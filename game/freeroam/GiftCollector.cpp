@@ -9,7 +9,7 @@ namespace skyramp {
 
 void GiftCollector::OnTriggerEnter(sky::Collider& other) {
   if (!other.gameObject().CompareTag("Player")) return;
-  sky::Log::Info("Triger Enter");
+  sky::Log::Debug("Triger Enter");
   world().time().timeScale = 0.3f;
   Invoke(&GiftCollector::Pay, 0.2f);
 }

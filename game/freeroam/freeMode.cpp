@@ -71,7 +71,7 @@ void freeMode::Start() {
         // the car's own: a top speed of 0 would leave it standing.
         if (prefs.HasKey("speed" + k)) vc->topSpeed = static_cast<float>(prefs.GetInt("speed" + k));
         if (prefs.HasKey("steering" + k)) vc->steerAngle = prefs.GetFloat("steering" + k);
-        sky::Log::Info("GHSDAGJK", prefs.GetInt("accel" + k));
+        sky::Log::Debug("GHSDAGJK", prefs.GetInt("accel" + k));
         if (prefs.HasKey("accel" + k)) vc->engineTorque = static_cast<float>(prefs.GetInt("accel" + k));
       }
     }
@@ -184,7 +184,7 @@ void freeMode::PlaceGift() {
   sky::GameObject* copy = w.Instantiate(*tmpl, at->transform().position(), turn->transform().rotation());
   copy->SetActive(true);
   gift = copy;
-  sky::Log::Info("free roam: a gift box at ", at->name);
+  sky::Log::Debug("free roam: a gift box at ", at->name);
 }
 
 void freeMode::GiftReward() {

@@ -45,18 +45,18 @@ void MainMenu::Start() {
   ShowCar(selected);
   SetShown(Pick(highlighter, selected, "highlighter", *this), true);
   count = selected;
-  if (instantiatedCar) sky::Log::Info("Yes Vehical Activated");
+  if (instantiatedCar) sky::Log::Debug("Yes Vehical Activated");
   Invoke(&MainMenu::TutState, 0.5f);
   if (!prefs.HasKey("Quality")) prefs.SetInt("Quality", 1);
   ShowArrowsFor(count);
   SwitchAdvertsOnIfUnset(prefs);
   QualitySetting();
   Sounds();
-  sky::Log::Info("Count= ", count);
+  sky::Log::Debug("Count= ", count);
 
   if (!prefs.HasKey("_carParentPosChanger")) prefs.SetFloat("_carParentPosChanger", 0.0f);
-  sky::Log::Info("_carParentPosChanger= ", prefs.GetFloat("_carParentPosChanger"));
-  sky::Log::Info("Car Parent Po= ", prefs.GetFloat("_carParentPosChanger"));
+  sky::Log::Debug("_carParentPosChanger= ", prefs.GetFloat("_carParentPosChanger"));
+  sky::Log::Debug("Car Parent Po= ", prefs.GetFloat("_carParentPosChanger"));
   CarParent->transform().localPosition = glm::vec3(0.0f);
   _carParentPosChanger = prefs.GetFloat("_carParentPosChanger");
   signindisabler();
@@ -196,7 +196,7 @@ void MainMenu::Browse(int step) {
     if (auto* source = GetComponent<sky::AudioSource>()) source->PlayOneShot(CarAppearenceSound);
   if (step > 0) btnClickSound();
   count += step;
-  if (step < 0) sky::Log::Info("Count== ", count);
+  if (step < 0) sky::Log::Debug("Count== ", count);
   SetShown(step > 0 ? leftArrow : rightArow, true);
   if (count == (step > 0 ? lastCar() : 0)) SetShown(step > 0 ? rightArow : leftArrow, false);
   ShowLockFor(count);
@@ -228,7 +228,7 @@ void MainMenu::BuyVehical() {
   }
   earn = prefs.GetInt("earn");
   if (prefs.GetInt(UnlockKey(n)) == 1) {
-    if (n == 1) sky::Log::Info("Count value =:", n);
+    if (n == 1) sky::Log::Debug("Count value =:", n);
     prefs.SetInt("vehical", n);
     MainMenuCar_Setting();
     prefs.SetFloat("_carParentPosChanger", _carParentPosChanger);
@@ -397,7 +397,7 @@ void MainMenu::Back() {
   sky::ProfileStore& prefs = world().store();
   CarParent->transform().localPosition = glm::vec3(0.0f);
   _carParentPosChanger = prefs.GetFloat("_carParentPosChanger");
-  sky::Log::Info("Vehical Number== ", prefs.GetInt("vehical"));
+  sky::Log::Debug("Vehical Number== ", prefs.GetInt("vehical"));
   for (const auto& h : highlighter) SetShown(h, false);
   HidePerCarPanels();
   if (instantiatedCar) world().Destroy(instantiatedCar.get());
@@ -411,7 +411,7 @@ void MainMenu::Back() {
   SetShown(Pick(highlighter, count, "highlighter", *this), true);
   CameraMove::instance->target = instantiatedCar;
   if (sky::GameObject* templ = Pick(vehicalList, count, "vehicalList", *this).get())
-    sky::Log::Info("Vehical Name= ", templ->name);
+    sky::Log::Debug("Vehical Name= ", templ->name);
   if (AdvertsOn(prefs)) {
     if (AdManager* ads = AdManager::Instance(world()).get())
       ads->ShowSequence(AdSequenceId::BackHome);
@@ -438,7 +438,7 @@ void MainMenu::ButtonClick(sky::GameObject* bt) {
   } else if (name == "Setting") {
     btnClickSound();
     SetShown(_settingPanel, true);
-    sky::Log::Info("Setting btn click");
+    sky::Log::Debug("Setting btn click");
   } else if (name == "SettingExit") {
     SetShown(_settingPanel, false);
     btnClickSound();

@@ -105,7 +105,7 @@ void VehicalSelection::BuyVehical() {
   }
   earn = prefs.GetInt("earn");
   if (Owned(n)) {
-    if (n == 1) sky::Log::Info("Count value =:", n);
+    if (n == 1) sky::Log::Debug("Count value =:", n);
     prefs.SetInt("vehical", n);
     MainMenuCar_Setting();
     world().scenes().Load(2);

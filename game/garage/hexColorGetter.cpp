@@ -50,7 +50,7 @@ void hexColorGetter::PermanentColorSetter() {
     glm::vec4 c;
     if (!StoredCarColor(world(), CarColorKey(i), c)) continue;
     r->SetSlotColor(matNumber, c);
-    sky::Log::Info("Color Set ", i, " = ", world().store().GetString(CarColorKey(i)));
+    sky::Log::Debug("Color Set ", i, " = ", world().store().GetString(CarColorKey(i)));
   }
 }
 

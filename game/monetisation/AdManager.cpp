@@ -95,7 +95,7 @@ void AdManager::ComputeReleaseDate() {
 }
 
 void AdManager::initialize() {
-  sky::Log::Info("initialize called...");
+  sky::Log::Debug("initialize called...");
   if (initialized) return;
   admobBannerID = aSAdmobBannerID;
   admobBannerID02 = aSAdmobBannerID02;
@@ -119,8 +119,8 @@ void AdManager::ShowSequence(int sequenceId) {
     return;
   }
   s.count = (s.count + 1) % static_cast<int>(s.adSequence.size());
-  sky::Log::Info(s.count);
-  sky::Log::Info(AdNetworkName(n));
+  sky::Log::Debug(s.count);
+  sky::Log::Debug(AdNetworkName(n));
   bool shown = showAdNetwork(n);
   if (!shown && s.failOver != n) shown = showAdNetwork(s.failOver);
   if (!shown && rewarded) RewardMissed(RewardManager::NotShown);
@@ -225,20 +225,20 @@ void AdManager::OnVideoResult(uint64_t showId, sky::VideoResult result) {
   if (showId == videoShowing_) videoShowing_ = 0;
   switch (result) {
     case sky::VideoResult::Failed:
-      sky::Log::Info("I swear this has never happened to me before");
+      sky::Log::Debug("I swear this has never happened to me before");
       ViewingMissed(showId, RewardManager::Failed);
       break;
     case sky::VideoResult::Skipped:
-      sky::Log::Info("Ad skipped. Son, I am dissapointed in you");
+      sky::Log::Debug("Ad skipped. Son, I am dissapointed in you");
       ViewingMissed(showId, RewardManager::Skipped);
       break;
     case sky::VideoResult::Finished:
       if (!TakeReward(showId)) {
-        sky::Log::Info("ads: a second report for video ", showId, " is ignored; it was credited once");
+        sky::Log::Debug("ads: a second report for video ", showId, " is ignored; it was credited once");
         return;
       }
       ViewingPaid(showId);
-      sky::Log::Info("Ad Finished. Rewarding player...");
+      sky::Log::Debug("Ad Finished. Rewarding player...");
       break;
   }
 }
@@ -246,16 +246,16 @@ void AdManager::OnVideoResult(uint64_t showId, sky::VideoResult result) {
 void AdManager::AdCallbackhandler(sky::VideoResult result) {
   switch (result) {
     case sky::VideoResult::Failed:
-      sky::Log::Info("I swear this has never happened to me before");
+      sky::Log::Debug("I swear this has never happened to me before");
       RewardMissed(RewardManager::Failed);
       break;
     case sky::VideoResult::Skipped:
-      sky::Log::Info("Ad skipped. Son, I am dissapointed in you");
+      sky::Log::Debug("Ad skipped. Son, I am dissapointed in you");
       RewardMissed(RewardManager::Skipped);
       break;
     case sky::VideoResult::Finished:
       RewardedAdReward();
-      sky::Log::Info("Ad Finished. Rewarding player...");
+      sky::Log::Debug("Ad Finished. Rewarding player...");
       break;
   }
 }
@@ -279,28 +279,28 @@ void AdManager::LoadFbInterstitial() {
   sky::Ref<AdManager> self(this);
   sky::AdEvents& e = interstitialAd->events;
   e.loaded = [self] {
-    sky::Log::Info("Interstitial ad loaded.");
+    sky::Log::Debug("Interstitial ad loaded.");
     if (AdManager* m = self.get()) {
       m->isLoaded = true;
       m->didClose = false;
     }
   };
   e.failedToLoad = [](const std::string& err) {
-    sky::Log::Info("Interstitial ad failed to load with error: ", err);
+    sky::Log::Debug("Interstitial ad failed to load with error: ", err);
   };
-  e.impression = [] { sky::Log::Info("Interstitial ad logged impression."); };
-  e.clicked = [] { sky::Log::Info("Interstitial ad clicked."); };
+  e.impression = [] { sky::Log::Debug("Interstitial ad logged impression."); };
+  e.clicked = [] { sky::Log::Debug("Interstitial ad clicked."); };
   std::weak_ptr<sky::AdUnit> unit = interstitialAd;
   e.closed = [self, unit] {
-    sky::Log::Info("Interstitial ad did close.");
+    sky::Log::Debug("Interstitial ad did close.");
     if (AdManager* m = self.get()) m->didClose = true;
     if (std::shared_ptr<sky::AdUnit> u = unit.lock()) u->Destroy();
   };
   e.activityDestroyed = [self] {
     AdManager* m = self.get();
     if (m && !m->didClose) {
-      sky::Log::Info("Interstitial activity destroyed without being closed first.");
-      sky::Log::Info("Game should resume.");
+      sky::Log::Debug("Interstitial activity destroyed without being closed first.");
+      sky::Log::Debug("Game should resume.");
     }
   };
   interstitialAd->LoadAd(AdMob::CreateAdRequest());
@@ -328,7 +328,7 @@ void AdManager::RequestRewardBasedVideo() {
 
 void AdManager::HandleRewardBasedVideoRewarded(const sky::AdReward& reward) {
   if (!TakeReward(reward.showId)) {
-    sky::Log::Info("ads: a second report for video ", reward.showId, " is ignored; it was credited once");
+    sky::Log::Debug("ads: a second report for video ", reward.showId, " is ignored; it was credited once");
     return;
   }
   ViewingPaid(reward.showId);

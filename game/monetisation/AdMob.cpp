@@ -21,14 +21,14 @@ sky::AdRequest AdMob::CreateAdRequest() {
 void AdMob::RequestBanner(const std::string& adID, int /*adSize*/, int adPosition) {
   bannerView = networks_.CreateBanner(adID, sky::AdSize::Banner, Position(adPosition));
   sky::AdEvents& e = bannerView->events;
-  e.loaded = [] { sky::Log::Info("HandleAdLoaded event received."); };
+  e.loaded = [] { sky::Log::Debug("HandleAdLoaded event received."); };
   e.failedToLoad = [](const std::string& m) {
-    sky::Log::Info("HandleFailedToReceiveAd event received with message: ", m);
+    sky::Log::Debug("HandleFailedToReceiveAd event received with message: ", m);
   };
-  e.opened = [] { sky::Log::Info("HandleAdOpened event received"); };
-  e.closing = [] { sky::Log::Info("HandleAdClosing event received"); };
-  e.closed = [] { sky::Log::Info("HandleAdClosed event received"); };
-  e.leftApplication = [] { sky::Log::Info("HandleAdLeftApplication event received"); };
+  e.opened = [] { sky::Log::Debug("HandleAdOpened event received"); };
+  e.closing = [] { sky::Log::Debug("HandleAdClosing event received"); };
+  e.closed = [] { sky::Log::Debug("HandleAdClosed event received"); };
+  e.leftApplication = [] { sky::Log::Debug("HandleAdLeftApplication event received"); };
   bannerView->LoadAd(CreateAdRequest());
 }
 
@@ -48,17 +48,17 @@ void AdMob::RequestInterstitial(const std::string& adID) {
   sky::AdEvents& e = interstitial->events;
   // The wrapper lives as long as its manager, which owns the interstitial; a
   // destroyed interstitial raises no more events.
-  e.loaded = [] { sky::Log::Info("HandleInterstitialLoaded event received."); };
-  e.opened = [] { sky::Log::Info("HandleInterstitialOpened event received"); };
-  e.leftApplication = [] { sky::Log::Info("HandleInterstitialLeftApplication event received"); };
-  e.closing = [] { sky::Log::Info("HandleInterstitialClosing event received"); };
+  e.loaded = [] { sky::Log::Debug("HandleInterstitialLoaded event received."); };
+  e.opened = [] { sky::Log::Debug("HandleInterstitialOpened event received"); };
+  e.leftApplication = [] { sky::Log::Debug("HandleInterstitialLeftApplication event received"); };
+  e.closing = [] { sky::Log::Debug("HandleInterstitialClosing event received"); };
   e.closed = [this] {
-    sky::Log::Info("HandleInterstitialClosed event received");
+    sky::Log::Debug("HandleInterstitialClosed event received");
     ReinitializeIterstitial();
   };
   e.failedToLoad = [this](const std::string& m) {
-    sky::Log::Info("HandleInterstitialFailedToLoad event received with message: ", m);
-    sky::Log::Info("AdFailedToLoadEventArgs { Message = ", m, " }");
+    sky::Log::Debug("HandleInterstitialFailedToLoad event received with message: ", m);
+    sky::Log::Debug("AdFailedToLoadEventArgs { Message = ", m, " }");
     const int before = interstitialFailedCounter++;
     if (before >= 20)
       interstitialStopped = true;
@@ -76,14 +76,14 @@ void AdMob::ReinitializeIterstitial() {
 
 bool AdMob::ShowInterstitial() {
   if (interstitialShowed || interstitialStopped) {
-    sky::Log::Info("Interstitial already showed");
+    sky::Log::Debug("Interstitial already showed");
     return false;
   }
   if (interstitial && interstitial->IsLoaded() && interstitial->Show()) {
     interstitialShowed = true;
     return true;
   }
-  sky::Log::Info("Interstitial is not ready yet.");
+  sky::Log::Debug("Interstitial is not ready yet.");
   return false;
 }
 

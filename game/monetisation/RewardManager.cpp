@@ -83,7 +83,7 @@ void RewardManager::Credit(int kind, const sky::Ref<sky::Behaviour>& requester,
     int& credited = doubled ? abFreeTime : abRevive;
     if (credited) return;
     if (!Asking(requester) || !paid) {
-      sky::Log::Info("rewards: the level that asked for the ", doubled ? "doubled reward" : "revive",
+      sky::Log::Debug("rewards: the level that asked for the ", doubled ? "doubled reward" : "revive",
                      " is gone; nothing to credit");
       return;
     }
@@ -183,7 +183,7 @@ void RewardManager::Update() {
   const double now = world().time().realtimeSinceStartup;
   for (Viewing& v : viewings_) {
     if (v.stage != Viewing::Stage::Due || now - v.dueSince < kReportWaitSeconds) continue;
-    sky::Log::Info("rewards: no reward report for video ", v.showId, " after ", kReportWaitSeconds, " s");
+    sky::Log::Debug("rewards: no reward report for video ", v.showId, " after ", kReportWaitSeconds, " s");
     v.stage = Viewing::Stage::Settled;
     ClearNotice(v);
     SayMissed(v.kind, v.requester, ReportLost);

@@ -49,7 +49,7 @@ sky::Routine SceneCameraRotator::Timer() {
 
 sky::Routine SceneCameraRotator::fadeIn() {
   for (;;) {
-    sky::Log::Info("Is not Fade");
+    sky::Log::Debug("Is not Fade");
     if (!isFade) {
       StartCoroutine(FadeTo(1.0f, 1.0f));
       co_await sky::WaitForSeconds(1.5f);

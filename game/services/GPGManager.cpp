@@ -42,7 +42,7 @@ constexpr std::array<GPGManager::AchievementText, 23> kTexts = {{
 }};
 
 void LogResult(const char* what, bool ok) {
-  sky::Log::Info(what, ok ? " succeeded" : " failed");
+  sky::Log::Debug(what, ok ? " succeeded" : " failed");
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ void GPGManager::SignIn(std::function<void(bool)> done) {
       w->games().SetPopupGravity(kPopupGravity);
       if (GPGManager* g = self.get()) g->UnlockEarnedMilestones();
     } else {
-      sky::Log::Info("Login Failed");
+      sky::Log::Debug("Login Failed");
     }
     if (done) done(success);
   });
@@ -181,9 +181,9 @@ void GPGManager::OnDialogPopUp() {
 
 void GPGManager::OnDialogPopupComplete(sky::MessageState state) {
   if (state == sky::MessageState::YES)
-    sky::Log::Info("Yes button pressed");
+    sky::Log::Debug("Yes button pressed");
   else if (state == sky::MessageState::NO)
-    sky::Log::Info("No button pressed");
+    sky::Log::Debug("No button pressed");
   // The answer to a sign-in offer: yes signs in, then opens the screen.
   const Screen offered = std::exchange(offered_, Screen::None);
   std::function<void()> signedIn = std::exchange(offerSignedIn_, {});

@@ -71,7 +71,7 @@ void BestRun::LoadGhost() {
   sky::ProfileStore& prefs = world().store();
   const std::string* bytes = prefs.GetRecording(tag_);
   if (!bytes) {
-    sky::Log::Info(gameObject().Path(), ": the best run of ", tag_, " has no ghost recording");
+    sky::Log::Debug(gameObject().Path(), ": the best run of ", tag_, " has no ghost recording");
     return;
   }
   std::string error;

@@ -94,7 +94,7 @@ void Recover::PutBack() {
     car.transform().SetPositionAndRotation(p, r);
   }
   ++recovers;
-  sky::Log::Info(gameObject().Path(), ": car recovered to ", at->name);
+  sky::Log::Debug(gameObject().Path(), ": car recovered to ", at->name);
 }
 
 bool Recover::Restart() {

@@ -9,7 +9,7 @@ void SpeedBracker::OnTriggerEnter(sky::Collider& other) {
   // The car's colliders may sit on children of the object tagged "Player".
   const sky::Rigidbody* rb = other.attachedRigidbody();
   if (other.gameObject().CompareTag("Player") || (rb && rb->gameObject().CompareTag("Player")))
-    sky::Log::Info("entered");
+    sky::Log::Debug("entered");
 }
 
 }  // namespace skyramp

@@ -34,18 +34,18 @@ void TestTrackRecorder::OnTriggerEnter(sky::Collider& other) {
     ++checkpoints;
     respawnPos_ = o.transform().position() + glm::vec3(0.0f, 0.4f, 0.0f);
     respawnRot_ = o.transform().rotation();
-    sky::Log::Info("test track: checkpoint reached (", o.name, ")");
+    sky::Log::Debug("test track: checkpoint reached (", o.name, ")");
     o.SetActive(false);
   } else if (o.CompareTag("Finish") && !finished) {
     finished = true;
     finishTime = static_cast<float>(world().time().time - startTime_);
-    sky::Log::Info("test track: finish reached after ", finishTime, " s, ", coins, " coins, ", canisters,
+    sky::Log::Debug("test track: finish reached after ", finishTime, " s, ", coins, " coins, ", canisters,
                    " nitro, ", falls, " falls");
     if (auto* vc = GetComponent<sky::VehicleController>()) vc->KillEngine();
     Invoke(&TestTrackRecorder::StopCar, 0.5f);
   } else if (o.CompareTag("gameover") && !finished) {
     ++falls;
-    sky::Log::Info("test track: fell off the track; back to the last checkpoint");
+    sky::Log::Debug("test track: fell off the track; back to the last checkpoint");
     // The revive path: kinematic, moved, dynamic again at rest.
     if (auto* rb = GetComponent<sky::Rigidbody>()) {
       rb->SetKinematic(true);
@@ -53,7 +53,7 @@ void TestTrackRecorder::OnTriggerEnter(sky::Collider& other) {
       rb->SetKinematic(false);
     }
   } else if (o.name == "TriggerEnter" || o.name == "TriggerExit") {
-    sky::Log::Info("test track: speed zone ", o.name);
+    sky::Log::Debug("test track: speed zone ", o.name);
   }
 }
 

@@ -32,7 +32,7 @@ void TestTrackSession::Start() {
     vc->boostTorque = boostTorque;
   }
   copy->AddComponent<TestTrackRecorder>();
-  sky::Log::Info("test track: ", copy->name, " is at the spawn point");
+  sky::Log::Debug("test track: ", copy->name, " is at the spawn point");
 }
 
 }  // namespace skyramp

@@ -86,10 +86,10 @@ struct RunResult {
   std::string out, err;
 };
 
-RunResult RunBinary(const std::string& args) {
+RunResult RunBinary(const std::string& args, const std::string& env = "") {
   const std::string base = testing::TempDir() + "skyramp-cl-" + std::to_string(getpid());
-  const std::string cmd =
-      std::string(SKYRAMP_BINARY) + " " + args + " >" + base + ".out 2>" + base + ".err </dev/null";
+  const std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(SKYRAMP_BINARY) +
+                          " " + args + " >" + base + ".out 2>" + base + ".err </dev/null";
   RunResult r;
   int status = std::system(cmd.c_str());
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
@@ -114,6 +114,44 @@ TEST(CommandLine, BinaryExitCodes) {
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.err.find("skyramp: --seed needs a whole number"), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("usage: skyramp"), std::string::npos) << bad.err;
+}
+
+// A quiet terminal: the game's debug lines stay out of it unless asked for, while
+// scripts still see them; after --fresh a signal does not claim to save.
+TEST(CommandLine, TheTerminalShowsDebugLinesOnlyWhenAskedFor) {
+  const std::string script = std::string(SKYRAMP_TEST_DIR) + "/scripts/startup.skr";
+  const std::string run = "--headless --fresh --seed 1 --script " + script;
+  const struct {
+    std::string env, args;
+    bool debug;
+  } cases[] = {{"", run, false},
+               {"SKYRAMP_LOG=debug", run, true},
+               {"", run + " --verbose", true},
+               {"SKYRAMP_LOG=error", run + " --verbose", true},
+               {"SKYRAMP_LOG=warning", run, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env + " " + c.args);
+    RunResult r = RunBinary(c.args, c.env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // "initialize called..." is the advert SDK's, "scene ... loaded" the engine's: both debug.
+    EXPECT_EQ(r.err.find("scene 'Main' loaded") != std::string::npos, c.debug) << r.err;
+    EXPECT_EQ(r.err.find("initialize called") != std::string::npos, c.debug) << r.err;
+  }
+  RunResult bogus = RunBinary(run, "SKYRAMP_LOG=loud");
+  EXPECT_EQ(bogus.exitCode, 0);
+  EXPECT_NE(bogus.err.find("SKYRAMP_LOG=loud is not a log level"), std::string::npos) << bogus.err;
+
+  // Stopped by a signal on a fresh profile: nothing is saved, so nothing claims to be.
+  const std::string base = testing::TempDir() + "skyramp-sig-" + std::to_string(getpid());
+  const std::string cmd = "timeout -s TERM 3 " + std::string(SKYRAMP_BINARY) +
+                          " --headless --fresh --realtime >/dev/null 2>" + base + ".err </dev/null";
+  ASSERT_NE(std::system(cmd.c_str()), -1);
+  std::ifstream in(base + ".err");
+  std::stringstream err;
+  err << in.rdbuf();
+  std::filesystem::remove(base + ".err");
+  EXPECT_NE(err.str().find("stopped by a signal"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find("saving the profile"), std::string::npos) << err.str();
 }
 
 // The man page and the README keep up with the options the program takes.
