@@ -186,7 +186,7 @@ def bridge(name, a, b, width=16.0):
             box(name, (x + rx * s * (width / 2 - 0.25), y + 2.2, z + rz * s * (width / 2 - 0.25)),
                 (0.3, 3.0, 0.3), "#FFFFFF", kind="deco")
             box(name, (x + rx * s * (width / 2 - 0.25), y + 3.9, z + rz * s * (width / 2 - 0.25)),
-                (0.8, 0.5, 0.8), YELLOW, kind="deco")
+                (0.8, 0.5, 0.8), GOLD, kind="deco")
 
 
 def strip(group, rows, color, depth=0.0, shadow=False):
@@ -439,89 +439,65 @@ def build_scene():
 
     def total(name, oid, color, y, icon_sprite=None):
         icon = image(color, 24) if not icon_sprite else image(color, sprite=icon_sprite)
-        return {"name": name, "components": [rect((0, 1), None, (200, 60), (120, y)), image(INK + "C0", 30)],
-                "children": [{"name": "Icon", "components": [rect((0, 0.5), None, (44, 44), (34, 0)), icon]},
+        return {"name": name, "components": [rect((0, 1), (200, 60), (120, y)), image(NAVY + "C0", 30)],
+                "children": [{"name": "Icon", "components": [rect((0, 0.5), (44, 44), (34, 0)), icon]},
                              {"id": oid, "name": "Value",
-                              "components": [rect((0, 0.5), None, (130, 52), (125, 0)),
-                                             text("0", 32, alignment="left")]}]}
+                              "components": [rect((0, 0.5), (130, 52), (125, 0)),
+                                             text_comp("0", 32, align="left")]}]}
 
     hud = [
         # The totals, down the left edge: coins, stars, score.
-        total("CoinBox", "hudcoins", YELLOW, -46),
-        total("StarBox", "hudstars", YELLOW, -114, "star"),
-        {"name": "ScoreBox", "components": [rect((0, 1), None, (200, 60), (120, -182)), image(INK + "C0", 30)],
-         "children": [label("Caption", "SCORE", 22, (0, 0.5), (84, 36), (52, 0), color=YELLOW),
+        total("CoinBox", "hudcoins", GOLD, -46),
+        total("StarBox", "hudstars", GOLD, -114, "star"),
+        {"name": "ScoreBox", "components": [rect((0, 1), (200, 60), (120, -182)), image(NAVY + "C0", 30)],
+         "children": [label("Caption", "SCORE", rect((0, 0.5), (84, 36), (52, 0)), 22, color=GOLD),
                       {"id": "hudscore", "name": "Value",
-                       "components": [rect((0, 0.5), None, (100, 52), (146, 0)), text("0", 30, alignment="left")]}]},
-        {"name": "GiftClock", "components": [rect((0.5, 1), None, (240, 96), (-60, -58)), image(INK + "C0", 40)],
-         "children": [label("Caption", "NEXT GIFT", 26, (0.5, 0.5), (220, 36), (0, 20), color=YELLOW),
+                       "components": [rect((0, 0.5), (100, 52), (146, 0)), text_comp("0", 30, align="left")]}]},
+        {"name": "GiftClock", "components": [rect((0.5, 1), (240, 96), (-60, -58)), image(NAVY + "C0", 40)],
+         "children": [label("Caption", "NEXT GIFT", rect((0.5, 0.5), (220, 36), (0, 20)), 26, color=GOLD),
                       {"id": "timer", "name": "Time",
-                       "components": [rect((0.5, 0.5), None, (220, 44), (0, -20)), text("0 : 00", 34)]}]},
-        button("Paus", "II", (-72, -62), (96, 96), (1, 1), SKY, WHITE, caption_size=44, back=True),
+                       "components": [rect((0.5, 0.5), (220, 44), (0, -20)), text_comp("0 : 00", 34)]}]},
+        dispatch_button("Paus", "II", (-72, -62), (96, 96), (1, 1), DEEP, WHITE, caption_size=44, back=True),
         # The mode switches a row down: the unlock pop-ups come in at the top. Left of where
         # the nitro gauge reaches on the shortest screens.
-        button("Tilday", "TILT", (-244, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
-        button("Steering", "WHEEL", (-400, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
-        button("LRbtn", "BUTTONS", (-244, -162), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
-               active=False),
-        {"name": "NosPartical", "components": [full(), image("#7FD4FF30", raycastTarget=False),
-                                               {"type": "Animator", "animation": "pulse", "loop": True}]},
-        {"id": "nos", "name": "NOS",
-         "components": [rect((1, 0), None, (150, 150), (-110, 330)), image("#FF3FA4", 75),
-                        {"type": "PointerEvents",
-                         "onPointerDown": [{"target": "#nos", "method": "OnPointerDown"}],
-                         "onPointerUp": [{"target": "#nos", "method": "OnPointerUp"}]},
-                        {"type": "Booster", "racer": "#racer", "fillNos": "#nosbar", "fillBg": "#nosbg"},
-                        {"type": "AudioSource", "clip": "sounds/nitro.wav", "loop": True, "volume": 0.8}],
-         "children": [
-             {"id": "nosbg", "name": "NosBg", "active": False,
-              "components": [rect((0.5, 1), None, (120, 26), (0, 24)), image(INK, 13)]},
-             {"id": "nosbar", "name": "NosBar",
-              "components": [rect((0.5, 1), None, (112, 18), (0, 24)),
-                             image(YELLOW, 9, fillMethod="horizontal", fillAmount=1)]},
-             {"name": "Caption", "components": [full(), text("NOS", 44)]}]},
+        dispatch_button("Tilday", "TILT", (-244, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="tilday"),
+        dispatch_button("Steering", "WHEEL", (-400, -162), (140, 84), (1, 1), WHITE, caption_size=30, oid="steering"),
+        dispatch_button("LRbtn", "BUTTONS", (-244, -162), (140, 84), (1, 1), WHITE, caption_size=26, oid="lrbtn",
+                        active=False),
+        nitro_streaks(),
+        nos_button("#FF3FA4"),
     ]
     objs.append({"name": "HUD",
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 1}, full()],
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 1}, stretch()],
                  "children": hud})
-    objs.append({"name": "Controls", "tag": "DrivingControls",
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, full()],
-                 "children": [
-                     pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
-                     pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp",
-                             oid="rightbtn"),
-                     steering_wheel(),
-                     pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED),
-                     pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
-                     # Back on the nearest road (R, gamepad Y), as after a fall; where a level has it,
-                     # clear of the nitro gauge on the shortest screens.
-                     button("Recover", "RECOVER", (322, 282), (124, 76), (0, 0), WHITE, caption_size=22,
-                            wiring=[{"target": "#recover", "method": "Press"}], oid="recoverbtn")]})
+    # RECOVER puts the car back on the nearest road (R, gamepad Y), as after a fall.
+    objs.append(driving_controls())
     # The recover and restart keys.
     objs.append({"id": "recover", "name": "Recover",
                  "components": [{"type": "Recover", "button": "#recoverbtn", "restartButton": "#restart"}]})
 
     panels = [
         panel("PausePanel", "pause", "PAUSED",
-              [button("Resume", "RESUME", (0, 40), (320, 100), back=True),
-               button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE, oid="restart"),
-               button("Home", "HOME", (170, -110), (300, 96), color=WHITE)]),
+              [dispatch_button("Resume", "RESUME", (0, 40), (320, 100), back=True),
+               dispatch_button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE, oid="restart"),
+               dispatch_button("Home", "HOME", (170, -110), (300, 96), color=WHITE)]),
         panel("GirlPanel", "girl", "A GIFT APPEARED!",
-              [label("Hint", "Follow the light beam and drive into the gift box", 30, (0.5, 0.5), (680, 90),
-                     (0, 30)),
-               button("GirlOk", "LET'S GO", (0, -120), (320, 96), color=GREEN, ink=WHITE,
-                      wiring=[click("girlOk", arg=None)])], (760, 420)),
+              [label("Hint", "Follow the light beam and drive into the gift box",
+                     rect((0.5, 0.5), (680, 90), (0, 30)), 30),
+               dispatch_button("GirlOk", "LET'S GO", (0, -120), (320, 96), color=GREEN, ink=WHITE,
+                               wiring=[click("girlOk", arg=None)])], (760, 420)),
         panel("RewardPanel", "reward", "GIFT!",
-              [label("RewardText", "", 34, (0.5, 0.5), (700, 110), (0, 30), oid="rewardtext", color=YELLOW),
-               button("RewardOK", "OK", (0, -120), (300, 96), wiring=[click("RewardOK", arg=None)])], (780, 420)),
+              [label("RewardText", "", rect((0.5, 0.5), (700, 110), (0, 30)), 34, color=GOLD, id="rewardtext"),
+               dispatch_button("RewardOK", "OK", (0, -120), (300, 96),
+                               wiring=[click("RewardOK", arg=None)])], (780, 420)),
     ]
     objs.append({"name": "Panels",
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 3}, full()],
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 3}, stretch()],
                  "children": panels})
     objs.append({"name": "Fade",
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 9}, full()],
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 9}, stretch()],
                  "children": [{"id": "fade", "name": "FadeImage", "active": False,
-                               "components": [full(), image("#000000", raycastTarget=False)]}]})
+                               "components": [stretch(), image("#000000", raycast=False)]}]})
     objs.append({"name": "Scenery", "children": [
         {"name": "Balloon%d" % k, "transform": {"position": list(p), "scale": [9, 9, 9]},
          "components": [{"type": "MeshRenderer", "shape": "sphere", "color": c},

@@ -1,50 +1,12 @@
 # Widgets of the driving scenes (the two level sets and free roam): the HUD,
-# the panels, the on-screen pedals and buttons, on the primitives and the one
-# palette of ui.py.
-import ui
-
-WHITE = ui.WHITE
-BLUE = ui.BLUE
-GREEN = ui.GREEN
-RED = ui.RED
-DIM = ui.DIM
-# The driving scenes' names for colours of the palette.
-INK = ui.NAVY    # outlines, dark text
-YELLOW = ui.GOLD
-SKY = ui.DEEP
-DEEP = ui.NIGHT
-
-dumps = ui.dumps
-write = ui.write
-first_focus = ui.first_focus
+# the panels, the on-screen pedals and buttons. Built on ui.py's building
+# blocks and its one palette, which it passes on (`from hud import *`); every
+# widget here has a name of its own.
+from ui import *
 
 # What a button presses when it names nothing else: the scene's dispatcher,
 # with the button itself as the argument. Each generator sets its own.
 dispatcher = {"target": "#gm", "method": "PanelButtonClick"}
-
-
-def rect(amin=(0.5, 0.5), amax=None, size=(100, 100), pos=(0, 0), pivot=None):
-    return ui.rect(amin, size, pos, pivot, amax)
-
-
-def full():
-    return ui.stretch()
-
-
-def image(color, radius=0, **kw):
-    c = ui.image(color, radius)
-    c.update(kw)
-    return c
-
-
-def text(t, size=32, color=WHITE, outline=3, **kw):
-    c = ui.text_comp(t, size, color, outline=outline)
-    c.update(kw)
-    return c
-
-
-def label(name, t, size, amin=(0.5, 0.5), box=(400, 60), pos=(0, 0), oid=None, **kw):
-    return ui.obj(name, [rect(amin, None, box, pos), text(t, size, **kw)], id=oid)
 
 
 def click(method=None, target=None, arg="#self"):
@@ -54,35 +16,36 @@ def click(method=None, target=None, arg="#self"):
     return w
 
 
-def button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=YELLOW, ink=INK,
-           wiring=None, oid=None, caption_size=40, active=True, back=False):
+def dispatch_button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=GOLD, ink=NAVY,
+                    wiring=None, oid=None, caption_size=40, active=True, back=False):
     """A rounded button wired to the dispatcher with itself as the argument. `back`: the
     back key (Esc, gamepad B / Start) presses it while it can be reached."""
-    comps = [rect(amin, None, size, pos), image(color, min(size) // 2.4),
+    comps = [rect(amin, size, pos), image(color, min(size) // 2.4),
              {"type": "Button", "onClick": wiring if wiring is not None else [click()]}]
     if back:
         comps.append({"type": "BackButton"})
-    caption_obj = ui.obj("Caption", [full(), text(caption, caption_size, ink, 0 if ink == INK else 3)])
-    return ui.obj(name, comps, [caption_obj], id=oid, active=None if active else False)
+    caption_obj = obj("Caption", [stretch(), text_comp(caption, caption_size, color=ink,
+                                                       outline=0 if ink == NAVY else 3)])
+    return obj(name, comps, [caption_obj], id=oid, active=None if active else False)
 
 
 def panel(name, oid, title, children, size=(760, 460), active=False, extra=None, dim=True):
     # The dim fades in and the card slides up each time the panel opens, on real
     # time: these panels open at time scale 0 (pause) and below 1.
-    card = ui.obj("Card", [rect((0.5, 0.5), None, size), image(BLUE, 40),
+    card = obj("Card", [rect((0.5, 0.5), size), image(BLUE, 40),
                            {"type": "Animator", "animation": "slide"}],
-                  [label("Title", title, 54, (0.5, 1), (size[0] - 40, 80), (0, -60))] + children)
-    kids = ([ui.obj("Dim", [full(), image(DIM), {"type": "Animator", "animation": "fade"}])] if dim else []) + [card]
-    return ui.obj(name, [full()] + (extra or []), kids, id=oid, active=active)
+                  [label("Title", title, rect((0.5, 1), (size[0] - 40, 80), (0, -60)), 54)] + children)
+    kids = ([obj("Dim", [stretch(), image(DIM), {"type": "Animator", "animation": "fade"}])] if dim else []) + [card]
+    return obj(name, [stretch()] + (extra or []), kids, id=oid, active=active)
 
 
-def pointer(name, caption, pos, size, amin, down, up, color=SKY, caption_size=44, oid=None):
+def pointer(name, caption, pos, size, amin, down, up, color=DEEP, caption_size=44, oid=None):
     """An on-screen pedal or steering button: held down and let go, on the driver's input."""
-    return ui.obj(name, [rect(amin, None, size, pos), image(color + "D0", min(size) // 2.2),
+    return obj(name, [rect(amin, size, pos), image(color + "D0", min(size) // 2.2),
                          {"type": "PointerEvents",
                           "onPointerDown": [{"target": "#racer", "method": down}],
                           "onPointerUp": [{"target": "#racer", "method": up}]}],
-                  [ui.obj("Caption", [full(), text(caption, caption_size)])], id=oid)
+                  [obj("Caption", [stretch(), text_comp(caption, caption_size)])], id=oid)
 
 
 def car_effects():
@@ -100,17 +63,61 @@ def car_effects():
 def steering_wheel():
     """The on-screen wheel of the WHEEL mode, where the left / right buttons sit in the others."""
     knobs = [{"id": "knob%d" % k, "name": "Knob%d" % k,
-              "components": [rect((0.5, 0.5), None, (38, 38)), image(WHITE, 19, raycastTarget=False)]}
+              "components": [rect((0.5, 0.5), (38, 38)), image(WHITE, 19, raycast=False)]}
              for k in range(3)]
     # A rim, a dark face and a hub; the knobs on the rim show how far it is turned.
     wheel = {"id": "wheel", "name": "Wheel", "active": False,
-             "components": [rect((0, 0), None, (224, 224), (190, 130)), image(SKY + "E0", 112)],
-             "children": [{"name": "Face", "components": [rect((0.5, 0.5), None, (150, 150)),
-                                                          image(INK + "B0", 75, raycastTarget=False)]},
-                          {"name": "Hub", "components": [rect((0.5, 0.5), None, (70, 70)),
-                                                         image(SKY + "E0", 35, raycastTarget=False)]}] + knobs}
+             "components": [rect((0, 0), (224, 224), (190, 130)), image(DEEP + "E0", 112)],
+             "children": [{"name": "Face", "components": [rect((0.5, 0.5), (150, 150)),
+                                                          image(NAVY + "B0", 75, raycast=False)]},
+                          {"name": "Hub", "components": [rect((0.5, 0.5), (70, 70)),
+                                                         image(DEEP + "E0", 35, raycast=False)]}] + knobs}
     return {"name": "SteeringWheel",
             "components": [{"type": "SteeringWheelControl", "input": "#racer", "wheel": "#wheel",
                             "knobs": ["#knob%d" % k for k in range(3)], "knobRadius": 93,
                             "hideInWheelMode": ["#leftbtn", "#rightbtn"]}],
             "children": [wheel]}
+
+
+def recover_button():
+    """The recover button; R and gamepad Y press it where a finger could."""
+    return dispatch_button("Recover", "RECOVER", (322, 282), (124, 76), (0, 0), WHITE, caption_size=22,
+                           wiring=[click("Press", "#recover", None)], oid="recoverbtn")
+
+
+def driving_controls(brake_caption_size=44):
+    """The on-screen steering (buttons or the wheel), the pedals and RECOVER, on a canvas of their
+    own under the HUD (a level hides it during its intro)."""
+    return {"name": "Controls", "tag": "DrivingControls",
+            "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, stretch()],
+            "children": [
+                pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
+                pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp", oid="rightbtn"),
+                steering_wheel(),
+                pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED,
+                        caption_size=brake_caption_size),
+                pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
+                recover_button()]}
+
+
+def nitro_streaks():
+    """The nitro effect: speed streaks over the screen while boosting."""
+    return {"name": "NosPartical", "components": [stretch(), image("#7FD4FF30", raycast=False),
+                                                  {"type": "Animator", "animation": "pulse", "loop": True}]}
+
+
+def nos_button(colour):
+    """The NOS button: held (or Space / gamepad A) it boosts; its gauge shows the nitro left."""
+    return {"id": "nos", "name": "NOS",
+            "components": [rect((1, 0), (150, 150), (-110, 330)), image(colour, 75),
+                           {"type": "PointerEvents",
+                            "onPointerDown": [{"target": "#nos", "method": "OnPointerDown"}],
+                            "onPointerUp": [{"target": "#nos", "method": "OnPointerUp"}]},
+                           {"type": "Booster", "racer": "#racer", "fillNos": "#nosbar", "fillBg": "#nosbg"},
+                           {"type": "AudioSource", "clip": "sounds/nitro.wav", "loop": True, "volume": 0.8}],
+            "children": [
+                {"id": "nosbg", "name": "NosBg", "active": False,
+                 "components": [rect((0.5, 1), (120, 26), (0, 24)), image(NAVY, 13)]},
+                {"id": "nosbar", "name": "NosBar",
+                 "components": [rect((0.5, 1), (112, 18), (0, 24)), image(GOLD, 9, fill="horizontal", fill_amount=1)]},
+                {"name": "Caption", "components": [stretch(), text_comp("NOS", 44)]}]}

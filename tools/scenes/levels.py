@@ -8,15 +8,9 @@ from hud import *
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
-def recover_button():
-    """The recover button; R and gamepad Y press it where a finger could."""
-    return button("Recover", "RECOVER", (322, 282), (124, 76), (0, 0), WHITE, caption_size=22,
-                  wiring=[click("Press", "#recover", None)], oid="recoverbtn")
-
-
 def ghost_switch():
-    b = button("Ghost", "GHOST: ON", (0, -210), (320, 60), color=SKY, ink=WHITE, caption_size=28,
-               wiring=[click("ToggleGhost", "#bestrun", None)])
+    b = dispatch_button("Ghost", "GHOST: ON", (0, -210), (320, 60), color=DEEP, ink=WHITE, caption_size=28,
+                        wiring=[click("ToggleGhost", "#bestrun", None)])
     b["children"][0]["id"] = "ghostcaption"
     return b
 
@@ -124,14 +118,14 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                       "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "depth": 2}]},
                      {"name": "IntroCanvas",
                       "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 2},
-                                     full()],
+                                     stretch()],
                       "children": [
                           {"id": "introsprite", "name": "IntroSprite",
-                           "components": [rect((0.5, 0.22), None, (560, 110)), image(WHITE, 55)],
-                           "children": [label("Ready", "GET READY!", 60, (0.5, 0.5), (540, 100), color=accent)]},
+                           "components": [rect((0.5, 0.22), (560, 110)), image(WHITE, 55)],
+                           "children": [label("Ready", "GET READY!", rect((0.5, 0.5), (540, 100)), 60, color=accent)]},
                           {"name": "IntroTitle",
-                           "components": [rect((0.5, 0.72), None, (620, 90)), image(INK + "C0", 45)],
-                           "children": [label("Caption", title, 52, (0.5, 0.5), (600, 80))]}]}]})
+                           "components": [rect((0.5, 0.72), (620, 90)), image(NAVY + "C0", 45)],
+                           "children": [label("Caption", title, rect((0.5, 0.5), (600, 80)), 52)]}]}]})
 
     # --- the HUD: always on while driving ---------------------------------------------
     # The road ahead runs up the screen from the car's roof, and swings to the sides
@@ -139,143 +133,115 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     # and leaves the top of the screen to the road.
     hud_children = [
         {"id": "coinbox", "name": "CoinBox",
-         "components": [rect((0, 0), None, (230, 70), (135, 279)), image(INK + "C0", 32)],
-         "children": [{"name": "CoinIcon", "components": [rect((0, 0.5), None, (50, 50), (42, 0)),
-                                                         image(YELLOW, 25)]},
+         "components": [rect((0, 0), (230, 70), (135, 279)), image(NAVY + "C0", 32)],
+         "children": [{"name": "CoinIcon", "components": [rect((0, 0.5), (50, 50), (42, 0)),
+                                                         image(GOLD, 25)]},
                       {"id": "levelcoins", "name": "levelCoins",
-                       "components": [rect((0, 0.5), None, (130, 70), (140, 0)), text("0", 44, alignment="left")]}]},
+                       "components": [rect((0, 0.5), (130, 70), (140, 0)), text_comp("0", 44, align="left")]}]},
         # The level and its clock over the coins and the best time.
         {"id": "topbox", "name": "TopBox",
-         "components": [rect((0, 0), None, (180, 78), (110, 393)), image(INK + "C0", 32)],
+         "components": [rect((0, 0), (180, 78), (110, 393)), image(NAVY + "C0", 32)],
          "children": [{"id": "caption", "name": "LevelCaption",
-                       "components": [rect((0.5, 0.5), None, (170, 38), (0, 17)), text("Level : 1", 30, YELLOW)]},
+                       "components": [rect((0.5, 0.5), (170, 38), (0, 17)), text_comp("Level : 1", 30, color=GOLD)]},
                       {"id": "clock", "name": "Time",
-                       "components": [rect((0.5, 0.5), None, (170, 36), (0, -18)), text("0 : 00", 28)]}]},
+                       "components": [rect((0.5, 0.5), (170, 36), (0, -18)), text_comp("0 : 00", 28)]}]},
         # This level's best, over the coins.
         {"name": "BestBox",
-         "components": [rect((0, 0), None, (230, 34), (135, 333)), image(INK + "A0", 17)],
+         "components": [rect((0, 0), (230, 34), (135, 333)), image(NAVY + "A0", 17)],
          "children": [{"id": "besttext", "name": "Best",
-                       "components": [full(), text("BEST --", 22, YELLOW, 2)]}]},
+                       "components": [stretch(), text_comp("BEST --", 22, color=GOLD, outline=2)]}]},
         # The split at a checkpoint: the time, and the gap to the best run there; under
         # the car, over the advert banner's place.
         {"id": "splitbox", "name": "Split", "active": False,
-         "components": [rect((0.5, 0), None, (320, 56), (0, 110)), image(INK + "D0", 28)],
+         "components": [rect((0.5, 0), (320, 56), (0, 110)), image(NAVY + "D0", 28)],
          "children": [{"id": "splittime", "name": "Time",
-                       "components": [rect((0, 0), (0.55, 1), (0, 0)), text("0 : 00.00", 32)]},
+                       "components": [rect((0, 0), (0, 0), anchor_max=(0.55, 1)), text_comp("0 : 00.00", 32)]},
                       {"id": "splitgap", "name": "Gap",
-                       "components": [rect((0.55, 0), (1, 1), (0, 0)), text("", 32)]}]},
+                       "components": [rect((0.55, 0), (0, 0), anchor_max=(1, 1)), text_comp("", 32)]}]},
         # Over the brake pedal, beside the nitro button; clear of the car on a 4:3 screen too.
-        button("Paus", "II", (-250, 250), (96, 96), (1, 0), SKY, WHITE, caption_size=44, oid="paus",
-               back=True),
-        button("Tilday", "TILT", (-260, 350), (124, 84), (1, 0), WHITE, caption_size=28, oid="tilday"),
-        button("Steering", "WHEEL", (-385, 250), (124, 84), (1, 0), WHITE, caption_size=26, oid="steering"),
-        button("LRbtn", "BUTTONS", (-260, 350), (124, 84), (1, 0), WHITE, caption_size=22, oid="lrbtn",
-               active=False),
-        # The nitro effect: speed streaks over the screen while boosting.
-        {"name": "NosPartical", "components": [full(), image("#7FD4FF30", raycastTarget=False),
-                                               {"type": "Animator", "animation": "pulse", "loop": True}]},
-        {"id": "nos", "name": "NOS",
-         "components": [rect((1, 0), None, (150, 150), (-110, 330)),
-                        image(accent, 75),
-                        {"type": "PointerEvents",
-                         "onPointerDown": [{"target": "#nos", "method": "OnPointerDown"}],
-                         "onPointerUp": [{"target": "#nos", "method": "OnPointerUp"}]},
-                        {"type": "Booster", "racer": "#racer", "fillNos": "#nosbar", "fillBg": "#nosbg"},
-                        {"type": "AudioSource", "clip": "sounds/nitro.wav", "loop": True, "volume": 0.8}],
-         "children": [
-             {"id": "nosbg", "name": "NosBg", "active": False,
-              "components": [rect((0.5, 1), None, (120, 26), (0, 24)), image(INK, 13)]},
-             {"id": "nosbar", "name": "NosBar",
-              "components": [rect((0.5, 1), None, (112, 18), (0, 24)),
-                             image(YELLOW, 9, fillMethod="horizontal", fillAmount=1)]},
-             {"name": "Caption", "components": [full(), text("NOS", 44)]}]},
+        dispatch_button("Paus", "II", (-250, 250), (96, 96), (1, 0), DEEP, WHITE, caption_size=44, oid="paus",
+                        back=True),
+        dispatch_button("Tilday", "TILT", (-260, 350), (124, 84), (1, 0), WHITE, caption_size=28, oid="tilday"),
+        dispatch_button("Steering", "WHEEL", (-385, 250), (124, 84), (1, 0), WHITE, caption_size=26, oid="steering"),
+        dispatch_button("LRbtn", "BUTTONS", (-260, 350), (124, 84), (1, 0), WHITE, caption_size=22, oid="lrbtn",
+                        active=False),
+        nitro_streaks(),
+        nos_button(accent),
         # The recover fade: over the HUD and the controls, under the panels.
         {"id": "recoverfade", "name": "RecoverFade", "active": False,
-         "components": [full(), image(DEEP + "00", raycastTarget=False)]},
+         "components": [stretch(), image(NIGHT + "00", raycast=False)]},
     ]
     objs.append({"name": "HUD",
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 1}, full()],
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 1}, stretch()],
                  "children": hud_children})
 
     # --- the driving controls (hidden during the intro) ------------------------------------
-    objs.append({"name": "Controls", "tag": "DrivingControls",
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, full()],
-                 "children": [
-                     pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
-                     pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp",
-                             oid="rightbtn"),
-                     steering_wheel(),
-                     pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED,
-                             caption_size=34),
-                     pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
-                     recover_button()]})
+    objs.append(driving_controls(brake_caption_size=34))
 
     # --- panels ------------------------------------------------------------------------------
     stars = []
     for k, x in enumerate((-150, 0, 150)):
         stars.append({"name": "StarSlot%d" % (k + 1),
-                      "components": [rect((0.5, 1), None, (120, 120), (x, -150)),
+                      "components": [rect((0.5, 1), (120, 120), (x, -150)),
                                      image("#FFFFFF40", sprite="star")],
                       "children": [{"id": "star%d" % (k + 1), "name": "Star%d" % (k + 1), "active": False,
-                                    "components": [full(), image(YELLOW, sprite="star"),
+                                    "components": [stretch(), image(GOLD, sprite="star"),
                                                    {"type": "Animator", "animation": "pop"}]}]})
     complete_children = stars + [
-        label("TimeCaption", "TIME", 30, (0.5, 1), (150, 40), (-265, -240), color=YELLOW),
-        label("TimeText", "0 : 00", 40, (0.5, 1), (190, 50), (-105, -240), oid="timetext"),
+        label("TimeCaption", "TIME", rect((0.5, 1), (150, 40), (-265, -240)), 30, color=GOLD),
+        label("TimeText", "0 : 00", rect((0.5, 1), (190, 50), (-105, -240)), 40, id="timetext"),
         # This run against the best: "NEW BEST!" and the gain, or the best and the gap.
-        label("BestResult", "", 28, (0.5, 1), (390, 44), (190, -240), oid="bestresult"),
-        {"name": "CoinIcon", "components": [rect((0.5, 1), None, (44, 44), (-250, -295)), image(YELLOW, 22)]},
-        label("Coins", "", 40, (0.5, 1), (200, 50), (-130, -295), oid="coinstext", color=YELLOW),
-        label("ScoreCaption", "SCORE", 28, (0.5, 1), (140, 40), (70, -295), color=YELLOW),
-        label("Score", "", 40, (0.5, 1), (160, 50), (200, -295), oid="scoretext"),
-        {"id": "claimbuttons", "name": "ClaimButtons", "components": [rect((0.5, 0), None, (700, 110), (0, 80))],
+        label("BestResult", "", rect((0.5, 1), (390, 44), (190, -240)), 28, id="bestresult"),
+        {"name": "CoinIcon", "components": [rect((0.5, 1), (44, 44), (-250, -295)), image(GOLD, 22)]},
+        label("Coins", "", rect((0.5, 1), (200, 50), (-130, -295)), 40, color=GOLD, id="coinstext"),
+        label("ScoreCaption", "SCORE", rect((0.5, 1), (140, 40), (70, -295)), 28, color=GOLD),
+        label("Score", "", rect((0.5, 1), (160, 50), (200, -295)), 40, id="scoretext"),
+        {"id": "claimbuttons", "name": "ClaimButtons", "components": [rect((0.5, 0), (700, 110), (0, 80))],
          "children": [
-             first_focus(button("Claim", "CLAIM", (-170, 0), (300, 100), color=YELLOW)),
-             button("Claim*2", "CLAIM x2", (170, 0), (300, 100), color=GREEN, ink=WHITE),
+             first_focus(dispatch_button("Claim", "CLAIM", (-170, 0), (300, 100), color=GOLD)),
+             dispatch_button("Claim*2", "CLAIM x2", (170, 0), (300, 100), color=GREEN, ink=WHITE),
              # What each claim pays: the coins, and the coins doubled by watching a video.
-             label("RewardCaption", "COINS", 26, (0.5, 1), (150, 40), (-235, 40), color=YELLOW,
-                   alignment="right"),
-             label("ClaimReward", "0", 34, (0.5, 1), (140, 40), (-85, 40), oid="claimtext", alignment="left"),
-             label("DoubleCaption", "WITH VIDEO", 26, (0.5, 1), (170, 40), (95, 40), color=YELLOW,
-                   alignment="right"),
-             label("ClaimDouble", "0", 34, (0.5, 1), (140, 40), (255, 40), oid="claim2text",
-                   alignment="left")]},
+             label("RewardCaption", "COINS", rect((0.5, 1), (150, 40), (-235, 40)), 26, color=GOLD, align="right"),
+             label("ClaimReward", "0", rect((0.5, 1), (140, 40), (-85, 40)), 34, align="left", id="claimtext"),
+             label("DoubleCaption", "WITH VIDEO", rect((0.5, 1), (170, 40), (95, 40)), 26, color=GOLD, align="right"),
+             label("ClaimDouble", "0", rect((0.5, 1), (140, 40), (255, 40)), 34, align="left", id="claim2text")]},
         {"id": "afterclaim", "name": "AfterClaim", "active": False,
-         "components": [rect((0.5, 0), None, (700, 110), (0, 80))],
-         "children": [button("Home", "HOME", (-230, 0), (200, 100), color=WHITE),
-                      button("Restart", "RETRY", (0, 0), (200, 100), color=WHITE),
-                      first_focus(button("Next", "NEXT", (230, 0), (200, 100), color=YELLOW))]},
+         "components": [rect((0.5, 0), (700, 110), (0, 80))],
+         "children": [dispatch_button("Home", "HOME", (-230, 0), (200, 100), color=WHITE),
+                      dispatch_button("Restart", "RETRY", (0, 0), (200, 100), color=WHITE),
+                      first_focus(dispatch_button("Next", "NEXT", (230, 0), (200, 100), color=GOLD))]},
     ]
     panels = [
         panel("CompletePanel", "complete", "LEVEL COMPLETE!", complete_children, (820, 520),
               extra=[{"type": "Animator", "animation": "pop"}]),
         panel("PausePanel", "pause", "PAUSED",
-              [button("Resume", "RESUME", (0, 40), (320, 100), back=True),
-               button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE, oid="pauserestart"),
-               button("Home", "HOME", (170, -110), (300, 96), color=WHITE),
+              [dispatch_button("Resume", "RESUME", (0, 40), (320, 100), back=True),
+               dispatch_button("Restart", "RESTART", (-170, -110), (300, 96), color=WHITE, oid="pauserestart"),
+               dispatch_button("Home", "HOME", (170, -110), (300, 96), color=WHITE),
                ghost_switch()], (760, 520)),
         # Revive (a rewarded video back to the last checkpoint) shows only once a checkpoint was passed.
         panel("FailPanel", "fail", "YOU FELL!",
-              [label("Hint", "Hold on to the road and try again", 30, (0.5, 0.5), (640, 50), (0, 80)),
-               button("Revive", "REVIVE: WATCH VIDEO", (0, -10), (460, 84), color=GREEN, ink=WHITE,
-                      caption_size=32, oid="revivebtn", active=False),
-               button("Restart", "RETRY", (-170, -125), (300, 96)),
-               button("Home", "HOME", (170, -125), (300, 96), color=WHITE)]),
+              [label("Hint", "Hold on to the road and try again", rect((0.5, 0.5), (640, 50), (0, 80)), 30),
+               dispatch_button("Revive", "REVIVE: WATCH VIDEO", (0, -10), (460, 84), color=GREEN, ink=WHITE,
+                               caption_size=32, oid="revivebtn", active=False),
+               dispatch_button("Restart", "RETRY", (-170, -125), (300, 96)),
+               dispatch_button("Home", "HOME", (170, -125), (300, 96), color=WHITE)]),
         panel("RevivePanel", "revive", "CONTINUE?",
-              [label("Hint", "Watch a video to go back to your last checkpoint", 28, (0.5, 0.5), (640, 80), (0, 40)),
-               button("Revive", "REVIVE", (0, -110), (320, 96), color=GREEN, ink=WHITE)]),
+              [label("Hint", "Watch a video to go back to your last checkpoint",
+                     rect((0.5, 0.5), (640, 80), (0, 40)), 28),
+               dispatch_button("Revive", "REVIVE", (0, -110), (320, 96), color=GREEN, ink=WHITE)]),
         panel("RateUsPanel", "rateus", "RATE US",
-              [label("Hint", "Enjoying the ride? Give us five stars!", 30, (0.5, 0.5), (640, 60), (0, 40)),
-               button("Yes", "YES", (-170, -110), (300, 96)),
-               button("No", "LATER", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
+              [label("Hint", "Enjoying the ride? Give us five stars!", rect((0.5, 0.5), (640, 60), (0, 40)), 30),
+               dispatch_button("Yes", "YES", (-170, -110), (300, 96)),
+               dispatch_button("No", "LATER", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
         panel("LikePanel", "like", "DO YOU LIKE IT?",
-              [label("Hint", "Tell us if you like the game", 30, (0.5, 0.5), (640, 60), (0, 40)),
-               button("LikeYes", "YES", (-170, -110), (300, 96)),
-               button("LikeNo", "NO", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
+              [label("Hint", "Tell us if you like the game", rect((0.5, 0.5), (640, 60), (0, 40)), 30),
+               dispatch_button("LikeYes", "YES", (-170, -110), (300, 96)),
+               dispatch_button("LikeNo", "NO", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
         panel("CivicUnlockPanel", "civic", "NEW CAR!",
-              [label("Hint", "You can afford car 2 now. Go to the garage?", 30, (0.5, 0.5), (640, 80), (0, 40)),
-               button("CivicYes", "GARAGE", (-170, -110), (300, 96)),
-               button("CivicNo", "NOT NOW", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
+              [label("Hint", "You can afford car 2 now. Go to the garage?", rect((0.5, 0.5), (640, 80), (0, 40)), 30),
+               dispatch_button("CivicYes", "GARAGE", (-170, -110), (300, 96)),
+               dispatch_button("CivicNo", "NOT NOW", (170, -110), (300, 96), color=WHITE, back=True)], (720, 420)),
     ]
     tut_texts = ["Hold GAS to drive!", "You got nitro! Hold NOS to boost!",
                  "Tap CLAIM to collect your coins", "Tap NEXT for the next level"]
@@ -287,11 +253,11 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     # The driving hints sit top right, under the unlock pop-ups' place and clear of the
     # car and the road ahead (and towards the pedals and the nitro button); the claim
     # and next hints below the complete panel.
-    tut_rects = [rect((1, 1), None, (460, 110), (-250, -170)), rect((1, 1), None, (460, 110), (-250, -170)),
-                 rect((0.5, 0), None, (700, 70), (0, 40)), rect((0.5, 0), None, (700, 70), (0, 40))]
+    tut_rects = [rect((1, 1), (460, 110), (-250, -170)), rect((1, 1), (460, 110), (-250, -170)),
+                 rect((0.5, 0), (700, 70), (0, 40)), rect((0.5, 0), (700, 70), (0, 40))]
     tuts = []
     for k, (t, r, controls) in enumerate(zip(tut_texts, tut_rects, tut_controls)):
-        comps = [r, image(INK + "E0", 30, raycastTarget=False),
+        comps = [r, image(NAVY + "E0", 30, raycast=False),
                  {"type": "Animator", "animation": "pulse", "loop": True},
                  # While a hint shows, the back key does nothing.
                  {"type": "BackKeyBlocker"}]
@@ -301,22 +267,22 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
         tuts.append({"id": "tut%d" % k, "name": "TutPanel%d" % k, "active": False,
                      "components": comps,
                      "children": [{"id": "tuttext%d" % k, "name": "Hint",
-                                   "components": [full(), text(t, 32 if k < 2 else 36, YELLOW)]}]})
+                                   "components": [stretch(), text_comp(t, 32 if k < 2 else 36, color=GOLD)]}]})
     upper = {"id": "upperbar", "name": "UpperBar", "active": False,
-             "components": [rect((0.5, 1), (0.5, 1), (900, 70), (0, -44)), image(INK + "E8", 35)],
+             "components": [rect((0.5, 1), (900, 70), (0, -44), anchor_max=(0.5, 1)), image(NAVY + "E8", 35)],
              "children": [
-                 {"name": "CoinIcon", "components": [rect((0, 0.5), None, (50, 50), (50, 0)), image(YELLOW, 25)]},
+                 {"name": "CoinIcon", "components": [rect((0, 0.5), (50, 50), (50, 0)), image(GOLD, 25)]},
                  {"id": "totalcoins", "name": "TotalCoins",
-                  "components": [rect((0, 0.5), None, (200, 60), (180, 0)), text("0", 36, alignment="left")]},
-                 label("ScoreCaption", "SCORE", 28, (0.5, 0.5), (120, 40), (-80, 0), color=YELLOW),
+                  "components": [rect((0, 0.5), (200, 60), (180, 0)), text_comp("0", 36, align="left")]},
+                 label("ScoreCaption", "SCORE", rect((0.5, 0.5), (120, 40), (-80, 0)), 28, color=GOLD),
                  {"id": "totalscore", "name": "TotalScore",
-                  "components": [rect((0.5, 0.5), None, (160, 60), (100, 0)), text("0", 36, alignment="left")]},
-                 {"name": "StarIcon", "components": [rect((1, 0.5), None, (50, 50), (-170, 0)),
-                                                     image(YELLOW, sprite="star")]},
+                  "components": [rect((0.5, 0.5), (160, 60), (100, 0)), text_comp("0", 36, align="left")]},
+                 {"name": "StarIcon", "components": [rect((1, 0.5), (50, 50), (-170, 0)),
+                                                     image(GOLD, sprite="star")]},
                  {"id": "totalstars", "name": "TotalStars",
-                  "components": [rect((1, 0.5), None, (120, 60), (-80, 0)), text("0", 36, alignment="left")]}]}
+                  "components": [rect((1, 0.5), (120, 60), (-80, 0)), text_comp("0", 36, align="left")]}]}
     objs.append({"name": "Panels",
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 3}, full()],
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 3}, stretch()],
                  # The driving hints under the panels (a pause opened over one covers it and
                  # closes with the back key); the claim and next hints over the complete panel.
                  "children": tuts[:2] + panels + tuts[2:] + [upper]})
@@ -328,17 +294,17 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     for i, (name, caption) in enumerate(captions):
         lpanels.append({
             "id": "lp%d" % i, "name": name, "active": False,
-            "components": [full(), image(DEEP + "F0")],
+            "components": [stretch(), image(NIGHT + "F0")],
             "children": [
-                label("Caption", caption, 72, (0.5, 0.6), (900, 110)),
-                {"name": "BarBack", "components": [rect((0.5, 0.35), None, (640, 32)), image(INK, 16)],
+                label("Caption", caption, rect((0.5, 0.6), (900, 110)), 72),
+                {"name": "BarBack", "components": [rect((0.5, 0.35), (640, 32)), image(NAVY, 16)],
                  "children": [{"id": "lb%d" % i, "name": "Bar",
-                               "components": [rect((0, 0), (1, 1), (-8, -8)),
-                                              image(YELLOW, 12, fillMethod="horizontal", fillAmount=0)]}]},
+                               "components": [rect((0, 0), (-8, -8), anchor_max=(1, 1)),
+                                              image(GOLD, 12, fill="horizontal", fill_amount=0)]}]},
                 {"id": "lt%d" % i, "name": "Percent",
-                 "components": [rect((0.5, 0.27), None, (200, 44)), text("0%", 30)]}]})
+                 "components": [rect((0.5, 0.27), (200, 44)), text_comp("0%", 30)]}]})
     objs.append({"id": "loading", "name": "Loading", "active": False,
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 10}, full(),
+                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 10}, stretch(),
                                 {"type": "LoadingScript",
                                  "LoadingPanels": ["#lp%d" % i for i in range(4)],
                                  "slider": ["#lb%d" % i for i in range(4)],
@@ -362,7 +328,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
 # Each set draws its own skies (the last of a list is never drawn: the game's range excludes it).
 write(ROOT + "/assets/scenes/levels_gt.json",
       build("LevelsScene", "tracks/gt%02d.json", "GT RACING",
-            ["materials/sky_clear.json", "materials/sky_haze.json", "materials/sky_park.json"], YELLOW))
+            ["materials/sky_clear.json", "materials/sky_haze.json", "materials/sky_park.json"], GOLD))
 write(ROOT + "/assets/scenes/levels_impossible.json",
       build("ImpossibleStunts", "tracks/imp%02d.json", "IMPOSSIBLE STUNTS",
             ["materials/sky_dusk.json", "materials/sky_sunset.json", "materials/sky_violet.json"], "#FF7A3D"))
