@@ -127,8 +127,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                                      full()],
                       "children": [
                           {"id": "introsprite", "name": "IntroSprite",
-                           "components": [rect((0.5, 0.22), None, (560, 110)), image(WHITE, 55)],
-                           "children": [label("Ready", "GET READY!", 60, (0.5, 0.5), (540, 100), color=accent)]},
+                           # A fixed height over the bottom edge, as the HUD is placed, so a
+                           # taller canvas does not lift it onto the steering buttons.
+                           "components": [rect((0.5, 0), None, (560, 100), (0, 152)), image(WHITE, 50)],
+                           "children": [label("Ready", "GET READY!", 60, (0.5, 0.5), (540, 90), color=accent)]},
                           {"name": "IntroTitle",
                            "components": [rect((0.5, 0.72), None, (620, 90)), image(INK + "C0", 45)],
                            "children": [label("Caption", title, 52, (0.5, 0.5), (600, 80))]}]}]})
@@ -146,7 +148,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                        "components": [rect((0, 0.5), None, (130, 70), (140, 0)), text("0", 44, alignment="left")]}]},
         # The level and its clock over the coins and the best time.
         {"id": "topbox", "name": "TopBox",
-         "components": [rect((0, 0), None, (180, 78), (110, 393)), image(INK + "C0", 32)],
+         "components": [rect((0, 0), None, (180, 78), (110, 393)), image(INK + "C0", 24)],
          "children": [{"id": "caption", "name": "LevelCaption",
                        "components": [rect((0.5, 0.5), None, (170, 38), (0, 17)), text("Level : 1", 30, YELLOW)]},
                       {"id": "clock", "name": "Time",
