@@ -265,7 +265,8 @@ TEST(FollowCameraHints, TheFirstDrivingHintsLeaveTheCarAndTheRoadAheadInSight) {
       const sky::GameObject* camObject = gp->drivingCamera.get();
       const auto* cam = camObject->GetComponent<sky::Camera>();
       const std::vector<glm::vec3> body = CarPoints(*world, *gp->car);
-      for (const glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(1024, 768), glm::ivec2(720, 1280)}) {
+      for (const glm::ivec2 size :
+           {glm::ivec2(1280, 720), glm::ivec2(1024, 768), glm::ivec2(720, 1280)}) {
         const glm::mat4 vp = cam->Projection(float(size.x) / float(size.y)) *
                              sky::Camera::View(camObject->transform().LocalToWorld());
         sky::UiLayout layout;

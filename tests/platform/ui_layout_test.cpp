@@ -182,8 +182,8 @@ TEST(UiLayoutMaths, CanvasFrameFitsEveryWindowShape) {
     float scale;
     float side;  // pixels left beside the safe area on each side
   } cases[] = {
-      {{1280, 720}, 1.0f, 0.0f},   {{2560, 1440}, 2.0f, 0.0f}, {{720, 1280}, 0.5625f, 0.0f},
-      {{1024, 768}, 0.8f, 0.0f},   {{1680, 720}, 1.0f, 0.0f},  {{2560, 1080}, 1.5f, 20.0f},
+      {{1280, 720}, 1.0f, 0.0f},    {{2560, 1440}, 2.0f, 0.0f}, {{720, 1280}, 0.5625f, 0.0f},
+      {{1024, 768}, 0.8f, 0.0f},    {{1680, 720}, 1.0f, 0.0f},  {{2560, 1080}, 1.5f, 20.0f},
       {{5120, 1440}, 2.0f, 880.0f}, {{0, 720}, 1.0f, 0.0f},
   };
   for (const Case& c : cases) {
