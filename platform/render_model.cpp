@@ -349,8 +349,14 @@ glm::mat4 Camera::View(const glm::mat4& pose) {
 glm::mat4 Camera::Projection(float aspect) const {
   const float n = std::max(nearClip, 0.01f);
   const float f = std::max(farClip, n + 0.1f);
-  const float fov = std::clamp(fieldOfView, 1.0f, 170.0f);
-  return glm::perspective(glm::radians(fov), aspect > 0.0f ? aspect : 1.0f, n, f);
+  aspect = aspect > 0.0f ? aspect : 1.0f;
+  float fov = glm::radians(std::clamp(fieldOfView, 1.0f, 170.0f));
+  // A window narrower than 4:3 keeps the sideways view of a 4:3 one and sees
+  // more above and below, so a tall window still shows the road in the bends.
+  if (aspect < kNarrowestFullView)
+    fov = std::min(2.0f * std::atan(std::tan(fov * 0.5f) * kNarrowestFullView / aspect),
+                   glm::radians(170.0f));
+  return glm::perspective(fov, aspect, n, f);
 }
 
 void Camera::Describe(ClassInfo<Camera>& c) {

@@ -93,6 +93,9 @@ class Camera : public Component {
   // (its scale is ignored); the view mirrors the game's +Z forward into GL's
   // convention, so clip space is GL's: x right, y up, visible depth -1..1.
   static glm::mat4 View(const glm::mat4& pose);
+  // `fieldOfView` is kept down to a 4:3 window; a narrower one keeps that
+  // window's horizontal field of view instead.
+  static constexpr float kNarrowestFullView = 4.0f / 3.0f;
   glm::mat4 Projection(float aspect) const;
 
   static void Describe(ClassInfo<Camera>& c);

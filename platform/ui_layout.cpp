@@ -11,11 +11,39 @@
 
 namespace sky {
 
-float CanvasScale(glm::vec2 reference, glm::vec2 screen) {
-  if (!(reference.x > 0.0f && reference.y > 0.0f && screen.x > 0.0f && screen.y > 0.0f))
-    return 1.0f;
-  return std::sqrt((screen.x / reference.x) * (screen.y / reference.y));
+CanvasFrame CanvasFrameOf(glm::vec2 reference, glm::vec2 screen) {
+  CanvasFrame f;
+  f.safe = ScreenRect{{0.0f, 0.0f}, screen};
+  if (!(reference.x > 0.0f && reference.y > 0.0f && screen.x > 0.0f && screen.y > 0.0f)) return f;
+  const float aspect = screen.x / screen.y;
+  if (aspect < reference.x / reference.y) {
+    f.scale = screen.x / reference.x;
+    return f;
+  }
+  f.scale = screen.y / reference.y;
+  const float widest = std::max(kWidestUiAspect, reference.x / reference.y) * screen.y;
+  if (screen.x > widest) {
+    const float side = std::floor((screen.x - widest) * 0.5f);
+    f.safe = ScreenRect{{side, 0.0f}, {screen.x - side, screen.y}};
+  }
+  return f;
 }
+
+float CanvasScale(glm::vec2 reference, glm::vec2 screen) {
+  return CanvasFrameOf(reference, screen).scale;
+}
+
+namespace {
+
+// A widget stretched over all of its parent on an axis is drawn over all of
+// the parent as drawn on that axis (a dim or a background reaches the
+// window's edges), while what is placed inside it keeps to the safe area.
+bool FillsParent(const Rect& r, int axis) {
+  return r.anchorMin[axis] == 0.0f && r.anchorMax[axis] == 1.0f && r.sizeDelta[axis] == 0.0f &&
+         r.anchoredPosition[axis] == 0.0f;
+}
+
+}  // namespace
 
 ScreenRect ChildRect(const ScreenRect& parent, const Rect& r, float scale) {
   // Worked in y-up pixels from the parent's bottom edge, as anchors are given.
@@ -242,20 +270,33 @@ void UiLayout::Visit(GameObject& o, int parent, const ScreenRect& parentRect, fl
     for (Transform* c : o.transform().children()) Visit(c->gameObject(), -1, parentRect, scale, -1);
     return;
   }
+  // `rect` is where the children are laid out; `drawn` where this widget is
+  // drawn and hit. They differ only beside a safe area. Texts keep to it.
   ScreenRect rect = parentRect;
+  ScreenRect drawn = parent >= 0 ? nodes_[size_t(parent)].rect : parentRect;
   if (canvas && !inside) {
-    scale = CanvasScale(canvas->referenceResolution, screen_);
-    rect = ScreenRect{{0.0f, 0.0f}, screen_};
+    const CanvasFrame frame = CanvasFrameOf(canvas->referenceResolution, screen_);
+    scale = frame.scale;
+    rect = frame.safe;
+    drawn = ScreenRect{{0.0f, 0.0f}, screen_};
   } else if (const Rect* r = o.GetComponent<Rect>()) {
     rect = ChildRect(parentRect, *r, scale);
+    ScreenRect fill = rect;
+    for (int axis = 0; axis < 2; ++axis)
+      if (FillsParent(*r, axis)) {
+        fill.min[axis] = drawn.min[axis];
+        fill.max[axis] = drawn.max[axis];
+      }
+    drawn = fill;
   }
+  if (o.GetComponent<Text>()) drawn = rect;
   if (canvas) {
     groups_.push_back(Group{canvas->sortOrder, static_cast<int>(groups_.size())});
     group = static_cast<int>(groups_.size()) - 1;
   }
   UiNode node;
   node.object = &o;
-  node.rect = rect;
+  node.rect = drawn;
   node.parent = parent;
   node.sortOrder = groups_[static_cast<size_t>(group)].sortOrder;
   node.scale = scale;

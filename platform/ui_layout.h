@@ -39,9 +39,21 @@ struct ScreenRect {
   }
 };
 
-// Pixels per canvas unit for a screen: the geometric mean of the width and
-// height ratios to the reference resolution, so the UI keeps its proportions
-// on wide and tall screens alike.
+// Where a root canvas lays its UI out on a screen. A window narrower than
+// the reference shape scales the UI to its width (the canvas grows taller,
+// so nothing laid out side by side is cut); a wider one scales it to its
+// height, up to the widest shape a player takes in at a glance (21:9).
+// Beyond that the UI keeps to a centred safe area of that shape while the
+// widgets that fill their parent (dims, backgrounds, covers) and the 3D
+// still fill the window.
+struct CanvasFrame {
+  ScreenRect safe;     // pixels; the whole screen unless it is wider than 21:9
+  float scale = 1.0f;  // pixels per canvas unit
+};
+constexpr float kWidestUiAspect = 21.0f / 9.0f;
+CanvasFrame CanvasFrameOf(glm::vec2 referenceResolution, glm::vec2 screenSize);
+// The scale of CanvasFrameOf, for what is drawn in canvas units outside the
+// widget tree (the notices).
 float CanvasScale(glm::vec2 referenceResolution, glm::vec2 screenSize);
 
 // A child's rect inside its parent's rect (both in pixels, y down), from the

@@ -162,7 +162,7 @@ TEST_P(FollowCameraView, ShowsTheRoadFifteenMetresAheadAboveTheCarAtEverySample)
   const auto* cam = camObject->GetComponent<sky::Camera>();
   ASSERT_NE(cam, nullptr);
 
-  const glm::ivec2 sizes[] = {{1280, 720}, {1024, 768}};
+  const glm::ivec2 sizes[] = {{1280, 720}, {1024, 768}, {720, 1280}};
   int samples = 0, hidden = 0, covered = 0;
   float smallest = 1.0f, largest = 0.0f;
   std::string firstHidden, firstSize, firstCovered;
@@ -186,7 +186,10 @@ TEST_P(FollowCameraView, ShowsTheRoadFifteenMetresAheadAboveTheCarAtEverySample)
       }
       const glm::vec4 c = vp * glm::vec4(ahead, 1.0f);
       const glm::vec2 ndc = glm::vec2(c) / c.w;
-      const float height = (top - bottom) * 0.5f;  // of the frame's height
+      // Of the frame's height; a window narrower than 4:3 shows more above and
+      // below, so there of the height of a 4:3 frame as wide.
+      const float height =
+          (top - bottom) * 0.5f * float(size.y) / std::min(float(size.y), float(size.x) * 0.75f);
       ++samples;
       smallest = std::min(smallest, height);
       largest = std::max(largest, height);
@@ -262,7 +265,8 @@ TEST(FollowCameraHints, TheFirstDrivingHintsLeaveTheCarAndTheRoadAheadInSight) {
       const sky::GameObject* camObject = gp->drivingCamera.get();
       const auto* cam = camObject->GetComponent<sky::Camera>();
       const std::vector<glm::vec3> body = CarPoints(*world, *gp->car);
-      for (const glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(1024, 768)}) {
+      for (const glm::ivec2 size :
+           {glm::ivec2(1280, 720), glm::ivec2(1024, 768), glm::ivec2(720, 1280)}) {
         const glm::mat4 vp = cam->Projection(float(size.x) / float(size.y)) *
                              sky::Camera::View(camObject->transform().LocalToWorld());
         sky::UiLayout layout;

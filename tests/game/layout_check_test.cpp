@@ -1,8 +1,8 @@
 // The layout check over every screen: each scene and each of its panels is
 // opened through the real scene, the way play reaches it, and laid out by the
-// one UI layout at three screen sizes; every text must fit its rect at the
-// smallest size the text drawing shrinks to, and no text may run into a
-// widget it is not part of. A new screen is covered by a row in kScreens.
+// one UI layout at five window shapes, from a tall 9:16 to 32:9; every text must fit its rect at
+// the smallest size the text drawing shrinks to, and no text may run into a widget it is not part
+// of. A new screen is covered by a row in kScreens.
 #include <functional>
 #include <string>
 #include <vector>
@@ -456,9 +456,13 @@ const std::vector<std::string> kTransients = {"AdManager/AdCanvas/Banner",
                                               "Canvas/TutPanel3",
                                               "Canvas/TutHint"};
 
-const glm::vec2 kSizes[] = {{1280.0f, 720.0f}, {1024.0f, 768.0f}, {2560.0f, 1080.0f}};
+const glm::vec2 kSizes[] = {{720.0f, 1280.0f},
+                            {1024.0f, 768.0f},
+                            {1280.0f, 720.0f},
+                            {2560.0f, 1080.0f},
+                            {5120.0f, 1440.0f}};
 
-TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtThreeSizes) {
+TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
   sky::device::FontMetrics& font = Font();
   if (!font.ok()) return;
   std::vector<std::string> problems;

@@ -172,9 +172,28 @@ TEST(UiLayoutMaths, RectsFromAnchorsPivotAndPosition) {
     EXPECT_EQ(got.min, c.want.min) << c.what;
     EXPECT_EQ(got.max, c.want.max) << c.what;
   }
-  EXPECT_FLOAT_EQ(sky::CanvasScale({1280, 720}, {1280, 720}), 1.0f);
-  EXPECT_FLOAT_EQ(sky::CanvasScale({1280, 720}, {2560, 1440}), 2.0f);
-  EXPECT_FLOAT_EQ(sky::CanvasScale({1280, 720}, {1280, 1440}), std::sqrt(2.0f));
+}
+
+// Narrow windows scale to the width, wider ones to the height, and past 21:9
+// the UI keeps to a centred safe area of that shape.
+TEST(UiLayoutMaths, CanvasFrameFitsEveryWindowShape) {
+  struct Case {
+    glm::vec2 screen;
+    float scale;
+    float side;  // pixels left beside the safe area on each side
+  } cases[] = {
+      {{1280, 720}, 1.0f, 0.0f},    {{2560, 1440}, 2.0f, 0.0f}, {{720, 1280}, 0.5625f, 0.0f},
+      {{1024, 768}, 0.8f, 0.0f},    {{1680, 720}, 1.0f, 0.0f},  {{2560, 1080}, 1.5f, 20.0f},
+      {{5120, 1440}, 2.0f, 880.0f}, {{0, 720}, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
+    const sky::CanvasFrame f = sky::CanvasFrameOf({1280, 720}, c.screen);
+    EXPECT_FLOAT_EQ(f.scale, c.scale);
+    EXPECT_FLOAT_EQ(sky::CanvasScale({1280, 720}, c.screen), c.scale);
+    EXPECT_EQ(f.safe.min, glm::vec2(c.side, 0.0f));
+    EXPECT_EQ(f.safe.max, glm::vec2(c.screen.x - c.side, c.screen.y));
+  }
   EXPECT_FLOAT_EQ(sky::CanvasScale({0, 720}, {1280, 720}), 1.0f);
 }
 
@@ -197,6 +216,43 @@ TEST_F(UiLayoutTest, DrawOrderIsCanvasSortOrderThenTreeOrder) {
   EXPECT_EQ(nodes[size_t(nodes[0].parent)].object->name, "Panel");
   EXPECT_EQ(nodes[0].rect.min, glm::vec2(440, 160));
   EXPECT_EQ(nodes[5].parent, -1);
+}
+
+// Beside a safe area a dim that fills its parent reaches the window's edges,
+// while a corner button and a stretched text keep to the safe area.
+TEST_F(UiLayoutTest, AVeryWideWindowKeepsTheUiInTheSafeArea) {
+  screen = {5120.0f, 1440.0f};
+  Load(Canvas("C", 0,
+              R"({"name": "Dim", "components": [{"type": "Rect", "anchorMin": [0, 0],
+                  "anchorMax": [1, 1], "sizeDelta": [0, 0]}, )" +
+                  kBackdrop + R"(], "children": [
+                 {"name": "Corner", "components": [{"type": "Rect", "anchorMin": [1, 1],
+                  "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [100, 50]}, )" +
+                  ButtonOf("Corner") + R"(]},
+                 {"name": "Caption", "components": [{"type": "Rect", "anchorMin": [0, 0],
+                  "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Text", "text": "x"}]},
+                 {"name": "Bar", "components": [{"type": "Rect", "anchorMin": [0, 0],
+                  "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 40]}, )" +
+                  kBackdrop + "]}]}"));
+  auto rectOf = [&](const std::string& name) {
+    for (const sky::UiNode& n : layout.nodes())
+      if (n.object->name == name) return n.rect;
+    ADD_FAILURE() << name;
+    return sky::ScreenRect{};
+  };
+  EXPECT_EQ(rectOf("C").min, glm::vec2(0, 0));
+  EXPECT_EQ(rectOf("Dim").min, glm::vec2(0, 0));
+  EXPECT_EQ(rectOf("Dim").max, screen);
+  EXPECT_EQ(rectOf("Corner").min, glm::vec2(5120 - 880 - 200, 0));
+  EXPECT_EQ(rectOf("Corner").max, glm::vec2(5120 - 880, 100));
+  EXPECT_EQ(rectOf("Caption").min, glm::vec2(880, 0));
+  EXPECT_EQ(rectOf("Caption").max, glm::vec2(5120 - 880, 1440));
+  // Stretched on one axis only: the window's width, its own height.
+  EXPECT_EQ(rectOf("Bar").min, glm::vec2(0, 1360));
+  EXPECT_EQ(rectOf("Bar").max, screen);
+  EXPECT_EQ(NameAt({10, 700}), "Dim");
+  Click({5120 - 880 - 10, 10});
+  EXPECT_EQ(UiProbe::calls, std::vector<std::string>{"hit Corner"});
 }
 
 TEST_F(UiLayoutTest, HitTestFindsTheTopmostTarget) {

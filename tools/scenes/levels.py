@@ -121,8 +121,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                                      stretch()],
                       "children": [
                           {"id": "introsprite", "name": "IntroSprite",
-                           "components": [rect((0.5, 0.22), (560, 110)), image(WHITE, 55)],
-                           "children": [label("Ready", "GET READY!", rect((0.5, 0.5), (540, 100)), 60, color=accent)]},
+                           # A fixed height over the bottom edge, as the HUD is placed, so a
+                           # taller canvas does not lift it onto the steering buttons.
+                           "components": [rect((0.5, 0), (560, 100), (0, 152)), image(WHITE, 50)],
+                           "children": [label("Ready", "GET READY!", rect((0.5, 0.5), (540, 90)), 60, color=accent)]},
                           {"name": "IntroTitle",
                            "components": [rect((0.5, 0.72), (620, 90)), image(NAVY + "C0", 45)],
                            "children": [label("Caption", title, rect((0.5, 0.5), (600, 80)), 52)]}]}]})
@@ -140,7 +142,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                        "components": [rect((0, 0.5), (130, 70), (140, 0)), text_comp("0", 44, align="left")]}]},
         # The level and its clock over the coins and the best time.
         {"id": "topbox", "name": "TopBox",
-         "components": [rect((0, 0), (180, 78), (110, 393)), image(NAVY + "C0", 32)],
+         "components": [rect((0, 0), (180, 78), (110, 393)), image(NAVY + "C0", 24)],
          "children": [{"id": "caption", "name": "LevelCaption",
                        "components": [rect((0.5, 0.5), (170, 38), (0, 17)), text_comp("Level : 1", 30, color=GOLD)]},
                       {"id": "clock", "name": "Time",
