@@ -37,8 +37,9 @@ TEST(DeviceWindow, OpensDrawsAndPausesSoundWhileUnfocused) {
   auto world = skytest::MakeWorld();
   sky::device::DeviceOptions options;
   options.window.size = {640, 360};
-  auto device = sky::device::Device::Open(*world, options);
-  if (!device) GTEST_SKIP() << "SDL cannot open even an offscreen window here (see the log)";
+  std::string why;
+  auto device = sky::device::Device::Open(*world, options, why);
+  if (!device) GTEST_SKIP() << "SDL cannot open even an offscreen window here: " << why;
   ASSERT_TRUE(device->renderer().ok());
   ASSERT_TRUE(world->scenes().LoadNow("Splash"));
   skytest::RunFor(*world, 0.5);
@@ -47,7 +48,6 @@ TEST(DeviceWindow, OpensDrawsAndPausesSoundWhileUnfocused) {
   ASSERT_EQ(device->Screenshot(shot), "");
   std::vector<uint8_t> rgba;
   glm::ivec2 size;
-  std::string why;
   ASSERT_TRUE(sky::device::ReadPng(shot, rgba, size, why)) << why;
   EXPECT_EQ(size, device->window().drawableSize());
 
