@@ -287,8 +287,9 @@ std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::Co
   std::string why;
   std::unique_ptr<sky::device::Device> device = sky::device::Device::Open(world, dev, why);
   if (!device)
-    CannotStart(true, why + ". Run with --headless to play without a window (for scripts and "
-                            "automation).");
+    CannotStart(true, why +
+                          ". Run with --headless to play without a window (for scripts and "
+                          "automation).");
   return device;
 }
 

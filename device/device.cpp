@@ -45,8 +45,7 @@ double ProcessAgeMs() {
       .count();
 }
 
-std::unique_ptr<Device> Device::Open(World& world, const DeviceOptions& options,
-                                     std::string& why) {
+std::unique_ptr<Device> Device::Open(World& world, const DeviceOptions& options, std::string& why) {
   auto window = WindowSurface::Open(options.window, why);
   if (!window) return nullptr;
   std::unique_ptr<Device> d(new Device(world));

@@ -32,8 +32,7 @@ class Device {
  public:
   // Null, and `why` says which video driver was tried and what failed, when
   // no window with a GL ES 3 context opens.
-  static std::unique_ptr<Device> Open(World& world, const DeviceOptions& options,
-                                      std::string& why);
+  static std::unique_ptr<Device> Open(World& world, const DeviceOptions& options, std::string& why);
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;

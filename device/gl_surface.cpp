@@ -179,8 +179,8 @@ bool Unseen(std::string_view driver) {
 bool StartDisplay(std::string& why) {
   if (const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER); named && *named) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    why = std::string("the video driver \"") + named + "\" named by SDL_VIDEODRIVER did not start (" +
-          SDL_GetError() + ")";
+    why = std::string("the video driver \"") + named +
+          "\" named by SDL_VIDEODRIVER did not start (" + SDL_GetError() + ")";
     return false;
   }
   std::string tried;
@@ -192,9 +192,10 @@ bool StartDisplay(std::string& why) {
     tried += std::string(tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
   }
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  const char* display = std::getenv("DISPLAY");
+  const std::string displayIs = display ? "\"" + std::string(display) + "\"" : "not set";
   why = "no display to open a window on (tried " + (tried.empty() ? "no video driver" : tried) +
-        "; DISPLAY is " + (std::getenv("DISPLAY") ? "\"" + std::string(std::getenv("DISPLAY")) + "\"" : "not set") +
-        ")";
+        "; DISPLAY is " + displayIs + ")";
   return false;
 }
 
@@ -239,6 +240,9 @@ std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowOptions& options,
     w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   else
     SDL_GL_SetSwapInterval(0);
+  if (Unseen(SDL_GetCurrentVideoDriver()))
+    Log::Warn("display: the \"", SDL_GetCurrentVideoDriver(),
+              "\" video driver named by SDL_VIDEODRIVER shows the player nothing");
   w->Describe(SDL_GetCurrentVideoDriver());
   return w;
 }

@@ -652,9 +652,7 @@ void GamePlay::ShowPausePanel() {
 }
 
 void GamePlay::OnPlayerAway() {
-  const auto shown = [](const sky::Ref<sky::GameObject>& o) {
-    return o && o->activeInHierarchy();
-  };
+  const auto shown = [](const sky::Ref<sky::GameObject>& o) { return o && o->activeInHierarchy(); };
   // Only while the pause button is there to press: not over a panel, the
   // finish or a fall, nor during the intro.
   const sky::GameObject* paus = world().Find("Paus");
