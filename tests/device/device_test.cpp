@@ -32,7 +32,7 @@ void UseHeadlessDrivers() {
   if (!SDL_WasInit(SDL_INIT_AUDIO)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
-TEST(DeviceWindow, OpensDrawsAndPausesSoundWhileUnfocused) {
+TEST(DeviceWindow, OpensDrawsPausesSoundWhileUnfocusedAndDrawsNothingMinimised) {
   UseHeadlessDrivers();
   auto world = skytest::MakeWorld();
   sky::device::DeviceOptions options;
@@ -70,6 +70,20 @@ TEST(DeviceWindow, OpensDrawsAndPausesSoundWhileUnfocused) {
   SDL_PushEvent(&e);
   world->Frame(1.0f / 60.0f);
   EXPECT_TRUE(world->audio().paused());
+
+  // Minimised: no frame is drawn until the window is back.
+  const int drawn = device->renderer().framesDrawn();
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  SDL_PushEvent(&e);
+  world->Frame(1.0f / 60.0f);
+  world->Frame(1.0f / 60.0f);
+  EXPECT_TRUE(world->minimised());
+  EXPECT_EQ(device->renderer().framesDrawn(), drawn);
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  SDL_PushEvent(&e);
+  world->Frame(1.0f / 60.0f);
+  EXPECT_FALSE(world->minimised());
+  EXPECT_EQ(device->renderer().framesDrawn(), drawn + 1);
 
   device.reset();
   world->Frame(1.0f / 60.0f);  // the world runs on without its device
