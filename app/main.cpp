@@ -166,7 +166,8 @@ std::optional<std::string> FindData(const sky::CommandLine& cl, const char* argv
   return found.dir;
 }
 
-// A file the game must not touch: said on stderr and, in the window, in a
+// A file the game must not touch, or no window to play in: said on stderr
+// and, where a display exists, in a
 // message box the player closes before the game quits.
 int CannotStart(bool window, const std::string& why) {
   std::cerr << "skyramp: cannot start: " << why << std::endl;
@@ -284,13 +285,21 @@ Exit SetUpServices(sky::World& world, const sky::CommandLine& cl) {
   return std::nullopt;
 }
 
+// The game's window, or nothing after saying why it could not open: a game
+// nobody can see must not run on.
 std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::CommandLine& cl) {
   sky::device::DeviceOptions dev;
   dev.window.fullscreen = cl.fullscreen;
   dev.window.vsync = cl.vsync;
   dev.window.iconPath = world.assets().FullPath("sprites/icon.png");
   dev.fpsCap = cl.fpsCap;
-  return sky::device::Device::Open(world, dev);
+  std::string why;
+  std::unique_ptr<sky::device::Device> device = sky::device::Device::Open(world, dev, why);
+  if (!device)
+    CannotStart(true, why +
+                          ". Run with --headless to play without a window (for scripts and "
+                          "automation).");
+  return device;
 }
 
 // The scene asked for with --scene, or the first of the build list.
@@ -353,6 +362,7 @@ int main(int argc, char** argv) {
 
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device = window ? OpenWindow(world, cl) : nullptr;
+  if (window && !device) return 1;
   // Without a window, screenshots are drawn offscreen (GL starts with the first one).
   sky::device::OffscreenCapture offscreen(world);
   // Moving bodies are drawn where the physics interpolates them between ticks.

@@ -45,13 +45,9 @@ double ProcessAgeMs() {
       .count();
 }
 
-std::unique_ptr<Device> Device::Open(World& world, const DeviceOptions& options) {
-  std::string why;
+std::unique_ptr<Device> Device::Open(World& world, const DeviceOptions& options, std::string& why) {
   auto window = WindowSurface::Open(options.window, why);
-  if (!window) {
-    Log::Warn("display: ", why, "; the game runs without a window");
-    return nullptr;
-  }
+  if (!window) return nullptr;
   std::unique_ptr<Device> d(new Device(world));
   d->options_ = options;
   d->window_ = std::move(window);

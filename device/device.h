@@ -1,7 +1,7 @@
 // The desktop device: a window with the GL renderer, SDL input and the SDL
-// sound output, installed on a World. A missing piece (no display, no sound
-// card) logs one line and leaves the World on its null back end. Headless
-// runs take screenshots through OffscreenCapture instead.
+// sound output, installed on a World. Without a window there is no device
+// (the caller says why and stops); no sound card logs one line and the game
+// plays silently. Headless runs take screenshots through OffscreenCapture.
 #pragma once
 
 #include <chrono>
@@ -30,8 +30,9 @@ struct DeviceOptions {
 
 class Device {
  public:
-  // Null, with one log line, when no window can be opened.
-  static std::unique_ptr<Device> Open(World& world, const DeviceOptions& options);
+  // Null, and `why` says which video driver was tried and what failed, when
+  // no window with a GL ES 3 context opens.
+  static std::unique_ptr<Device> Open(World& world, const DeviceOptions& options, std::string& why);
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;

@@ -6,11 +6,14 @@
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "device/gl.h"
 #include "device/image_io.h"
+#include "device/x11_errors.h"
 #include "platform/log.h"
 
 namespace sky::device {
@@ -164,6 +167,38 @@ class EglSurfaceless : public GlSurface {
   EGLContext context_ = EGL_NO_CONTEXT;
 };
 
+// SDL's drivers that show nothing to the player.
+bool Unseen(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Starts SDL video on a display the player sees: the driver SDL_VIDEODRIVER
+// (or the hint of that name) asks for, which the tests set to "offscreen" on
+// purpose; else the first of SDL's drivers that starts. Left to itself, SDL
+// falls back to its offscreen driver and the game would run on unseen.
+bool StartDisplay(std::string& why) {
+  if (const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER); named && *named) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    why = std::string("the video driver \"") + named +
+          "\" named by SDL_VIDEODRIVER did not start (" + SDL_GetError() + ")";
+    return false;
+  }
+  std::string tried;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (!driver || Unseen(driver)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    tried += std::string(tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  const char* display = std::getenv("DISPLAY");
+  const std::string displayIs = display ? "\"" + std::string(display) + "\"" : "not set";
+  why = "no display to open a window on (tried " + (tried.empty() ? "no video driver" : tried) +
+        "; DISPLAY is " + displayIs + ")";
+  return false;
+}
+
 }  // namespace
 
 void GlSurface::Describe(const char* kind) {
@@ -177,10 +212,8 @@ void GlSurface::Describe(const char* kind) {
 // ---------------------------------------------------------------------------
 
 std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowOptions& options, std::string& why) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = std::string("no display (") + SDL_GetError() + ")";
-    return nullptr;
-  }
+  InstallX11ErrorHandlers();
+  if (!StartDisplay(why)) return nullptr;
   std::unique_ptr<WindowSurface> w(new WindowSurface());
   RequestEs3();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -188,12 +221,15 @@ std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowOptions& options,
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, options.size.x, options.size.y, flags);
   if (!w->window_) {
-    why = std::string("cannot open a window (") + SDL_GetError() + ")";
+    why = std::string("the \"") + SDL_GetCurrentVideoDriver() +
+          "\" video driver could not open a window (" + SDL_GetError() + ")";
     return nullptr;
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_ || !HasEs3()) {
-    why = std::string("no OpenGL ES 3 context (") + SDL_GetError() + ")";
+    why = std::string("the \"") + SDL_GetCurrentVideoDriver() +
+          "\" video driver gave no OpenGL ES 3 context (" +
+          (w->context_ ? "the context is an older version" : SDL_GetError()) + ")";
     return nullptr;  // the destructor closes the window
   }
   SDL_SetWindowMinimumSize(w->window_, 320, 180);
@@ -204,6 +240,9 @@ std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowOptions& options,
     w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   else
     SDL_GL_SetSwapInterval(0);
+  if (Unseen(SDL_GetCurrentVideoDriver()))
+    Log::Warn("display: the \"", SDL_GetCurrentVideoDriver(),
+              "\" video driver named by SDL_VIDEODRIVER shows the player nothing");
   w->Describe(SDL_GetCurrentVideoDriver());
   return w;
 }

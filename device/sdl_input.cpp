@@ -152,7 +152,7 @@ void SdlInput::FocusChanged(World& world, bool focused) {
     mouseHeld_ = false;
     for (const Finger& f : fingers_) router.PointerUp(world, f.id, glm::vec2(-1e9f), true);
     fingers_.clear();
-    router.LetGoOfKeys();
+    router.PlayerAway(world);
   }
   if (onFocus_) onFocus_(focused);
 }
@@ -165,6 +165,11 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FocusChanged(world, false);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FocusChanged(world, true);
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        world.inputRouter().WindowMinimised(world, true);
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        world.inputRouter().WindowMinimised(world, false);
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       FocusChanged(world, false);
@@ -300,7 +305,7 @@ void SdlInput::ControllerDevice(World& world, const SDL_ControllerDeviceEvent& d
     if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == device.which) {
       SDL_GameControllerClose(*it);
       controllers_.erase(it);
-      world.inputRouter().LetGoOfPad();
+      world.inputRouter().PadRemoved(world, device.which);
       Log::Info("input: game controller disconnected");
       return;
     }
@@ -312,6 +317,7 @@ void SdlInput::ControllerButton(World& world, const SDL_ControllerButtonEvent& b
   e.type =
       button.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Type::PadDown : InputEvent::Type::PadUp;
   e.button = PadButtonOf(button.button);
+  e.pad = button.which;
   world.inputRouter().Handle(world, e);
 }
 
@@ -320,6 +326,7 @@ void SdlInput::ControllerAxis(World& world, const SDL_ControllerAxisEvent& axis)
   e.type = InputEvent::Type::PadAxis;
   e.axis = PadAxisOf(axis.axis);
   e.value = float(axis.value) / 32767.0f;
+  e.pad = axis.which;
   world.inputRouter().Handle(world, e);
 }
 

@@ -75,6 +75,7 @@ struct InputEvent {
   PadButton button = PadButton::Other;
   PadAxis axis = PadAxis::Other;
   float value = 0.0f;  // -1..1 for a stick, 0..1 for a trigger
+  int pad = 0;         // which gamepad (the device's number for it)
 
   InputDevice device() const;
   static InputEvent KeyPress(Scancode key, bool down);

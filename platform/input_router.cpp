@@ -117,7 +117,10 @@ void InputRouter::KeyDown(World& world, const InputEvent& e) {
 void InputRouter::PadPress(World& world, const InputEvent& e) {
   using Dir = UiPointerRouter::Direction;
   const bool down = e.type == InputEvent::Type::PadDown;
-  if (down) world.input().lastDevice = InputDevice::Gamepad;
+  if (down) {
+    world.input().lastDevice = InputDevice::Gamepad;
+    lastPad_ = e.pad;
+  }
   KeysOf(e.button, padKeysScratch_);
   for (Key k : padKeysScratch_) {
     padKeys_[Idx(k)] = down;
@@ -148,7 +151,10 @@ void InputRouter::PadPress(World& world, const InputEvent& e) {
 void InputRouter::PadStick(World& world, const InputEvent& e) {
   using Dir = UiPointerRouter::Direction;
   const float v = std::clamp(e.value, -1.0f, 1.0f);
-  if (std::fabs(v) >= kStickAsKey) world.input().lastDevice = InputDevice::Gamepad;
+  if (std::fabs(v) >= kStickAsKey) {
+    world.input().lastDevice = InputDevice::Gamepad;
+    lastPad_ = e.pad;
+  }
   switch (e.axis) {
     case PadAxis::LeftX:
     case PadAxis::LeftY: {
@@ -212,6 +218,22 @@ void InputRouter::LetGoOfKeys() {
   scancodes_.fill(false);
   LetGoOfPad();
   pointers_.CancelAll();
+}
+
+void InputRouter::PlayerAway(World& world) {
+  LetGoOfKeys();
+  world.PlayerAway();
+}
+
+void InputRouter::WindowMinimised(World& world, bool minimised) {
+  world.SetMinimised(minimised);
+  if (minimised) PlayerAway(world);
+}
+
+void InputRouter::PadRemoved(World& world, int pad) {
+  LetGoOfPad();
+  // A spare pad going, or one put down for the keyboard, leaves the game as it is.
+  if (pad == lastPad_ && world.input().lastDevice == InputDevice::Gamepad) PlayerAway(world);
 }
 
 void InputRouter::LetGoOfPad() {

@@ -37,10 +37,18 @@ class InputRouter {
   void PointerUp(World& world, int id, glm::vec2 p, bool cancel);
   // The mouse moved: the keyboard focus is hidden.
   void MouseMoved() { pointers_.HideFocus(); }
-  // The player is away (focus lost): nothing stays held.
+  // Nothing stays held.
   void LetGoOfKeys();
-  // A gamepad went: its buttons and sticks let go.
-  void LetGoOfPad();
+  // The player is away (the window lost focus or went to the background):
+  // nothing stays held, and a level or free roam pauses.
+  void PlayerAway(World& world);
+  // The window was minimised (or hidden), or is back: nothing is drawn
+  // meanwhile, and going counts as the player being away. Coming back
+  // leaves a pause as it is.
+  void WindowMinimised(World& world, bool minimised);
+  // A gamepad went: its buttons and sticks let go; the player is away when
+  // it was the pad being played with.
+  void PadRemoved(World& world, int pad);
   // Without an accelerometer, the stick or the steering keys tilt a virtual
   // device; the source says so each frame.
   void TiltFromKeys() { tiltFromKeys_ = true; }
@@ -49,6 +57,7 @@ class InputRouter {
   const UiPointerRouter& pointers() const { return pointers_; }
 
  private:
+  void LetGoOfPad();
   void KeyDown(World& world, const InputEvent& e);
   void PadPress(World& world, const InputEvent& e);
   void PadStick(World& world, const InputEvent& e);
@@ -73,6 +82,7 @@ class InputRouter {
   glm::vec2 stick_{0.0f};
   float throttleTrigger_ = 0.0f, brakeTrigger_ = 0.0f;
   bool tiltFromKeys_ = false;
+  int lastPad_ = -1;  // the pad the player last drove or pressed with
   float tilt_ = 0.0f;
 };
 

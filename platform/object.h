@@ -249,6 +249,9 @@ class Behaviour : public Component {
   // missing or broken file): the running scene stays, and a screen that put
   // up a loading overlay for it takes the overlay down here.
   virtual void OnSceneLoadFailed(std::string_view /*scene*/) {}
+  // The player is away: the window was minimised or lost focus, or the
+  // gamepad being played with was unplugged. A screen with a clock pauses.
+  virtual void OnPlayerAway() {}
 
   // Runs `method` of this behaviour after `seconds` of scaled game time.
   // Dropped when the behaviour is destroyed; goes on while it is disabled.

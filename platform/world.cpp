@@ -114,7 +114,7 @@ void World::Frame(float realSeconds) {
       b->LateUpdate();
     }
   }
-  if (renderer_) renderer_->Render(*this);         // 7
+  if (renderer_ && !minimised_) renderer_->Render(*this);  // 7
   EndOfFrame();                                    // 8
   inFrame_ = false;
 }
@@ -125,6 +125,16 @@ void World::SceneLoadFailed(std::string_view scene) {
     if (b && b->enableCalled_ && !b->owner_->destroyed_) {
       detail::CallerScope as(*b, "OnSceneLoadFailed");
       b->OnSceneLoadFailed(scene);
+    }
+  }
+}
+
+void World::PlayerAway() {
+  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->enableCalled_ && !b->owner_->destroyed_) {
+      detail::CallerScope as(*b, "OnPlayerAway");
+      b->OnPlayerAway();
     }
   }
 }

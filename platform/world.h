@@ -170,6 +170,8 @@ class World {
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
   // Tells every active behaviour that a scene change failed (Scenes calls it).
   void SceneLoadFailed(std::string_view scene);
+  // Tells every active behaviour that the player is away (the input router calls it).
+  void PlayerAway();
   // Moves a root object into the scene that survives scene changes.
   void DontDestroyOnLoad(GameObject* object);
 
@@ -212,6 +214,9 @@ class World {
   uint32_t seed() const { return seed_; }
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // While the window is minimised no frame is drawn (nobody would see it).
+  void SetMinimised(bool minimised) { minimised_ = minimised; }
+  bool minimised() const { return minimised_; }
 
  private:
   friend class GameObject;
@@ -256,6 +261,7 @@ class World {
   uint32_t seed_;
   std::mt19937 rng_;
   bool quitRequested_ = false;
+  bool minimised_ = false;
   bool saveWarned_ = false;  // the player was told the profile cannot be saved
 
   std::unique_ptr<ProfileStore> store_;

@@ -123,10 +123,8 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
   sky::ProfileStore& prefs = w.store();
   const std::string& name = btn->name;
   if (name == "Paus") {
-    w.time().timeScale = 0.0f;
+    ShowPausePanel();
     if (AdsOn(w)) Sequence(w, AdSequenceId::Garage);
-    w.audio().SetPaused(true);
-    SetShown(pausPanel, true);
   } else if (name == "Resume") {
     w.time().timeScale = 1.0f;
     w.audio().SetPaused(false);
@@ -148,6 +146,17 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
     prefs.SetInt("CarControl", 3);
     ShowControls(3, true);
   }
+}
+
+void freeMode::ShowPausePanel() {
+  world().time().timeScale = 0.0f;
+  world().audio().SetPaused(true);
+  SetShown(pausPanel, true);
+}
+
+void freeMode::OnPlayerAway() {
+  if (!world().Find("Paus") || (pausPanel && pausPanel->activeInHierarchy())) return;
+  ShowPausePanel();
 }
 
 void freeMode::girlOk() {

@@ -43,6 +43,8 @@ class freeMode : public sky::Behaviour {
 
   void Start() override;
   void Update() override;
+  // Pauses the drive (without the pause button's advert) when the player goes.
+  void OnPlayerAway() override;
 
   void ChangeSkyboxes();
   void carControl();
@@ -60,6 +62,8 @@ class freeMode : public sky::Behaviour {
   static void Describe(sky::ClassInfo<freeMode>& c);
 
  private:
+  // The pause panel up and the clock and sound stopped.
+  void ShowPausePanel();
   void StartCountdown();
   void PlaceGift();
   void ShowTotals();

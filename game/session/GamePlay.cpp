@@ -641,13 +641,30 @@ void GamePlay::showStarSprite_3() {
 // --- pause, fail, revive ---------------------------------------------------------------
 
 void GamePlay::PauseDelay() {
-  SetShown(loading, false);
   btnClickSound();
+  ShowPausePanel();
+  PanelAdverts();
+}
+
+void GamePlay::ShowPausePanel() {
+  SetShown(loading, false);
   world().audio().SetPaused(true);
   SetShown(pausPanel, true);
   upperBarEnabler();
   world().time().timeScale = 0.0f;
-  PanelAdverts();
+}
+
+void GamePlay::OnPlayerAway() {
+  const auto shown = [](const sky::Ref<sky::GameObject>& o) { return o && o->activeInHierarchy(); };
+  // Only while the pause button is there to press: not over a panel, the
+  // finish or a fall, nor during the intro.
+  const sky::GameObject* paus = world().Find("Paus");
+  if (!paus || isWin || shown(pausPanel) || shown(failPanel) || shown(completePanel)) return;
+  // The pause overlay already up is cut short; any other overlay is on its way elsewhere.
+  if (shown(loading) && LoadingScript::Loading_Index != 2) return;
+  CancelInvoke(&GamePlay::PauseDelay);
+  LoadingScript::Loading_Index = 2;
+  ShowPausePanel();
 }
 
 void GamePlay::Fail() { Invoke(&GamePlay::FailDelay, 3.0f); }

@@ -73,6 +73,9 @@ class GamePlay : public sky::Behaviour {
 
   void Start() override;
   void OnSceneLoadFailed(std::string_view scene) override;
+  // A level being driven pauses at once, without the overlay's wait or an
+  // advert nobody is there to see.
+  void OnPlayerAway() override;
   void Update() override;
 
   // --- level start (steps of Start) ----------------------------------------------
@@ -108,6 +111,8 @@ class GamePlay : public sky::Behaviour {
 
   // --- pause, fail, revive ----------------------------------------------------------
   void PauseDelay();
+  // The pause panel up and the clock and sound stopped.
+  void ShowPausePanel();
   void Fail();
   void FailDelay();
   void ReviveReward();

@@ -32,13 +32,14 @@ void UseHeadlessDrivers() {
   if (!SDL_WasInit(SDL_INIT_AUDIO)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
-TEST(DeviceWindow, OpensDrawsAndPausesSoundWhileUnfocused) {
+TEST(DeviceWindow, OpensDrawsPausesSoundWhileUnfocusedAndDrawsNothingMinimised) {
   UseHeadlessDrivers();
   auto world = skytest::MakeWorld();
   sky::device::DeviceOptions options;
   options.window.size = {640, 360};
-  auto device = sky::device::Device::Open(*world, options);
-  if (!device) GTEST_SKIP() << "SDL cannot open even an offscreen window here (see the log)";
+  std::string why;
+  auto device = sky::device::Device::Open(*world, options, why);
+  if (!device) GTEST_SKIP() << "SDL cannot open even an offscreen window here: " << why;
   ASSERT_TRUE(device->renderer().ok());
   ASSERT_TRUE(world->scenes().LoadNow("Splash"));
   skytest::RunFor(*world, 0.5);
@@ -47,7 +48,6 @@ TEST(DeviceWindow, OpensDrawsAndPausesSoundWhileUnfocused) {
   ASSERT_EQ(device->Screenshot(shot), "");
   std::vector<uint8_t> rgba;
   glm::ivec2 size;
-  std::string why;
   ASSERT_TRUE(sky::device::ReadPng(shot, rgba, size, why)) << why;
   EXPECT_EQ(size, device->window().drawableSize());
 
@@ -70,6 +70,20 @@ TEST(DeviceWindow, OpensDrawsAndPausesSoundWhileUnfocused) {
   SDL_PushEvent(&e);
   world->Frame(1.0f / 60.0f);
   EXPECT_TRUE(world->audio().paused());
+
+  // Minimised: no frame is drawn until the window is back.
+  const int drawn = device->renderer().framesDrawn();
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  SDL_PushEvent(&e);
+  world->Frame(1.0f / 60.0f);
+  world->Frame(1.0f / 60.0f);
+  EXPECT_TRUE(world->minimised());
+  EXPECT_EQ(device->renderer().framesDrawn(), drawn);
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  SDL_PushEvent(&e);
+  world->Frame(1.0f / 60.0f);
+  EXPECT_FALSE(world->minimised());
+  EXPECT_EQ(device->renderer().framesDrawn(), drawn + 1);
 
   device.reset();
   world->Frame(1.0f / 60.0f);  // the world runs on without its device

@@ -1,0 +1,12 @@
+// Errors from the X server go through the game's log instead of Xlib's
+// default handlers, which print a request dump and end the process (a GL
+// driver that cannot start would take the game down with no word of ours).
+#pragma once
+
+namespace sky::device {
+
+// Installs the handlers once, before SDL opens the display (SDL's own handler
+// passes on to the one it finds). Nothing where the game is built without X.
+void InstallX11ErrorHandlers();
+
+}  // namespace sky::device
