@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/session/GamePlay.h"
-#include "game/session/freeMode.h"
+#include "game/freeroam/freeMode.h"
 #include "game/startup/LoadingScript.h"
 #include "platform/audio.h"
 #include "platform/input_router.h"
