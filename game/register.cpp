@@ -34,6 +34,7 @@
 #include "game/session/CarEffects.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/ControlHint.h"
+#include "game/session/TouchControlsSwitch.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/FallCatcher.h"
 #include "game/session/GamePlay.h"
@@ -122,6 +123,7 @@ void RegisterGameClasses() {
   r.Add<BestRun>("BestRun");
   r.Add<Recover>("Recover");
   r.Add<ControlHint>("ControlHint");
+  r.Add<TouchControlsSwitch>("TouchControlsSwitch");
   r.Add<SceneCameraRotator>("SceneCameraRotator");
   r.Add<Rotator>("Rotator");
   r.Add<HurdleMover>("HurdleMover");

@@ -198,6 +198,28 @@ bool UiNode::hitTarget() const {
   return (image && image->raycastTarget) || button || slider || events || picker;
 }
 
+ScreenRect PlacedRect(const GameObject& object, glm::vec2 screen) {
+  // Laid out from the outermost canvas down, as the layout does (a nested
+  // canvas is placed by its own rect).
+  std::vector<const GameObject*> chain;
+  for (const GameObject* o = &object; o;) {
+    chain.push_back(o);
+    const Transform* parent = o->transform().parent();
+    o = parent ? &parent->gameObject() : nullptr;
+  }
+  size_t root = chain.size();
+  for (size_t i = 0; i < chain.size(); ++i)
+    if (chain[i]->GetComponent<Canvas>()) root = i;
+  ScreenRect rect{{0.0f, 0.0f}, screen};
+  if (root < chain.size()) {
+    const float scale =
+        CanvasScale(chain[root]->GetComponent<Canvas>()->referenceResolution, screen);
+    for (size_t i = root; i-- > 0;)
+      if (const Rect* r = chain[i]->GetComponent<Rect>()) rect = ChildRect(rect, *r, scale);
+  }
+  return rect;
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 

@@ -484,19 +484,16 @@ def build_scene():
     objs.append({"name": "HUD",
                  "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 1}, full()],
                  "children": hud})
-    objs.append({"name": "Controls", "tag": "DrivingControls",
-                 "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, full()],
-                 "children": [
-                     pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
-                     pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp",
-                             oid="rightbtn"),
-                     steering_wheel(),
-                     pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED),
-                     pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
-                     # Back on the nearest road (R, gamepad Y), as after a fall; where a level has it,
-                     # clear of the nitro gauge on the shortest screens.
-                     button("Recover", "RECOVER", (322, 282), (124, 76), (0, 0), WHITE, caption_size=22,
-                            wiring=[{"target": "#recover", "method": "Press"}], oid="recoverbtn")]})
+    objs.append(driving_controls(
+        [pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
+         pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp", oid="rightbtn"),
+         steering_wheel(),
+         pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED),
+         pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN)],
+        # Back on the nearest road (R, gamepad Y), as after a fall; where a level has it,
+        # clear of the nitro gauge on the shortest screens.
+        [button("Recover", "RECOVER", (322, 282), (124, 76), (0, 0), WHITE, caption_size=22,
+                wiring=[{"target": "#recover", "method": "Press"}], oid="recoverbtn")]))
     # The recover and restart keys.
     objs.append({"id": "recover", "name": "Recover",
                  "components": [{"type": "Recover", "button": "#recoverbtn", "restartButton": "#restart"}]})

@@ -85,6 +85,17 @@ def pointer(name, caption, pos, size, amin, down, up, color=SKY, caption_size=44
                   [ui.obj("Caption", [full(), text(caption, caption_size)])], id=oid)
 
 
+def driving_controls(touch, others):
+    """The driving controls' canvas (hidden during the intro): the touch group of pedals,
+    arrows and wheel, which hides for a player who drives with keys or a gamepad (and so
+    does the nitro button's disc, "#nos"), and `others`, always there."""
+    return {"name": "Controls", "tag": "DrivingControls",
+            "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, full(),
+                           {"type": "TouchControlsSwitch", "controls": "#touchcontrols", "nos": "#nos"}],
+            "children": [{"id": "touchcontrols", "name": "Touch", "components": [full()], "children": touch}]
+            + others}
+
+
 def car_effects():
     """The effects that answer the driver: after the driving camera, so its nod lands on the placed camera."""
     return {"name": "CarEffects",
