@@ -109,6 +109,15 @@ void SdlInput::Poll(World& world) {
   }
   world.input().screenSize = glm::vec2(screenPixels_);
   if (!subsystems_) return;
+  // On a touch screen the on-screen controls stay (a finger also says there is one).
+  if (!touchScreenChecked_) {
+#ifdef __ANDROID__
+    world.input().touchControls().SetTouchScreen(true);
+#else
+    world.input().touchControls().SetTouchScreen(SDL_GetNumTouchDevices() > 0);
+#endif
+    touchScreenChecked_ = true;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(world, e);
   if (accel_) {
@@ -118,6 +127,13 @@ void SdlInput::Poll(World& world) {
   } else {
     world.inputRouter().TiltFromKeys();
   }
+}
+
+std::string SdlInput::SdlKeyLayout::Label(Scancode key) const {
+  const SDL_Keycode code = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(key));
+  if (code == SDLK_UNKNOWN) return {};
+  const char* name = SDL_GetKeyName(code);
+  return name ? name : "";
 }
 
 void SdlInput::SetTextEntry(bool on) {
@@ -274,6 +290,7 @@ void SdlInput::FingerEvent(World& world, const SDL_TouchFingerEvent& finger) {
         std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }))
       ++id;
     fingers_.push_back(Finger{finger.fingerId, id});
+    world.input().touchControls().SetTouchScreen(true);
     world.inputRouter().PointerDown(world, id, at);
     return;
   }

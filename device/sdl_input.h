@@ -15,6 +15,7 @@
 
 #include "platform/input.h"
 #include "platform/input_events.h"
+#include "platform/key_names.h"
 #include "platform/world.h"
 
 namespace sky::device {
@@ -39,6 +40,7 @@ class SdlInput : public InputSource {
   bool textEntryActive() const override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
+  const KeyLayout* keyLayout() const override { return &layout_; }
   size_t controllerCount() const { return controllers_.size(); }
   bool hasAccelerometer() const { return accel_ != nullptr; }
 
@@ -56,12 +58,20 @@ class SdlInput : public InputSource {
   glm::vec2 YUp(glm::vec2 p) const { return {p.x, float(screenPixels_.y) - p.y}; }
   void FocusChanged(World& world, bool focused);
 
+  // The labels of the keys in the player's layout, as SDL reads the system's keymap.
+  class SdlKeyLayout : public KeyLayout {
+   public:
+    std::string Label(Scancode key) const override;
+  };
+
   WindowSurface* window_;
+  SdlKeyLayout layout_;
   glm::ivec2 screen_{1280, 720};
   glm::ivec2 screenPixels_{1280, 720};
   glm::vec2 pointScale_{1.0f};
   std::function<void(bool)> onFocus_;
   bool textEntry_ = false;  // started here
+  bool touchScreenChecked_ = false;
 
   bool mouseHeld_ = false;
   struct Finger {

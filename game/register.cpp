@@ -38,6 +38,7 @@
 #include "game/session/CarEffects.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/ControlHint.h"
+#include "game/session/TouchControlsSwitch.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/GamePlay.h"
 #include "game/session/LightBehaviorAuto.h"
@@ -123,6 +124,7 @@ void RegisterGameClasses() {
   r.Add<BestRun>("BestRun");
   r.Add<Recover>("Recover");
   r.Add<ControlHint>("ControlHint");
+  r.Add<TouchControlsSwitch>("TouchControlsSwitch");
   r.Add<SceneCameraRotator>("SceneCameraRotator");
   r.Add<Rotator>("Rotator");
   r.Add<HurdleMover>("HurdleMover");

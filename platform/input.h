@@ -10,6 +10,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/touch_controls.h"
+
 namespace sky {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -44,6 +46,9 @@ class Input {
   glm::vec2 screenSize{1280.0f, 720.0f};
   // Set by the input router on each press of a key, a button, a mouse button or a finger.
   InputDevice lastDevice = InputDevice::Pointer;
+  // The on-screen driving controls shown or not; kept from level to level.
+  TouchControls& touchControls() { return touchControls_; }
+  const TouchControls& touchControls() const { return touchControls_; }
 
   bool GetKey(Key k) const { return keys_[static_cast<int>(k)]; }
   bool GetKeyDown(Key k) const { return down_[static_cast<int>(k)]; }
@@ -61,6 +66,7 @@ class Input {
   float GetAxis(const std::string& name) const;
 
  private:
+  TouchControls touchControls_;
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
   std::array<bool, static_cast<int>(Key::Count)> down_{};
   std::vector<std::pair<Key, bool>> queued_;

@@ -69,6 +69,12 @@ Scancode FirstScancodeOf(Key key) {
   return Scancode::Unknown;
 }
 
+void ScancodesOf(Key key, std::vector<Scancode>& out) {
+  out.clear();
+  for (const auto& [code, k] : kKeyBindings)
+    if (k == key) out.push_back(code);
+}
+
 void KeysOf(PadButton button, std::vector<Key>& out) {
   out.clear();
   for (const auto& [b, k] : kPadBindings)

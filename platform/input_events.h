@@ -86,6 +86,8 @@ struct InputEvent {
 std::optional<Key> KeyOf(Scancode key);
 // The first physical key bound to a game key (what the harness presses).
 Scancode FirstScancodeOf(Key key);
+// Every physical key bound to a game key, in the table's order.
+void ScancodesOf(Key key, std::vector<Scancode>& out);
 // The game keys a pad button holds (A is the nitro and Confirm at once).
 void KeysOf(PadButton button, std::vector<Key>& out);
 

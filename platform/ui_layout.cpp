@@ -226,6 +226,30 @@ bool UiNode::hitTarget() const {
   return (image && image->raycastTarget) || button || slider || events || picker;
 }
 
+ScreenRect PlacedRect(const GameObject& object, glm::vec2 screen) {
+  // Laid out from the outermost canvas down, as the layout does (a nested
+  // canvas is placed by its own rect).
+  std::vector<const GameObject*> chain;
+  for (const GameObject* o = &object; o;) {
+    chain.push_back(o);
+    const Transform* parent = o->transform().parent();
+    o = parent ? &parent->gameObject() : nullptr;
+  }
+  size_t root = chain.size();
+  for (size_t i = 0; i < chain.size(); ++i)
+    if (chain[i]->GetComponent<Canvas>()) root = i;
+  ScreenRect rect{{0.0f, 0.0f}, screen};
+  if (root < chain.size()) {
+    // The canvas's safe area and scale, as UiLayout::Visit lays its children out.
+    const CanvasFrame frame =
+        CanvasFrameOf(chain[root]->GetComponent<Canvas>()->referenceResolution, screen);
+    rect = frame.safe;
+    for (size_t i = root; i-- > 0;)
+      if (const Rect* r = chain[i]->GetComponent<Rect>()) rect = ChildRect(rect, *r, frame.scale);
+  }
+  return rect;
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 
@@ -524,21 +548,33 @@ bool UiPointerRouter::MoveFocus(const UiLayout& layout, Direction d) {
   };
   float best = std::numeric_limits<float>::max();
   float bestCentres = best;
+  bool bestInLine = false;
   int pick = -1;
   for (int k = 0; k < count; ++k) {
     if (k == current) continue;
     const ScreenRect& to = nodes[size_t(reachable_[size_t(k)])].rect;
     const glm::vec2 delta = to.center() - from.center();
     if (sign * (horizontal ? delta.x : delta.y) < 1.0f) continue;
-    // The nearest button that way, edge to edge; one lined up with this one
-    // beats one nearer but off to the side.
+    // The nearest button that way, edge to edge; one in line with this one
+    // (overlapping it across the move) beats any off to the side, so Right
+    // from a corner tile goes along its row, not to the button just above it.
     const float along = horizontal ? gap(from.min.x, from.max.x, to.min.x, to.max.x)
                                    : gap(from.min.y, from.max.y, to.min.y, to.max.y);
     const float across = horizontal ? gap(from.min.y, from.max.y, to.min.y, to.max.y)
                                     : gap(from.min.x, from.max.x, to.min.x, to.max.x);
+    const bool inLine = across == 0.0f;
     const float score = along + 2.0f * across;
     const float centres = glm::dot(delta, delta);
-    if (score < best || (score == best && centres < bestCentres)) {
+    if (inLine != bestInLine) {
+      if (inLine) {
+        best = score;
+        bestCentres = centres;
+        bestInLine = true;
+        pick = k;
+      }
+      continue;
+    }
+    if (pick < 0 || score < best || (score == best && centres < bestCentres)) {
       best = score;
       bestCentres = centres;
       pick = k;

@@ -60,6 +60,11 @@ float CanvasScale(glm::vec2 referenceResolution, glm::vec2 screenSize);
 // child's anchors, pivot, size and anchored position (canvas units, y up).
 ScreenRect ChildRect(const ScreenRect& parent, const Rect& rect, float scale);
 
+// Where `object` lands on a screen of that size by its rect and its parents'
+// up to their canvas, whether or not it is active now. An object under no
+// canvas covers the screen.
+ScreenRect PlacedRect(const GameObject& object, glm::vec2 screenSize);
+
 // A font's measures at a pixel size, as the text drawing uses them. The device
 // layer answers from the real font; a layout check can run on the same answers
 // with no window.

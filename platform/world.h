@@ -49,6 +49,7 @@ class LocalNativeDialogs;
 class NativeDialogs;
 class BackKey;
 class InputRouter;
+class KeyLayout;
 class Input;
 class Notices;
 class PhysicsWorld;
@@ -96,6 +97,8 @@ class InputSource {
   virtual bool textEntryActive() const { return false; }
   virtual std::string ClipboardText() { return {}; }
   virtual void SetClipboardText(const std::string& /*text*/) {}
+  // The player's keyboard layout, for the names hints give keys; null: the US one.
+  virtual const KeyLayout* keyLayout() const { return nullptr; }
 };
 
 struct WorldOptions {

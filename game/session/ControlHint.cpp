@@ -1,6 +1,7 @@
 #include "game/session/ControlHint.h"
 
 #include "platform/input.h"
+#include "platform/key_names.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -8,26 +9,31 @@ namespace skyramp {
 void ControlHint::Refresh() {
   sky::Text* t = text.get();
   if (!t) return;
+  const sky::Input& in = world().input();
+  const bool pad = in.lastDevice == sky::InputDevice::Gamepad;
   const std::string* want = &touch;
-  switch (world().input().lastDevice) {
-    case sky::InputDevice::Keyboard:
-      want = &keyboard;
-      break;
-    case sky::InputDevice::Gamepad:
-      want = &gamepad;
-      break;
-    case sky::InputDevice::Pointer:
-      break;
+  if (!in.touchControls().shown()) {
+    // No on-screen control to name, whatever was pressed last.
+    want = pad ? &gamepadAlone : &keyboardAlone;
+    if (want->empty()) want = pad ? &gamepad : &keyboard;
+  } else if (in.lastDevice == sky::InputDevice::Keyboard) {
+    want = &keyboard;
+  } else if (pad) {
+    want = &gamepad;
   }
   if (want->empty()) want = &touch;
-  if (t->text != *want) t->text = *want;
+  const sky::InputSource* source = world().inputSource();
+  const std::string shown = sky::NameKeys(*want, source ? source->keyLayout() : nullptr);
+  if (t->text != shown) t->text = shown;
 }
 
 void ControlHint::Describe(sky::ClassInfo<ControlHint>& c) {
   c.field("text", &ControlHint::text)
       .field("touch", &ControlHint::touch)
       .field("keyboard", &ControlHint::keyboard)
-      .field("gamepad", &ControlHint::gamepad);
+      .field("gamepad", &ControlHint::gamepad)
+      .field("keyboardAlone", &ControlHint::keyboardAlone)
+      .field("gamepadAlone", &ControlHint::gamepadAlone);
 }
 
 }  // namespace skyramp

@@ -1,6 +1,8 @@
 // A hint of the guided first run that names the player's own controls: the
 // on-screen button for touch and mouse players, the key or the gamepad
-// button for those who last used a keyboard or a gamepad.
+// button for those who last used a keyboard or a gamepad, and the keys or
+// buttons alone once the on-screen controls are hidden. "{Up}", "{Boost}"...
+// in a text name the keys bound to that game key in the player's layout.
 #pragma once
 
 #include <string>
@@ -14,9 +16,11 @@ namespace skyramp {
 class ControlHint : public sky::Behaviour {
  public:
   sky::Ref<sky::Text> text;
-  std::string touch;     // "Hold GAS to drive!"
-  std::string keyboard;  // "Hold GAS or W / Up to drive!"
-  std::string gamepad;   // "Hold GAS or RT to drive!"
+  std::string touch;          // "Hold GAS to drive!"
+  std::string keyboard;       // "Hold GAS or {Up} to drive!"
+  std::string gamepad;        // "Hold GAS or RT to drive!"
+  std::string keyboardAlone;  // "Hold {Up} to drive!"; empty: `keyboard`
+  std::string gamepadAlone;   // "Hold RT to drive!"; empty: `gamepad`
 
   void OnEnable() override { Refresh(); }
   void Update() override { Refresh(); }

@@ -105,7 +105,7 @@ TEST_F(FreeRoamContent, HoldsWhatADrivingSceneNeeds) {
   for (const auto* list : {&fm->coins, &fm->stars, &fm->scors}) EXPECT_GE(list->size(), 3u);
   // No fail in free roam: no volume here is a level's fall zone.
   EXPECT_EQ(world->FindWithTag("gameover"), nullptr);
-  for (const char* path : {"Controls/Left", "Controls/Right", "Controls/Brake", "Controls/Gas", "HUD/Paus",
+  for (const char* path : {"Controls/Touch/Left", "Controls/Touch/Right", "Controls/Touch/Brake", "Controls/Touch/Gas", "HUD/Paus",
                            "HUD/Tilday", "HUD/Steering", "HUD/LRbtn", "HUD/CoinBox", "HUD/StarBox",
                            "HUD/ScoreBox", "HUD/GiftClock/Time"})
     EXPECT_NE(skytest::FindAny(*world, path), nullptr) << path;

@@ -133,8 +133,8 @@ TEST_F(FreeRoam, ControlTypeFromTheProfile) {
     EXPECT_EQ(Shown(*world, "HUD/LRbtn"), c.lr);
     EXPECT_EQ(world->physics().steering().useAccelerometer, c.tilt);
     EXPECT_EQ(world->physics().steering().useSteeringWheel, c.wheel);
-    EXPECT_EQ(Shown(*world, "Controls/SteeringWheel/Wheel"), c.wheel);
-    EXPECT_EQ(Shown(*world, "Controls/Left"), !c.wheel);
+    EXPECT_EQ(Shown(*world, "Controls/Touch/SteeringWheel/Wheel"), c.wheel);
+    EXPECT_EQ(Shown(*world, "Controls/Touch/Left"), !c.wheel);
   }
 }
 
@@ -159,8 +159,8 @@ TEST_F(FreeRoam, TiltAndButtonsSwitchTheControlType) {
   EXPECT_EQ(world->store().GetInt("CarControl"), 3);
   EXPECT_FALSE(Shown(*world, "HUD/Steering"));
   EXPECT_TRUE(world->physics().steering().useSteeringWheel);
-  EXPECT_TRUE(Shown(*world, "Controls/SteeringWheel/Wheel"));
-  EXPECT_FALSE(Shown(*world, "Controls/Left"));
+  EXPECT_TRUE(Shown(*world, "Controls/Touch/SteeringWheel/Wheel"));
+  EXPECT_FALSE(Shown(*world, "Controls/Touch/Left"));
 }
 
 TEST(FreeRoamCountdown, RoundsTheWholeTimerThenSplitsIt) {

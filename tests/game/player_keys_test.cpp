@@ -595,7 +595,7 @@ TEST_F(LevelKeys, SpaceDoesNothingWhereTheNosButtonCannotBePressed) {
 // From the top of the rim a quarter turn round to the right, held there;
 // returns the wheel's centre.
 glm::vec2 TurnWheelQuarterRight(Device& device) {
-  const glm::vec2 c = device.Centre("Controls/SteeringWheel/Wheel");
+  const glm::vec2 c = device.Centre("Controls/Touch/SteeringWheel/Wheel");
   device.Mouse(SDL_MOUSEBUTTONDOWN, c + glm::vec2(0, -90));
   device.world.Frame(1.0f / 60.0f);
   for (int k = 1; k <= 6; ++k) {
@@ -608,13 +608,13 @@ glm::vec2 TurnWheelQuarterRight(Device& device) {
 
 TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
   Start(16, 3);
-  ASSERT_TRUE(Shown("Controls/SteeringWheel/Wheel"));
-  EXPECT_FALSE(Shown("Controls/Left"));
-  EXPECT_FALSE(Shown("Controls/Right"));
-  auto* wheel =
-      skytest::FindAny(*world, "Controls/SteeringWheel")->GetComponent<sky::SteeringWheelControl>();
-  auto* knob =
-      skytest::FindAny(*world, "Controls/SteeringWheel/Wheel/Knob0")->GetComponent<sky::Rect>();
+  ASSERT_TRUE(Shown("Controls/Touch/SteeringWheel/Wheel"));
+  EXPECT_FALSE(Shown("Controls/Touch/Left"));
+  EXPECT_FALSE(Shown("Controls/Touch/Right"));
+  auto* wheel = skytest::FindAny(*world, "Controls/Touch/SteeringWheel")
+                    ->GetComponent<sky::SteeringWheelControl>();
+  auto* knob = skytest::FindAny(*world, "Controls/Touch/SteeringWheel/Wheel/Knob0")
+                   ->GetComponent<sky::Rect>();
   const glm::vec2 c = TurnWheelQuarterRight(*device);
   EXPECT_NEAR(wheel->angle(), 90.0f, 3.0f);
   EXPECT_NEAR(racer().steeringWheel, 90.0f / 135.0f, 0.03f);
@@ -631,8 +631,8 @@ TEST_F(LevelKeys, TheWheelTurnsTheCarByDragAndSpringsBack) {
   Press("Tilday");
   Press("LRbtn");
   Frames(1);
-  EXPECT_FALSE(Shown("Controls/SteeringWheel/Wheel"));
-  EXPECT_TRUE(Shown("Controls/Left"));
+  EXPECT_FALSE(Shown("Controls/Touch/SteeringWheel/Wheel"));
+  EXPECT_TRUE(Shown("Controls/Touch/Left"));
 }
 
 // Free roam after a level left in the wheel mode, and after its own WHEEL
@@ -646,8 +646,8 @@ TEST_F(LevelKeys, InFreeRoamTheWheelModeSteersByTheWheel) {
     Frames(2);
     if (!fromLevel) Press("HUD/Steering");
     Frames(1);
-    ASSERT_TRUE(Shown("Controls/SteeringWheel/Wheel"));
-    EXPECT_FALSE(Shown("Controls/Left"));
+    ASSERT_TRUE(Shown("Controls/Touch/SteeringWheel/Wheel"));
+    EXPECT_FALSE(Shown("Controls/Touch/Left"));
     const glm::vec2 c = TurnWheelQuarterRight(*device);
     Run(0.3);
     auto* car = world->FindWithTag("Player")->GetComponent<sky::VehicleController>();
@@ -691,28 +691,99 @@ TEST_F(LevelKeys, TheFirstHintStillShowsWhenTheThrottleIsHeldThroughTheIntro) {
   EXPECT_EQ(world->time().timeScale, 1.0f);
 }
 
-TEST_F(LevelKeys, AFreshThrottleEndsTheHintAtOnceAndTheHintNamesTheControlsLastUsed) {
+// The on-screen controls and the first driving hint by the last input: drawn
+// until the player drives with the pad or the keyboard, then hidden (the hint
+// names the buttons or keys alone) until a click on where they were; a click
+// anywhere else leaves them hidden.
+TEST_F(LevelKeys, DrivingWithAPadOrKeysHidesTheTouchControlsUntilAClickOnThem) {
   Start(6, 0, true);
   Run(3.1);
   ASSERT_TRUE(Shown("Panels/TutPanel0"));
   const auto text = [&] { return menutest::TextOf(*world, "Panels/TutPanel0/Hint"); };
+  const glm::vec2 gas = device->Centre("Controls/Touch/Gas");
+  auto* nos = skytest::FindAny(*world, "HUD/NOS")->GetComponent<sky::Image>();
+  const float nosAlpha = nos->color.a;
   EXPECT_EQ(text(), "Hold GAS to drive!");
-  device->Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-  device->Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
-  Frames(2);
-  EXPECT_EQ(text(), "Hold GAS or RT to drive!");
-  device->Tap(SDL_SCANCODE_LEFT);
-  Frames(1);
-  EXPECT_EQ(text(), "Hold GAS or W / Up to drive!");
-  device->Mouse(SDL_MOUSEBUTTONDOWN, {640, 300});
-  device->Mouse(SDL_MOUSEBUTTONUP, {640, 300});
-  Frames(2);
-  EXPECT_EQ(text(), "Hold GAS to drive!");
+  struct Step {
+    std::function<void()> input;
+    bool shown;
+    const char* hint;
+  };
+  const std::vector<Step> steps = {
+      {[&] { device->Tap(SDL_SCANCODE_TAB); }, true, "Hold GAS or W / Up to drive!"},  // no driving
+      {[&] {
+         device->Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+         device->Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+       },
+       false, "Hold RT to drive!"},
+      {[&] { device->Tap(SDL_SCANCODE_LEFT); }, false, "Hold W / Up to drive!"},
+      {[&] {
+         device->Mouse(SDL_MOUSEBUTTONDOWN, {640, 300});
+         device->Mouse(SDL_MOUSEBUTTONUP, {640, 300});
+       },
+       false, "Hold W / Up to drive!"},
+      {[&] {
+         device->Mouse(SDL_MOUSEBUTTONDOWN, gas);
+         device->Mouse(SDL_MOUSEBUTTONUP, gas);
+       },
+       true, "Hold GAS to drive!"},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    steps[i].input();
+    Frames(2);
+    EXPECT_EQ(Shown("Controls/Touch/Gas"), steps[i].shown);
+    EXPECT_EQ(Shown("Controls/Touch/Left"), steps[i].shown);
+    EXPECT_EQ(nos->color.a, steps[i].shown ? nosAlpha : 0.0f) << "the nitro disc";
+    EXPECT_TRUE(Shown("Controls/Recover")) << "R presses it: it stays";
+    EXPECT_EQ(text(), steps[i].hint);
+  }
   device->Key(SDL_SCANCODE_UP, true);
   Frames(3);
   EXPECT_FALSE(Shown("Panels/TutPanel0"));
   EXPECT_EQ(prefs().GetInt("TutStates"), 7);
   device->Key(SDL_SCANCODE_UP, false);
+}
+
+// Hidden, they stay hidden in the next level and in free roam; on a touch
+// screen driving with keys leaves them.
+TEST_F(LevelKeys, HiddenTouchControlsStayHiddenInTheNextScenesAndStayOnATouchScreen) {
+  for (const bool touchScreen : {false, true}) {
+    SCOPED_TRACE(touchScreen ? "touch screen" : "desktop");
+    SetUp();
+    Start(16);
+    world->input().touchControls().SetTouchScreen(touchScreen);
+    device->Key(SDL_SCANCODE_W, true);
+    Frames(2);
+    device->Key(SDL_SCANCODE_W, false);
+    Frames(1);
+    EXPECT_EQ(Shown("Controls/Touch"), touchScreen);
+    for (const char* scene : {"ImpossibleStunts", "FreeMode"}) {
+      ASSERT_TRUE(world->scenes().LoadNow(scene));
+      world->input().touchControls().SetTouchScreen(touchScreen);
+      Run(4.0);  // past the intro
+      EXPECT_EQ(Shown("Controls/Touch"), touchScreen) << scene;
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
+// A pedal held by the mouse while a key drives is not hidden from under the
+// pointer (its release would be lost and the gas stay on).
+TEST_F(LevelKeys, APedalHeldWhenAKeyDrivesHidesOnlyOnceLetGo) {
+  Start(16);
+  const glm::vec2 gas = device->Centre("Controls/Touch/Gas");
+  device->Mouse(SDL_MOUSEBUTTONDOWN, gas);
+  Frames(1);
+  ASSERT_EQ(racer().gas, 1.0f);
+  device->Tap(SDL_SCANCODE_LEFT);
+  Frames(1);
+  EXPECT_TRUE(Shown("Controls/Touch/Gas"));
+  device->Mouse(SDL_MOUSEBUTTONUP, gas);
+  Frames(2);
+  EXPECT_EQ(racer().gas, 0.0f);
+  EXPECT_FALSE(Shown("Controls/Touch/Gas"));
 }
 
 }  // namespace

@@ -517,7 +517,7 @@ TEST_F(Session, GuidedFirstRunFromTheFirstDrivingHintToNext) {
   racer->gas = 0.05f;
   Run(0.5);
   EXPECT_EQ(prefs().GetInt("TutStates"), 6);
-  FindAny(*world, "Controls/Gas")->GetComponent<sky::PointerEvents>()->PointerDown();
+  FindAny(*world, "Controls/Touch/Gas")->GetComponent<sky::PointerEvents>()->PointerDown();
   Run(0.2);
   EXPECT_EQ(prefs().GetInt("TutStates"), 7);
   EXPECT_FALSE(Shown("Panels/TutPanel0"));

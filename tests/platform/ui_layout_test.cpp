@@ -253,6 +253,15 @@ TEST_F(UiLayoutTest, AVeryWideWindowKeepsTheUiInTheSafeArea) {
   EXPECT_EQ(NameAt({10, 700}), "Dim");
   Click({5120 - 880 - 10, 10});
   EXPECT_EQ(UiProbe::calls, std::vector<std::string>{"hit Corner"});
+  // Where a hidden widget would land (the touch controls' "tap where they were") is
+  // where the layout puts it once shown: in the safe area too.
+  sky::GameObject* corner = world->Find("C/Dim/Corner");
+  ASSERT_TRUE(corner);
+  const sky::ScreenRect shown = rectOf("Corner");
+  corner->SetActive(false);
+  const sky::ScreenRect placed = sky::PlacedRect(*corner, screen);
+  EXPECT_EQ(placed.min, shown.min);
+  EXPECT_EQ(placed.max, shown.max);
 }
 
 TEST_F(UiLayoutTest, HitTestFindsTheTopmostTarget) {

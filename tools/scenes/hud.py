@@ -86,18 +86,20 @@ def recover_button():
 
 
 def driving_controls(brake_caption_size=44):
-    """The on-screen steering (buttons or the wheel), the pedals and RECOVER, on a canvas of their
-    own under the HUD (a level hides it during its intro)."""
+    """The driving controls' canvas under the HUD (a level hides it during its intro): the touch
+    group of arrows, wheel and pedals, which hides for a player who drives with keys or a gamepad
+    (and so does the nitro button's disc, "#nos"), and RECOVER, always there."""
+    touch = [pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
+             pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp", oid="rightbtn"),
+             steering_wheel(),
+             pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED,
+                     caption_size=brake_caption_size),
+             pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN)]
     return {"name": "Controls", "tag": "DrivingControls",
-            "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, stretch()],
-            "children": [
-                pointer("Left", "<", (110, 110), (170, 170), (0, 0), "LeftDown", "LeftUp", oid="leftbtn"),
-                pointer("Right", ">", (300, 110), (170, 170), (0, 0), "RightDown", "RightUp", oid="rightbtn"),
-                steering_wheel(),
-                pointer("Brake", "BRAKE", (-300, 100), (170, 150), (1, 0), "BrakeDown", "BrakeUp", RED,
-                        caption_size=brake_caption_size),
-                pointer("Gas", "GAS", (-110, 130), (170, 220), (1, 0), "GasDown", "GasUp", GREEN),
-                recover_button()]}
+            "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortOrder": 0}, stretch(),
+                           {"type": "TouchControlsSwitch", "controls": "#touchcontrols", "nos": "#nos"}],
+            "children": [{"id": "touchcontrols", "name": "Touch", "components": [stretch()], "children": touch},
+                         recover_button()]}
 
 
 def nitro_streaks():

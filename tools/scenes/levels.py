@@ -248,10 +248,14 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     tut_texts = ["Hold GAS to drive!", "You got nitro! Hold NOS to boost!",
                  "Tap CLAIM to collect your coins", "Tap NEXT for the next level"]
     # The hints name the keys or the gamepad buttons of a player who uses them (focus starts on CLAIM).
-    tut_controls = [("Hold GAS or W / Up to drive!", "Hold GAS or RT to drive!"),
-                    ("You got nitro! Hold NOS or Space to boost!", "You got nitro! Hold NOS or A to boost!"),
-                    ("Press Enter to collect your coins", "Press A to collect your coins"),
-                    ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level")]
+    # "{Up}" names the keys bound to it in the player's layout ("W / Up", "Z / Up" on AZERTY);
+    # the last two name the keys and buttons alone, once the on-screen controls are hidden.
+    tut_controls = [("Hold GAS or {Up} to drive!", "Hold GAS or RT to drive!",
+                     "Hold {Up} to drive!", "Hold RT to drive!"),
+                    ("You got nitro! Hold NOS or {Boost} to boost!", "You got nitro! Hold NOS or A to boost!",
+                     "You got nitro! Hold {Boost} to boost!", "You got nitro! Hold A to boost!"),
+                    ("Press Enter to collect your coins", "Press A to collect your coins", "", ""),
+                    ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level", "", "")]
     # The driving hints sit top right, under the unlock pop-ups' place and clear of the
     # car and the road ahead (and towards the pedals and the nitro button); the claim
     # and next hints below the complete panel.
@@ -264,8 +268,11 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                  # While a hint shows, the back key does nothing.
                  {"type": "BackKeyBlocker"}]
         if controls:
-            comps.append({"type": "ControlHint", "text": "#tuttext%d" % k, "touch": t,
-                          "keyboard": controls[0], "gamepad": controls[1]})
+            hint = {"type": "ControlHint", "text": "#tuttext%d" % k, "touch": t,
+                    "keyboard": controls[0], "gamepad": controls[1]}
+            if controls[2]:
+                hint.update({"keyboardAlone": controls[2], "gamepadAlone": controls[3]})
+            comps.append(hint)
         tuts.append({"id": "tut%d" % k, "name": "TutPanel%d" % k, "active": False,
                      "components": comps,
                      "children": [{"id": "tuttext%d" % k, "name": "Hint",
