@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // skyramp: reads the command line, opens the profile, builds the World and
 // runs it: a harness script, plain headless frames, or the game in its window.
 #include <atomic>

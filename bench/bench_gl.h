@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the drawing benchmarks share: one offscreen GL surface for the whole
 // run, and the median of a run's frame times.
 #pragma once

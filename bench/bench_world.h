@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game benchmarks share: the classes registered once and quiet logs,
 // and a headless world on the shipped build list with a fixed seed.
 #pragma once

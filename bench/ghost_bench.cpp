@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What racing against the ghost costs, side by side with the same level
 // without it: a headless driving frame of GT level 1 on the autopilot (the
 // recording of this run and the replay of the best run, against a frame with

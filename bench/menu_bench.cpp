@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu costs: the switch from "Main" to "ModeSelection" (the garage's select
 // button) and a headless frame of "Main" in the menu and in the garage.
 //   bench_menu_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true

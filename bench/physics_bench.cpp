@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Physics and vehicle cost per tick for one car driving a 60-piece track,
 // against a bare Bullet raycast vehicle on the same road in the same run, and
 // the time to build that track (geometry, objects, Bullet shapes).

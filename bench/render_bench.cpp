@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the device layer costs: frames of "Main" and of a driving level drawn
 // offscreen at 1280x720 (game step + render, to the GPU's finish), and, from
 // the built game, the time to the first frame shown and the resident memory

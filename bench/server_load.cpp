@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scores server under load, on loopback only: a real skyramp-server
 // process, 200 simulated clients (one keep-alive connection each) posting
 // 20,000 runs with their ghosts and reading top lists between posts; then a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driving session's costs: one frame of GT level 1 with the autopilot at
 // the wheel (logic, physics and the UI layout a window would build), one
 // frame of free roam, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile commits on a real file, as the game does them at the end of a frame.
 // Each commit ends in a full sync, so wall time is what a frame pays.
 // The file lives in a fresh folder under $SKYRAMP_BENCH_DIR (default /tmp),

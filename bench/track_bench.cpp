@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a track: reading the file, working out its shape and building its
 // objects, up to the first frame, for the largest track the reader accepts
 // (every limit at its maximum).

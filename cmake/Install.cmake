@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing the game (`cmake --install`) and packaging it for Debian
 # (`cpack -G DEB`; tools/package does both with the Debian games layout).
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal panel's dim is a plain colour over the whole screen: what it does
 // to everything drawn before it (rgb * keep + add) those draws can do
 // themselves. On a software rasteriser that saves blending the whole screen

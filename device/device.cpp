@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the desktop device with its fallbacks, frame pacing, and the
 // offscreen capture of headless runs.
 #include "device/device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop device: a window with the GL renderer, SDL input and the SDL
 // sound output, installed on a World. Without a window there is no device
 // (the caller says why and stops); no sound card logs one line and the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the effects model (platform/effects.h) inside the 3D pass: particles
 // as camera-facing sprites (glowing ones added to the image, dust and
 // confetti blended), skid marks as strips on the road, and the speed streaks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font files through SDL2_ttf, measured per pixel size.
 #include "device/font_metrics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font measures from SDL2_ttf with no window and no GL: what the text drawing
 // lays out by, and what the layout check measures with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font lookup: a short list of known places, first match wins.
 #include "device/fonts.h"
 

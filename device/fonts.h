@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the game's font on this machine at run time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shader building and GL error reporting.
 #include "device/gl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenGL ES 3 includes and the few helpers every GL file uses: shader
 // programs with their uniform locations, and error reporting.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame assembly: 3D pass, resolve and scale, UI pass, present or read back.
 #include "device/gl_renderer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The OpenGL ES 3 renderer: the 3D pass at the quality level's render scale
 // and multisampling, then the UI at full resolution, into an FBO that is
 // shown in the window or read back for screenshots.

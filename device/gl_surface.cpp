@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening GL ES 3 contexts: in a window, offscreen through SDL, or on EGL's
 // surfaceless platform when SDL cannot make one.
 #include "device/gl_surface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where GL draws: a desktop window, or an offscreen context (SDL's offscreen
 // video driver, or EGL with no surface at all) whose frames live in FBOs.
 #pragma once

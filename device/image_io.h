@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files: screenshots out, sprites and textures in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mesh uploads: interleaved vertices (position, normal, colour, uv) and 32-bit indices.
 #include "device/mesh_cache.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GPU copies of meshes: uploaded on first use, refreshed when the mesh's
 // version changes, freed once the mesh is gone or unused for a while.
 #pragma once

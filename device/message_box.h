@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A message the player has to see before the game quits, for the moments
 // when there is no game window to show it in (the game cannot start).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Framebuffer objects: creation, blits and reading pixels back.
 #include "device/render_target.h"
 

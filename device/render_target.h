@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Framebuffer objects every frame is drawn into: colour (multisampled or
 // not) with an optional depth buffer, rebuilt when the size changes.
 #pragma once

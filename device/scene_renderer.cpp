@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3D pass. The world is left-handed like the game's data (+X right, +Y
 // up, +Z forward); the view matrix mirrors Z into GL's convention. Faces are
 // not culled, so meshes made in code draw whichever way they are wound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the 3D world for every enabled camera: flat-shaded meshes with their
 // materials, one directional light plus ambient, the gradient sky, distance
 // fog and shadows (none, blobs under moving bodies, or a shadow map), with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Queueing mixed sound to the SDL audio device.
 #include "device/sdl_audio.h"
 

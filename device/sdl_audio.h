@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mixer's output on the SDL audio device: mixed frames are queued as they
 // are made, with a small cushion so a late frame does not click.
 #pragma once

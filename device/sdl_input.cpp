@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL events into the platform's input events, for the world's input router.
 #include "device/sdl_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input source on SDL: keys, text, game controllers, the mouse (as one
 // touch), fingers and the accelerometer, turned into the platform's input
 // events and pointer calls for the world's input router, which decides what

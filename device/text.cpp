@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glyph atlas, line breaking and alignment.
 #include "device/text.h"
 

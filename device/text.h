@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text through SDL2_ttf: glyphs are rasterised once per size and outline
 // into one atlas texture, then every Text is laid out (wrapping, alignment)
 // into glyph quads each frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texture loading and the built-in patterns.
 #include "device/textures.h"
 

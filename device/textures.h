@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Textures by name for materials and sprites: PNG files under the assets
 // folder, or a few patterns made at start (finish-line checks, road stripes).
 #pragma once

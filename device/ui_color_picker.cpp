@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the colour picker: the same layout its pointer handling uses
 // (ColorPickerLayout), gradients from corner colours, the hex field with its
 // selection and caret.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UI pass: one shader draws every shape as a signed-distance rounded
 // box (with fills, strokes and soft shadows) or a textured glyph or sprite.
 #include "device/ui_renderer.h"

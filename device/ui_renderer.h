@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the UI: every canvas laid out by platform/ui_layout, images (colour,
 // sprite, rounded corners, fills), texts, buttons' looks, sliders, the
 // focus ring and the entry animations, batched into as few draws as the

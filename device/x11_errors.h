@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors from the X server go through the game's log instead of Xlib's
 // default handlers, which print a request dump and end the process (a GL
 // driver that cannot start would take the game down with no word of ours).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets feed their bytes to: the readers of every outside
 // file the game takes (scenes, prefabs, materials, tracks, build.json, the
 // profile file and its ghost recordings, harness scripts) and the requests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One libFuzzer target per reader, chosen at build time (SKYRAMP_FUZZ_TARGET).
 #include <cstddef>
 #include <cstdint>

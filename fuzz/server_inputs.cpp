@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scores server's readers under the fuzzer: whole requests through the
 // API on a real (scratch) SQLite store, and the JSON bodies on their own.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helpers every screen and session behaviour shares for the objects and
 // lists a scene fills: showing an object held by a reference, picking an
 // entry of a list, the two ways a stored index is brought into its list, and

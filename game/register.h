@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registers every game behaviour with the class registry, so scenes can name
 // them; resets the game's run-wide state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated advert networks and the main-thread queue their events go through.
 #include "platform/ads.h"
 

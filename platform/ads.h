@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advert networks: the three kinds of ad SDK the game's ad mediation drives
 // (the main SDK with banners, interstitials and the rewarded video; a second
 // SDK with interstitials; a video SDK with plain and rewarded videos), and the

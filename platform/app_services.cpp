@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Application services: opening links, quitting and the local clock.
 #include "platform/app_services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Application services: links, quitting and the local date and time (colour
 // texts are platform/color_text.h). The host (desktop, headless) decides what a link opens.
 #pragma once

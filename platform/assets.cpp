@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset cache: materials from small JSON files and clips from WAV files,
 // each loaded once per world. Failures are logged once and remembered.
 #include "platform/assets.h"

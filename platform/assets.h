@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared assets loaded by path (relative to assets/) and kept for the life of
 // the world: materials, audio clips. Scenes name them in fields; a missing or
 // bad file is reported once and yields null.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio sources and the software mixer: every playing voice is resampled to
 // the output rate, summed into stereo frames and handed to the output.
 #include "platform/audio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio model: clips, audio sources and the global listener pause. The
 // mixer mixes every playing source into an output; with no sound device the
 // output is a buffer sink that tests can read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back key's order of answer (see back_key.h).
 #include "platform/back_key.h"
 

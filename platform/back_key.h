@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who answers the back key (Esc, gamepad B / Start, Android back). In order:
 // a notice waiting to be dismissed (see notices.h); then the topmost open
 // modal overlay (an advert, a native dialog, a leaderboard: whatever opened

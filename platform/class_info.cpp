@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Class descriptions, the registry, and the JSON conversions of field types.
 #include "platform/class_info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One description per component class: its scene-set fields and its
 // scene-callable methods. The scene loader, Instantiate, the inspector dump,
 // button wiring and the harness all work from these descriptions.

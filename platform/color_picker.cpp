@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour picker's model: colour and HSV state, the hex field's editing,
 // focus steps for keys and pads, and pointer drags over its layout.
 #include "platform/color_picker.h"

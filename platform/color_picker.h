@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour picker control of the UI model: a saturation-value box, a hue
 // strip, red / green / blue (and alpha) sliders, preset swatches, the current
 // colour and a hex text field with a caret and a selection. Pointers, keys and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, text entry and the gamepad on the colour picker shown on screen: the
 // hex field takes typing (caret, selection, clipboard, Enter applies, Esc
 // cancels without going back), arrows and the d-pad work the focused part.

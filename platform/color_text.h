@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour texts, both ways, by one set of rules: every colour a scene, a
 // material, a map or the profile holds, the paint field's text and the
 // colours the code spells out are read here, and every colour text the game

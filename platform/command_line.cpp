@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing of the skyramp command line: one table of options, read in order.
 #include "platform/command_line.h"
 

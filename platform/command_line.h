@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skyramp command line, parsed into options. Kept apart from main() so
 // the tests can check every accepted and refused form without a process.
 #pragma once

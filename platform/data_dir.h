@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the game's data (scenes, sounds, sprites, tracks) lives: an explicit
 // folder from the command line or the environment, else next to the
 // executable in an installed layout, else the source tree for a run straight

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model of the effects that answer the player: particle clouds (flames,
 // sparkles, dust, sparks, confetti), skid marks laid on the road and the
 // speed streaks over the screen. Pure data and simulation; the device layer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's component classes under the names scene files use.
 #include "platform/engine_classes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registers the engine's own component classes with the class registry, so
 // scenes can name them.
 #pragma once

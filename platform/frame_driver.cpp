@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame driver's two clocks (see frame_driver.h).
 #include "platform/frame_driver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame driver: steps the World one frame at a time for main()'s
 // headless loop and the harness scripts, on a virtual or a real clock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game needs from a games service (sign-in, one leaderboard,
 // achievements, the service's own screens and pop-ups) and from the native
 // two-button dialogs. The built-in implementations are local: see

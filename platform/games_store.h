@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local games service's data: accounts, posted scores and achievement
 // progress, in its own SQLite file beside the profiles ("games.db"), shared by
 // every profile kept in that folder. The file follows the profile's rules

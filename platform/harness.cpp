@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script runner: its commands (see harness.h for the list).
 #include "platform/harness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless harness: runs scripts that drive a World as a player would
 // (press buttons, call scene methods, wait, check profile keys and objects),
 // stepping it with a FrameDriver (frame_driver.h). The conditions are read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-frame input model: held keys, key presses of this frame, touches
 // and the pointer-movement axis.
 #include "platform/input.h"

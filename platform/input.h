@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input model the game reads: touches, the pointer-movement axis, keys
 // and the tilt. Filled each frame by the device layer and the input router
 // (platform/input_router.h), which decides what the keys do.

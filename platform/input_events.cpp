@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default bindings of physical keys and pad buttons to the game's keys.
 #include "platform/input_events.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a device hands the input router: key presses by physical key (USB HID
 // usage numbers, the same on every keyboard layout), typed text, gamepad
 // buttons and axes. The table of which physical key or button is which game

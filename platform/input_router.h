@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where every key press, button, stick and pointer is decided: a dismissable
 // notice takes it first, then the colour picker on screen (its hex field and
 // parts), then the keyboard / gamepad focus (when arrows move it and when they

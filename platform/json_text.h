@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading content JSON (scenes, prefabs, materials, tracks, build.json) with
 // every fault turned into a message that names the file: syntax errors with
 // line and column, numbers outside double range, nesting past a sane depth.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names the hints give keys. The game binds physical keys (WASD sits
 // under the left hand on every layout), so a hint names the label the
 // player's layout puts at that position: "W / Up" on QWERTY, "Z / Up" on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks behind CheckLayout, over the nodes of one laid-out screen.
 #include "platform/layout_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check: every text fits its rect at the smallest size the text
 // drawing may shrink it to, no visible widget's text runs into another
 // visible widget it is not part of, and no transient thing covers another or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in games service: no outside service. Accounts, scores and
 // achievement progress live in a GamesStore (the games file beside the
 // profiles, or memory); its leaderboard and achievements screens are modal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in native dialogs: each is a modal panel with a title, a message
 // and two buttons (keyboard and gamepad reach them through the focus). The
 // yes button opens the dialog's link through the app services (http and

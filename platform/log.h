@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine log: one line per message, with a level. Lines at or above the
 // echo level (Info unless --verbose or SKYRAMP_LOG says otherwise) go to
 // stderr; every line, debug ones too, goes to a small ring buffer that the

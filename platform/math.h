@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small maths helpers shared by the engine and the game: Euler angles in
 // degrees (applied Z, then X, then Y), moving toward a target, rounding.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the timed notices' pills go on a screen. The renderer draws them
 // there and the layout check reads the same rects, so what the check passes
 // is what the player sees.

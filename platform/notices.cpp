@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timed and dismissable notices to the player (see notices.h).
 #include "platform/notices.h"
 

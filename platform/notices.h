@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Short messages to the player, drawn by the device layer on top of every
 // screen: a timed notice that goes by itself after a few seconds ("Not enough
 // coins"), and a notice that stays until the player dismisses it (a profile

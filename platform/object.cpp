@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handles, transforms, components, behaviours and game objects.
 #include "platform/object.h"
 

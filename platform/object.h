@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object model: game objects with a transform and components, behaviours
 // with their lifecycle callbacks, and generational Ref<T> handles that read as
 // null once their target is destroyed.

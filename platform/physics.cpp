@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The physics world on Bullet: joining and leaving components, the fixed
 // tick, trigger overlaps and their events, and interpolated poses.
 #include "platform/physics.h"

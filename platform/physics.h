@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rigid bodies, colliders and trigger volumes on Bullet, stepped once per
 // fixed tick by the world's PhysicsWorld, which also hands the renderer the
 // poses of moving bodies interpolated between ticks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's profile: a persistent map from text keys to 32-bit integers,
 // 32-bit floats and strings. Every write lands in memory at once, so a later
 // read in the same run sees it; the writes of one frame are committed to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render model's data: the built-in low-poly shapes and the scene
 // descriptions of mesh renderers, cameras and the light.
 #include "platform/render_model.h"

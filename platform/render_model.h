@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the renderer draws: meshes on objects, cameras with viewports, and the
 // directional light. Pure data; the device layer turns it into GL calls.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Render settings the game changes at run time; the renderer reads them each frame.
 #include "platform/render_settings.h"
 

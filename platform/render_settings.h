@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Render settings the game changes: the sky, the quality level and the
 // screen sleep time-out. Drawing them is the device layer's work.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timed routines: C++20 coroutines owned by a behaviour and resumed by the
 // World after the invokes of each frame.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scene files, the build list and scene changes.
 #include "platform/scene.h"
 

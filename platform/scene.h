@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scenes: JSON files under assets/scenes/, listed in build order by
 // assets/build.json. A scene change replaces the running scene at the start
 // of the next frame; objects moved to the surviving scene stay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The condition language of harness scripts (see script_condition.h).
 #include "platform/script_condition.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conditions of harness scripts, as `until COND [TIMEOUT]` waits for and
 // `expect COND` checks:
 //   scene NAME | key KEY OP VALUE | active PATH | inactive PATH

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of a harness script (see script_words.h).
 #include "platform/script_words.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of a harness script: a line split into tokens, numbers read from
 // them, values written back into messages, and the objects a NAME or PATH
 // stands for. Shared by the commands (harness.cpp) and the conditions

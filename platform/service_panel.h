@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen panels of the built-in services: the leaderboard and
 // achievements screens and the two-button dialogs are modal (a canvas layer
 // above the game with a dimmed backdrop that takes every pointer, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile file: one SQLite table of typed key/value rows (and one of named
 // recordings), written in WAL
 // mode with full syncs so a crash or power cut loses at most the frame being

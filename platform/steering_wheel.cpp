@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen steering wheel (see steering_wheel.h).
 #include "platform/steering_wheel.h"
 

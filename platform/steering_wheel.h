@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen steering wheel of the vehicle layer: a round widget the
 // player turns by dragging (finger or mouse) round its centre. It springs
 // back to the middle when let go, drives the on-screen input's wheel value

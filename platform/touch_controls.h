@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the on-screen driving controls (pedals, arrows, wheel, the nitro
 // button's disc) are drawn. On a touch screen always. Elsewhere they are drawn
 // until the player drives with the keyboard or a gamepad, then stay hidden,

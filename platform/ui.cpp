@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UI widgets' scene descriptions and the little logic they carry:
 // fill clamping, clicks, slider notifications, pointer events, the animator clock.
 #include "platform/ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user-interface data model: rect layout, texts, images, buttons,
 // sliders, pointer events and the animator switch. The device layer draws it
 // and turns pointer input into clicks; headless runs and the harness press

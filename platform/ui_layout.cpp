@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UI layout (rects from anchors), hit testing and the pointer / focus router.
 #include "platform/ui_layout.h"
 

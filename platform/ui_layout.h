@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where every UI widget lands on screen, which widget a pointer hits, and how
 // pointers and keyboard or gamepad focus turn into clicks, drags and pointer
 // events. Plain maths over the UI model, so the renderer, the input and the

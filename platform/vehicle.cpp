@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vehicle controller on Bullet's raycast vehicle, the driver input, the
 // camera configuration and the follow camera.
 #include "platform/vehicle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vehicle layer: the per-car controller on a Bullet raycast vehicle, the
 // on-screen driver input it reads, the car's camera configuration and the
 // follow camera. Handling numbers and their units: docs/physics.md.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The World and its frame; the order of a frame is written down in world.h.
 #include "platform/world.h"
 

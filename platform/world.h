@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The World: owns the loaded scenes, the objects that survive scene changes,
 // the clock, the scheduler and the services, and runs the frame.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scores API as plain calls: a request in, a status and a body out. The
 // HTTP layer only carries these across; tests and the fuzz target call them
 // straight.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard base64 (RFC 4648, padded), how ghosts travel inside JSON.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON bodies clients send, read strictly: each fault is a message for the
 // client and the status it goes back with (400 unreadable, 413 too large,
 // 422 readable but wrong). Nothing here touches the database.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The API over HTTP (cpp-httplib): a pool of request threads, bodies capped
 // at 1 MB before they are read, one log line per request (method, path,
 // status, time: never a header, so never a token).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the server knows of each level, read from the game's own track files:
 // the ids the game keeps best times under ("GT1" … "IMP15") and how far it is
 // along the road to each checkpoint and to the finish. A time below what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // skyramp-server: the shared leaderboards and ghosts.
 //   skyramp-server [--listen ADDRESS:PORT] [--database sqlite:PATH | postgresql://...]
 //                  [--read-database postgresql://...] [--data DIR] [--threads N] [--connections N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fixed set of database connections shared by the request threads: a
 // request borrows one and gives it back when its lease ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where players, runs and ghosts are kept: one interface, two back ends
 // (SQLite for one machine, PostgreSQL for more players than one file serves),
 // the same schema and the same behaviour, checked by the same tests.

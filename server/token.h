@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Player credentials: a random 256-bit secret per install, kept on the server
 // only as its SHA-256 hash. The token a client holds is "<player>.<secret>",
 // so the server finds the player by id and compares hashes in constant time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared helpers for the suites: a world with every class registered, scenes
 // built from inline JSON, and a behaviour that records its lifecycle.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the thirty level tracks from the design tables at the end of this file:
 assets/tracks/gt01.json .. gt15.json (GT racing) and imp01.json .. imp15.json
 (impossible stunts).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Synthesises the game's sound clips into assets/sounds/ (mono, 16-bit, 22050 Hz).
 
     tools/make_sounds.py            write every clip into assets/sounds/

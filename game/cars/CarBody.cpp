@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The car body generator.
 #include "game/cars/CarBody.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generates a car's low-poly look from a few numbers and a body shape (see
 // CarShapes.h): the painted shell, the unpainted trim (lights, grille, driver),
 // the glass, the wheels and the steering wheel. It also lays out the car it sits on: wheel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The body shapes. Every shape is the same recipe with its own numbers: a
 // lofted lower body (wheel arches cut round the wheels), a cabin of glass under
 // a painted roof (or an open roll cage), lights, grille and bumpers on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The body shapes a CarBody can take. Each builds the painted shell, the
 // unpainted trim (lights, grille, bumpers, driver, cage) and the glass from the
 // car's numbers, inside the box the chassis collider and the wheels were laid

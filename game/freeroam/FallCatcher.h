@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free roam has no fail: a car that drops into this volume under the islands
 // is put back on the nearest road of the map after a short fade, with
 // nothing lost (gifts, countdown and rewards go on as they were).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds an open map from a map file when it wakes: solid slabs (island
 // tiles, bridges, ramps, kickers, banked curves, half-pipe walls), drawn
 // pieces with no collider (road markings, rock under the islands), the spots

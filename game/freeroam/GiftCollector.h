@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On the gift box: the car driving in slows the game down and, a moment
 // later, is paid the gift's reward by free roam (once per gift however often
 // it bounces in).

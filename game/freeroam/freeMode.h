@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free roam: the selected car with its stored driving values on an open map,
 // a countdown to the next gift box, the gift's random reward of coins, stars
 // or score, the scene's own pause panel and control-type buttons. The gift

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and copying paint sections.
 #include "game/garage/Array2D.h"
 

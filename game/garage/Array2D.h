@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One paintable section of a car (the body, the rims): its renderers and, for
 // each, the material slot the picker paints. A plain record scenes fill.
 #pragma once

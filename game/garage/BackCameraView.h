@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switches a second camera (the back view) on and off from a flag that scene
 // objects set; the camera is off from the start.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drag-to-turn car view: sits on a camera and turns its target about the
 // vertical axis as the player drags a finger. The camera itself stays put. In
 // the garage the main menu hands it the car on show; elsewhere it takes the car

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a driving car model: paints it with the selected car's stored colour
 // when it comes on (the rims too, when the model has paint sections).
 #pragma once

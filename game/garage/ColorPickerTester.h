@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a garage car model: binds the paint picker of the car on show to the
 // car's paintable sections (body, rims), so a picked colour paints the
 // current section live. The listener goes with the model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hex field of a paint picker: on every colour change it shows the new
 // colour's hex text and stores it for the car on show.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Main" scene's behaviour: the main menu (settings, exit dialog, free
 // coins, games-services buttons, the main-menu steps of the guided first run)
 // and the garage, which shows one car at a time, buys locked cars with coins

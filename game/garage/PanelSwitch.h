@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows and hides panels straight from button wiring, for the scene-side
 // switches that no game operation owns (entering the garage's upgrade view).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-alone car browser scene: steps through the scene's own car
 // objects (always starting at car 0), buys locked cars with coins after a
 // confirmation, and leaves by build position (0 back, 2 onward) with a car

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a garage car model: gives the car on show a stored paint colour (seeded
 // from the model's own material on its first visit) and paints the model with
 // it. Also the game's hex colour texts, both ways. The paint keys and

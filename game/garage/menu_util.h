@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers the menu screens share: the price texts, the display car and
 // the banner step every menu runs on entry (list and visibility helpers are
 // in game/helpers.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A car's paint in the profile: the key each car and section is stored
 // under, reading a stored colour back, and the renderer of a car model the
 // paint goes on. Shared by the garage's paint behaviours and the driving cars.

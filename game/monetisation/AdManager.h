@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one object through which every scene shows adverts. It lives in the
 // first scene, survives every scene change and is reached through Instance().
 // Interstitials and rewarded videos are asked for by sequence (ShowSequence),

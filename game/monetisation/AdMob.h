@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's own wrapper over the main ad SDK's banners and interstitial:
 // three banner slots, one interstitial that reloads after every close and
 // after each of its first 20 load failures, and the "already showed" guard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the simulated ad networks put on screen, drawn with the game's own
 // widgets: a full-screen house advert for one of the game's cars or levels
 // (interstitials and videos) with its countdown, close and skip buttons, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ad networks the mediation can show through, and one configured
 // sequence of them: a cyclic list with one fallback and an optional skip of
 // its very first request. Sequences are scene content of the AdManager.

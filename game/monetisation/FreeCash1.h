@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free-cash offer 1 of the main menu's free-coins panel: counts the rewarded
 // adverts watched for it under "AdsIncrement2000" and pays 3000 coins when 3
 // were credited (checked in the late step of each frame).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free-cash offer 2 of the main menu's free-coins panel: counts the rewarded
 // adverts watched for it under "AdsIncrement5000" and pays 5000 coins when 5
 // were credited (checked in the late step of each frame).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free-cash offer 3 of the main menu's free-coins panel: counts the rewarded
 // adverts watched for it under "AdsIncrement10000" and pays 15000 coins when 10
 // were credited (checked in each frame).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free-cash offer 4 of the main menu's free-coins panel: counts the rewarded
 // adverts watched for it under "AdsIncrement20000" and pays 50000 coins when 20
 // were credited (checked in each frame).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the four free-cash offers of the main menu's free-coins panel share:
 // the watched-advert count, the pay-out pop-up and the fresh-pop-up guard.
 // Each offer (FreeCash1 … FreeCash4) adds its own key, target, sum and watch

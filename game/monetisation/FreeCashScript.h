@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free-coins panel of the main menu: shows the coin balance and closes
 // the pay-out pop-up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one dispatcher of rewarded adverts: it remembers which feature asked for
 // each rewarded viewing (a free-cash offer, the doubled level reward or the
 // revive) and credits that feature when the viewing pays, however late its

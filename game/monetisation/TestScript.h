@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A developer panel for checking the adverts on a device: shows and hides the
 // rectangle and the second banner and asks for sequence 0.
 #pragma once

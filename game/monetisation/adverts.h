@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's adverts switch and the advert sequences by name: every caller
 // that shows an advert asks AdvertsOn first (a video the player asks for
 // excepted) and names the sequence it asks the AdManager for.

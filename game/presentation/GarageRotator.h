@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the garage car slowly about its vertical axis. On the garage camera
 // it turns the heading of the drag view (CameraMove), so the two share one
 // angle; anywhere else it turns its own object. While a pointer is down (the

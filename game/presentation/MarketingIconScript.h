@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a set of promotion icons only when the advert timing allows adverts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a set of promotion icons from a release date on (local time); before
 // it they stay as the scene has them.
 #pragma once

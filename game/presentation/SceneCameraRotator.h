@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro of a driving scene: keeps the driving camera and the driving
 // controls off for `timer` whole seconds while a sprite pulses, then hands
 // over to the driving camera and removes itself. On the guided first run the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a cross-promotion button: shows one of its pictures at random, a new one
 // every 2 s ("PromoOne") or 2.2 s ("PromoTwo"); on any other object it does nothing.
 #pragma once

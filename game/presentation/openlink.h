@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Four buttons that open the pages of four sibling games (links set in the scene).
 #pragma once
 

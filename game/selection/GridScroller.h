@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scrolls a level grid sideways: the page arrows move the row by a step, and it
 // glides there. The row is kept between its two end positions, so a stored
 // scroll position from a damaged profile still shows the grid.

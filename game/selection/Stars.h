@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The star images of the fifteen level buttons of a level grid, one list per
 // level in display order. A plain record the level selection holds; scene files
 // write it as an object with the keys "levelStars_1" to "levelStars_15".

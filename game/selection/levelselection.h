@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two level grids ("LevelSelction" for the GT set, "LevelSelctionImpossibe"
 // for the impossible-stunts set): fifteen level buttons with locks and stars,
 // restored to the stored scroll position; a click stores the level and loads

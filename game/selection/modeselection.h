@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mode selection screen ("ModeSelection"): shows coins and score, moves the
 // guided first run on by one step, and leads to a level set's grid (after four
 // seconds of real time behind the loading panel), to free roam, or back to "Main".

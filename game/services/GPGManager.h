@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one wrapper over the games services (sign-in, leaderboard, achievements)
 // and the front of the install prompt. It lives for the whole run and is
 // reached through Instance(). Reports and screens need a signed-in player;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's small front for the native two-button dialogs: fill it in, give
 // it a link if "Yes" should open one, and init() shows it. The answer arrives
 // on the dialogs' shared completion event.

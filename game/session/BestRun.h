@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Racing against yourself: the best time of each level with its checkpoint
 // splits, the split at each checkpoint against the best run's, and the ghost
 // of the best run (recorded while the level is driven, stored with a new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen nitro button of the driving scenes: while held it boosts the
 // car's top speed and torque, plays the nitro sound and effect and pulls the
 // follow camera back; in the level scenes its bar drains and the button hides

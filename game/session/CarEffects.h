@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What answers the driver on the road: nitro flames at the exhausts and speed
 // streaks while boosting, a sparkle and a sound on each coin, a chime and a
 // sparkle at checkpoints, dust on landings and sparks on hard landings and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driven car's game side: prepares the car when it starts and turns its
 // contacts with the level's trigger volumes into game events (coins, nitro,
 // checkpoints, the finish, falls, speed zones). Serves the level scenes and

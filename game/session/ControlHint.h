@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hint of the guided first run that names the player's own controls: the
 // on-screen button for touch and mouse players, the key or the gamepad
 // button for those who last used a keyboard or a gamepad, and the keys or

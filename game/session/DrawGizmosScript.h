@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Authoring marker: level tools draw a sphere (yellow, radius 1 unless set)
 // where an object carries it. Nothing happens at run time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level session controller of "LevelsScene" and "ImpossibleStunts": starts
 // the chosen level with the chosen car, runs the clock, rates the finish and
 // pays the reward, pauses and fails the level, and dispatches the level's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ghost of a run: the car's pose sampled at a fixed rate of the level
 // clock, kept compact (12 bytes a sample) and read defensively, since it
 // comes back from the profile file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level prop: pulses its object's light along a curve that repeats every
 // GraphScaleX seconds of game time (so it stands still while the game is paused).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level prop: the spinning nitro canister, 70 degrees per second of game time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-key recover and restart, in a level and in free roam. Recover (R,
 // gamepad Y, or the on-screen recover button) puts the car back at the
 // last checkpoint passed (the spawn before the first) at rest, facing along

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level prop: an object that runs along the world's +Z, speeding up from a
 // crawl to one unit per frame and then keeping that pace.
 #pragma once

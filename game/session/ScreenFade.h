@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fade to dark and back that a car is put back behind: Recover in a
 // level, the fall catcher in free roam. Both derive from it and keep their own
 // scene fields (`fade`, `fadeSeconds`).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level prop: scrolls the texture of its object's material with game time
 // (conveyor roads, flowing signs).
 #pragma once

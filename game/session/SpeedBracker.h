@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level prop: a speed bump that only notes the car crossing it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marks a stunt section: when the car leaves an "Enabler" volume the stunt is
 // taken as started, and another start is accepted only 5 s of game time later.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows or hides the driving scenes' on-screen controls as the player's last
 // input decides (platform/touch_controls.h): the group of pedals, arrows and
 // wheel is switched off, and the nitro button keeps its caption and bar (the

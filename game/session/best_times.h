@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Best times in the profile: the keys a level's best time and checkpoint
 // splits are stored under, reading them back, and their texts. Shared by the
 // level's BestRun and the level grids.

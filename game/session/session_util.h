@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers the driving-session behaviours share: the clock texts (list and
 // visibility helpers are in game/helpers.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driving scenes' own music: while one is loaded the run-long menu music
 // (the splash's player) is held silent and this object's loop plays at the
 // "Music" setting; leaving the scene lets the menu music back in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multi-panel loading overlay of the level scenes: shows the panel picked
 // by the shared loading index (0 leave or resume, 1 finish, 2 pause, 3 game
 // over) and fills its bar while shown. Nothing waits for the bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A single-bar loading overlay whose bar starts at 22 %.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A splash variant with its own music player and a shorter wait (1.2 s of
 // real time) before "Main".
 #pragma once

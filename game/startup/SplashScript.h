@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first scene's behaviour: writes the music default, keeps the music
 // player for the whole run, shows the splash banners, animates the progress
 // bar and loads "Main" after six seconds of real time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A transit scene's behaviour: waits 1.2 s of real time, then loads "Main".
 #pragma once
 

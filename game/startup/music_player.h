@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music player object of the splash scenes: kept alive across scene
 // changes, or dropped when the scene says its music was already created.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timed progress display shared by the splash and the loading overlays:
 // the bar gains 10 % per second of scaled time and the label shows the
 // rounded percentage. Nothing waits for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The autopilot: pure-pursuit steering along the centre line, speed held to
 // the line's targets, boost on long fast stretches.
 #include "game/tracks/Autopilot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A driver for the car it sits on: follows the level's centre line at its
 // target speeds by writing the same driver input a player's controls write
 // (gas, brake, steering and boost). Harness scripts and the content tests

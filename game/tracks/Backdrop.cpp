@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clouds, the horizon and the sun round a course.
 #include "game/tracks/Backdrop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world round a course: a sea of clouds below the lowest road, islands or
 // peaks on the horizon and the sun's disc. All of it is look only (no
 // colliders) and follows the camera, so it reads as far away: the clouds in

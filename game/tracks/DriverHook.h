@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The harness's driving commands (input throttle|brake|steer, boost,
 // autopilot) for the car in the running scene: the object tagged "Player".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level prop: a hurdle that turns about its vertical axis at a steady rate of scaled game time.
 #pragma once
 

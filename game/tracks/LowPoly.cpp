@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flat-shaded mesh helpers.
 #include "game/tracks/LowPoly.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers for the flat-shaded meshes the game generates (roads, gates,
 // pick-ups, car bodies): every face gets its own corners and normal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level prop: spins its object at a steady rate of scaled game time.
 #pragma once
 

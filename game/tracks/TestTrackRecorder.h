@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On the test-track car: reports checkpoints, speed zones and the finish in
 // the log ("finish reached after 41.3 s, 22 coins"), collects coins and
 // canisters, and puts the car back at the last checkpoint after a fall.

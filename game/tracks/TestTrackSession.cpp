@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test-track session.
 #include "game/tracks/TestTrackSession.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the test-track scene: puts a copy of the car template at the track's
 // spawn point when the scene starts, with the controller's own boost set, and
 // gives it a recorder that reports the run in the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning track geometry into level objects.
 #include "game/tracks/TrackBuilder.h"
 

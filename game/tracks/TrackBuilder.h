@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a level from a track file when it wakes: road pieces with meshes and
 // solid colliders, and the tagged trigger volumes the car reacts to (coins,
 // nitro canisters, checkpoints, the finish with its camera spot, speed zones,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A track file (assets/tracks/*.json) read into pieces and the pick-ups
 // placed on them. Reading checks every field; a bad file is refused with the
 // file, the piece index and the field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Track geometry: piece shapes, road meshes, pick-up places and the centre
 // line with target speeds.
 #include "game/tracks/TrackGeometry.h"

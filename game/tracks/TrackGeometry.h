@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shape of a track worked out from its description: the road meshes
 // (drawn and solid), where each pick-up and volume goes, the spawn point and
 // the centre line with the autopilot's target speeds. No world objects: the

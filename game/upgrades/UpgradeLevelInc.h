@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upgrade shop of the garage: four stats (speed, nitro, acceleration,
 // steering) of each of the ten cars have an upgrade level 0 to 4 in the profile
 // and a list of level images, of which the one for the stored level is shown.

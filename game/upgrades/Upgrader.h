@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Four lists of fill-bar images of the garage's upgrade view. The scene fills
 // them; no game code reads them or sets the shared slot.
 #pragma once

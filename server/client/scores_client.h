@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A client of the scores API (blocking, one keep-alive connection): what the
 // tests, the load benchmark and the game's sender thread speak to a server with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests' and the load benchmark's way to run a real skyramp-server: start
 // it on an ephemeral loopback port, learn the port from its first line, and
 // stop it politely or with kill -9.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: what is accepted, what is refused and how, and the exit
 // codes of the built binary for help and bad arguments, and the pages that
 // document the options.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built game and its files: the games file is kept beside the profile
 // across restarts and in memory with a profile kept in memory; a profile or
 // games file of a newer version stops the game and is left as it is.

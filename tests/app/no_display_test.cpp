@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built game asked for a window where none can open: it says why (the
 // video driver tried, what failed, --headless) and exits 1 at once, instead
 // of running on unseen on SDL's offscreen fallback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour picker through real SDL events: typing into its hex field (Esc
 // cancels without reaching the back key), and keys and pad buttons on its
 // parts. (The clipboard needs a desktop session; it is tried by hand.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device as a whole: the window path on SDL's offscreen driver, sound on
 // the dummy driver, the generated clips, the window options on the command
 // line, and screenshots taken by the built binary.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL input source: real SDL events pushed into SDL's queue and read in a
 // world's frame, checked in the Input model and on the UI they work.
 #include "device/sdl_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Render checks: real and fixture scenes drawn offscreen into an FBO, read
 // back and checked for what a player would see there — colours in regions,
 // text drawn, the sky, fog, light, shadows, cameras, UI shapes and order.

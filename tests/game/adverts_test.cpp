@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ad mediation, the rewarded free cash, the doubled claim and the revive,
 // driven through the simulated ad networks in headless worlds.
 #include <fcntl.h>

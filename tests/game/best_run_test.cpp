@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Racing against yourself through the real level scene, driven by the
 // autopilot: best times and their splits, the ghost of the best run, and the
 // recover and restart keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nitro button on a small driving scene, named as a level scene or as
 // free roam: the boost rows per car, the drain and the hidden empty button,
 // and the follow camera's pull-back.

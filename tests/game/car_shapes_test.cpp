@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ten cars on flat ground: each builds its body shape around wheels that
 // stand on the ground at rest, turn and steer, and clear their arches; each
 // plays its shape's engine at the set volume without clipping.

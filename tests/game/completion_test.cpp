@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level completion through the real level scene: the star bands, the reward
 // table, the claim (once, even when the rewarded advert pays after the doubled
 // claim), the unlock, the prompts and the counting animations.

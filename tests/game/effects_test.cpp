@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effects that answer the driver, on the real level scene: nitro flames
 // and streaks come and go with the button, a coin sparkles and sounds, a
 // landing raises dust and nods the camera (no dust at Low), sliding tyres

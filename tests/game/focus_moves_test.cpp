@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arrows and the d-pad through the real screens and panels: from a button,
 // each direction lands on the nearest button that lies that way, never on
 // one beside it on the other axis while one lies ahead.

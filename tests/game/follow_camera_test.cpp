@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driving camera shows the road ahead: on all thirty levels, driven by
 // the autopilot, wherever the car is on the road with at least 15 m of road
 // before it, the centre-line point 15 m ahead shows above the car's roof and

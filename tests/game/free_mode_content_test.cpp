@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the free-roam scene and its map hold: the objects a driving scene
 // needs, the size and reach of the park, and a road from the spawn to every
 // gift spot over the map's drivable surfaces.

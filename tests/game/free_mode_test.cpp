@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free roam through the real "FreeMode" scene: the start with the stored car,
 // the control types, the countdown, pause and restart, the gift cycle from
 // the countdown to the reward, a scene that never places a gift, and the

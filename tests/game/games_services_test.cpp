@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sign-in, the install prompt, the level-completion reports and the two
 // screens, through the real "Main" and level scenes.
 #include <gtest/gtest.h>

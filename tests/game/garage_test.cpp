@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The garage of the "Main" scene (browsing, lock display, buying, selecting,
 // Back), the drag-to-turn car view and the stand-alone vehicle selection
 // screen, played through the real scenes in a headless world.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ghost recording on its own: samples on the rate's steps, the pose
 // between them, its bytes read back as written, and steps too long for a sample.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pinned trace of one fixed autopilot run: GT level 1 with car 0, the car's
 // position, heading and speed at a few clock times. The physics, the vehicle tuning, the track
 // builder and the autopilot all feed it, so a change to any of them shows up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check over every screen: each scene and each of its panels is
 // opened through the real scene, the way play reaches it, and laid out by the
 // one UI layout at five window shapes, from a tall 9:16 to 32:9; every text must fit its rect at

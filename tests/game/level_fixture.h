@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A level scene in a headless world for the session suites: the real
 // "LevelsScene" or "ImpossibleStunts" with every level switched to the short
 // fixture track, plus helpers to press buttons, move the car into trigger

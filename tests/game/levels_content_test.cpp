@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thirty levels as a player meets them: each one is opened in its real
 // level scene with car 0, must build, put the car on the road and carry coins,
 // a nitro canister and checkpoints (and, past the first two stunt levels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free roam map file's pieces: colours are read as colour texts, and a
 // colour that is none refuses the file with a message naming the piece.
 #include <string>

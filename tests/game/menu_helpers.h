@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the menu, garage, selection and upgrade suites: press a
 // button the way a player would, read what the screen shows, feed touches.
 #pragma once

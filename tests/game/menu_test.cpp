@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main-menu shell of "Main": first-run defaults, the main-menu steps of
 // the guided first run, settings, the panels and their buttons, and whether a
 // player can reach every button on screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Car paint through the real garage: the keys seeded from a model's material,
 // colours picked on the picker of the car on show, stored per car and shown on
 // the driving model, malformed keys, and models destroyed by a browse step.

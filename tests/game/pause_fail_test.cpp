@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pause, fail and revive through the real level scene: the overlay first, then
 // the panel with time and sound stopped, the adverts after the guided first
 // run, a finish that beats the fail panel, and the revive at the last checkpoint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player going away (the window minimised or out of focus, the gamepad
 // being played with unplugged) pauses a level and free roam on their pause
 // panels, through the real scenes; coming back leaves the pause as it is, and

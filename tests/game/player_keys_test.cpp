@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard and gamepad through the real scenes, with the SDL input
 // source reading the same events a window sends: the back key on every
 // screen, the nitro key, the on-screen steering wheel, and the first-run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The promotion widgets: the picture cycle of the promotion tiles, the icons
 // shown from a release date or when the advert timing allows, the sibling
 // game links, and the garage car turning on its own until a drag takes over.

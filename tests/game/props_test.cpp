@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level props on small inline scenes: turning by game time at any frame rate,
 // the runner's speed-up, the scrolling texture, the light curve, the stunt
 // enabler's five-second window and the speed bump.

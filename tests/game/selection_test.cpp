@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mode selection and the two level grids, played through the real scenes:
 // first-run defaults, locks and stars from stored values, the tutorial steps,
 // the clicks that start a level and the scroll position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level session through the real level scenes: start, steering modes,
 // the dispatcher's buttons, the car's trigger events, the level intro and the
 // guided first run from the first driving hint to "Next".

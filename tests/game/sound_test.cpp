@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the player hears, read from the mixed buffer of real scenes: the coin
 // counter after a claim stays clear of full scale, the effects setting covers
 // the engine loop, and the vehicle selection screen has its music.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the splash and transit scenes and the loading overlays, driven
 // through real scenes in a headless world.
 #include <gtest/gtest.h>

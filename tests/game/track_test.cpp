@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracks, cars and the autopilot: bad track files, what the builder puts in a
 // level, a road without holes, the centre line's speeds, the ten car
 // prefabs, the harness's driving commands and a full autopilot run.

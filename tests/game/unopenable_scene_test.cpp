@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A screen that cannot be opened never traps the player: through the real
 // scenes, on an assets folder where one scene file is missing or broken, the
 // overlay the button put up goes, the player stays where they were with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-car first-run values and the upgrade shop of the garage, through the
 // real "Main" scene.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look of the courses and the world round them, in the real level
 // scenes: an arch over every checkpoint and the finish of all thirty levels
 // that stays clear of the road and carries no collider, kerbs on every road

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed game on its own: installs the build into a temporary prefix,
 # moves the tree elsewhere, and runs the start-up script from a third folder,
 # so the data can only come from the installed layout next to the program.

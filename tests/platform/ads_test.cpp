@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated ad networks: where their callbacks run, their settings, and
 // the harness command that changes them.
 #include <gtest/gtest.h>

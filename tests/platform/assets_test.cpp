@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset cache: WAV clips, JSON materials, load-once caching, and the
 // errors bad files give. Fixture files are written into a fresh temp folder.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio sources and the mixer, heard through the buffer sink: levels,
 // looping, pause, mute, one-shots (which do not stack), the master bus's
 // headroom and limiter, resampling and joining with the object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which meshes may skip their back faces: only surfaces that close, wound outward.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour picker's model (events, HSV, the hex field's editing, keys and
 // pointers over its layout) and the material slots of mesh renderers.
 #include "platform/color_picker.h"

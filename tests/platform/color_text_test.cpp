@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour texts: every form the game reads (files, the profile's paint, the
 // paint field, colours in the code) and the one form it writes.
 #include "platform/color_text.h"

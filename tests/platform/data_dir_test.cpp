@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the data folder in every layout the game is installed or run in,
 // on a small tree of folders: which one wins, and what a player is told when
 // none holds the data.

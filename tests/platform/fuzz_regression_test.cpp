@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every input the fuzz targets once crashed or hung on, kept under
 // fuzz/regressions/<target>/, replayed in the normal suite (and so under the
 // sanitizers too).

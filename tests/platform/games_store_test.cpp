@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The games file: accounts of the profiles of one folder, scores and
 // achievement progress; restarts, damage, an unwritable folder, and two
 // games writing at once while being killed.

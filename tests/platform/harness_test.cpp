@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script harness against a small fixture scene: pressing, calling,
 // conditions, frame-running commands and the messages of bad lines.
 #include "platform/harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input router's decisions with no device: keys and pad buttons handed
 // to it as events (and the harness's press-key), checked on the focus, the
 // buttons they click, the colour picker and the game keys they hold.

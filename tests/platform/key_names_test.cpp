@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names hints give keys, from a keyboard layout's labels: the bound
 // physical keys named as the player's layout labels them.
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check on small fixture screens measured with a plain stand-in
 // font (every glyph half the pixel size wide): what it calls a fault and
 // what it lets pass.

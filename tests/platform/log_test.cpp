@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's levels: what reaches the terminal at each echo level, and that
 // every line, debug ones too, is kept for the scripts and tests to search.
 #include <gtest/gtest.h>

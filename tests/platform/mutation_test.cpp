@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded mutation runs over the two files the game reads from disk: scene
 // files and the profile. Whatever the bytes, loading must fail cleanly or
 // succeed, never crash (run under the sanitizers in CI).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notices to the player: timed ones go on real time (also while the game's
 // clock is stopped), dismissable ones wait for a confirm or back press and
 // take it, and scripts can wait for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The physics world: trigger enter / exit delivery, the fixed tick, kinematic
 // switching, interpolated poses and content faults in colliders.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills a process that is saving its profile frame after frame, at random
 // moments, and checks every time that the file is intact and holds whole
 // frames only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scene files: the loader's checks, scene replacement, objects that survive
 // it, loads by name and build position, at once and in the background.
 #include <set>

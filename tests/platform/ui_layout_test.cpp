@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UI layout maths, draw order, hit testing, and the pointer / focus router
 // that turns presses into clicks, drags and pointer events.
 #include "platform/ui_layout.h"

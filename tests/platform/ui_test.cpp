@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UI widgets (fill, buttons, sliders, pointer events, animator), the input
 // model, and the app services the UI leans on (links).
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vehicle controller on car 0: speed and the game's speed numbers, engine
 // off and on, the disabled roll-out, steering sources, wheel contact over
 // seams and triggers, landing a jump, determinism and the follow camera.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object model and the frame: lifecycle order, handles, queries,
 // Instantiate, scheduled calls and timed routines.
 #include <gtest/gtest.h>

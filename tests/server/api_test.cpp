@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scores API on both stores, called straight (no sockets): what it keeps,
 // how it ranks, and each refusal with its status.
 #include <gtest/gtest.h>

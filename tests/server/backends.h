@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two stores every server test runs on: a SQLite file in a temporary
 // folder, and a schema of its own in the PostgreSQL cluster that
 // tools/with_postgres starts (SKYRAMP_TEST_POSTGRES; without it those cases

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kill -9 of a real skyramp-server while clients post: every run it answered
 // 201 for is there when it comes back, with the best's ghost.
 #include <gtest/gtest.h>

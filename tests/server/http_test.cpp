@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The API over real HTTP on a loopback port the system picks: two installs
 // post and see each other, a ghost comes back byte for byte, a body over the
 // cap is refused in JSON, and no token ever reaches the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small readers under the API: ghosts' base64, tokens, and the levels
 // taken from the game's tracks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The schema is the server's to create and move forward, never to reset: a
 // database from a newer server, or one that is not a scores database, is
 // refused and left as it was.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the free-roam scene "FreeMode" (assets/scenes/free_mode.json) and its
 map, the floating sky park (assets/maps/skypark.json).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Widgets of the driving scenes (the two level sets and free roam): the HUD,
 # the panels, the on-screen pedals and buttons. Built on ui.py's building
 # blocks and its one palette, which it passes on (`from hud import *`); every

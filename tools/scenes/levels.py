@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the two level scenes (assets/scenes/levels_gt.json, levels_impossible.json)."""
 import os
 import sys

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the menu scenes: Main, ModeSelection, the two level grids and the
 # vehicle selection screen.
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the menu sprites (select / buy button faces, lock, star) and the game's icon as PNGs.
 import math
 import os

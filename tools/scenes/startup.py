@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the splash scene (the game starts here): the run-long AdManager with
 # its sequences, banner places and the advert overlay, the music player, and
 # the splash screen itself.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Scene-building helpers for the menu scenes (throwaway generator; the JSON is the asset).
 import json
 import os
