@@ -249,9 +249,15 @@ std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowOptions& options,
 }
 
 WindowSurface::~WindowSurface() {
+  if (lost_) return;  // the process is ending; nothing of it is left to take down
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowSurface::Lost() {
+  if (!lost_ && TakeMissingWindowError() && !X11WindowExists(window_)) lost_ = true;
+  return lost_;
 }
 
 glm::ivec2 WindowSurface::drawableSize() const {

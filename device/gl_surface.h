@@ -60,10 +60,15 @@ class WindowSurface : public GlSurface {
   bool vsync() const { return vsync_; }
   bool focused() const;
   bool minimised() const;
+  // True once the window has been destroyed from outside (no close event
+  // comes then; every draw fails). Such a window is not destroyed again at
+  // the end: SDL would wait for ever for the server to say it went.
+  bool Lost();
 
  private:
   WindowSurface() = default;
   SDL_Window* window_ = nullptr;
+  bool lost_ = false;
   void* context_ = nullptr;  // SDL_GLContext
   bool fullscreen_ = false;
   bool vsync_ = false;

@@ -121,6 +121,12 @@ void SdlInput::Poll(World& world) {
   }
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(world, e);
+  // A window destroyed from outside sends no close: every draw then fails.
+  // The game stops as if the window had been closed (and saves as it does then).
+  if (window_ && window_->Lost() && !world.quitRequested()) {
+    Log::Error("display: the game's window is gone; the game stops");
+    world.RequestQuit();
+  }
   if (accel_) {
     float data[3] = {0.0f, 0.0f, 0.0f};
     if (SDL_SensorGetData(accel_, data, 3) == 0)
