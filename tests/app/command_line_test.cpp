@@ -144,8 +144,12 @@ TEST(CommandLine, TheTerminalShowsDebugLinesOnlyWhenAskedFor) {
 
   // Stopped by a signal on a fresh profile: nothing is saved, so nothing claims to be.
   const std::string base = testing::TempDir() + "skyramp-sig-" + std::to_string(getpid());
-  const std::string cmd = "timeout -s TERM 3 " + std::string(SKYRAMP_BINARY) +
-                          " --headless --fresh --realtime >/dev/null 2>" + base + ".err </dev/null";
+  // The signal goes once the main menu is up (the handlers are in place long before), however
+  // slow the machine.
+  const std::string cmd = "(" + std::string(SKYRAMP_BINARY) +
+                          " --headless --fresh --realtime --verbose >/dev/null 2>" + base +
+                          ".err </dev/null & pid=$!; for i in $(seq 600); do grep -q \"scene 'Main' "
+                          "loaded\" " + base + ".err && break; sleep 0.1; done; kill -TERM $pid; wait $pid)";
   ASSERT_NE(std::system(cmd.c_str()), -1);
   std::ifstream in(base + ".err");
   std::stringstream err;
