@@ -267,8 +267,8 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
   leaderboardPage_ = page;
   std::string subtitle = "Best scores on this computer";
   if (scores_)
-    subtitle = scores_->busy() ? "Asking " + scores_->url().host + "; this computer's scores meanwhile"
-                               : "This computer's scores (" + scores_->url().host + " has not answered)";
+    subtitle = "This computer's scores (" + scores_->url().host +
+               (scores_->Asking(leaderboardId) ? " is asked)" : " has not answered)");
   for (const LeaderboardLine& l : lines)
     if (l.accountId == user_.id)
       subtitle = "Your rank: " + std::to_string(l.rank) + " of " + std::to_string(lines.size());
@@ -323,7 +323,7 @@ bool LocalGamesService::BuildServerLeaderboard(ServicePanel& panel,
                      [&](const ServerBoardLine& r) { return r.run == l.run; }))
       rows.push_back(l);
   std::string subtitle = leaderboardId + " on " + scores_->url().host;
-  for (const ServerBoardLine& l : board->around)
+  for (const ServerBoardLine& l : rows)
     if (mine(l)) subtitle += ": your rank " + std::to_string(l.rank);
   GameObject* card = ListCard(panel, "LEADERBOARD", subtitle, 0, 1);
   if (rows.empty())

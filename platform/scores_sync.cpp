@@ -79,7 +79,16 @@ ScoresSync::~ScoresSync() {
     stop_ = true;
   }
   wake_.notify_all();
-  transport_->Cancel();
+  // The worker may be just starting a request when told to stop: it is
+  // cancelled until it has gone, so closing never waits out a timeout.
+  for (;;) {
+    transport_->Cancel();
+    {
+      std::lock_guard lock(mutex_);
+      if (workerDone_) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   worker_.join();
 }
 
@@ -87,7 +96,7 @@ void ScoresSync::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || job_; });
-    if (stop_) return;
+    if (stop_) break;
     Request request = std::move(*job_);
     job_.reset();
     lock.unlock();
@@ -96,6 +105,7 @@ void ScoresSync::Work() {
     lock.lock();
     answer_ = Answer{std::move(request), std::move(reply)};
   }
+  workerDone_ = true;
 }
 
 void ScoresSync::QueueRun(const std::string& level, float seconds,
@@ -127,6 +137,11 @@ std::optional<int64_t> ScoresSync::player() const {
   return registration_ ? std::optional<int64_t>(registration_->player) : std::nullopt;
 }
 
+bool ScoresSync::Asking(const std::string& level) const {
+  return std::find(wantTop_.begin(), wantTop_.end(), level) != wantTop_.end() ||
+         (busy_ && inFlightLevel_ == level);
+}
+
 int ScoresSync::waitingRuns() const {
   return store_.OutgoingRunCount(server_, profileKey_);
 }
@@ -153,6 +168,7 @@ void ScoresSync::Pump() {
   std::optional<Request> next = NextRequest();
   if (!next) return;
   busy_ = true;
+  inFlightLevel_ = next->kind == Kind::Top || next->kind == Kind::Around ? next->level : "";
   {
     std::lock_guard lock(mutex_);
     job_ = std::move(next);
@@ -214,6 +230,7 @@ void ScoresSync::Handle(const Answer& answer) {
     if (rq.kind == Kind::Top) {
       drop(wantTop_, rq.level);
       drop(wantAround_, rq.level);
+      updated_.push_back(rq.level);
     }
     if (rq.kind == Kind::Around) drop(wantAround_, rq.level);
     return;

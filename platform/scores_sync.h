@@ -83,6 +83,8 @@ class ScoresSync {
   // What the server last sent for `level`; null before it answered.
   const ServerBoard* Board(const std::string& level) const;
   std::optional<int64_t> player() const;
+  // The level's board is asked for and not answered yet.
+  bool Asking(const std::string& level) const;
 
   // Once a frame: takes the answer of the request that finished and hands
   // the worker the next one when it is due. Never waits.
@@ -124,6 +126,7 @@ class ScoresSync {
 
   // Main thread only.
   bool busy_ = false;
+  std::string inFlightLevel_;  // of a board request out now
   bool haveRuns_ = false;
   bool registerRefused_ = false;
   bool nameRefused_ = false;
@@ -140,6 +143,7 @@ class ScoresSync {
   std::optional<Request> job_;
   std::optional<Answer> answer_;
   bool stop_ = false;
+  bool workerDone_ = false;
   std::thread worker_;
 };
 
