@@ -51,6 +51,8 @@ class GamesServices {
   // Progress 0..100 for one achievement; 100 unlocks it.
   virtual void ReportProgress(const std::string& achievementId, double progress, Done done) = 0;
   virtual void ShowAchievementsUI() = 0;
+  // Best runs are shared with a scores server (the level boards are its).
+  virtual bool sharesRuns() const = 0;
   // One leaderboard's screen; a level's id shows the scores server's board
   // when one is set and has answered.
   virtual void ShowLeaderboardUI(const std::string& leaderboardId) = 0;

@@ -242,7 +242,8 @@ ServicePanel* LocalGamesService::popup() const {
 }
 
 void LocalGamesService::ShowLeaderboardUI(const std::string& leaderboardId) {
-  if (!user_.authenticated) {
+  // A scores server's boards need no sign-in here: the install is its account there.
+  if (!user_.authenticated && !scores_) {
     Log::Debug("games: the leaderboard needs a sign-in");
     return;
   }

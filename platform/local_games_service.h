@@ -43,6 +43,7 @@ class LocalGamesService final : public GamesServices {
                      const std::string& ghost) override;
   void ReportProgress(const std::string& achievementId, double progress, Done done) override;
   void ShowAchievementsUI() override;
+  bool sharesRuns() const override { return scores_ != nullptr; }
   void ShowLeaderboardUI(const std::string& leaderboardId) override;
   void SetPopupGravity(int gravity) override { popupGravity_ = gravity; }
   void DefineAchievements(std::vector<AchievementInfo> achievements) override;

@@ -17,6 +17,7 @@
 #include "game/tracks/DriverHook.h"
 #include "platform/games_store.h"
 #include "platform/local_games_service.h"
+#include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/scene.h"
 #include "platform/service_panel.h"
@@ -156,8 +157,11 @@ TEST_F(ScoresServer, TwoInstallsPostTheirBestsAndEachSeesTheOtherOnTheLevelsBoar
   ASSERT_TRUE(sync().player());
   EXPECT_NE(*sync().player(), *ann) << "each install registers as its own player";
 
-  // Bob's board: the local one until the server answers, then the server's.
-  world->games().ShowLeaderboardUI("GT1");
+  // Bob's board, from the complete panel: the local one until the server
+  // answers, then the server's.
+  Press("Claim");
+  Run(1.0);
+  Press("Board");
   EXPECT_NE(Subtitle().find("This computer"), std::string::npos) << Subtitle();
   ASSERT_TRUE(FramesUntil([&] { return BoardNames().size() == 2; })) << Subtitle();
   EXPECT_NE(Subtitle().find("GT1 on 127.0.0.1: your rank"), std::string::npos) << Subtitle();
@@ -211,6 +215,12 @@ TEST_F(ScoresServer, ARefusedRunIsDroppedWithANoticeAndTheNextOneStillGoes) {
   ASSERT_TRUE(Sent());
   EXPECT_TRUE(world->notices().Contains("refused your run of GT1")) << "no notice";
   EXPECT_EQ(sync().waitingRuns(), 0);
+  // The token is kept in games.db, which only its owner may read, and never logged.
+  const auto kept = world->localGames().store().Registration(sync().url().Origin(), "profile");
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(sky::Log::Contains(kept->token));
+  EXPECT_EQ(fs::status(world->localGames().store().path()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 
   world->games().ReportBestRun("GT1", 20.0f, {}, skyramp::server::MakeGhost(20.0f));
   ASSERT_TRUE(Sent());
