@@ -183,6 +183,19 @@ TEST_F(ScoresServer, TwoInstallsPostTheirBestsAndEachSeesTheOtherOnTheLevelsBoar
   EXPECT_TRUE(bob && me);
 }
 
+TEST_F(ScoresServer, WithoutAServerNothingIsQueuedAndTheCompletePanelHasNoBoard) {
+  Install("ann", "Ann", server->port());
+  world->localGames().DisconnectScoresServer();
+  ASSERT_NO_FATAL_FAILURE(DriveABest());
+  EXPECT_FALSE(world->games().sharesRuns());
+  Press("Claim");
+  Run(1.0);
+  EXPECT_TRUE(Shown("Panels/CompletePanel/Card/AfterClaim/Next"));
+  EXPECT_FALSE(Shown("Panels/CompletePanel/Card/AfterClaim/Board"));
+  EXPECT_EQ(world->localGames().store().OutgoingRunCount(
+                Url(server->port()).Origin(), "profile"), 0);
+}
+
 TEST_F(ScoresServer, RunsQueueInTheGamesFileWhileTheServerIsDownAndGoWhenItIsBack) {
   const int port = server->port();
   Install("ann", "Ann", port);
