@@ -33,7 +33,11 @@
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
+#include "platform/scores_server_url.h"
 #include "platform/world.h"
+#ifdef SKYRAMP_SCORES_CLIENT
+#include "server/client/scores_transport.h"
+#endif
 
 namespace {
 
@@ -264,6 +268,32 @@ sky::WorldOptions MakeWorldOptions(const sky::CommandLine& cl, const std::string
   return options;
 }
 
+// The scores server: --scores-server sets the profile's "ScoresServer" (empty:
+// none), and the profile's says where best runs go. Offline without one.
+void ConnectScoresServer(sky::World& world, const sky::CommandLine& cl) {
+  constexpr std::string_view kKey = "ScoresServer";
+  if (cl.scoresServer) world.store().SetString(kKey, *cl.scoresServer);
+  const std::string text = world.store().GetString(kKey);
+  if (text.empty()) return;
+  std::string error;
+  const std::optional<sky::ScoresServerUrl> url = sky::ParseScoresServerUrl(text, error);
+  if (!url) {
+    sky::Log::Warn("games: the ScoresServer setting is not used: ", error);
+    world.notices().ShowDismissable("The scores server setting is not used: " + error + ".");
+    return;
+  }
+#ifdef SKYRAMP_SCORES_CLIENT
+  sky::ScoresSync::Options options;
+  options.playerName = world.localGames().userName;
+  options.version = SKYRAMP_VERSION;
+  world.localGames().ConnectScoresServer(*url, skyramp::server::MakeHttpScoresTransport(*url),
+                                         std::move(options));
+#else
+  sky::Log::Warn("games: this build has no scores client (cpp-httplib); ", url->Origin(),
+                 " is not used");
+#endif
+}
+
 // The store warnings shown to the player, the simulated ad networks and the
 // games service set up as the command line asks.
 Exit SetUpServices(sky::World& world, const sky::CommandLine& cl) {
@@ -283,6 +313,7 @@ Exit SetUpServices(sky::World& world, const sky::CommandLine& cl) {
   world.localGames().signInFails = cl.gamesSignInFails;
   if (cl.gamesAppMissing)
     world.localDialogs().installedPackages.erase(sky::LocalGamesService::kAppPackage);
+  ConnectScoresServer(world, cl);
   return std::nullopt;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/scores_server_url.h"
+
 namespace sky {
 namespace {
 
@@ -64,6 +66,13 @@ std::string ApplyFpsCap(CommandLine& cl, std::string_view value) {
   return {};
 }
 
+std::string ApplyScoresServer(CommandLine& cl, std::string_view value) {
+  std::string error;
+  if (!value.empty() && !ParseScoresServerUrl(value, error)) return "--scores-server: " + error;
+  cl.scoresServer = std::string(value);
+  return {};
+}
+
 std::string ApplyScreenshot(CommandLine& cl, std::string_view value) {
   ScreenshotAt shot;
   if (!ParseScreenshot(value, shot))
@@ -79,7 +88,8 @@ constexpr std::string_view kSynopsis =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
     "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
     "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
-    "               [--games-signin-fails] [--games-app-missing] [--verbose]\n"
+    "               [--games-signin-fails] [--games-app-missing] [--scores-server URL]\n"
+    "               [--verbose]\n"
     "               [--help | --version]\n";
 
 constexpr std::string_view kExitStatus =
@@ -153,6 +163,12 @@ const Option kOptions[] = {
     {.name = "--games-app-missing",
      .help = "the games app counts as not installed (sign-in offers to install it)",
      .set = [](CommandLine& cl) { cl.gamesAppMissing = true; }},
+    {.name = "--scores-server",
+     .metavar = "URL",
+     .needs = "an http:// or https:// address",
+     .help = "share best runs and ghosts with the scores server at URL (kept in\n"
+             "the profile; \"\" turns it off; without one nothing is sent anywhere)",
+     .apply = ApplyScoresServer},
     {.name = "--verbose",
      .help = "print the game's debug lines too (also: environment SKYRAMP_LOG=debug)",
      .set = [](CommandLine& cl) { cl.verbose = true; }},

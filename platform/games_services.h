@@ -44,9 +44,18 @@ class GamesServices {
   virtual void Authenticate(Done done) = 0;
   // A score for one leaderboard; `done` runs once it is stored (or has failed).
   virtual void ReportScore(int64_t score, const std::string& leaderboardId, Done done) = 0;
+  // A new best run of a level (`level`: its best-time id, such as "GT1"), its
+  // splits by checkpoint (negative: none) and its ghost recording, for a
+  // shared leaderboard; nothing happens when no scores server is set.
+  virtual void ReportBestRun(const std::string& level, float seconds,
+                             const std::vector<float>& splits, const std::string& ghost) = 0;
   // Progress 0..100 for one achievement; 100 unlocks it.
   virtual void ReportProgress(const std::string& achievementId, double progress, Done done) = 0;
   virtual void ShowAchievementsUI() = 0;
+  // Best runs are shared with a scores server (the level boards are its).
+  virtual bool sharesRuns() const = 0;
+  // One leaderboard's screen; a level's id shows the scores server's board
+  // when one is set and has answered.
   virtual void ShowLeaderboardUI(const std::string& leaderboardId) = 0;
   virtual void SetPopupGravity(int gravity) = 0;
 

@@ -1,6 +1,7 @@
 #include "platform/games_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -172,6 +173,22 @@ std::string ScoreInRange() {
          "s.posted BETWEEN 0 AND " +
          std::to_string(kLatestTime);
 }
+
+// Made only once a scores server is set; older games leave them alone.
+constexpr const char* kScoresTables =
+    "CREATE TABLE IF NOT EXISTS scores_servers("
+    "server TEXT NOT NULL,"
+    "profile TEXT NOT NULL,"
+    "player INTEGER NOT NULL,"
+    "token TEXT NOT NULL,"
+    "PRIMARY KEY(server, profile)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS scores_outbox("
+    "id INTEGER PRIMARY KEY,"
+    "server TEXT NOT NULL,"
+    "profile TEXT NOT NULL,"
+    "level TEXT NOT NULL,"
+    "body TEXT NOT NULL,"
+    "queued INTEGER NOT NULL);";
 
 }  // namespace
 
@@ -426,6 +443,84 @@ std::vector<LeaderboardLine> GamesStore::Leaderboard(const std::string& board) {
     Log::Warn("games: ", left.Int(0), " score row(s) of ", board, " in ", path_,
               " are out of range (lowest ", left.Text(1), "); left out");
   return lines;
+}
+
+bool GamesStore::ScoresTables() {
+  if (!scoresTables_ && db_) scoresTables_ = Exec(kScoresTables);
+  return scoresTables_;
+}
+
+std::optional<ScoresRegistration> GamesStore::Registration(const std::string& server,
+                                                           const std::string& profileKey) {
+  if (!ScoresTables()) return std::nullopt;
+  Stmt q(db_, "SELECT player, token FROM scores_servers WHERE server = ?1 AND profile = ?2");
+  q.Bind(1, server).Bind(2, profileKey);
+  if (q.Step() != SQLITE_ROW || q.Int(0) <= 0 || q.Text(1).empty()) return std::nullopt;
+  return ScoresRegistration{q.Int(0), q.Text(1)};
+}
+
+bool GamesStore::SaveRegistration(const std::string& server, const std::string& profileKey,
+                                  const ScoresRegistration& registration) {
+  if (!ScoresTables()) return false;
+  // The token lets anyone post as this player: the file is the owner's alone.
+  if (persistent_)
+    for (const char* suffix : {"", "-wal", "-shm"})
+      ::chmod((path_ + suffix).c_str(), S_IRUSR | S_IWUSR);
+  Stmt up(db_,
+          "INSERT INTO scores_servers(server, profile, player, token) VALUES(?1, ?2, ?3, ?4) "
+          "ON CONFLICT(server, profile) DO UPDATE SET player = excluded.player, "
+          "token = excluded.token");
+  up.Bind(1, server).Bind(2, profileKey).Bind(3, registration.player).Bind(4, registration.token);
+  if (up.Step() == SQLITE_DONE) return true;
+  Log::Error("games: cannot keep the scores server's registration: ", up.Error());
+  return false;
+}
+
+void GamesStore::ForgetRegistration(const std::string& server, const std::string& profileKey) {
+  if (!ScoresTables()) return;
+  Stmt del(db_, "DELETE FROM scores_servers WHERE server = ?1 AND profile = ?2");
+  del.Bind(1, server).Bind(2, profileKey).Step();
+}
+
+bool GamesStore::QueueOutgoingRun(const std::string& server, const std::string& profileKey,
+                                  const std::string& level, const std::string& body) {
+  if (!ScoresTables() || !Exec("BEGIN IMMEDIATE")) return false;
+  Stmt del(db_, "DELETE FROM scores_outbox WHERE server = ?1 AND profile = ?2 AND level = ?3");
+  del.Bind(1, server).Bind(2, profileKey).Bind(3, level);
+  Stmt add(db_,
+           "INSERT INTO scores_outbox(server, profile, level, body, queued) "
+           "VALUES(?1, ?2, ?3, ?4, ?5)");
+  add.Bind(1, server).Bind(2, profileKey).Bind(3, level).Bind(4, body).Bind(5, clock());
+  if (del.Step() != SQLITE_DONE || add.Step() != SQLITE_DONE) {
+    Log::Error("games: cannot queue a run for the scores server: ", add.Error());
+    Exec("ROLLBACK");
+    return false;
+  }
+  return Exec("COMMIT");
+}
+
+std::optional<OutgoingRun> GamesStore::NextOutgoingRun(const std::string& server,
+                                                       const std::string& profileKey) {
+  if (!ScoresTables()) return std::nullopt;
+  Stmt q(db_,
+         "SELECT id, level, body FROM scores_outbox WHERE server = ?1 AND profile = ?2 "
+         "ORDER BY id LIMIT 1");
+  q.Bind(1, server).Bind(2, profileKey);
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  return OutgoingRun{q.Int(0), q.Text(1), q.Text(2)};
+}
+
+void GamesStore::DropOutgoingRun(int64_t id) {
+  if (!ScoresTables()) return;
+  Stmt del(db_, "DELETE FROM scores_outbox WHERE id = ?1");
+  del.Bind(1, id).Step();
+}
+
+int GamesStore::OutgoingRunCount(const std::string& server, const std::string& profileKey) {
+  if (!ScoresTables()) return 0;
+  Stmt q(db_, "SELECT count(*) FROM scores_outbox WHERE server = ?1 AND profile = ?2");
+  q.Bind(1, server).Bind(2, profileKey);
+  return q.Step() == SQLITE_ROW ? static_cast<int>(q.Int(0)) : 0;
 }
 
 std::vector<AchievementState> GamesStore::Achievements(const std::string& accountId) {

@@ -38,6 +38,19 @@ struct AchievementState {
   std::optional<int64_t> unlockedAt;  // seconds since 1970; set once, never moved
 };
 
+// This profile's install on a scores server: its player id and its token.
+struct ScoresRegistration {
+  int64_t player = 0;
+  std::string token;  // a secret: never logged
+};
+
+// A best run waiting to be sent to a scores server (the request body, ready).
+struct OutgoingRun {
+  int64_t id = 0;
+  std::string level;
+  std::string body;
+};
+
 class GamesStore {
  public:
   // Marks the file as ours ("SKYG") and gives its format version.
@@ -88,6 +101,26 @@ class GamesStore {
   std::vector<LeaderboardLine> Leaderboard(const std::string& board);
   std::vector<AchievementState> Achievements(const std::string& accountId);
 
+  // A scores server's side of the file (`server` is its origin): the
+  // registration and the runs waiting to go, kept by profile. The tables are
+  // made on first use, so a file of a player who never sets a server stays as
+  // it was. The token is kept in this file, which is made readable by its
+  // owner only when a token is saved.
+  std::optional<ScoresRegistration> Registration(const std::string& server,
+                                                 const std::string& profileKey);
+  bool SaveRegistration(const std::string& server, const std::string& profileKey,
+                        const ScoresRegistration& registration);
+  void ForgetRegistration(const std::string& server, const std::string& profileKey);
+  // Queues a run; one still waiting for the same level is replaced (the new
+  // best beats it). False when it cannot be stored.
+  bool QueueOutgoingRun(const std::string& server, const std::string& profileKey,
+                        const std::string& level, const std::string& body);
+  // The oldest waiting run, if any.
+  std::optional<OutgoingRun> NextOutgoingRun(const std::string& server,
+                                             const std::string& profileKey);
+  void DropOutgoingRun(int64_t id);
+  int OutgoingRunCount(const std::string& server, const std::string& profileKey);
+
   // Seconds since 1970; tests pin it.
   std::function<int64_t()> clock;
 
@@ -101,6 +134,7 @@ class GamesStore {
  private:
   GamesStore(sqlite3* db, std::string path, bool persistent);
   bool Exec(const char* sql);
+  bool ScoresTables();
   void RefuseNewer(const std::string& path, const std::string& reason);
 
   struct Pending {
@@ -118,6 +152,7 @@ class GamesStore {
   std::string warning_;
   std::vector<Pending> pending_;
   int failedCommits_ = 0;
+  bool scoresTables_ = false;
 };
 
 }  // namespace sky

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/service_panel.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -59,6 +62,17 @@ std::string LineName(const std::string& name, size_t max = 22) {
     if (++chars > max) return name.substr(0, cut) + "\u2026";
   }
   return name;
+}
+
+// "1:05.37": a time on a server board, minutes and seconds to the hundredth.
+std::string RunTime(double seconds) {
+  const auto hundredths = static_cast<int64_t>(std::llround(seconds * 100.0));
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld.%02lld",
+                static_cast<long long>(hundredths / 6000),
+                static_cast<long long>(hundredths / 100 % 60),
+                static_cast<long long>(hundredths % 100));
+  return text;
 }
 
 int Pages(size_t rows) {
@@ -153,6 +167,29 @@ void LocalGamesService::ReportScore(int64_t score, const std::string& leaderboar
   writeCallbacks_.push_back(std::move(done));
 }
 
+void LocalGamesService::ReportBestRun(const std::string& level, float seconds,
+                                      const std::vector<float>& splits, const std::string& ghost) {
+  if (scores_ && !level.empty() && std::isfinite(seconds) && seconds > 0.0f)
+    scores_->QueueRun(level, seconds, splits, ghost);
+}
+
+void LocalGamesService::ConnectScoresServer(const ScoresServerUrl& url,
+                                            std::unique_ptr<ScoresTransport> transport,
+                                            ScoresSync::Options options) {
+  scores_.reset();
+  scores_ = std::make_unique<ScoresSync>(*store_, profileKey_, url, std::move(transport),
+                                         std::move(options));
+}
+
+void LocalGamesService::PumpScores() {
+  if (!scores_) return;
+  scores_->Pump();
+  for (const std::string& text : scores_->TakeNotices()) world_.notices().Show(text, 6.0f);
+  for (const std::string& level : scores_->TakeUpdatedBoards())
+    if (leaderboard_.get() && level == leaderboardId_)
+      BuildLeaderboard(leaderboardId_, leaderboardPage_);
+}
+
 void LocalGamesService::ReportProgress(const std::string& achievementId, double progress,
                                        Done done) {
   if (!user_.authenticated || achievementId.empty()) {
@@ -174,6 +211,7 @@ const AchievementInfo* LocalGamesService::Definition(const std::string& id) cons
 }
 
 void LocalGamesService::EndOfFrame() {
+  PumpScores();
   if (store_->HasPendingWrites()) {
     const std::vector<GamesStore::Outcome> outcomes = store_->Commit();
     // An empty answer is a failed commit: the writes stay queued, and so do
@@ -204,10 +242,12 @@ ServicePanel* LocalGamesService::popup() const {
 }
 
 void LocalGamesService::ShowLeaderboardUI(const std::string& leaderboardId) {
-  if (!user_.authenticated) {
+  // A scores server's boards need no sign-in here: the install is its account there.
+  if (!user_.authenticated && !scores_) {
     Log::Debug("games: the leaderboard needs a sign-in");
     return;
   }
+  if (scores_) scores_->WantBoard(leaderboardId);
   BuildLeaderboard(leaderboardId, 0);
 }
 
@@ -216,13 +256,20 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
     old->onClose = nullptr;
     old->Close();
   }
-  const std::vector<LeaderboardLine> lines = store_->Leaderboard(leaderboardId);
-  const int pages = Pages(lines.size());
-  page = std::clamp(page, 0, pages - 1);
   ServicePanel* panel =
       ServicePanel::Create(world_, "GamesLeaderboard", ServicePanel::kScreenLayer, true);
   leaderboard_ = Ref<ServicePanel>(panel);
+  leaderboardId_ = leaderboardId;
+  leaderboardPage_ = 0;
+  if (BuildServerLeaderboard(*panel, leaderboardId)) return;
+  const std::vector<LeaderboardLine> lines = store_->Leaderboard(leaderboardId);
+  const int pages = Pages(lines.size());
+  page = std::clamp(page, 0, pages - 1);
+  leaderboardPage_ = page;
   std::string subtitle = "Best scores on this computer";
+  if (scores_)
+    subtitle = "This computer's scores (" + scores_->url().host +
+               (scores_->Asking(leaderboardId) ? " is asked)" : " has not answered)");
   for (const LeaderboardLine& l : lines)
     if (l.accountId == user_.id)
       subtitle = "Your rank: " + std::to_string(l.rank) + " of " + std::to_string(lines.size());
@@ -256,6 +303,55 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
       BuildLeaderboard(leaderboardId, page + (index == kNext ? 1 : -1));
     }
   };
+}
+
+// The scores server's board of a level: its top, then the player's
+// neighbours when the player is further down. False before it has answered.
+bool LocalGamesService::BuildServerLeaderboard(ServicePanel& panel,
+                                               const std::string& leaderboardId) {
+  const ServerBoard* board = scores_ ? scores_->Board(leaderboardId) : nullptr;
+  if (!board) return false;
+  const std::optional<int64_t> me = scores_->player();
+  const auto mine = [&](const ServerBoardLine& l) { return me && l.player == *me; };
+  std::vector<ServerBoardLine> rows = board->top;
+  const bool inTop = std::any_of(rows.begin(), rows.end(), mine);
+  std::vector<ServerBoardLine> around;
+  if (!inTop) around = board->around;
+  if (around.size() > static_cast<size_t>(kRowsPerPage)) around.resize(kRowsPerPage);
+  rows.resize(std::min(rows.size(), static_cast<size_t>(kRowsPerPage) - around.size()));
+  for (const ServerBoardLine& l : around)
+    if (std::none_of(rows.begin(), rows.end(),
+                     [&](const ServerBoardLine& r) { return r.run == l.run; }))
+      rows.push_back(l);
+  std::string subtitle = leaderboardId + " on " + scores_->url().host;
+  for (const ServerBoardLine& l : rows)
+    if (mine(l)) subtitle += ": your rank " + std::to_string(l.rank);
+  GameObject* card = ListCard(panel, "LEADERBOARD", subtitle, 0, 1);
+  if (rows.empty())
+    ServicePanel::Label(*card, "Empty", "No runs on the server yet: finish the level to post one.",
+                        {0.04f, 0.4f}, {0.96f, 0.6f}, 24);
+  for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(kRowsPerPage); ++i) {
+    const ServerBoardLine& l = rows[i];
+    const bool own = mine(l);
+    const auto [lo, hi] = RowRect(static_cast<int>(i));
+    GameObject* row = ServicePanel::Box(*card, "Row" + std::to_string(i + 1), lo, hi);
+    auto* bg = row->AddComponent<Image>();
+    bg->color = own ? kOwnRow : kRow;
+    bg->cornerRadius = 10.0f;
+    bg->raycastTarget = false;
+    const glm::vec4 ink = own ? kNavy : kWhite;
+    ServicePanel::Label(*row, "Rank", std::to_string(l.rank), {0.02f, 0.0f}, {0.1f, 1.0f}, 24,
+                        "center", ink);
+    ServicePanel::Label(*row, "Name", own ? LineName(l.name) + "  (you)" : LineName(l.name),
+                        {0.12f, 0.0f}, {0.7f, 1.0f}, 22, "left", ink);
+    ServicePanel::Label(*row, "Score", RunTime(l.seconds), {0.7f, 0.0f}, {0.97f, 1.0f}, 24,
+                        "right", ink);
+  }
+  panel.onPress = [this](int index) {
+    if (index == kClose)
+      if (ServicePanel* p = leaderboard_.get()) p->Close();
+  };
+  return true;
 }
 
 void LocalGamesService::ShowAchievementsUI() {

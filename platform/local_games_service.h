@@ -17,6 +17,7 @@
 #include "platform/games_services.h"
 #include "platform/games_store.h"
 #include "platform/object.h"
+#include "platform/scores_sync.h"
 
 namespace sky {
 
@@ -39,8 +40,11 @@ class LocalGamesService final : public GamesServices {
   const GamesUser& localUser() const override { return user_; }
   void Authenticate(Done done) override;
   void ReportScore(int64_t score, const std::string& leaderboardId, Done done) override;
+  void ReportBestRun(const std::string& level, float seconds, const std::vector<float>& splits,
+                     const std::string& ghost) override;
   void ReportProgress(const std::string& achievementId, double progress, Done done) override;
   void ShowAchievementsUI() override;
+  bool sharesRuns() const override { return scores_ != nullptr; }
   void ShowLeaderboardUI(const std::string& leaderboardId) override;
   void SetPopupGravity(int gravity) override { popupGravity_ = gravity; }
   void DefineAchievements(std::vector<AchievementInfo> achievements) override;
@@ -54,6 +58,12 @@ class LocalGamesService final : public GamesServices {
   std::string userName = DesktopUserName();
 
   GamesStore& store() { return *store_; }
+  // Shares best runs with the scores server at `url` from now on (and
+  // replaces any server set before); none: offline again.
+  void ConnectScoresServer(const ScoresServerUrl& url, std::unique_ptr<ScoresTransport> transport,
+                           ScoresSync::Options options);
+  void DisconnectScoresServer() { scores_.reset(); }
+  ScoresSync* scores() const { return scores_.get(); }
   int popupGravity() const { return popupGravity_; }
   // The open screen of each kind, or null.
   ServicePanel* leaderboardPanel() const;
@@ -66,6 +76,8 @@ class LocalGamesService final : public GamesServices {
     bool ok;
   };
   void BuildLeaderboard(const std::string& leaderboardId, int page);
+  bool BuildServerLeaderboard(ServicePanel& panel, const std::string& leaderboardId);
+  void PumpScores();
   void BuildAchievements(int page);
   void ShowPopup(const AchievementInfo& achievement);
   const AchievementInfo* Definition(const std::string& id) const;
@@ -80,6 +92,9 @@ class LocalGamesService final : public GamesServices {
   std::vector<Callback> ready_;       // answered at the end of this frame
   std::vector<Done> writeCallbacks_;  // one per queued store write, in order
   Ref<ServicePanel> leaderboard_;
+  std::string leaderboardId_;  // of the open leaderboard
+  int leaderboardPage_ = 0;
+  std::unique_ptr<ScoresSync> scores_;
   Ref<ServicePanel> achievementsScreen_;
   Ref<ServicePanel> popup_;
 };

@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Standard base64 (RFC 4648, padded), how ghosts travel inside JSON.
+// The server reads ghosts with the platform's base64, as the game writes them.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include "platform/base64.h"
 
 namespace skyramp::server {
 
-std::string EncodeBase64(std::string_view bytes);
-// Null for anything but canonical padded base64 (no spaces, no line breaks).
-std::optional<std::string> DecodeBase64(std::string_view text);
-// How many bytes `text` would decode to (rounded up), without decoding it.
-size_t DecodedSizeBound(size_t textLength);
+using sky::DecodeBase64;
+using sky::DecodedSizeBound;
+using sky::EncodeBase64;
 
 }  // namespace skyramp::server

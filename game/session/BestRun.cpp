@@ -11,6 +11,7 @@
 #include "game/session/GamePlay.h"
 #include "game/session/best_times.h"
 #include "game/session/session_util.h"
+#include "platform/games_services.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
@@ -221,7 +222,9 @@ void BestRun::Finished(float seconds) {
   prefs.SetString(best::SplitsKey(tag_), best::SplitsText(splits_));
   recording_.finishTime = seconds;
   // A run too short to sample leaves no ghost, and none of the old best either.
-  prefs.SetRecording(tag_, recording_.samples() ? recording_.Encode() : std::string());
+  const std::string ghost = recording_.samples() ? recording_.Encode() : std::string();
+  prefs.SetRecording(tag_, ghost);
+  world().games().ReportBestRun(tag_, seconds, splits_, ghost);
   best_ = seconds;
   bestSplits_ = splits_;
   ShowBest();

@@ -309,6 +309,10 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     w.time().timeScale = 1.0f;
   } else if (name == "Next") {
     Next();
+  } else if (name == "Board") {
+    btnClickSound();
+    if (BestRun* best = BestRun::instance.get(); best && !best->tag().empty())
+      w.games().ShowLeaderboardUI(best->tag());
   } else if (name == "Claim") {
     // A doubled reward watched to its end and still on its way is waited
     // for (its notice says so): the claim is made when it pays, or plain once
@@ -579,6 +583,10 @@ void GamePlay::CompletePanelDelay() {
 
   SetShown(hideClaimButton, false);
   SetShown(onClaimActiveButtons, true);
+  // The level's shared board, when the player has set a scores server.
+  if (sky::GameObject* buttons = onClaimActiveButtons.get())
+    if (sky::Transform* board = buttons->transform().Find("Board"))
+      board->gameObject().SetActive(world().games().sharesRuns());
 
   const int selected = prefs.GetInt("SelectedLevel");
   if (prefs.GetInt("LikePanel") == 1 && (selected == 1 || selected == 7)) SetShown(likePanel, true);

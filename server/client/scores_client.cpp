@@ -5,7 +5,16 @@
 namespace skyramp::server {
 
 ScoresClient::ScoresClient(const std::string& host, int port, int timeoutSeconds)
-    : http_(std::make_unique<httplib::Client>(host, port)) {
+    : ScoresClient(std::make_unique<httplib::Client>(host, port), timeoutSeconds) {}
+
+std::unique_ptr<ScoresClient> ScoresClient::ForOrigin(const std::string& origin,
+                                                      int timeoutSeconds) {
+  return std::unique_ptr<ScoresClient>(
+      new ScoresClient(std::make_unique<httplib::Client>(origin), timeoutSeconds));
+}
+
+ScoresClient::ScoresClient(std::unique_ptr<httplib::Client> http, int timeoutSeconds)
+    : http_(std::move(http)) {
   http_->set_keep_alive(true);
   // Headers and body go in separate writes: without this each request waits out a delayed ACK.
   http_->set_tcp_nodelay(true);
@@ -36,6 +45,10 @@ Reply ScoresClient::Send(const std::string& method, const std::string& path,
   if (r->get_header_value("Content-Type").rfind("application/json", 0) == 0)
     reply.json = nlohmann::json::parse(r->body, nullptr, false);
   return reply;
+}
+
+void ScoresClient::Stop() {
+  http_->stop();
 }
 
 Reply ScoresClient::Health() {

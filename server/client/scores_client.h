@@ -24,6 +24,8 @@ struct Reply {
 class ScoresClient {
  public:
   ScoresClient(const std::string& host, int port, int timeoutSeconds = 10);
+  // `origin`: "http://HOST:PORT" or "https://HOST:PORT" (certificates checked).
+  static std::unique_ptr<ScoresClient> ForOrigin(const std::string& origin, int timeoutSeconds);
   ~ScoresClient();
   ScoresClient(const ScoresClient&) = delete;
   ScoresClient& operator=(const ScoresClient&) = delete;
@@ -41,8 +43,11 @@ class ScoresClient {
   // Any request, for what the calls above do not cover.
   Reply Send(const std::string& method, const std::string& path, const std::string& body = {},
              const std::string& token = {});
+  // From another thread: gives up the request in flight.
+  void Stop();
 
  private:
+  ScoresClient(std::unique_ptr<httplib::Client> http, int timeoutSeconds);
   std::unique_ptr<httplib::Client> http_;
 };
 

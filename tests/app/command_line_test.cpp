@@ -49,6 +49,10 @@ TEST(CommandLine, AcceptedForms) {
       {{"--version", "--bogus"}, [](const sky::CommandLine& c) { EXPECT_TRUE(c.version); }},
       {{"--data", "/opt/skyramp", "--headless"},
        [](const sky::CommandLine& c) { EXPECT_EQ(c.dataDir, "/opt/skyramp"); }},
+      {{"--scores-server", "https://scores.example.org:8443/"},
+       [](const sky::CommandLine& c) { EXPECT_EQ(c.scoresServer, "https://scores.example.org:8443/"); }},
+      // Empty: the server set in the profile is turned off.
+      {{"--scores-server", ""}, [](const sky::CommandLine& c) { EXPECT_EQ(c.scoresServer, ""); }},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -72,6 +76,8 @@ TEST(CommandLine, RefusedFormsNameTheArgument) {
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--data", "a", "--data=b"}, "--data is given more than once"},
       {{"--data"}, "--data needs a folder"},
+      {{"--scores-server", "ftp://host"}, "is not an http:// or https:// address"},
+      {{"--scores-server"}, "--scores-server needs an http:// or https:// address"},
       {{"--turbo"}, "unknown option '--turbo'"},
       {{"level3"}, "unexpected argument 'level3'"},
   };

@@ -210,9 +210,12 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
              label("ClaimDouble", "0", rect((0.5, 1), (140, 40), (255, 40)), 34, align="left", id="claim2text")]},
         {"id": "afterclaim", "name": "AfterClaim", "active": False,
          "components": [rect((0.5, 0), (700, 110), (0, 80))],
-         "children": [dispatch_button("Home", "HOME", (-230, 0), (200, 100), color=WHITE),
-                      dispatch_button("Restart", "RETRY", (0, 0), (200, 100), color=WHITE),
-                      first_focus(dispatch_button("Next", "NEXT", (230, 0), (200, 100), color=GOLD))]},
+         # BOARD, the level's board on the scores server, shows only when one is set.
+         "children": [dispatch_button("Home", "HOME", (-270, 0), (170, 100), color=WHITE),
+                      dispatch_button("Restart", "RETRY", (-90, 0), (170, 100), color=WHITE),
+                      dispatch_button("Board", "BOARD", (90, 0), (170, 100), color=WHITE, oid="boardbtn",
+                                      active=False),
+                      first_focus(dispatch_button("Next", "NEXT", (270, 0), (170, 100), color=GOLD))]},
     ]
     panels = [
         panel("CompletePanel", "complete", "LEVEL COMPLETE!", complete_children, (820, 520),

@@ -1,9 +1,9 @@
-#include "server/base64.h"
+#include "platform/base64.h"
 
 #include <array>
 #include <cstdint>
 
-namespace skyramp::server {
+namespace sky {
 
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -63,4 +63,4 @@ size_t DecodedSizeBound(size_t textLength) {
   return (textLength + 3) / 4 * 3;
 }
 
-}  // namespace skyramp::server
+}  // namespace sky

@@ -1,0 +1,295 @@
+#include "platform/scores_sync.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base64.h"
+#include "platform/log.h"
+
+namespace sky {
+namespace {
+
+// The server's names are 1 to 24 characters with no space at either end.
+std::string ServerName(const std::string& name) {
+  std::string out;
+  size_t chars = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) continue;
+    if ((c & 0xC0) != 0x80 && ++chars > 24) break;
+    out += name[i];
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (!out.empty() && out.front() == ' ') out.erase(0, 1);
+  return out;
+}
+
+// The server's own words for a refusal, else its status.
+std::string Why(const ScoresReply& reply) {
+  const nlohmann::json j = nlohmann::json::parse(reply.body, nullptr, false);
+  if (j.is_object() && j.contains("error") && j["error"].is_string())
+    return j["error"].get<std::string>();
+  return reply.status ? "status " + std::to_string(reply.status) : reply.error;
+}
+
+std::vector<ServerBoardLine> Lines(const std::string& body) {
+  std::vector<ServerBoardLine> lines;
+  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  if (!j.is_object() || !j.contains("entries") || !j["entries"].is_array()) return lines;
+  for (const nlohmann::json& e : j["entries"]) {
+    if (!e.is_object()) continue;
+    ServerBoardLine line;
+    line.rank = e.value("rank", 0);
+    line.name = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "?";
+    line.seconds = e.contains("time") && e["time"].is_number() ? e["time"].get<double>() : 0.0;
+    line.player = e.contains("player") && e["player"].is_number_integer() ? e["player"].get<int64_t>() : 0;
+    line.run = e.contains("run") && e["run"].is_number_integer() ? e["run"].get<int64_t>() : 0;
+    if (line.rank > 0 && std::isfinite(line.seconds) && line.seconds > 0.0) lines.push_back(line);
+  }
+  return lines;
+}
+
+bool Retryable(int status) {
+  return status == 0 || status == 429 || status >= 500;
+}
+
+}  // namespace
+
+ScoresSync::ScoresSync(GamesStore& store, std::string profileKey, ScoresServerUrl url,
+                       std::unique_ptr<ScoresTransport> transport, Options options)
+    : store_(store),
+      profileKey_(std::move(profileKey)),
+      url_(std::move(url)),
+      server_(url_.Origin()),
+      transport_(std::move(transport)),
+      options_(std::move(options)),
+      delay_(options_.firstRetry) {
+  registration_ = store_.Registration(server_, profileKey_);
+  haveRuns_ = store_.OutgoingRunCount(server_, profileKey_) > 0;
+  worker_ = std::thread([this] { Work(); });
+  Log::Info("games: scores server ", server_,
+            haveRuns_ ? " (runs are waiting to be sent)" : "");
+}
+
+ScoresSync::~ScoresSync() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  // The worker may be just starting a request when told to stop: it is
+  // cancelled until it has gone, so closing never waits out a timeout.
+  for (;;) {
+    transport_->Cancel();
+    {
+      std::lock_guard lock(mutex_);
+      if (workerDone_) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  worker_.join();
+}
+
+void ScoresSync::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || job_; });
+    if (stop_) break;
+    Request request = std::move(*job_);
+    job_.reset();
+    lock.unlock();
+    ScoresReply reply =
+        transport_->Send(request.method, request.path, request.body, request.token);
+    lock.lock();
+    answer_ = Answer{std::move(request), std::move(reply)};
+  }
+  workerDone_ = true;
+}
+
+void ScoresSync::QueueRun(const std::string& level, float seconds,
+                          const std::vector<float>& splits, const std::string& ghost) {
+  nlohmann::json s = nlohmann::json::array();
+  for (float v : splits) s.push_back(v < 0.0f ? nlohmann::json(nullptr) : nlohmann::json(v));
+  const nlohmann::json run = {{"level", level},
+                              {"time", seconds},
+                              {"splits", s},
+                              {"version", options_.version},
+                              {"ghost", EncodeBase64(ghost)}};
+  if (store_.QueueOutgoingRun(server_, profileKey_, level, run.dump()))
+    haveRuns_ = true;
+  else
+    notices_.push_back("Your run of " + level + " could not be kept for the scores server.");
+}
+
+void ScoresSync::WantBoard(const std::string& level) {
+  if (std::find(wantTop_.begin(), wantTop_.end(), level) == wantTop_.end())
+    wantTop_.push_back(level);
+}
+
+const ServerBoard* ScoresSync::Board(const std::string& level) const {
+  const auto it = boards_.find(level);
+  return it != boards_.end() && it->second.answered ? &it->second : nullptr;
+}
+
+std::optional<int64_t> ScoresSync::player() const {
+  return registration_ ? std::optional<int64_t>(registration_->player) : std::nullopt;
+}
+
+bool ScoresSync::Asking(const std::string& level) const {
+  return std::find(wantTop_.begin(), wantTop_.end(), level) != wantTop_.end() ||
+         (busy_ && inFlightLevel_ == level);
+}
+
+int ScoresSync::waitingRuns() const {
+  return store_.OutgoingRunCount(server_, profileKey_);
+}
+
+std::vector<std::string> ScoresSync::TakeNotices() {
+  return std::exchange(notices_, {});
+}
+
+std::vector<std::string> ScoresSync::TakeUpdatedBoards() {
+  return std::exchange(updated_, {});
+}
+
+void ScoresSync::Pump() {
+  std::optional<Answer> answer;
+  {
+    std::lock_guard lock(mutex_);
+    answer = std::exchange(answer_, std::nullopt);
+  }
+  if (answer) {
+    busy_ = false;
+    Handle(*answer);
+  }
+  if (busy_ || std::chrono::steady_clock::now() < nextTry_) return;
+  std::optional<Request> next = NextRequest();
+  if (!next) return;
+  busy_ = true;
+  inFlightLevel_ = next->kind == Kind::Top || next->kind == Kind::Around ? next->level : "";
+  {
+    std::lock_guard lock(mutex_);
+    job_ = std::move(next);
+  }
+  wake_.notify_one();
+}
+
+std::optional<ScoresSync::Request> ScoresSync::NextRequest() {
+  // An install registers once it has a run to send, not to look at a board.
+  if (!registration_ && haveRuns_ && !registerRefused_) {
+    const std::string name = nameRefused_ ? std::string() : ServerName(options_.playerName);
+    return Request{Kind::Register, "POST", "/v1/players",
+                   name.empty() ? std::string() : nlohmann::json{{"name", name}}.dump(), "", 0, ""};
+  }
+  if (registration_ && haveRuns_) {
+    if (std::optional<OutgoingRun> run = store_.NextOutgoingRun(server_, profileKey_))
+      return Request{Kind::PostRun, "POST", "/v1/runs", run->body, registration_->token, run->id,
+                     run->level};
+    haveRuns_ = false;
+  }
+  if (!wantTop_.empty()) {
+    const std::string level = wantTop_.front();
+    return Request{Kind::Top, "GET",
+                   "/v1/levels/" + level + "/top?n=" + std::to_string(options_.topCount), "", "",
+                   0, level};
+  }
+  if (registration_ && !wantAround_.empty()) {
+    const std::string level = wantAround_.front();
+    return Request{Kind::Around, "GET",
+                   "/v1/levels/" + level + "/around/" + std::to_string(registration_->player) +
+                       "?span=" + std::to_string(options_.span),
+                   "", "", 0, level};
+  }
+  return std::nullopt;
+}
+
+void ScoresSync::Succeeded() {
+  delay_ = options_.firstRetry;
+  nextTry_ = {};
+}
+
+void ScoresSync::Failed(const Answer& answer) {
+  nextTry_ = std::chrono::steady_clock::now() + delay_;
+  Log::Debug("games: the scores server did not take ", answer.request.method, " ",
+             answer.request.kind == Kind::PostRun ? "/v1/runs" : answer.request.path, " (",
+             Why(answer.reply), "); trying again in ", delay_.count(), " ms");
+  delay_ = std::min(delay_ * 2, options_.maxRetry);
+}
+
+void ScoresSync::Handle(const Answer& answer) {
+  const Request& rq = answer.request;
+  const ScoresReply& reply = answer.reply;
+  const auto drop = [](std::vector<std::string>& list, const std::string& level) {
+    list.erase(std::remove(list.begin(), list.end(), level), list.end());
+  };
+  if (Retryable(reply.status)) {
+    Failed(answer);
+    // A board asked for now is no use much later: the screen shows the local one.
+    if (rq.kind == Kind::Top) {
+      drop(wantTop_, rq.level);
+      drop(wantAround_, rq.level);
+      updated_.push_back(rq.level);
+    }
+    if (rq.kind == Kind::Around) drop(wantAround_, rq.level);
+    return;
+  }
+  Succeeded();
+  const bool ok = reply.status >= 200 && reply.status < 300;
+  switch (rq.kind) {
+    case Kind::Register: {
+      const nlohmann::json j = nlohmann::json::parse(reply.body, nullptr, false);
+      if (ok && j.is_object() && j.contains("player") && j["player"].is_number_integer() &&
+          j.contains("token") && j["token"].is_string()) {
+        registration_ = ScoresRegistration{j["player"].get<int64_t>(), j["token"].get<std::string>()};
+        store_.SaveRegistration(server_, profileKey_, *registration_);
+        Log::Info("games: registered on ", server_, " as player ", registration_->player);
+      } else if (!nameRefused_ && !rq.body.empty() && reply.status == 422) {
+        nameRefused_ = true;  // the server names the player instead
+      } else {
+        registerRefused_ = true;
+        notices_.push_back("The scores server " + url_.host + " refused to register you: " +
+                           Why(reply) + ".");
+      }
+      break;
+    }
+    case Kind::PostRun:
+      store_.DropOutgoingRun(rq.outboxId);
+      haveRuns_ = true;  // looked up again on the next request
+      if (ok) {
+        Log::Info("games: sent the run of ", rq.level, " to ", server_);
+        updated_.push_back(rq.level);
+        if (boards_.count(rq.level)) WantBoard(rq.level);
+      } else {
+        Log::Warn("games: the scores server refused the run of ", rq.level, " (", Why(reply),
+                  "); it is dropped");
+        notices_.push_back("The scores server refused your run of " + rq.level + ": " +
+                           Why(reply) + ".");
+        // Its token is no longer known there: the next run registers anew.
+        if (reply.status == 401) {
+          store_.ForgetRegistration(server_, profileKey_);
+          registration_.reset();
+        }
+      }
+      break;
+    case Kind::Top: {
+      drop(wantTop_, rq.level);
+      ServerBoard& board = boards_[rq.level];
+      board.top = ok ? Lines(reply.body) : std::vector<ServerBoardLine>{};
+      board.answered = ok || reply.status == 404;
+      if (board.answered) updated_.push_back(rq.level);
+      if (ok && registration_ &&
+          std::find(wantAround_.begin(), wantAround_.end(), rq.level) == wantAround_.end())
+        wantAround_.push_back(rq.level);
+      break;
+    }
+    case Kind::Around:
+      drop(wantAround_, rq.level);
+      boards_[rq.level].around = ok ? Lines(reply.body) : std::vector<ServerBoardLine>{};
+      updated_.push_back(rq.level);
+      break;
+  }
+}
+
+}  // namespace sky

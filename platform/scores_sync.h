@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The games service's link to a scores server: best runs wait in the games
+// file until the server has taken them, and leaderboards come back from it.
+// One worker thread speaks to the server, one request at a time; the frame
+// loop only hands it the next request and takes its answer (Pump), so a slow
+// or dead server never holds up a frame. Failed requests are tried again
+// after a back-off that doubles up to a ceiling; a run the server refuses
+// (a 4xx other than 429) is dropped with a notice, never retried.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/games_store.h"
+#include "platform/scores_server_url.h"
+
+namespace sky {
+
+struct ScoresReply {
+  int status = 0;  // 0: no answer (refused, reset, timed out)
+  std::string body;
+  std::string error;  // why there was no answer
+};
+
+// How requests reach the server (HTTP in the game, over the scores client).
+class ScoresTransport {
+ public:
+  virtual ~ScoresTransport() = default;
+  // Blocking; called on the worker thread only. `token` empty: none sent.
+  virtual ScoresReply Send(const std::string& method, const std::string& path,
+                           const std::string& body, const std::string& token) = 0;
+  // From another thread: gives up the request in flight (the game is closing).
+  virtual void Cancel() = 0;
+};
+using ScoresTransportFactory =
+    std::function<std::unique_ptr<ScoresTransport>(const ScoresServerUrl&)>;
+
+struct ServerBoardLine {
+  int rank = 0;
+  std::string name;
+  double seconds = 0.0;
+  int64_t player = 0;
+  int64_t run = 0;
+};
+
+// A level's board as the server last sent it.
+struct ServerBoard {
+  std::vector<ServerBoardLine> top;
+  std::vector<ServerBoardLine> around;  // the player's neighbours (and the player)
+  bool answered = false;                // the top list came back
+};
+
+class ScoresSync {
+ public:
+  struct Options {
+    std::string playerName;  // asked for at registration (the server may refuse it)
+    std::string version;     // the game's, sent with each run
+    std::chrono::milliseconds firstRetry{1000};
+    std::chrono::milliseconds maxRetry{60000};
+    int topCount = 10;
+    int span = 3;  // neighbours each side
+  };
+
+  ScoresSync(GamesStore& store, std::string profileKey, ScoresServerUrl url,
+             std::unique_ptr<ScoresTransport> transport, Options options);
+  ~ScoresSync();
+  ScoresSync(const ScoresSync&) = delete;
+  ScoresSync& operator=(const ScoresSync&) = delete;
+
+  // Queues a new best run of `level` (splits by checkpoint, negative: none).
+  void QueueRun(const std::string& level, float seconds, const std::vector<float>& splits,
+                const std::string& ghost);
+  // Asks for the level's top and the player's neighbours.
+  void WantBoard(const std::string& level);
+  // What the server last sent for `level`; null before it answered.
+  const ServerBoard* Board(const std::string& level) const;
+  std::optional<int64_t> player() const;
+  // The level's board is asked for and not answered yet.
+  bool Asking(const std::string& level) const;
+
+  // Once a frame: takes the answer of the request that finished and hands
+  // the worker the next one when it is due. Never waits.
+  void Pump();
+  // Messages for the player since the last call.
+  std::vector<std::string> TakeNotices();
+  // Levels whose board changed since the last call.
+  std::vector<std::string> TakeUpdatedBoards();
+
+  const ScoresServerUrl& url() const { return url_; }
+  bool busy() const { return busy_; }
+  int waitingRuns() const;
+
+ private:
+  enum class Kind { Register, PostRun, Top, Around };
+  struct Request {
+    Kind kind = Kind::Register;
+    std::string method, path, body, token;
+    int64_t outboxId = 0;
+    std::string level;
+  };
+  struct Answer {
+    Request request;
+    ScoresReply reply;
+  };
+
+  void Work();
+  std::optional<Request> NextRequest();
+  void Handle(const Answer& answer);
+  void Succeeded();
+  void Failed(const Answer& answer);
+
+  GamesStore& store_;
+  std::string profileKey_;
+  ScoresServerUrl url_;
+  std::string server_;  // the origin, as the games file names it
+  std::unique_ptr<ScoresTransport> transport_;
+  Options options_;
+
+  // Main thread only.
+  bool busy_ = false;
+  std::string inFlightLevel_;  // of a board request out now
+  bool haveRuns_ = false;
+  bool registerRefused_ = false;
+  bool nameRefused_ = false;
+  std::optional<ScoresRegistration> registration_;
+  std::vector<std::string> wantTop_, wantAround_;
+  std::map<std::string, ServerBoard> boards_;
+  std::vector<std::string> notices_, updated_;
+  std::chrono::steady_clock::time_point nextTry_{};
+  std::chrono::milliseconds delay_;
+
+  // Shared with the worker.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<Request> job_;
+  std::optional<Answer> answer_;
+  bool stop_ = false;
+  bool workerDone_ = false;
+  std::thread worker_;
+};
+
+}  // namespace sky

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game against a real scores server on 127.0.0.1: best runs of the real
+// level scene posted from two installs, the queue in games.db across a server
+// that goes away, a refused run, and a server that never answers.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "game/register.h"
+#include "game/session/BestRun.h"
+#include "game/tracks/DriverHook.h"
+#include "platform/games_store.h"
+#include "platform/local_games_service.h"
+#include "platform/log.h"
+#include "platform/notices.h"
+#include "platform/scene.h"
+#include "platform/service_panel.h"
+#include "platform/ui.h"
+#include "server/client/scores_transport.h"
+#include "server/testing/server_process.h"
+#include "tests/game/level_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using skyramp::server::ServerProcess;
+using Clock = std::chrono::steady_clock;
+
+// The server's data: GT level 1 is the session tests' short track.
+std::string ServerData() {
+  const fs::path dir = fs::path(skytest::TempDir()) / "server-data";
+  fs::create_directories(dir / "tracks");
+  std::ofstream(dir / "build.json") << "{}";
+  fs::copy_file(fs::path(SKYRAMP_TEST_DIR) / "fixtures" / "tracks" / "short.json",
+                dir / "tracks" / "gt01.json", fs::copy_options::overwrite_existing);
+  return dir.string();
+}
+
+sky::ScoresServerUrl Url(int port) {
+  std::string error;
+  auto url = sky::ParseScoresServerUrl("http://127.0.0.1:" + std::to_string(port), error);
+  EXPECT_TRUE(url) << error;
+  return *url;
+}
+
+class ScoresServer : public skytest::LevelTest {
+ protected:
+  void SetUp() override {
+    data_ = ServerData();
+    database_ = "sqlite:" + skytest::TempDir() + "/scores.db";
+    StartServer();
+  }
+
+  void StartServer(int port = 0) {
+    std::string error;
+    server = ServerProcess::Start(
+        SKYRAMP_SERVER_BINARY, database_, skytest::TempDir() + "/server.log", error,
+        {"--data", data_, "--listen", "127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(server) << error;
+  }
+
+  // An install: its own folder with its games.db, signed in as `name`, on
+  // the server at `port`.
+  void Install(const std::string& folder, const std::string& name, int port) {
+    world.reset();
+    skytest::RegisterAll();
+    skyramp::ResetRunState();
+    const fs::path dir = fs::path(skytest::TempDir()) / folder;
+    sky::WorldOptions options;
+    options.seed = 1;
+    options.games = sky::GamesStore::Open((dir / "games.db").string());
+    world = std::make_unique<sky::World>(std::move(options));
+    world->scenes().LoadBuildList();
+    prefs().SetInt("TutStates", 16);
+    sky::ScoresSync::Options o;
+    o.playerName = name;
+    o.version = "test";
+    o.firstRetry = std::chrono::milliseconds(50);
+    o.maxRetry = std::chrono::milliseconds(200);
+    const sky::ScoresServerUrl url = Url(port);
+    world->localGames().userName = name;
+    world->localGames().ConnectScoresServer(url, skyramp::server::MakeHttpScoresTransport(url),
+                                            std::move(o));
+    world->games().Activate();
+    world->games().Authenticate({});
+    Frames(1);
+  }
+
+  sky::ScoresSync& sync() { return *world->localGames().scores(); }
+
+  // Frames until `done` holds, at most `seconds` of wall time; the answers
+  // come from another process, so the frames are paced on the wall clock.
+  bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (Clock::now() > end) return false;
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  bool Sent() {
+    return FramesUntil([&] { return !sync().busy() && sync().waitingRuns() == 0; });
+  }
+
+  // GT level 1 driven by the autopilot to a first best.
+  void DriveABest() {
+    Open();
+    ASSERT_EQ(skyramp::MakeDriverHook(*world).autopilot(true), "");
+    for (int i = 0; i < 60 * 40 && gp().istimerRuning; ++i) Frames(1);
+    ASSERT_TRUE(gp().isWin);
+    Run(2.1);  // the complete panel rates the run and stores the best
+    ASSERT_GT(prefs().GetFloat("BestTimeGT1"), 0.0f);
+  }
+
+  // A text on the open leaderboard ("" when there is none).
+  std::string BoardText(const std::string& path) {
+    sky::ServicePanel* panel = world->localGames().leaderboardPanel();
+    sky::Transform* t = panel ? panel->gameObject().transform().Find(path) : nullptr;
+    return t ? t->gameObject().GetComponent<sky::Text>()->text : "";
+  }
+
+  // The names on the open leaderboard, top to bottom.
+  std::vector<std::string> BoardNames() {
+    std::vector<std::string> names;
+    for (int i = 1; i <= sky::LocalGamesService::kRowsPerPage; ++i)
+      if (std::string n = BoardText("Card/Row" + std::to_string(i) + "/Name"); !n.empty())
+        names.push_back(n);
+    return names;
+  }
+
+  std::string Subtitle() { return BoardText("Card/Subtitle"); }
+
+  std::unique_ptr<ServerProcess> server;
+  std::string data_, database_;
+};
+
+TEST_F(ScoresServer, TwoInstallsPostTheirBestsAndEachSeesTheOtherOnTheLevelsBoard) {
+  const int port = server->port();
+  Install("ann", "Ann", port);
+  ASSERT_NO_FATAL_FAILURE(DriveABest());
+  ASSERT_TRUE(Sent());
+  const auto ann = sync().player();
+  ASSERT_TRUE(ann);
+
+  Install("bob", "Bob", port);
+  ASSERT_NO_FATAL_FAILURE(DriveABest());
+  ASSERT_TRUE(Sent());
+  ASSERT_TRUE(sync().player());
+  EXPECT_NE(*sync().player(), *ann) << "each install registers as its own player";
+
+  // Bob's board, from the complete panel: the local one until the server
+  // answers, then the server's.
+  Press("Claim");
+  Run(1.0);
+  Press("Board");
+  EXPECT_NE(Subtitle().find("This computer"), std::string::npos) << Subtitle();
+  ASSERT_TRUE(FramesUntil([&] { return BoardNames().size() == 2; })) << Subtitle();
+  EXPECT_NE(Subtitle().find("GT1 on 127.0.0.1: your rank"), std::string::npos) << Subtitle();
+  const std::vector<std::string> names = BoardNames();
+  EXPECT_TRUE((names == std::vector<std::string>{"Ann", "Bob  (you)"} ||
+               names == std::vector<std::string>{"Bob  (you)", "Ann"}))
+      << names[0] << " / " << names[1];
+
+  // Ann's install (its registration kept in its own games.db) sees Bob too.
+  Install("ann", "Ann", port);
+  EXPECT_EQ(sync().player(), ann);
+  world->games().ShowLeaderboardUI("GT1");
+  ASSERT_TRUE(FramesUntil([&] { return BoardNames().size() == 2; })) << Subtitle();
+  bool bob = false, me = false;
+  for (const std::string& n : BoardNames()) {
+    bob |= n == "Bob";
+    me |= n == "Ann  (you)";
+  }
+  EXPECT_TRUE(bob && me);
+}
+
+TEST_F(ScoresServer, WithoutAServerNothingIsQueuedAndTheCompletePanelHasNoBoard) {
+  Install("ann", "Ann", server->port());
+  world->localGames().DisconnectScoresServer();
+  ASSERT_NO_FATAL_FAILURE(DriveABest());
+  EXPECT_FALSE(world->games().sharesRuns());
+  Press("Claim");
+  Run(1.0);
+  EXPECT_TRUE(Shown("Panels/CompletePanel/Card/AfterClaim/Next"));
+  EXPECT_FALSE(Shown("Panels/CompletePanel/Card/AfterClaim/Board"));
+  EXPECT_EQ(world->localGames().store().OutgoingRunCount(
+                Url(server->port()).Origin(), "profile"), 0);
+}
+
+TEST_F(ScoresServer, RunsQueueInTheGamesFileWhileTheServerIsDownAndGoWhenItIsBack) {
+  const int port = server->port();
+  Install("ann", "Ann", port);
+  const std::string ghost = skyramp::server::MakeGhost(20.0f);
+  world->games().ReportBestRun("GT1", 20.0f, {5.0f, 10.0f}, ghost);
+  ASSERT_TRUE(Sent());
+
+  server->Kill();
+  world->games().ReportBestRun("GT1", 18.0f, {4.5f, 9.0f}, skyramp::server::MakeGhost(18.0f));
+  // Tried, failed, tried again: the run stays queued.
+  Run(0.2);
+  EXPECT_FALSE(FramesUntil([&] { return sync().waitingRuns() == 0; }, 1.0));
+  EXPECT_EQ(sync().waitingRuns(), 1);
+
+  // It outlives the session: the next start finds it in games.db.
+  Install("ann", "Ann", port);
+  EXPECT_EQ(sync().waitingRuns(), 1);
+  StartServer(port);
+  ASSERT_TRUE(Sent());
+  world->games().ShowLeaderboardUI("GT1");
+  ASSERT_TRUE(FramesUntil([&] { return BoardNames().size() == 1; })) << Subtitle();
+  EXPECT_EQ(BoardNames()[0], "Ann  (you)");
+  EXPECT_EQ(BoardText("Card/Row1/Score"), "0:18.00");
+}
+
+TEST_F(ScoresServer, ARefusedRunIsDroppedWithANoticeAndTheNextOneStillGoes) {
+  Install("ann", "Ann", server->port());
+  // Faster than any car can cover the track: the server refuses it (422).
+  world->games().ReportBestRun("GT1", 0.2f, {}, skyramp::server::MakeGhost(0.2f));
+  ASSERT_TRUE(Sent());
+  EXPECT_TRUE(world->notices().Contains("refused your run of GT1")) << "no notice";
+  EXPECT_EQ(sync().waitingRuns(), 0);
+  // The token is kept in games.db, which only its owner may read, and never logged.
+  const auto kept = world->localGames().store().Registration(sync().url().Origin(), "profile");
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(sky::Log::Contains(kept->token));
+  EXPECT_EQ(fs::status(world->localGames().store().path()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  world->games().ReportBestRun("GT1", 20.0f, {}, skyramp::server::MakeGhost(20.0f));
+  ASSERT_TRUE(Sent());
+  world->games().ShowLeaderboardUI("GT1");
+  EXPECT_TRUE(FramesUntil([&] { return BoardNames().size() == 1; })) << Subtitle();
+}
+
+TEST_F(ScoresServer, AServerThatNeverAnswersHoldsUpNoFrame) {
+  // Takes connections (the kernel completes them) and never reads or answers.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t len = sizeof at;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+
+  Install("ann", "Ann", ntohs(at.sin_port));
+  world->games().ReportBestRun("GT1", 20.0f, {}, skyramp::server::MakeGhost(20.0f));
+  world->games().ShowLeaderboardUI("GT1");
+  Frames(1);
+  ASSERT_TRUE(sync().busy()) << "the request is out";
+  // The request waits out its 15 s timeout on the worker; 300 frames go by meanwhile.
+  const auto start = Clock::now();
+  Frames(300);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(sync().busy());
+  EXPECT_EQ(sync().waitingRuns(), 1);
+  EXPECT_NE(Subtitle().find("This computer"), std::string::npos) << Subtitle();
+  // Closing the game gives the request up rather than waiting it out.
+  const auto closing = Clock::now();
+  world.reset();
+  EXPECT_LT(Clock::now() - closing, std::chrono::seconds(10));
+  close(listener);
+}
+
+}  // namespace
