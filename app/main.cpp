@@ -150,13 +150,8 @@ std::string SceneList(const sky::Scenes& scenes) {
 
 // The data folder, or nothing after telling the player where it was looked for.
 std::optional<std::string> FindData(const sky::CommandLine& cl, const char* argv0) {
-  sky::DataDirSearch search;
-  search.flag = cl.dataDir;
-  if (const char* env = std::getenv(sky::kDataDirEnv); env && *env) search.env = env;
-  search.executable = sky::ExecutablePath(argv0);
-  search.installedRelative = sky::InstalledDataRelative(SKYRAMP_DATA_RELATIVE);
-  search.buildDir = SKYRAMP_BUILD_DIR;
-  search.sourceDataDir = SKYRAMP_SOURCE_DATA_DIR;
+  const sky::DataDirSearch search = sky::StandardDataDirSearch(
+      cl.dataDir, argv0, SKYRAMP_DATA_RELATIVE, SKYRAMP_BUILD_DIR, SKYRAMP_SOURCE_DATA_DIR);
   sky::DataDirResult found = sky::FindDataDir(search);
   if (found.dir.empty()) {
     std::cerr << "skyramp: cannot start: " << found.error << "\n";

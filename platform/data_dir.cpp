@@ -3,8 +3,10 @@
 #include "platform/data_dir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace sky {
 namespace {
@@ -79,6 +81,19 @@ DataDirResult FindDataDir(const DataDirSearch& search) {
   r.error = "cannot find the game data (a folder with build.json)";
   if (r.looked.empty()) r.error += "; the program's own path is unknown";
   return r;
+}
+
+DataDirSearch StandardDataDirSearch(std::optional<std::string> flag, const char* argv0,
+                                    const std::string& configuredRelative, std::string buildDir,
+                                    std::string sourceDataDir) {
+  DataDirSearch search;
+  search.flag = std::move(flag);
+  if (const char* env = std::getenv(kDataDirEnv); env && *env) search.env = env;
+  search.executable = ExecutablePath(argv0);
+  search.installedRelative = InstalledDataRelative(configuredRelative);
+  search.buildDir = std::move(buildDir);
+  search.sourceDataDir = std::move(sourceDataDir);
+  return search;
 }
 
 std::string ExecutablePath(const char* argv0) {

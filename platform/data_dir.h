@@ -42,6 +42,13 @@ DataDirResult FindDataDir(const DataDirSearch& search);
 // The installed relative data folders of this build, in the order tried.
 std::vector<std::string> InstalledDataRelative(const std::string& configured);
 
+// The search every program of ours makes: `flag` (--data), then SKYRAMP_DATA,
+// then next to the program (`argv0`; `configuredRelative` first), then the
+// source tree when the program runs from its build folder.
+DataDirSearch StandardDataDirSearch(std::optional<std::string> flag, const char* argv0,
+                                    const std::string& configuredRelative, std::string buildDir,
+                                    std::string sourceDataDir);
+
 // The running program's path (from /proc/self/exe), else `argv0` made absolute.
 std::string ExecutablePath(const char* argv0);
 

@@ -95,13 +95,8 @@ std::optional<Options> ReadOptions(int argc, char** argv, int& exitCode) {
 }
 
 std::optional<std::string> FindData(const Options& o, const char* argv0) {
-  sky::DataDirSearch search;
-  search.flag = o.data;
-  if (const char* env = std::getenv(sky::kDataDirEnv); env && *env) search.env = env;
-  search.executable = sky::ExecutablePath(argv0);
-  search.installedRelative = sky::InstalledDataRelative(SKYRAMP_DATA_RELATIVE);
-  search.buildDir = SKYRAMP_BUILD_DIR;
-  search.sourceDataDir = SKYRAMP_SOURCE_DATA_DIR;
+  const sky::DataDirSearch search = sky::StandardDataDirSearch(
+      o.data, argv0, SKYRAMP_DATA_RELATIVE, SKYRAMP_BUILD_DIR, SKYRAMP_SOURCE_DATA_DIR);
   sky::DataDirResult found = sky::FindDataDir(search);
   if (found.dir.empty()) {
     std::cerr << "skyramp-server: no game data: " << found.error << "; name it with --data DIR\n";

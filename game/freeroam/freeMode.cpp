@@ -106,10 +106,7 @@ void freeMode::ChangeSkyboxes() {
 void freeMode::carControl() {
   // 3, the steering wheel (set by the "Steering" button here or in a level):
   // the wheel steers here too, or the car would read a wheel nothing turns.
-  const int mode = world().store().GetInt("CarControl");
-  if (mode < 0 || mode > 3) return;
-  ShowControls(mode, mode >= 2);
-  if (mode == 1) world().audio().SetPaused(false);
+  session::ShowStoredControlMode(world(), {tildaybtn, steeringbtn, LRbtn});
 }
 
 void freeMode::ShowControls(int mode, bool hideWheelButton) {

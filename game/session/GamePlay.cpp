@@ -164,13 +164,9 @@ void GamePlay::levelSelectionContainerPos(int number) {
 }
 
 void GamePlay::carControl() {
-  // No operation stores another value: buttons and flags stay as they are.
   // 3, the steering wheel as the "Steering" button sets it: a level started
   // in this mode must be steerable by the wheel again.
-  const int mode = world().store().GetInt("CarControl");
-  if (mode < 0 || mode > 3) return;
-  ShowControls(mode, mode >= 2);
-  if (mode == 1) world().audio().SetPaused(false);
+  session::ShowStoredControlMode(world(), {tildaybtn, steeringbtn, LRbtn});
 }
 
 void GamePlay::ShowControls(int mode, bool hideWheelButton) {

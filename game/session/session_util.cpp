@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "game/helpers.h"
+#include "platform/audio.h"
 #include "platform/physics.h"
+#include "platform/profile_store.h"
+#include "platform/world.h"
 
 namespace skyramp::session {
 
@@ -25,6 +28,13 @@ void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSetti
   SetShown(buttons.leftRight, tilted);
   steer.useAccelerometer = tilted;
   steer.useSteeringWheel = mode == 3;
+}
+
+void ShowStoredControlMode(sky::World& world, const ControlButtons& buttons) {
+  const int mode = world.store().GetInt("CarControl");
+  if (mode < 0 || mode > 3) return;
+  ShowControlMode(mode, buttons, world.physics().steering(), mode >= 2);
+  if (mode == 1) world.audio().SetPaused(false);
 }
 
 }  // namespace skyramp::session

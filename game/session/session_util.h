@@ -9,6 +9,7 @@
 
 namespace sky {
 struct SteeringSettings;
+class World;
 }
 
 namespace skyramp::session {
@@ -29,5 +30,9 @@ struct ControlButtons {
 };
 void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSettings& steer,
                      bool hideWheelButton);
+// The mode the profile holds ("CarControl"), for a level or free roam as it
+// starts: shown as above, the wheel button hidden in the modes past tilt; a
+// value no mode has changes nothing. No button stores another value.
+void ShowStoredControlMode(sky::World& world, const ControlButtons& buttons);
 
 }  // namespace skyramp::session
