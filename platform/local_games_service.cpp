@@ -117,6 +117,23 @@ std::pair<glm::vec2, glm::vec2> RowRect(int i) {
   return {{0.04f, hi - height}, {0.96f, hi}};
 }
 
+// One leaderboard row: rank, name (the player's own marked and lit) and score.
+void BoardRow(GameObject& card, int i, int rank, const std::string& name, const std::string& score,
+              bool own) {
+  const auto [lo, hi] = RowRect(i);
+  GameObject* row = ServicePanel::Box(card, "Row" + std::to_string(i + 1), lo, hi);
+  auto* bg = row->AddComponent<Image>();
+  bg->color = own ? kOwnRow : kRow;
+  bg->cornerRadius = 10.0f;
+  bg->raycastTarget = false;
+  const glm::vec4 ink = own ? kNavy : kWhite;
+  ServicePanel::Label(*row, "Rank", std::to_string(rank), {0.02f, 0.0f}, {0.1f, 1.0f}, 24, "center",
+                      ink);
+  ServicePanel::Label(*row, "Name", own ? LineName(name) + "  (you)" : LineName(name),
+                      {0.12f, 0.0f}, {0.7f, 1.0f}, 22, "left", ink);
+  ServicePanel::Label(*row, "Score", score, {0.7f, 0.0f}, {0.97f, 1.0f}, 24, "right", ink);
+}
+
 }  // namespace
 
 LocalGamesService::LocalGamesService(World& world, std::unique_ptr<GamesStore> store,
@@ -281,20 +298,7 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
     const size_t at = static_cast<size_t>(page * kRowsPerPage + i);
     if (at >= lines.size()) break;
     const LeaderboardLine& l = lines[at];
-    const bool own = l.accountId == user_.id;
-    const auto [lo, hi] = RowRect(i);
-    GameObject* row = ServicePanel::Box(*card, "Row" + std::to_string(i + 1), lo, hi);
-    auto* bg = row->AddComponent<Image>();
-    bg->color = own ? kOwnRow : kRow;
-    bg->cornerRadius = 10.0f;
-    bg->raycastTarget = false;
-    const glm::vec4 ink = own ? kNavy : kWhite;
-    ServicePanel::Label(*row, "Rank", std::to_string(l.rank), {0.02f, 0.0f}, {0.1f, 1.0f}, 24,
-                        "center", ink);
-    ServicePanel::Label(*row, "Name", own ? LineName(l.name) + "  (you)" : LineName(l.name), {0.12f, 0.0f},
-                        {0.7f, 1.0f}, 22, "left", ink);
-    ServicePanel::Label(*row, "Score", Thousands(l.score), {0.7f, 0.0f}, {0.97f, 1.0f}, 24, "right",
-                        ink);
+    BoardRow(*card, i, l.rank, l.name, Thousands(l.score), l.accountId == user_.id);
   }
   panel->onPress = [this, leaderboardId, page](int index) {
     if (index == kClose) {
@@ -332,20 +336,7 @@ bool LocalGamesService::BuildServerLeaderboard(ServicePanel& panel,
                         {0.04f, 0.4f}, {0.96f, 0.6f}, 24);
   for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(kRowsPerPage); ++i) {
     const ServerBoardLine& l = rows[i];
-    const bool own = mine(l);
-    const auto [lo, hi] = RowRect(static_cast<int>(i));
-    GameObject* row = ServicePanel::Box(*card, "Row" + std::to_string(i + 1), lo, hi);
-    auto* bg = row->AddComponent<Image>();
-    bg->color = own ? kOwnRow : kRow;
-    bg->cornerRadius = 10.0f;
-    bg->raycastTarget = false;
-    const glm::vec4 ink = own ? kNavy : kWhite;
-    ServicePanel::Label(*row, "Rank", std::to_string(l.rank), {0.02f, 0.0f}, {0.1f, 1.0f}, 24,
-                        "center", ink);
-    ServicePanel::Label(*row, "Name", own ? LineName(l.name) + "  (you)" : LineName(l.name),
-                        {0.12f, 0.0f}, {0.7f, 1.0f}, 22, "left", ink);
-    ServicePanel::Label(*row, "Score", RunTime(l.seconds), {0.7f, 0.0f}, {0.97f, 1.0f}, 24,
-                        "right", ink);
+    BoardRow(*card, static_cast<int>(i), l.rank, l.name, RunTime(l.seconds), mine(l));
   }
   panel.onPress = [this](int index) {
     if (index == kClose)
