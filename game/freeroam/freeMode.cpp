@@ -109,15 +109,9 @@ void freeMode::carControl() {
   session::ShowStoredControlMode(world(), {tildaybtn, steeringbtn, LRbtn});
 }
 
-void freeMode::ShowControls(int mode, bool hideWheelButton) {
-  session::ShowControlMode(mode, {tildaybtn, steeringbtn, LRbtn}, world().physics().steering(),
-                           hideWheelButton);
-}
-
 void freeMode::ButtonClick(sky::GameObject* btn) {
   if (!btn) return;
   sky::World& w = world();
-  sky::ProfileStore& prefs = w.store();
   const std::string& name = btn->name;
   if (name == "Paus") {
     ShowPausePanel();
@@ -133,15 +127,8 @@ void freeMode::ButtonClick(sky::GameObject* btn) {
     w.audio().SetPaused(false);
     if (AdsOn(w)) Sequence(w, AdSequenceId::Panels);
     w.scenes().Load("Main");
-  } else if (name == "Tilday") {
-    prefs.SetInt("CarControl", 1);
-    ShowControls(1, true);
-  } else if (name == "LRbtn") {
-    prefs.SetInt("CarControl", 0);
-    ShowControls(0, false);
-  } else if (name == "Steering") {
-    prefs.SetInt("CarControl", 3);
-    ShowControls(3, true);
+  } else {
+    session::PressControlModeButton(w, name, {tildaybtn, steeringbtn, LRbtn});
   }
 }
 

@@ -50,7 +50,6 @@ class freeMode : public sky::Behaviour {
   void ChangeSkyboxes();
   void carControl();
   // The buttons and steering of control mode `mode` (see session::ShowControlMode).
-  void ShowControls(int mode, bool hideWheelButton);
   void ButtonClick(sky::GameObject* btn);
   void girlOk();
   void GiftReward();

@@ -169,11 +169,6 @@ void GamePlay::carControl() {
   session::ShowStoredControlMode(world(), {tildaybtn, steeringbtn, LRbtn});
 }
 
-void GamePlay::ShowControls(int mode, bool hideWheelButton) {
-  session::ShowControlMode(mode, {tildaybtn, steeringbtn, LRbtn}, world().physics().steering(),
-                           hideWheelButton);
-}
-
 void GamePlay::ChangeSkyboxes() {
   if (skyboxes.empty()) return;
   // The last sky of a longer list is never drawn: the game's range excludes it.
@@ -336,16 +331,8 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     // A revive has its own reward kind: the level reward's would double the
     // coins of a failed level. The video's reward runs ReviveReward.
     RequestRewardedVideo(RewardManager::kRevive, [this] { ReviveReward(); });
-  } else if (name == "Tilday") {
-    prefs.SetInt("CarControl", 1);
-    ShowControls(1, true);
-  } else if (name == "LRbtn") {
-    prefs.SetInt("CarControl", 0);
-    ShowControls(0, false);
-  } else if (name == "Steering") {
-    prefs.SetInt("CarControl", 3);
-    w.audio().SetPaused(false);
-    ShowControls(3, true);
+  } else if (session::PressControlModeButton(w, name, {tildaybtn, steeringbtn, LRbtn})) {
+    if (name == "Steering") w.audio().SetPaused(false);
   } else if (name == "Yes") {
     SetShown(rateusPanel, false);
     prefs.SetInt("Rateus", 0);

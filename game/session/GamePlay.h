@@ -85,7 +85,6 @@ class GamePlay : public sky::Behaviour {
   void levelSelectionContainerPos(int number);
   void carControl();
   // The buttons and steering of control mode `mode` (see session::ShowControlMode).
-  void ShowControls(int mode, bool hideWheelButton);
   void ChangeSkyboxes();
   void btnClickSound();
   // The guided first run's throttle step: called each frame with the car's throttle.

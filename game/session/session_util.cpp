@@ -30,6 +30,22 @@ void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSetti
   steer.useSteeringWheel = mode == 3;
 }
 
+bool PressControlModeButton(sky::World& world, const std::string& name,
+                            const ControlButtons& buttons) {
+  static const struct {
+    const char* button;
+    int mode;
+    bool hideWheelButton;
+  } kSwitches[] = {{"Tilday", 1, true}, {"LRbtn", 0, false}, {"Steering", 3, true}};
+  for (const auto& s : kSwitches)
+    if (name == s.button) {
+      world.store().SetInt("CarControl", s.mode);
+      ShowControlMode(s.mode, buttons, world.physics().steering(), s.hideWheelButton);
+      return true;
+    }
+  return false;
+}
+
 void ShowStoredControlMode(sky::World& world, const ControlButtons& buttons) {
   const int mode = world.store().GetInt("CarControl");
   if (mode < 0 || mode > 3) return;

@@ -34,5 +34,9 @@ void ShowControlMode(int mode, const ControlButtons& buttons, sky::SteeringSetti
 // starts: shown as above, the wheel button hidden in the modes past tilt; a
 // value no mode has changes nothing. No button stores another value.
 void ShowStoredControlMode(sky::World& world, const ControlButtons& buttons);
+// A mode switch pressed ("Tilday": tilt, "LRbtn": the left / right buttons,
+// "Steering": the wheel): the mode stored and shown. False for any other button.
+bool PressControlModeButton(sky::World& world, const std::string& name,
+                            const ControlButtons& buttons);
 
 }  // namespace skyramp::session

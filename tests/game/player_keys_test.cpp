@@ -289,6 +289,14 @@ class LevelKeys : public skytest::LevelTest {
   sky::VehicleInput& racer() {
     return *skytest::FindAny(*world, "Racer")->GetComponent<sky::VehicleInput>();
   }
+  // The car drives through a nitro canister (on the first run: the nitro hint).
+  void CollectCanister() {
+    sky::GameObject* can = world->CreateObject("Canister");
+    can->tag = "NOS";
+    auto* box = can->AddComponent<sky::BoxCollider>();
+    box->isTrigger = true;
+    carController()->OnTriggerEnter(*box);
+  }
   std::unique_ptr<Device> device;
 };
 
@@ -415,11 +423,7 @@ TEST_F(LevelKeys, ThePausePanelOverTheNitroHintClosesWithTheBackKey) {
     SCOPED_TRACE(key == SDL_SCANCODE_ESCAPE ? "Esc" : "gamepad Start");
     SetUp();
     Start(7);
-    sky::GameObject* can = world->CreateObject("Canister");
-    can->tag = "NOS";
-    auto* box = can->AddComponent<sky::BoxCollider>();
-    box->isTrigger = true;
-    carController()->OnTriggerEnter(*box);
+    CollectCanister();
     ASSERT_TRUE(Shown("Panels/TutPanel1"));
     Press("HUD/Paus");
     Run(11.0);  // three seconds of game time in the hint's slow motion
@@ -498,11 +502,7 @@ TEST_F(LevelKeys, SpaceAndGamepadADoExactlyWhatHoldingTheNosButtonDoes) {
     SetUp();
     Start(7);
     // A nitro canister on the first run: the nitro hint in slow motion.
-    sky::GameObject* can = world->CreateObject("Canister");
-    can->tag = "NOS";
-    auto* box = can->AddComponent<sky::BoxCollider>();
-    box->isTrigger = true;
-    carController()->OnTriggerEnter(*box);
+    CollectCanister();
     EXPECT_TRUE(Shown("Panels/TutPanel1"));
     const float rest = world->physics().followCamera()->distance;
     const glm::vec2 nos = device->Centre("HUD/NOS");
