@@ -18,6 +18,7 @@
 #include "device/device.h"
 #include "device/message_box.h"
 #include "game/register.h"
+#include "game/settings/language_choice.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/ads.h"
 #include "platform/command_line.h"
@@ -34,6 +35,7 @@
 #include "platform/profile_store.h"
 #include "platform/scene.h"
 #include "platform/scores_server_url.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 #ifdef SKYRAMP_SCORES_CLIENT
 #include "server/client/scores_transport.h"
@@ -164,6 +166,25 @@ std::optional<std::string> FindData(const sky::CommandLine& cl, const char* argv
   }
   sky::Log::Info("data: ", found.dir);
   return found.dir;
+}
+
+// The catalogues: under the data folder when installed, beside the program in
+// the build folder. Until the profile is open the system's language (or
+// --language) is shown, so even a message about the profile is in it.
+void StartLanguage(const sky::CommandLine& cl, const std::string& dataDir, const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::path(dataDir) / "locale";
+  if (!std::filesystem::is_directory(dir, ec))
+    dir = std::filesystem::path(sky::ExecutablePath(argv0)).parent_path() / "locale";
+  sky::SetLocaleDir(dir.string());
+  skyramp::ApplyLanguageChoice(cl.language.value_or(skyramp::kSystemChoice));
+}
+
+// --language wins for the run; else the profile's choice.
+void ProfileLanguage(const sky::CommandLine& cl, const sky::ProfileStore& store) {
+  if (cl.language) return;
+  const std::string choice = skyramp::StoredLanguageChoice(store);
+  if (choice != skyramp::kSystemChoice) skyramp::ApplyLanguageChoice(choice);
 }
 
 // A file the game must not touch, or no window to play in: said on stderr
@@ -377,6 +398,7 @@ int main(int argc, char** argv) {
   if (Exit exit = ReadCommandLine(argc, argv, cl)) return *exit;
   const std::optional<std::string> dataDir = FindData(cl, argc > 0 ? argv[0] : nullptr);
   if (!dataDir) return 1;
+  StartLanguage(cl, *dataDir, argc > 0 ? argv[0] : nullptr);
   const bool window = !cl.headless;
   const bool realtime = cl.realtime || window;
 
@@ -385,6 +407,7 @@ int main(int argc, char** argv) {
   sky::RegisterEngineClasses();
   skyramp::RegisterGameClasses();
   sky::World world(MakeWorldOptions(cl, *dataDir, realtime, std::move(stores)));
+  ProfileLanguage(cl, world.store());
   if (Exit exit = SetUpServices(world, cl)) return *exit;
 
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.

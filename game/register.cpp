@@ -57,6 +57,7 @@
 #include "game/tracks/Autopilot.h"
 #include "game/tracks/Backdrop.h"
 #include "game/tracks/HurdleMover.h"
+#include "game/settings/LanguagePage.h"
 #include "game/tracks/Rotator.h"
 #include "game/tracks/TestTrackRecorder.h"
 #include "game/tracks/TestTrackSession.h"
@@ -72,6 +73,7 @@ namespace skyramp {
 void RegisterGameClasses() {
   sky::ClassRegistry& r = sky::ClassRegistry::Get();
   r.Add<AdManager>("AdManager");
+  r.Add<LanguagePage>("LanguagePage");
   r.Add<hexColorGetter>("hexColorGetter");
   r.Add<SpriteChanger>("SpriteChanger");
   r.Add<GarageRotator>("GarageRotator");

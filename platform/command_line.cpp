@@ -73,6 +73,17 @@ std::string ApplyScoresServer(CommandLine& cl, std::string_view value) {
   return {};
 }
 
+std::string ApplyLanguage(CommandLine& cl, std::string_view value) {
+  const bool letters = !value.empty() && value.size() <= 8 &&
+                       std::all_of(value.begin(), value.end(), [](char c) {
+                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+                       });
+  if (!letters)
+    return "--language needs a language like de, pt_BR or qps, got '" + std::string(value) + "'";
+  cl.language = std::string(value);
+  return {};
+}
+
 std::string ApplyScreenshot(CommandLine& cl, std::string_view value) {
   ScreenshotAt shot;
   if (!ParseScreenshot(value, shot))
@@ -89,7 +100,7 @@ constexpr std::string_view kSynopsis =
     "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
     "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
     "               [--games-signin-fails] [--games-app-missing] [--scores-server URL]\n"
-    "               [--verbose]\n"
+    "               [--language LANG] [--verbose]\n"
     "               [--help | --version]\n";
 
 constexpr std::string_view kExitStatus =
@@ -169,6 +180,12 @@ const Option kOptions[] = {
      .help = "share best runs and ghosts with the scores server at URL (kept in\n"
              "the profile; \"\" turns it off; without one nothing is sent anywhere)",
      .apply = ApplyScoresServer},
+    {.name = "--language",
+     .metavar = "LANG",
+     .needs = "a language",
+     .help = "show the game in LANG for this run (de, fr, es, pt_BR, pl, ru; en for\n"
+             "English; qps: every text lengthened and accented, to test layouts)",
+     .apply = ApplyLanguage},
     {.name = "--verbose",
      .help = "print the game's debug lines too (also: environment SKYRAMP_LOG=debug)",
      .set = [](CommandLine& cl) { cl.verbose = true; }},

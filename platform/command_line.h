@@ -34,6 +34,7 @@ struct CommandLine {
   bool gamesSignInFails = false;  // the games service refuses every sign-in
   bool gamesAppMissing = false;   // the games app counts as not installed
   bool verbose = false;           // the debug lines go to the terminal too
+  std::optional<std::string> language;  // this run's language ("de", "qps"); unset: the profile's
   std::optional<std::string> scoresServer;  // checked; overrides the profile's "ScoresServer"
   bool help = false;
   bool version = false;

@@ -12,6 +12,8 @@
 #include "platform/json_text.h"
 #include "platform/math.h"
 #include "platform/notices.h"
+#include "platform/translate.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace sky {
@@ -247,6 +249,12 @@ struct SceneLoader::Builder {
         std::string err;
         if (!f->read(*p.component, value, ctx, err))
           ctx.Error(Where(p.owner) + ", " + d->name + "." + key + ": " + err);
+      }
+      // A scene's texts are written in English, as the code's are; shown in the chosen language.
+      if (auto* text = dynamic_cast<Text*>(p.component)) {
+        text->english = text->text;
+        text->text = Tr(text->english.c_str());
+        text->translated = text->text;
       }
     }
     pending.clear();
@@ -552,5 +560,16 @@ bool Scenes::LoadFileNow(const std::string& path, std::string_view name) {
 }
 
 std::vector<Scene*> Scenes::loaded() const { return {active_.get(), persistent_.get()}; }
+
+void RetranslateSceneTexts(World& world) {
+  for (GameObject* o : world.objects()) {
+    if (o->destroyed()) continue;
+    for (Text* t : o->GetComponents<Text>()) {
+      if (t->english.empty() || t->text != t->translated) continue;
+      t->text = Tr(t->english.c_str());
+      t->translated = t->text;
+    }
+  }
+}
 
 }  // namespace sky

@@ -187,4 +187,8 @@ class Scenes {
   int failedLoads_ = 0;
 };
 
+// After a change of language: every loaded scene text the code has not
+// rewritten shows the new language's translation.
+void RetranslateSceneTexts(World& world);
+
 }  // namespace sky

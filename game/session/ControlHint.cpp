@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "platform/key_names.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -23,7 +24,7 @@ void ControlHint::Refresh() {
   }
   if (want->empty()) want = &touch;
   const sky::InputSource* source = world().inputSource();
-  const std::string shown = sky::NameKeys(*want, source ? source->keyLayout() : nullptr);
+  const std::string shown = sky::NameKeys(sky::Tr(want->c_str()), source ? source->keyLayout() : nullptr);
   if (t->text != shown) t->text = shown;
 }
 
