@@ -192,7 +192,7 @@ void ProfileLanguage(const sky::CommandLine& cl, const sky::ProfileStore& store)
 // message box the player closes before the game quits.
 int CannotStart(bool window, const std::string& why) {
   std::cerr << "skyramp: cannot start: " << why << std::endl;
-  if (window) sky::device::ShowErrorBox("Skyramp cannot start", why);
+  if (window) sky::device::ShowErrorBox(sky::Tr("Skyramp cannot start"), why);
   return 1;
 }
 
@@ -344,9 +344,8 @@ std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::Co
   std::string why;
   std::unique_ptr<sky::device::Device> device = sky::device::Device::Open(world, dev, why);
   if (!device)
-    CannotStart(true, why +
-                          ". Run with --headless to play without a window (for scripts and "
-                          "automation).");
+    CannotStart(true, why + sky::Tr(". Run with --headless to play without a window (for scripts and "
+                                    "automation)."));
   return device;
 }
 

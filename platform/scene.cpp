@@ -444,7 +444,7 @@ void Scenes::Failed(const std::string& scene, const std::string& file, const std
   const bool named = file.empty() || why.rfind(file, 0) == 0;
   Log::Error("scene '", scene, "' could not be opened: ", named ? "" : file + ": ", why,
              "; staying in '", active_->name(), "'");
-  world_.notices().Show(kCannotOpen);
+  world_.notices().Show(Tr(kCannotOpen));
   world_.SceneLoadFailed(scene);
 }
 

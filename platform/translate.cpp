@@ -157,7 +157,7 @@ NumberStyle StyleOf(std::string_view lang) {
   const std::string_view base = lang.substr(0, lang.find('_'));
   if (base == "de" || base == "es" || base == "pt") return {",", "."};
   if (base == "fr" || base == "pl" || base == "ru") return {",", "\u00a0"};
-  return {".", ","};
+  return {".", ""};  // English keeps the game's plain digits
 }
 
 // A catalogue name without codeset or modifier ("pt_BR.UTF-8@x" -> "pt_BR").
@@ -346,7 +346,7 @@ const char* DecimalSeparator() { return StyleOf(CurrentLanguage()).decimal; }
 std::string FormatCount(long long n) {
   const NumberStyle style = StyleOf(CurrentLanguage());
   std::string digits = std::to_string(n < 0 ? -(n + 1) + 1ull : static_cast<unsigned long long>(n));
-  if (digits.size() > 4) {
+  if (digits.size() > 4 && *style.group) {
     std::string grouped;
     const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
     grouped = digits.substr(0, lead);

@@ -16,6 +16,9 @@ namespace sky {
 
 const char* Tr(const char* english);
 std::string TrN(const char* singular, const char* plural, unsigned long count);
+// Marks a text for the template where it is kept in a table; Tr translates it
+// where it is shown (an achievement's name is also its key in games.db).
+constexpr const char* TrLater(const char* english) { return english; }
 // `text` with "%1", "%2"... replaced by the values, in order (a translation
 // may move them about).
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> values);
@@ -53,7 +56,8 @@ std::string SystemLanguage(const std::vector<std::string>& available,
 std::string CheckMoFile(std::string_view bytes);
 
 // Numbers as the chosen language writes them: digit groups from 10 000 on
-// ("12.500" in German, "12 500" in French), the decimal separator.
+// ("12.500" in German, "12 500" in French; English keeps plain digits), the
+// decimal separator.
 std::string FormatCount(long long n);
 std::string FormatDecimal(double value, int decimals);
 // The decimal separator of the chosen language ("." or ",").

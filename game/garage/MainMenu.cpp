@@ -16,6 +16,7 @@
 #include "platform/render_settings.h"
 #include "platform/scene.h"
 #include "platform/world.h"
+#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -246,7 +247,7 @@ void MainMenu::BuyVehical() {
   if (earn < p) {
     SetShown(lockPanel, true);
     if (sky::GameObject* label = world().Find("Insufficient"))
-      if (auto* t = label->GetComponent<sky::Text>()) t->text = "Insufficient Coins";
+      if (auto* t = label->GetComponent<sky::Text>()) t->text = sky::Tr("Insufficient Coins");
   } else {
     // The question says what the car costs.
     if (sky::Text* t = unlockPriceText.get()) t->text = PriceQuestion(p);

@@ -25,6 +25,7 @@
 #include "platform/scene.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
+#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -100,7 +101,7 @@ void GamePlay::Start() {
     if (const auto* track = lv->GetComponentInChildren<TrackBuilder>(true); track && !track->built()) {
       sky::Log::Error(gameObject().Path(), ": level ", level + 1, " cannot be played: its track ", track->track,
                       " did not load; back to the level selection");
-      w.notices().Show("This level could not be loaded");
+      w.notices().Show(sky::Tr("This level could not be loaded"));
       w.scenes().Load(gtScene() ? "LevelSelction" : "LevelSelctionImpossibe");
       return;
     }
@@ -155,7 +156,7 @@ void GamePlay::ActivateStoredLevel(const char* key) {
   if (i != stored) world().store().SetInt(key, i);
   SetShown(levels[static_cast<size_t>(i)], true);
   level = i;
-  if (sky::Text* t = levelNumber.get()) t->text = "Level : " + std::to_string(i + 1);
+  if (sky::Text* t = levelNumber.get()) t->text = sky::Fill(sky::Tr("Level : %1"), {std::to_string(i + 1)});
 }
 
 void GamePlay::levelSelectionContainerPos(int number) {

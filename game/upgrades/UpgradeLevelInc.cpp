@@ -6,6 +6,7 @@
 #include "platform/notices.h"
 #include "platform/profile_store.h"
 #include "platform/world.h"
+#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -121,7 +122,10 @@ void UpgradeLevelInc::Step(const Stat& stat, int number) {
   // The price is a balance to hold, not a charge; short of it, the player is told.
   const int price = prefs.GetInt(stat.priceKey + car);
   if (prefs.GetInt("earn") < price) {
-    world().notices().Show("Not enough coins (this upgrade needs " + std::to_string(price) + ")");
+    world().notices().Show(sky::Fill(
+        sky::TrN("Not enough coins (this upgrade needs %1 coin)",
+                 "Not enough coins (this upgrade needs %1 coins)", static_cast<unsigned long>(price)),
+        {sky::FormatCount(price)}));
     return;
   }
   prefs.SetInt(levelKey, prefs.GetInt(levelKey) + 1);
