@@ -98,17 +98,11 @@ std::string MakePseudo(std::string_view english) {
   const size_t length = Utf8Length(english);
   // The brackets count towards the 40 %.
   const size_t extra = (length * 4 + 9) / 10;
+  // Joined to the last word: a one-word label grows as a longer word would, and
+  // is shrunk rather than broken onto a line of its own.
   const char* filler = "\u00b7\u00e9\u00f1\u00e4\u00ee\u00f6\u00fc";
   std::string pad;
-  for (size_t k = 2; k < extra; ++k) {
-    if (k == 2) {
-      pad += ' ';
-    } else {
-      // One of the filler's two-byte letters each time.
-      const size_t at = ((k - 3) % 7) * 2;
-      pad.append(filler + at, 2);
-    }
-  }
+  for (size_t k = 2; k < extra; ++k) pad.append(filler + ((k - 2) % 7) * 2, 2);
   out += pad;
   out += ']';
   return out;

@@ -131,7 +131,7 @@ def main_scene():
         promo("PromoOne", "MORE GAMES", "promo_more", (0, 0), (150, 72), "promoOne"),
         promo("PromoTwo", "NEW GAME", "promo_new", (1, 0), (-150, 72), "promoTwo",
               [obj("NewBadge", [rect((1, 0), (60, 28), (-6, 6), (1, 0)), image(RED, 12, raycast=False)],
-                   [label("Text", "NEW", rect(size=(60, 28)), 20, outline=0)], id="newBadge", active=False)]),
+                   [label("Text", "NEW", rect(size=(46, 22)), 20, outline=0, wrap=False)], id="newBadge", active=False)]),
     ] + [label(f"Selected{n}", "YOUR CAR: " + CAR_NAMES[n].upper(),
                rect((0.5, 1), (620, 56), (0, -196)), 34, GOLD, id=f"hl{n}", active=False)
          for n in range(10)]
@@ -394,7 +394,7 @@ def mode_scene():
         card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
         # Under the first card, above where a bottom banner goes.
         hint(obj("TutHint", [rect((0.5, 0), (400, 60), (-340, 94)), image(GOLD, 26, raycast=False)], [
-            label("Text", "Start with GT RACING", rect(size=(380, 56)), 28, NAVY, outline=0)],
+            label("Text", "Start with GT RACING", rect(size=(360, 56)), 28, NAVY, outline=0, wrap=False)],
             id="hint", active=False)),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),
