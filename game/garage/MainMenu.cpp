@@ -163,6 +163,8 @@ void MainMenu::HidePerCarPanels() {
 void MainMenu::SetButtonPicture(const std::string& sprite) {
   if (sky::GameObject* b = nextbtn.get())
     if (auto* image = b->GetComponent<sky::Image>()) image->sprite = sprite;
+  if (sky::Text* caption = nextCaption.get())
+    caption->text = sprite == buySprite ? sky::Tr("BUY") : sky::Tr("SELECT");
   UpdateSelectHint();
 }
 
@@ -622,6 +624,7 @@ void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
       .field("rightArow", &MainMenu::rightArow)
       .field("nextbtn", &MainMenu::nextbtn)
       .field("nextSprite", &MainMenu::nextSprite)
+      .field("nextCaption", &MainMenu::nextCaption)
       .field("buySprite", &MainMenu::buySprite)
       .field("speed", &MainMenu::speed)
       .field("property", &MainMenu::property)
