@@ -24,8 +24,8 @@
 #include "platform/log.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyfuzz {
 namespace {

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "platform/log.h"
-#include "platform/translate.h"
 #include "platform/notices.h"
 #include "platform/service_panel.h"
+#include "platform/translate.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 

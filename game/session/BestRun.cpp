@@ -17,8 +17,8 @@
 #include "platform/profile_store.h"
 #include "platform/render_model.h"
 #include "platform/scene.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 

@@ -23,9 +23,9 @@
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
-#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -238,7 +238,7 @@ void GamePlay::CountUp() {
   // short when the amount is not a whole number of steps (1275 in tens).
   if (isScoreRound) {
     scoreCounter = std::min(scoreCounter + 10, std::max(score, 0));
-    if (sky::Text* t = scoreText.get()) t->text = std::to_string(scoreCounter);
+    if (sky::Text* t = scoreText.get()) t->text = sky::FormatCount(scoreCounter);
     if (scoreCounter >= score) isScoreRound = false;
   }
   if (isCoinsRound) {
@@ -249,7 +249,7 @@ void GamePlay::CountUp() {
       coinsCounter = coins;
       if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
       if (sky::Text* t = totalCoinsShow.get())
-        t->text = std::to_string(world().store().GetInt("earn"));
+        t->text = sky::FormatCount(world().store().GetInt("earn"));
       return;
     }
     coinsCounter = std::min(coinsCounter + addder, std::max(coins, 0));
@@ -258,7 +258,7 @@ void GamePlay::CountUp() {
     const int earn = world().store().GetInt("earn");
     PlayOnce(scoreCountSound);
     if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
-    if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
+    if (sky::Text* t = totalCoinsShow.get()) t->text = sky::FormatCount(earn - coins + coinsCounter);
     if (coinsCounter >= coins) isCoinsRound = false;
   }
 }
@@ -447,9 +447,9 @@ void GamePlay::ShowClaimPanel() {
   SetShown(loading, false);
   TotalCoinsAssign(RewardLevel());
   rewardShown_ = true;
-  if (sky::Text* t = Pick(cliamText, 0, "cliamText", *this).get()) t->text = std::to_string(coins);
+  if (sky::Text* t = Pick(cliamText, 0, "cliamText", *this).get()) t->text = sky::FormatCount(coins);
   if (sky::Text* t = Pick(cliamText, 1, "cliamText", *this).get())
-    t->text = std::to_string(2 * coins);
+    t->text = sky::FormatCount(2 * coins);
   PanelAdverts();
 }
 
@@ -508,8 +508,8 @@ void GamePlay::upperBarEnabler() {
   const sky::ProfileStore& prefs = world().store();
   SetShown(upperBar, true);
   ShowHudTopRow(false);
-  if (sky::Text* t = totalScorShow.get()) t->text = std::to_string(prefs.GetInt("Score"));
-  if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(prefs.GetInt("earn"));
+  if (sky::Text* t = totalScorShow.get()) t->text = sky::FormatCount(prefs.GetInt("Score"));
+  if (sky::Text* t = totalCoinsShow.get()) t->text = sky::FormatCount(prefs.GetInt("earn"));
   if (sky::Text* t = StarText.get()) t->text = std::to_string(prefs.GetInt("TotalStars"));
 }
 
