@@ -48,6 +48,7 @@
 #include "game/session/ScrollTexture.h"
 #include "game/session/SpeedBracker.h"
 #include "game/session/StuntEnabler.h"
+#include "game/settings/ControlsPage.h"
 #include "game/startup/LevelMusic.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
@@ -94,6 +95,7 @@ void RegisterGameClasses() {
   r.Add<CameraMove>("CameraMove");
   r.Add<BackCameraView>("BackCameraView");
   r.Add<PanelSwitch>("PanelSwitch");
+  r.Add<ControlsPage>("ControlsPage");
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
   r.Add<levelselection>("levelselection");

@@ -289,7 +289,11 @@ void InputRouter::WindowMinimised(World& world, bool minimised) {
 void InputRouter::PadRemoved(World& world, int pad) {
   LetGoOfPad();
   // A binding waiting for the pad that went is called off.
-  if (capturing_ && captureDevice_ == BindDevice::Gamepad) CancelCapture();
+  if (capturing_ && captureDevice_ == BindDevice::Gamepad) {
+    capturing_ = false;
+    captured_ = {};
+    captured_.what = Captured::What::PadGone;
+  }
   // A spare pad going, or one put down for the keyboard, leaves the game as it is.
   if (pad == lastPad_ && world.input().lastDevice == InputDevice::Gamepad) PlayerAway(world);
 }

@@ -63,7 +63,7 @@ class InputRouter {
   // trigger (gamepad; axes only when `axes`) is taken for the controls page
   // instead of being routed. The pointer goes on as ever.
   struct Captured {
-    enum class What { Waiting, Key, Pad, Cancelled };
+    enum class What { Waiting, Key, Pad, Cancelled, PadGone };
     What what = What::Waiting;
     Scancode key = Scancode::Unknown;
     PadInput pad;

@@ -4,6 +4,7 @@
 import os
 import sys
 
+from settings import controls_page
 from ui import *
 
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
@@ -249,7 +250,9 @@ def main_scene():
         label("High", "HIGH", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="high", active=False),
         button("QualityUp", ">", rect((0.5, 1), (96, 86), (260, -340)), [call(M, "quality", has_arg=False)],
                size=56),
-        back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN)),
+        button("Controls", "CONTROLS", rect((0.5, 0), (260, 90), (-150, 70)),
+               [call("controlsPanel", "Open", has_arg=False)], BLUE, size=36),
+        back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (150, 70)), click(), GREEN)),
     ], id="settingPanel")
     # Before they go: the four sibling games.
     sibling = [button(f"Sibling{k}", None, rect((0.5, 1), (96, 96), (-165 + 110 * (k - 1), -218)),
@@ -321,7 +324,8 @@ def main_scene():
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         # Clear, but it makes the screen a menu for keyboard and pad focus.
         obj("Backdrop", [stretch(), image("#00000000")]),
-        main_bg, car_bg, tut1, tut3, setting, exit_panel, free, unlock, lock_panel, tut0, loading,
+        main_bg, car_bg, tut1, tut3, setting, controls_page("settingPanel"), exit_panel, free, unlock, lock_panel,
+        tut0, loading,
     ], id="canvas")
     objects.append(canvas)
 
