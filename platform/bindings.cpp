@@ -390,8 +390,18 @@ bool Bindings::LoadDevice(const ProfileStore& store, BindDevice d) {
     changed = true;
   }
   if (changed && !Valid(d)) {
-    Log::Warn("controls: the stored ", device,
-              " bindings give one input two actions; the defaults stand");
+    // Name the first clash, so the line says which keys to look at.
+    std::string clash;
+    for (int a = 0; a < kActionCount && clash.empty(); ++a) {
+      const Action act = Action(a);
+      std::optional<Action> other;
+      for (int i = 0; i < kBindingSlots && !other; ++i)
+        other = d == BindDevice::Keyboard ? KeyConflict(act, keys_[Idx(act)][size_t(i)])
+                                          : PadConflict(act, pad_[Idx(act)][size_t(i)]);
+      if (other) clash = " (" + ProfileKey(d, act) + " and " + ProfileKey(d, *other) + ")";
+    }
+    Log::Warn("controls: the stored ", device, " bindings give one input two actions", clash,
+              " or leave one with none; the defaults stand");
     Reset(d);
     return false;
   }
