@@ -78,13 +78,13 @@ static_assert(std::size(kPadButtonLabels) == size_t(PadButton::Other));
 std::string AxisLabel(PadAxis axis, int sign) {
   switch (axis) {
     case PadAxis::LeftX:
-      return sign < 0 ? "Left stick left" : "Left stick right";
+      return sign < 0 ? "LS left" : "LS right";
     case PadAxis::LeftY:
-      return sign < 0 ? "Left stick up" : "Left stick down";
+      return sign < 0 ? "LS up" : "LS down";
     case PadAxis::RightX:
-      return sign < 0 ? "Right stick left" : "Right stick right";
+      return sign < 0 ? "RS left" : "RS right";
     case PadAxis::RightY:
-      return sign < 0 ? "Right stick up" : "Right stick down";
+      return sign < 0 ? "RS up" : "RS down";
     case PadAxis::LeftTrigger:
       return "LT";
     case PadAxis::RightTrigger:

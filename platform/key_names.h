@@ -33,7 +33,7 @@ std::string BoundKeysName(Key key, const KeyLayout* layout, const Bindings* bind
 // is left as it is.
 std::string NameKeys(std::string_view text, const KeyLayout* layout,
                      const Bindings* bindings = nullptr);
-// A pad input as its button or stick is printed: "A", "RB", "Left stick left", "RT".
+// A pad input as its button or stick is printed: "A", "RB", "LS left" (the left stick), "RT".
 std::string PadInputLabel(const PadInput& in);
 // Every pad input bound to an action: "A / RB".
 std::string BoundPadName(Action a, const Bindings& bindings);

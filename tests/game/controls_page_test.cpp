@@ -264,7 +264,7 @@ TEST(ControlsPage, APadAxisBindingFollowsTheDeadZone) {
   Axis(*w, PadAxis::RightY, -0.9f);
   skytest::RunFrames(*w, 1);
   EXPECT_FALSE(Shown(*w, kPrompt));
-  EXPECT_EQ(SlotText(*w, Action::Throttle, 0), "Right stick up");
+  EXPECT_EQ(SlotText(*w, Action::Throttle, 0), "RS up");
   EXPECT_EQ(w->store().GetString("PadBinding.Throttle"), "-righty");
   Axis(*w, PadAxis::RightY, 0.0f);
   EXPECT_FALSE(w->input().GetKey(Key::Up));

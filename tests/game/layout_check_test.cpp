@@ -121,6 +121,20 @@ std::vector<Screen> Screens() {
   add("Main", "welcome", [](sky::ProfileStore& p) { p.SetInt("TutStates", 0); });
   add("Main", "play hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 1); });
   add("Main", "settings", {}, [](LayoutCheck& t) { t.Press("Setting"); });
+  const auto controls = [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Run(0.1);
+    t.Press("Controls");
+  };
+  add("Main", "controls, keyboard", {}, controls);
+  add("Main", "controls, gamepad", {}, [controls](LayoutCheck& t) {
+    controls(t);
+    t.Press("Gamepad");
+  });
+  add("Main", "controls, waiting for a key", {}, [controls](LayoutCheck& t) {
+    controls(t);
+    t.Press("Bind1_1");
+  });
   add("Main", "exit", {}, [](LayoutCheck& t) { t.Press("Exit"); });
   add("Main", "free coins", {}, [](LayoutCheck& t) { t.Press("FreeCoins"); });
   add("Main", "free coins reward", {}, [](LayoutCheck& t) {

@@ -19,27 +19,27 @@ def controls_page(settings_panel_id):
     row_y = lambda i: -150 - 52 * i
     for column, x in ((LEFT_COLUMN, -300), (RIGHT_COLUMN, 300)):
         for i, a in enumerate(column):
-            rows.append(label(f"Action{a}", CONTROL_ACTIONS[a], rect((0.5, 1), (220, 46), (x - 170, row_y(i))), 24,
+            rows.append(label(f"Action{a}", CONTROL_ACTIONS[a], rect((0.5, 1), (200, 46), (x - 200, row_y(i))), 24,
                               align="left", outline=2))
             for slot in range(2):
-                rows.append(button(f"Bind{a}_{slot}", "-", rect((0.5, 1), (150, 46), (x + 20 + 160 * slot, row_y(i))),
-                                   [call(C, "Slot", 2 * a + slot)], DEEP, 14, 24, id=f"bind{a}_{slot}"))
+                rows.append(button(f"Bind{a}_{slot}", "-", rect((0.5, 1), (180, 46), (x + 190 * slot, row_y(i))),
+                                   [call(C, "Slot", 2 * a + slot)], DEEP, 14, 22, id=f"bind{a}_{slot}"))
     # The pad's dead zone fills the right column's last row; the steering mode the left's next.
     dz_y = row_y(len(RIGHT_COLUMN))
     rows += [
-        label("DeadZoneLabel", "DEAD ZONE", rect((0.5, 1), (230, 46), (135, dz_y)), 24, align="left", outline=2,
+        label("DeadZoneLabel", "DEAD ZONE", rect((0.5, 1), (200, 46), (100, dz_y)), 24, align="left", outline=2,
               id="deadZoneLabel"),
-        button("DeadZoneDown", "<", rect((0.5, 1), (60, 46), (320, dz_y)), [call(C, "DeadZone", -1)], BLUE, 14,
+        button("DeadZoneDown", "<", rect((0.5, 1), (60, 46), (240, dz_y)), [call(C, "DeadZone", -1)], BLUE, 14,
                30, id="deadZoneDown"),
-        label("DeadZoneValue", "20 %", rect((0.5, 1), (110, 46), (420, dz_y)), 26, GOLD, id="deadZoneValue"),
-        button("DeadZoneUp", ">", rect((0.5, 1), (60, 46), (520, dz_y)), [call(C, "DeadZone", 1)], BLUE, 14, 30,
+        label("DeadZoneValue", "20 %", rect((0.5, 1), (110, 46), (345, dz_y)), 26, GOLD, id="deadZoneValue"),
+        button("DeadZoneUp", ">", rect((0.5, 1), (60, 46), (450, dz_y)), [call(C, "DeadZone", 1)], BLUE, 14, 30,
                id="deadZoneUp"),
     ]
     mode_y = row_y(len(LEFT_COLUMN)) - 8
-    rows.append(label("SteeringLabel", "STEERING", rect((0.5, 1), (220, 46), (-470, mode_y)), 24, align="left",
+    rows.append(label("SteeringLabel", "STEERING", rect((0.5, 1), (200, 46), (-500, mode_y)), 24, align="left",
                       outline=2))
     for k, (caption, mode) in enumerate(STEERING_MODES):
-        rows.append(button(f"Steering{caption.title()}", caption, rect((0.5, 1), (150, 46), (-280 + 160 * k, mode_y)),
+        rows.append(button(f"Steering{caption.title()}", caption, rect((0.5, 1), (180, 46), (-300 + 190 * k, mode_y)),
                            [call(C, "SteeringMode", mode)], DEEP, 14, 24, id=f"steering{mode}"))
 
     prompt = overlay("Prompt", (720, 300), [
