@@ -113,6 +113,22 @@ TEST(ControlsPage, AKeyBoundOnThePageDrivesAtOnceAndTheHintsNameIt) {
   EXPECT_TRUE(w->inputRouter().bindings().IsBound(Scancode::W, Action::FocusUp));
 }
 
+// The first run's hint names the Confirm bound now, for the keys and for the pad.
+TEST(ControlsPage, TheHintsNameTheBindingsOfNow) {
+  auto w = menutest::Open("Main", [](sky::ProfileStore& p) { p.SetInt("TutStates", 1); });
+  sky::Bindings& b = w->inputRouter().bindings();
+  ASSERT_EQ(b.BindKey(Action::Confirm, 0, Scancode(12)), sky::Bindings::Result::Done);
+  ASSERT_EQ(b.BindPad(Action::Confirm, 0, sky::PadInput::Of(PadButton::X)),
+            sky::Bindings::Result::Done);
+  Tap(*w, Scancode::Escape);  // any key: the hint now speaks to a keyboard player
+  skytest::RunFor(*w, 0.1);
+  EXPECT_EQ(TextOf(*w, "Canvas/TutPanel1/Text"), "Press I on PLAY to open the garage");
+  PadPress(*w, PadButton::Y, true);
+  PadPress(*w, PadButton::Y, false);
+  skytest::RunFor(*w, 0.1);
+  EXPECT_EQ(TextOf(*w, "Canvas/TutPanel1/Text"), "Press X on PLAY to open the garage");
+}
+
 TEST(ControlsPage, AKeyBoundElsewhereAsksAndSwapsOrCancels) {
   auto w = OpenPage();
   PressSlot(*w, Action::Throttle, 1);

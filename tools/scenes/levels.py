@@ -252,14 +252,16 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     tut_texts = ["Hold GAS to drive!", "You got nitro! Hold NOS to boost!",
                  "Tap CLAIM to collect your coins", "Tap NEXT for the next level"]
     # The hints name the keys or the gamepad buttons of a player who uses them (focus starts on CLAIM).
-    # "{Up}" names the keys bound to it in the player's layout ("W / Up", "Z / Up" on AZERTY);
+    # "{Up}" names the keys bound to it in the player's layout ("W / Up", "Z / Up" on AZERTY),
+    # "{Pad.Up}" the pad inputs bound to it ("RT");
     # the last two name the keys and buttons alone, once the on-screen controls are hidden.
-    tut_controls = [("Hold GAS or {Up} to drive!", "Hold GAS or RT to drive!",
-                     "Hold {Up} to drive!", "Hold RT to drive!"),
-                    ("You got nitro! Hold NOS or {Boost} to boost!", "You got nitro! Hold NOS or A to boost!",
-                     "You got nitro! Hold {Boost} to boost!", "You got nitro! Hold A to boost!"),
-                    ("Press Enter to collect your coins", "Press A to collect your coins", "", ""),
-                    ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level", "", "")]
+    tut_controls = [("Hold GAS or {Up} to drive!", "Hold GAS or {Pad.Up} to drive!",
+                     "Hold {Up} to drive!", "Hold {Pad.Up} to drive!"),
+                    ("You got nitro! Hold NOS or {Boost} to boost!", "You got nitro! Hold NOS or {Pad.Boost} to boost!",
+                     "You got nitro! Hold {Boost} to boost!", "You got nitro! Hold {Pad.Boost} to boost!"),
+                    ("Press {Confirm} to collect your coins", "Press {Pad.Confirm} to collect your coins", "", ""),
+                    ("Press {Confirm} on NEXT for the next level", "Press {Pad.Confirm} on NEXT for the next level",
+                     "", "")]
     # The driving hints sit top right, under the unlock pop-ups' place and clear of the
     # car and the road ahead (and towards the pedals and the nitro button); the claim
     # and next hints below the complete panel.
