@@ -191,9 +191,18 @@ std::optional<PadInput> PadInputNamed(std::string_view name) {
   return std::nullopt;
 }
 
+bool IsReservedKey(Scancode key) {
+  return key == Scancode::Tab || key == Scancode::AppBack;
+}
+
 void Bindings::ActionsOf(Scancode key, std::vector<Action>& out) const {
   out.clear();
   if (key == Scancode::Unknown) return;
+  // The system's back key is always back, whatever the table says.
+  if (key == Scancode::AppBack) {
+    out.push_back(Action::Back);
+    return;
+  }
   for (int a = 0; a < kActionCount; ++a)
     if (IsBound(key, Action(a))) out.push_back(Action(a));
 }
@@ -241,7 +250,8 @@ void Place(Slots& slots, int slot, const T& in) {
 }  // namespace
 
 Bindings::Result Bindings::BindKey(Action a, int slot, Scancode key) {
-  if (slot < 0 || slot >= kBindingSlots || key == Scancode::Unknown) return Result::Refused;
+  if (slot < 0 || slot >= kBindingSlots || key == Scancode::Unknown || IsReservedKey(key))
+    return Result::Refused;
   if (KeyConflict(a, key)) return Result::Conflict;
   Place(keys_[Idx(a)], slot, key);
   return Result::Done;
@@ -256,7 +266,8 @@ Bindings::Result Bindings::BindPad(Action a, int slot, const PadInput& in) {
 }
 
 Bindings::Result Bindings::SwapKey(Action a, int slot, Scancode key) {
-  if (slot < 0 || slot >= kBindingSlots || key == Scancode::Unknown) return Result::Refused;
+  if (slot < 0 || slot >= kBindingSlots || key == Scancode::Unknown || IsReservedKey(key))
+    return Result::Refused;
   const std::optional<Action> other = KeyConflict(a, key);
   if (!other) return BindKey(a, slot, key);
   Bindings after = *this;
@@ -370,7 +381,7 @@ bool Bindings::LoadDevice(const ProfileStore& store, BindDevice d) {
         const auto [end, err] =
             std::from_chars(words[i].data(), words[i].data() + words[i].size(), code);
         ok = err == std::errc{} && end == words[i].data() + words[i].size() && code > 0 &&
-             code < kScancodeCount;
+             code < kScancodeCount && !IsReservedKey(static_cast<Scancode>(code));
         if (ok) keys[i] = static_cast<Scancode>(code);
       } else {
         const std::optional<PadInput> in = PadInputNamed(words[i]);

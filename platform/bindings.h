@@ -69,6 +69,9 @@ std::optional<PadInput> PadInputNamed(std::string_view name);
 
 enum class BindDevice { Keyboard, Gamepad };
 
+// Keys no action takes: Tab walks the focus, Android's back key is always back.
+bool IsReservedKey(Scancode key);
+
 class Bindings {
  public:
   using KeySlots = std::array<Scancode, kBindingSlots>;

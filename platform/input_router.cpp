@@ -126,7 +126,7 @@ bool InputRouter::Capture(const InputEvent& e) {
       return true;
     case InputEvent::Type::KeyDown:
       if (e.repeat || int(e.key) <= 0 || int(e.key) >= kScancodeCount) return true;
-      if (e.key == Scancode::Escape) {
+      if (e.key == Scancode::Escape || e.key == Scancode::AppBack) {
         captured_.what = What::Cancelled;
       } else if (!pad) {
         captured_.what = What::Key;

@@ -181,7 +181,11 @@ void ControlsPage::Take(const sky::Scancode* key, const sky::PadInput* pad) {
     return;
   }
   if (r == Bindings::Result::Refused) {
-    CloseAsk();
+    // Tab and the system's back key keep their own jobs.
+    waiting_ = Waiting::Choice;
+    Ask(Replace(sky::Tr("{input} keeps its own job: pick another key."), "{input}",
+                InputName(key, pad)),
+        false, false);
     return;
   }
   pendingKey_ = key ? *key : sky::Scancode::Unknown;

@@ -202,6 +202,30 @@ TEST(ControlsPage, NoActionIsLeftWithoutABinding) {
   EXPECT_EQ(w->store().GetString("KeyBinding.Throttle"), "82");
 }
 
+TEST(ControlsPage, TabAndTheSystemsBackKeyKeepTheirJobs) {
+  auto w = OpenPage();
+  sky::Bindings& b = w->inputRouter().bindings();
+  // Back moved off Esc: Android's back key still goes back.
+  PressSlot(*w, Action::Back, 0);
+  Tap(*w, Scancode(12));
+  skytest::RunFrames(*w, 1);
+  ASSERT_FALSE(b.IsBound(Scancode::Escape, Action::Back));
+  for (Scancode reserved : {Scancode::Tab, Scancode::AppBack}) {
+    SCOPED_TRACE(int(reserved));
+    PressSlot(*w, Action::Nitro, 1);
+    Tap(*w, reserved);
+    skytest::RunFrames(*w, 1);
+    EXPECT_FALSE(b.IsBound(reserved, Action::Nitro));
+    if (Shown(*w, kPrompt)) Press(*w, "Cancel");
+    skytest::RunFrames(*w, 1);
+    EXPECT_FALSE(Shown(*w, kPrompt));
+  }
+  EXPECT_EQ(SlotText(*w, Action::Nitro, 1), "-");
+  EXPECT_TRUE(Holds(*w, Scancode::AppBack, Key::Back));
+  skytest::RunFrames(*w, 2);
+  EXPECT_FALSE(Shown(*w, kPage)) << "the back key did not leave the page";
+}
+
 TEST(ControlsPage, ResetPutsBackOneDevicesDefaults) {
   auto w = OpenPage();
   sky::Bindings& b = w->inputRouter().bindings();
