@@ -452,13 +452,17 @@ void Bindings::Save(ProfileStore& store, BindDevice d, const std::vector<Action>
     }
     store.SetString(ProfileKey(d, a), text);
   }
-  if (d == BindDevice::Gamepad) store.SetFloat(kDeadZoneKey, deadZone_);
+}
+
+void Bindings::SaveDeadZone(ProfileStore& store) const {
+  store.SetFloat(kDeadZoneKey, deadZone_);
 }
 
 void Bindings::SaveAll(ProfileStore& store, BindDevice d) const {
   std::vector<Action> all;
   for (int a = 0; a < kActionCount; ++a) all.push_back(Action(a));
   Save(store, d, all);
+  if (d == BindDevice::Gamepad) SaveDeadZone(store);
 }
 
 }  // namespace sky

@@ -118,8 +118,10 @@ class Bindings {
   // Each device's table from the profile. A stored value that is unknown or of
   // the wrong type is logged and the default used; the profile is not written.
   void Load(const ProfileStore& store);
-  // Writes these actions of a device (and the dead zone with the pad).
+  // Writes these actions of a device; the dead zone; the whole of a device
+  // (with the pad, the dead zone too).
   void Save(ProfileStore& store, BindDevice d, const std::vector<Action>& actions) const;
+  void SaveDeadZone(ProfileStore& store) const;
   void SaveAll(ProfileStore& store, BindDevice d) const;
   static std::string ProfileKey(BindDevice d, Action a);
   static constexpr std::string_view kDeadZoneKey = "PadDeadZone";

@@ -4,8 +4,9 @@
 // parts), then the keyboard / gamepad focus (when arrows move it and when they
 // steer), and what is left holds the game's keys (read through Input). Which
 // key or pad input does what is the bindings' table; while the controls page
-// captures, the next key or pad input goes to it instead. The device turns its events into InputEvents and pointer calls; the harness's
-// press-key queues the same events. The world runs it in step 2 of the frame.
+// captures, the next key or pad input goes to it instead. The device turns its events into
+// InputEvents and pointer calls; the harness's press-key queues the same events. The world runs it
+// in step 2 of the frame.
 #pragma once
 
 #include <array>
@@ -105,7 +106,7 @@ class InputRouter {
   std::array<bool, kScancodeCount> scancodes_{};
   Keys padKeys_{};
   Keys tapped_{};
-  Keys written_{};  // what Settle last set, so keys set by others are left alone
+  Keys written_{};         // what Settle last set, so keys set by others are left alone
   glm::vec2 stick_{0.0f};  // the left stick past the dead zone, for menus
   std::array<float, size_t(PadAxis::Other)> axes_{};  // as the pad reports them
   bool tiltFromKeys_ = false;

@@ -174,7 +174,8 @@ std::string ControlsPage::InputName(const sky::Scancode* key, const sky::PadInpu
 
 void ControlsPage::Take(const sky::Scancode* key, const sky::PadInput* pad) {
   Bindings& b = table();
-  const Bindings::Result r = key ? b.BindKey(action_, slot_, *key) : b.BindPad(action_, slot_, *pad);
+  const Bindings::Result r =
+      key ? b.BindKey(action_, slot_, *key) : b.BindPad(action_, slot_, *pad);
   if (r == Bindings::Result::Done) {
     CloseAsk();
     Keep({action_});
@@ -190,7 +191,8 @@ void ControlsPage::Take(const sky::Scancode* key, const sky::PadInput* pad) {
   }
   pendingKey_ = key ? *key : sky::Scancode::Unknown;
   pendingPad_ = pad ? *pad : sky::PadInput{};
-  const std::optional<Action> other = key ? b.KeyConflict(action_, *key) : b.PadConflict(action_, *pad);
+  const std::optional<Action> other =
+      key ? b.KeyConflict(action_, *key) : b.PadConflict(action_, *pad);
   std::string text = sky::Tr("{input} already does {other}.\nSwap them, or cancel?");
   text = Replace(text, "{input}", InputName(key, pad));
   text = Replace(text, "{other}", other ? ActionName(*other) : "");
@@ -207,7 +209,8 @@ void ControlsPage::Swap() {
   const Bindings::Result r =
       keys ? b.SwapKey(action_, slot_, pendingKey_) : b.SwapPad(action_, slot_, pendingPad_);
   if (r != Bindings::Result::Done) {
-    std::string text = sky::Tr("Swapping would leave {other} without a binding or clash elsewhere.");
+    std::string text =
+        sky::Tr("Swapping would leave {other} without a binding or clash elsewhere.");
     Ask(Replace(text, "{other}", other ? ActionName(*other) : ""), false, false);
     return;
   }
@@ -246,7 +249,8 @@ void ControlsPage::DeadZone(int step) {
   // In whole 5 % steps, so repeated presses land on round values.
   const int now = int(std::lround(b.deadZone() * 20.0f));
   b.SetDeadZone(float(now + step) / 20.0f);
-  Keep({});
+  b.SaveDeadZone(world().store());
+  Refresh();
 }
 
 void ControlsPage::SteeringMode(int mode) {
@@ -302,7 +306,8 @@ void ControlsPage::Refresh() {
   const int mode = world().store().GetInt("CarControl");
   const int modes[] = {0, 3, 1};
   for (size_t i = 0; i < steeringButtons.size() && i < std::size(modes); ++i)
-    SetColor(steeringButtons[i], mode == modes[i] || (modes[i] == 1 && mode == 2) ? kChosen : kOther);
+    SetColor(steeringButtons[i],
+             mode == modes[i] || (modes[i] == 1 && mode == 2) ? kChosen : kOther);
 }
 
 void ControlsPage::Describe(sky::ClassInfo<ControlsPage>& c) {

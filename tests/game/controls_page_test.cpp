@@ -108,7 +108,8 @@ TEST(ControlsPage, AKeyBoundOnThePageDrivesAtOnceAndTheHintsNameIt) {
   EXPECT_TRUE(Holds(*w, Scancode(12), Key::Up));
   EXPECT_FALSE(Holds(*w, Scancode::W, Key::Up)) << "the old key still throttles";
   EXPECT_TRUE(Holds(*w, Scancode::Up, Key::Up)) << "the other slot went";
-  EXPECT_EQ(sky::NameKeys("{Up} to speed", nullptr, &w->inputRouter().bindings()), "I / Up to speed");
+  EXPECT_EQ(sky::NameKeys("{Up} to speed", nullptr, &w->inputRouter().bindings()),
+            "I / Up to speed");
   // W still moves the focus: it is the menus' binding, not the throttle's.
   EXPECT_TRUE(w->inputRouter().bindings().IsBound(Scancode::W, Action::FocusUp));
 }
@@ -315,8 +316,8 @@ TEST(ControlsPage, APadAxisBindingFollowsTheDeadZone) {
     bool throttles;
   };
   // Past the dead zone the travel is spread over 0..1; the key counts from 0.35 of it.
-  const Case cases[] = {{-0.45f, 0, false}, {-0.5f, 0, true}, {0.9f, 0, false},
-                        {-0.5f, 2, false},  {-0.6f, 2, true}};
+  const Case cases[] = {
+      {-0.45f, 0, false}, {-0.5f, 0, true}, {0.9f, 0, false}, {-0.5f, 2, false}, {-0.6f, 2, true}};
   int steps = 0;
   for (const Case& c : cases) {
     for (; steps < c.deadZoneSteps; ++steps) Press(*w, "DeadZoneUp");
@@ -383,8 +384,8 @@ TEST(ControlsPage, StoredBindingsTheGameDoesNotKnowAreIgnored) {
       {"an unknown pad name",
        [](sky::ProfileStore& p) { p.SetString("PadBinding.Throttle", "bigtrigger"); },
        "PadBinding.Throttle"},
-      {"a stick for a press", [](sky::ProfileStore& p) { p.SetString("PadBinding.Nitro", "+leftx"); },
-       "PadBinding.Nitro"},
+      {"a stick for a press",
+       [](sky::ProfileStore& p) { p.SetString("PadBinding.Nitro", "+leftx"); }, "PadBinding.Nitro"},
       {"a stick without a direction",
        [](sky::ProfileStore& p) { p.SetString("PadBinding.SteerLeft", "leftx"); },
        "PadBinding.SteerLeft"},
@@ -420,6 +421,19 @@ TEST(ControlsPage, StoredBindingsTheGameDoesNotKnowAreIgnored) {
   b.Load(w->store());
   EXPECT_TRUE(b.IsBound(Scancode(12), Action::Recover));
   EXPECT_TRUE(b.IsBound(Scancode::W, Action::Throttle));
+  // Binding other actions, and the dead zone, leaves the bad value as it was.
+  w->store().SetFloat("PadDeadZone", 7.0f);
+  OpenPage(std::move(w)).swap(w);
+  PressSlot(*w, Action::Nitro, 1);
+  Tap(*w, Scancode(25));
+  skytest::RunFrames(*w, 1);
+  Press(*w, "Gamepad");
+  PressSlot(*w, Action::Recover, 1);
+  PadPress(*w, PadButton::X, true);
+  PadPress(*w, PadButton::X, false);
+  EXPECT_EQ(w->store().GetString("KeyBinding.Nitro"), "44 25");
+  EXPECT_EQ(w->store().GetString("KeyBinding.Throttle"), "nonsense");
+  EXPECT_EQ(w->store().GetFloat("PadDeadZone"), 7.0f);
 }
 
 }  // namespace
