@@ -196,10 +196,9 @@ bool Harness::RunScript(std::istream& in) {
   while (ok && ReadScriptLine(in, line, tooLong, total)) {
     ++lineNo;
     if (tooLong || total > kMaxScriptBytes) {
-      lastError_ = tooLong
-                       ? "line " + std::to_string(lineNo) + " is longer than " +
-                             std::to_string(kMaxScriptLine) + " bytes"
-                       : "the script is longer than " + std::to_string(kMaxScriptBytes) + " bytes";
+      lastError_ = tooLong ? "line " + std::to_string(lineNo) + " is longer than " + std::to_string(kMaxScriptLine) +
+                                 " bytes"
+                           : "the script is longer than " + std::to_string(kMaxScriptBytes) + " bytes";
       out_ << "FAILED line " << lineNo << ": " << lastError_ << std::endl;
       ok = false;
       break;
@@ -228,8 +227,7 @@ bool Harness::RunFile(const std::string& path) {
   // folder is never a script.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return refuse(std::strerror(errno));
-  if (!S_ISREG(st.st_mode))
-    return refuse(S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+  if (!S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
   if (static_cast<uint64_t>(st.st_size) > kMaxScriptBytes)
     return refuse("it is larger than " + std::to_string(kMaxScriptBytes) + " bytes");
   std::ifstream in(path, std::ios::binary);
@@ -240,20 +238,13 @@ bool Harness::RunFile(const std::string& path) {
 std::string Harness::Execute(const std::vector<Token>& t) {
   using Fn = std::string (Harness::*)(const std::vector<Token>&);
   static const std::pair<std::string_view, Fn> kCommands[] = {
-      {"wait", &Harness::Wait},
-      {"wait-real", &Harness::WaitReal},
-      {"frames", &Harness::Frames},
-      {"until", &Harness::Until},
-      {"load", &Harness::Load},
-      {"press", &Harness::Press},
-      {"call", &Harness::Call},
-      {"set-key", &Harness::SetKey},
-      {"expect", &Harness::Expect},
-      {"print", &Harness::Print},
-      {"input", &Harness::DriverInput},
-      {"boost", &Harness::Switch},
-      {"autopilot", &Harness::Switch},
-      {"screenshot", &Harness::Screenshot},
+      {"wait", &Harness::Wait},         {"wait-real", &Harness::WaitReal},
+      {"frames", &Harness::Frames},     {"until", &Harness::Until},
+      {"load", &Harness::Load},         {"press", &Harness::Press},
+      {"call", &Harness::Call},         {"set-key", &Harness::SetKey},
+      {"expect", &Harness::Expect},     {"print", &Harness::Print},
+      {"input", &Harness::DriverInput}, {"boost", &Harness::Switch},
+      {"autopilot", &Harness::Switch},  {"screenshot", &Harness::Screenshot},
       {"ads", &Harness::Ads},
       {"games", &Harness::Games},
       {"press-key", &Harness::PressKey},
@@ -285,8 +276,7 @@ std::string Harness::Execute(const std::vector<Token>& t) {
 
 std::string Harness::Wait(const std::vector<Token>& t) {
   float seconds = 0.0f;
-  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f ||
-      seconds > kMaxWaitSeconds)
+  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f || seconds > kMaxWaitSeconds)
     return Usage("wait SECONDS (game time, a number from 0 to 3600)");
   const double start = world_.time().time;
   const double target = start + seconds - 1e-6;
@@ -318,8 +308,7 @@ std::string Harness::Wait(const std::vector<Token>& t) {
 
 std::string Harness::WaitReal(const std::vector<Token>& t) {
   float seconds = 0.0f;
-  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f ||
-      seconds > kMaxWaitSeconds)
+  if (t.size() != 2 || !ParseNumber(t[1].text, seconds) || seconds < 0.0f || seconds > kMaxWaitSeconds)
     return Usage("wait-real SECONDS (real time, a number from 0 to 3600)");
   const double target = driver_->realSeconds() + seconds - 1e-6;
   while (driver_->realSeconds() < target) {

@@ -421,8 +421,7 @@ std::vector<Screen> Screens() {
     t.Run(0.2);
     // The longest reward the scene can pay, in the panel.
     fm->GiftReward();
-    if (sky::Text* text = fm->rewardText.get())
-      text->text = "Congratulations!. You achieved a 1000 Coins";
+    if (sky::Text* text = fm->rewardText.get()) text->text = "Congratulations!. You achieved a 1000 Coins";
   });
   add("FreeMode", "falling", {}, [](LayoutCheck& t) { t.Show("Fade/FadeImage"); });
   return s;
