@@ -1,7 +1,9 @@
 #include "platform/scores_sync.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <ctime>
 
 #include <nlohmann/json.hpp>
 
@@ -55,7 +57,56 @@ bool Retryable(int status) {
   return status == 0 || status == 429 || status >= 500;
 }
 
+// The digits of `text` from `at`, `n` of them, as a number; -1 if they are not all digits.
+int Number(std::string_view text, size_t at, size_t n) {
+  int v = 0;
+  const char* first = text.data() + at;
+  const auto [end, ec] = std::from_chars(first, first + n, v);
+  return ec == std::errc() && end == first + n ? v : -1;
+}
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT", always 29 characters), read
+// without the locale.
+std::optional<int64_t> HttpDate(std::string_view t) {
+  static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (t.size() != 29 || t.substr(3, 2) != ", " || t[7] != ' ' || t[11] != ' ' || t[16] != ' ' ||
+      t[19] != ':' || t[22] != ':' || t.substr(25) != " GMT")
+    return std::nullopt;
+  std::tm tm{};
+  tm.tm_mon = -1;
+  for (int m = 0; m < 12; ++m)
+    if (t.substr(8, 3) == kMonths[m]) tm.tm_mon = m;
+  tm.tm_mday = Number(t, 5, 2);
+  tm.tm_year = Number(t, 12, 4) - 1900;
+  tm.tm_hour = Number(t, 17, 2);
+  tm.tm_min = Number(t, 20, 2);
+  tm.tm_sec = Number(t, 23, 2);
+  if (tm.tm_mon < 0 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_year < 70 || tm.tm_hour < 0 ||
+      tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 60)
+    return std::nullopt;
+  return static_cast<int64_t>(timegm(&tm));
+}
+
 }  // namespace
+
+std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, int64_t now) {
+  constexpr int64_t kLongest = int64_t{1} << 31;  // seconds; far past any wait that is heeded
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  if (value.empty()) return std::nullopt;
+  if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int64_t seconds = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    // A number too long for 64 bits is still a (very long) wait.
+    if (ec == std::errc::result_out_of_range) seconds = kLongest;
+    else if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return std::chrono::seconds(std::min<int64_t>(seconds, kLongest));
+  }
+  const std::optional<int64_t> date = HttpDate(value);
+  if (!date) return std::nullopt;
+  return std::chrono::seconds(std::clamp<int64_t>(*date - now, 0, kLongest));
+}
 
 ScoresSync::ScoresSync(GamesStore& store, std::string profileKey, ScoresServerUrl url,
                        std::unique_ptr<ScoresTransport> transport, Options options)
@@ -211,11 +262,22 @@ void ScoresSync::Succeeded() {
 }
 
 void ScoresSync::Failed(const Answer& answer) {
-  nextTry_ = std::chrono::steady_clock::now() + delay_;
+  std::chrono::milliseconds wait = delay_;
+  // A busy server may say how long to stay away (429, 503): never sooner than that.
+  if (answer.reply.status == 429 || answer.reply.status == 503)
+    if (const auto asked = ParseRetryAfter(answer.reply.retryAfter, std::time(nullptr)))
+      wait = std::max(wait, std::min<std::chrono::milliseconds>(*asked, options_.maxRetryAfter));
+  nextTry_ = std::chrono::steady_clock::now() + wait;
   Log::Debug("games: the scores server did not take ", answer.request.method, " ",
              answer.request.kind == Kind::PostRun ? "/v1/runs" : answer.request.path, " (",
-             Why(answer.reply), "); trying again in ", delay_.count(), " ms");
+             Why(answer.reply), "); trying again in ", wait.count(), " ms");
   delay_ = std::min(delay_ * 2, options_.maxRetry);
+}
+
+std::chrono::milliseconds ScoresSync::waiting() const {
+  const auto left = nextTry_ - std::chrono::steady_clock::now();
+  return std::max(std::chrono::milliseconds(0),
+                  std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 void ScoresSync::Handle(const Answer& answer) {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,7 +30,12 @@ struct ScoresReply {
   int status = 0;  // 0: no answer (refused, reset, timed out)
   std::string body;
   std::string error;  // why there was no answer
+  std::string retryAfter;  // the Retry-After header as sent, if any
 };
+
+// How long a Retry-After value (delta-seconds, or an HTTP date) asks a client
+// to wait from `now` (seconds since the epoch); null when it is neither.
+std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, int64_t now);
 
 // How requests reach the server (HTTP in the game, over the scores client).
 class ScoresTransport {
@@ -66,6 +72,8 @@ class ScoresSync {
     std::string version;     // the game's, sent with each run
     std::chrono::milliseconds firstRetry{1000};
     std::chrono::milliseconds maxRetry{60000};
+    // The longest a server's Retry-After is heeded; a longer one waits this long.
+    std::chrono::milliseconds maxRetryAfter{3600000};
     int topCount = 10;
     int span = 3;  // neighbours each side
   };
@@ -96,6 +104,9 @@ class ScoresSync {
   std::vector<std::string> TakeUpdatedBoards();
 
   const ScoresServerUrl& url() const { return url_; }
+  // How long until the next request may go (zero: now); a back-off or a
+  // server's Retry-After.
+  std::chrono::milliseconds waiting() const;
   bool busy() const { return busy_; }
   int waitingRuns() const;
 

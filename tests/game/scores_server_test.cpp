@@ -23,6 +23,7 @@
 #include "platform/scene.h"
 #include "platform/service_panel.h"
 #include "platform/ui.h"
+#include "server/client/scores_client.h"
 #include "server/client/scores_transport.h"
 #include "server/testing/server_process.h"
 #include "tests/game/level_fixture.h"
@@ -140,6 +141,14 @@ class ScoresServer : public skytest::LevelTest {
 
   std::string Subtitle() { return BoardText("Card/Subtitle"); }
 
+  // How many lines of the server's log hold `text`.
+  int LogLines(const std::string& text) {
+    std::ifstream log(skytest::TempDir() + "/server.log");
+    int n = 0;
+    for (std::string line; std::getline(log, line);) n += line.find(text) != std::string::npos;
+    return n;
+  }
+
   std::unique_ptr<ServerProcess> server;
   std::string data_, database_;
 };
@@ -240,6 +249,30 @@ TEST_F(ScoresServer, ARefusedRunIsDroppedWithANoticeAndTheNextOneStillGoes) {
   ASSERT_TRUE(Sent());
   world->games().ShowLeaderboardUI("GT1");
   EXPECT_TRUE(FramesUntil([&] { return BoardNames().size() == 1; })) << Subtitle();
+}
+
+TEST_F(ScoresServer, ARunOverTheRateLimitWaitsAsLongAsTheServerAsks) {
+  Install("ann", "Ann", server->port());
+  world->games().ReportBestRun("GT1", 20.0f, {}, skyramp::server::MakeGhost(20.0f));
+  ASSERT_TRUE(Sent());
+  const auto kept = world->localGames().store().Registration(sync().url().Origin(), "profile");
+  ASSERT_TRUE(kept);
+  // The same player posts from elsewhere until the server refuses more this minute.
+  skyramp::server::ScoresClient other("127.0.0.1", server->port());
+  for (int i = 0; i < 29; ++i)
+    ASSERT_EQ(other.PostRun(kept->token, skyramp::server::MakeRun("GT1", 25.0 + i, {},
+                                                                  skyramp::server::MakeGhost(25.0f)))
+                  .status,
+              201);
+  world->games().ReportBestRun("GT1", 19.0f, {}, skyramp::server::MakeGhost(19.0f));
+  ASSERT_TRUE(FramesUntil([&] { return LogLines("POST /v1/runs 429") == 1; }));
+  ASSERT_TRUE(FramesUntil([&] { return !sync().busy(); }));
+  // The server asked for 60 s; the game's own back-off here is 50 ms doubling to 200 ms.
+  EXPECT_GT(sync().waiting(), std::chrono::seconds(55));
+  Run(0.1);
+  FramesUntil([] { return false; }, 1.5);
+  EXPECT_EQ(LogLines("POST /v1/runs 429"), 1) << "tried again before the server's Retry-After";
+  EXPECT_EQ(sync().waitingRuns(), 1) << "the run stays queued meanwhile";
 }
 
 TEST_F(ScoresServer, AServerThatNeverAnswersHoldsUpNoFrame) {
