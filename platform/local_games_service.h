@@ -76,7 +76,7 @@ class LocalGamesService final : public GamesServices {
     bool ok;
   };
   void BuildLeaderboard(const std::string& leaderboardId, int page);
-  bool BuildServerLeaderboard(ServicePanel& panel, const std::string& leaderboardId);
+  bool BuildServerLeaderboard(ServicePanel& panel, const std::string& leaderboardId, int page);
   void PumpScores();
   void BuildAchievements(int page);
   void ShowPopup(const AchievementInfo& achievement);
@@ -94,6 +94,7 @@ class LocalGamesService final : public GamesServices {
   Ref<ServicePanel> leaderboard_;
   std::string leaderboardId_;  // of the open leaderboard
   int leaderboardPage_ = 0;
+  int pageFocus_ = -1;  // the page button last pressed on a list screen
   std::unique_ptr<ScoresSync> scores_;
   Ref<ServicePanel> achievementsScreen_;
   Ref<ServicePanel> popup_;

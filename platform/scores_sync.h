@@ -74,8 +74,8 @@ class ScoresSync {
     std::chrono::milliseconds maxRetry{60000};
     // The longest a server's Retry-After is heeded; a longer one waits this long.
     std::chrono::milliseconds maxRetryAfter{3600000};
-    int topCount = 10;
-    int span = 3;  // neighbours each side
+    int topCount = 100;  // the most the server sends
+    int span = 10;       // neighbours each side
   };
 
   ScoresSync(GamesStore& store, std::string profileKey, ScoresServerUrl url,

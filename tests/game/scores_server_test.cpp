@@ -17,12 +17,14 @@
 #include "game/session/BestRun.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/games_store.h"
+#include "platform/input_router.h"
 #include "platform/local_games_service.h"
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/scene.h"
 #include "platform/service_panel.h"
 #include "platform/ui.h"
+#include "platform/ui_layout.h"
 #include "server/client/scores_client.h"
 #include "server/client/scores_transport.h"
 #include "server/testing/server_process.h"
@@ -70,7 +72,8 @@ class ScoresServer : public skytest::LevelTest {
 
   // An install: its own folder with its games.db, signed in as `name`, on
   // the server at `port`.
-  void Install(const std::string& folder, const std::string& name, int port) {
+  void Install(const std::string& folder, const std::string& name, int port, int topCount = 100,
+               int span = 10) {
     world.reset();
     skytest::RegisterAll();
     skyramp::ResetRunState();
@@ -86,6 +89,8 @@ class ScoresServer : public skytest::LevelTest {
     o.version = "test";
     o.firstRetry = std::chrono::milliseconds(50);
     o.maxRetry = std::chrono::milliseconds(200);
+    o.topCount = topCount;
+    o.span = span;
     const sky::ScoresServerUrl url = Url(port);
     world->localGames().userName = name;
     world->localGames().ConnectScoresServer(url, skyramp::server::MakeHttpScoresTransport(url),
@@ -273,6 +278,83 @@ TEST_F(ScoresServer, ARunOverTheRateLimitWaitsAsLongAsTheServerAsks) {
   FramesUntil([] { return false; }, 1.5);
   EXPECT_EQ(LogLines("POST /v1/runs 429"), 1) << "tried again before the server's Retry-After";
   EXPECT_EQ(sync().waitingRuns(), 1) << "the run stays queued meanwhile";
+}
+
+TEST_F(ScoresServer, TheServerBoardPagesThroughTheTopAndTheNeighboursByKeyMouseAndPad) {
+  // Fourteen riders ahead of Ann; the game asks for the top 8 and 3 each side of her.
+  skyramp::server::ScoresClient others("127.0.0.1", server->port());
+  for (int i = 0; i < 14; ++i) {
+    const skyramp::server::Reply r = others.Register("Rider" + std::to_string(i));
+    ASSERT_EQ(r.status, 201);
+    ASSERT_EQ(others.PostRun(r.json["token"], skyramp::server::MakeRun(
+                                                   "GT1", 21.0 + i, {}, skyramp::server::MakeGhost(21.0f + i)))
+                  .status,
+              201);
+  }
+  Install("ann", "Ann", server->port(), 8, 3);
+  world->games().ReportBestRun("GT1", 40.0f, {}, skyramp::server::MakeGhost(40.0f));
+  ASSERT_TRUE(Sent());
+  world->games().ShowLeaderboardUI("GT1");
+  ASSERT_TRUE(FramesUntil([&] { return Subtitle().find("your rank 15") != std::string::npos; }))
+      << Subtitle();
+  const auto page = [&](int n, const std::vector<std::string>& names, const std::string& how) {
+    EXPECT_NE(Subtitle().find("(page " + std::to_string(n) + " of 2)"), std::string::npos)
+        << how << ": " << Subtitle();
+    EXPECT_EQ(BoardNames(), names) << how;
+  };
+  const std::vector<std::string> top = {"Rider0", "Rider1", "Rider2", "Rider3",
+                                        "Rider4", "Rider5", "Rider6", "Rider7"};
+  // Then ranks 12 to 15: the top's last is 8, Ann's neighbours start at 12.
+  const std::vector<std::string> around = {"Rider11", "Rider12", "Rider13", "Ann  (you)"};
+  page(1, top, "opened");
+  EXPECT_EQ(BoardText("Card/Row1/Rank"), "1");
+
+  const auto event = [&](sky::InputEvent down, sky::InputEvent up) {
+    world->inputRouter().Queue(down);
+    Frames(1);
+    world->inputRouter().Queue(up);
+    Frames(1);
+  };
+  const auto key = [&](sky::Scancode k) {
+    event(sky::InputEvent::KeyPress(k, true), sky::InputEvent::KeyPress(k, false));
+  };
+  const auto pad = [&](sky::PadButton b) {
+    sky::InputEvent down;
+    down.type = sky::InputEvent::Type::PadDown;
+    down.button = b;
+    sky::InputEvent up = down;
+    up.type = sky::InputEvent::Type::PadUp;
+    event(down, up);
+  };
+  // Keyboard: to Next and Enter; Enter again goes back, the focus having moved to Previous.
+  key(sky::Scancode::Right);
+  key(sky::Scancode::Right);
+  key(sky::Scancode::Right);
+  key(sky::Scancode::Return);
+  page(2, around, "Enter on Next");
+  EXPECT_EQ(BoardText("Card/Row1/Rank"), "12");
+  key(sky::Scancode::Return);
+  page(1, top, "Enter again");
+
+  // Mouse: a click on Next.
+  sky::UiLayout layout;
+  layout.Build(*world, {1280.0f, 720.0f});
+  sky::GameObject* next = &world->localGames().leaderboardPanel()->gameObject().transform()
+                               .Find("Card/Next")->gameObject();
+  const int node = layout.Find(next);
+  ASSERT_GE(node, 0);
+  const glm::vec2 at = layout.nodes()[static_cast<size_t>(node)].rect.center();
+  world->inputRouter().PointerDown(*world, 0, at);
+  world->inputRouter().PointerUp(*world, 0, at, false);
+  Frames(1);
+  page(2, around, "a click on Next");
+
+  // Pad: the d-pad to Previous and A, then A again for Next.
+  pad(sky::PadButton::DpadLeft);
+  pad(sky::PadButton::A);
+  page(1, top, "pad A on Previous");
+  pad(sky::PadButton::A);
+  page(2, around, "pad A again");
 }
 
 TEST_F(ScoresServer, AServerThatNeverAnswersHoldsUpNoFrame) {
