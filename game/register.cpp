@@ -163,6 +163,7 @@ void ResetRunState() {
   Booster::instance = {};
   Booster::cameraPos1 = 0.0f;
   BestRun::instance = {};
+  BestRun::rival.reset();
   CarEffects::instance = {};
   StuntEnabler::instance = {};
   freeMode::instance = {};

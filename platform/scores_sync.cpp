@@ -179,6 +179,20 @@ void ScoresSync::WantBoard(const std::string& level) {
     wantTop_.push_back(level);
 }
 
+void ScoresSync::WantRecord(const std::string& level) {
+  const auto it = records_.find(level);
+  if (it != records_.end() && (it->second.state == RecordGhost::State::Loading ||
+                               it->second.state == RecordGhost::State::Ready))
+    return;
+  records_[level] = RecordGhost{};
+  wantRecord_.push_back(level);
+}
+
+const RecordGhost* ScoresSync::Record(const std::string& level) const {
+  const auto it = records_.find(level);
+  return it != records_.end() ? &it->second : nullptr;
+}
+
 const ServerBoard* ScoresSync::Board(const std::string& level) const {
   const auto it = boards_.find(level);
   return it != boards_.end() && it->second.answered ? &it->second : nullptr;
@@ -240,6 +254,17 @@ std::optional<ScoresSync::Request> ScoresSync::NextRequest() {
                      run->level};
     haveRuns_ = false;
   }
+  // A record asked for from the level card: the player waits on it.
+  if (!wantRecord_.empty()) {
+    const std::string level = wantRecord_.front();
+    return Request{Kind::RecordTop, "GET", "/v1/levels/" + level + "/top?n=1", "", "", 0, level};
+  }
+  if (!wantRecordGhost_.empty()) {
+    const std::string level = wantRecordGhost_.front();
+    return Request{Kind::RecordGhost, "GET",
+                   "/v1/runs/" + std::to_string(records_[level].line.run) + "/ghost", "", "", 0,
+                   level};
+  }
   if (!wantTop_.empty()) {
     const std::string level = wantTop_.front();
     return Request{Kind::Top, "GET",
@@ -286,6 +311,10 @@ void ScoresSync::Handle(const Answer& answer) {
   const auto drop = [](std::vector<std::string>& list, const std::string& level) {
     list.erase(std::remove(list.begin(), list.end(), level), list.end());
   };
+  if (rq.kind == Kind::RecordTop || rq.kind == Kind::RecordGhost) {
+    HandleRecord(answer);
+    return;
+  }
   if (Retryable(reply.status)) {
     Failed(answer);
     // A board asked for now is no use much later: the screen shows the local one.
@@ -351,7 +380,56 @@ void ScoresSync::Handle(const Answer& answer) {
       boards_[rq.level].around = ok ? Lines(reply.body) : std::vector<ServerBoardLine>{};
       updated_.push_back(rq.level);
       break;
+    case Kind::RecordTop:
+    case Kind::RecordGhost:
+      break;  // HandleRecord's
   }
+}
+
+// A record's request is not tried again by itself: the card says it failed
+// and the player may ask again.
+void ScoresSync::HandleRecord(const Answer& answer) {
+  const Request& rq = answer.request;
+  const ScoresReply& reply = answer.reply;
+  const auto drop = [&](std::vector<std::string>& list) {
+    list.erase(std::remove(list.begin(), list.end(), rq.level), list.end());
+  };
+  drop(rq.kind == Kind::RecordTop ? wantRecord_ : wantRecordGhost_);
+  RecordGhost& record = records_[rq.level];
+  const auto fail = [&](RecordGhost::State state, std::string why) {
+    record.state = state;
+    record.error = std::move(why);
+    if (state == RecordGhost::State::Failed)
+      notices_.push_back("The record of " + rq.level + " could not be loaded from " + url_.host +
+                         ": " + record.error + ".");
+  };
+  if (Retryable(reply.status)) {
+    Failed(answer);
+    fail(RecordGhost::State::Failed,
+         reply.status ? Why(reply) : "the server is not answering (" + reply.error + ")");
+    return;
+  }
+  Succeeded();
+  const bool ok = reply.status == 200;
+  if (rq.kind == Kind::RecordTop) {
+    const std::vector<ServerBoardLine> lines = ok ? Lines(reply.body) : std::vector<ServerBoardLine>{};
+    if (reply.status == 404 || (ok && lines.empty())) {
+      fail(RecordGhost::State::None, reply.status == 404 ? Why(reply) : "no run yet");
+    } else if (!ok || lines.front().run <= 0) {
+      fail(RecordGhost::State::Failed, ok ? "the server sent no run" : Why(reply));
+    } else {
+      record.line = lines.front();
+      wantRecordGhost_.push_back(rq.level);
+    }
+    return;
+  }
+  if (!ok) {
+    fail(RecordGhost::State::Failed, reply.status == 404 ? "the record has no ghost" : Why(reply));
+    return;
+  }
+  record.ghost = reply.body;
+  record.state = RecordGhost::State::Ready;
+  Log::Info("games: the record of ", rq.level, " (", record.line.name, ") came from ", server_);
 }
 
 }  // namespace sky

@@ -65,6 +65,16 @@ struct ServerBoard {
   bool answered = false;                // the top list came back
 };
 
+// The world record of a level, for the level card to race: its line on the
+// board, then its ghost recording.
+struct RecordGhost {
+  enum class State { Loading, Ready, None, Failed };
+  State state = State::Loading;
+  ServerBoardLine line;  // the record's holder and time (Ready)
+  std::string ghost;     // the recording's bytes, as the server keeps them (Ready)
+  std::string error;     // why it could not be had (None, Failed)
+};
+
 class ScoresSync {
  public:
   struct Options {
@@ -87,6 +97,10 @@ class ScoresSync {
   // Queues a new best run of `level` (splits by checkpoint, negative: none).
   void QueueRun(const std::string& level, float seconds, const std::vector<float>& splits,
                 const std::string& ghost);
+  // Asks for the level's world record and its ghost (again, after a failure).
+  void WantRecord(const std::string& level);
+  // What became of that; null before it was asked for.
+  const RecordGhost* Record(const std::string& level) const;
   // Asks for the level's top and the player's neighbours.
   void WantBoard(const std::string& level);
   // What the server last sent for `level`; null before it answered.
@@ -111,7 +125,7 @@ class ScoresSync {
   int waitingRuns() const;
 
  private:
-  enum class Kind { Register, PostRun, Top, Around };
+  enum class Kind { Register, PostRun, Top, Around, RecordTop, RecordGhost };
   struct Request {
     Kind kind = Kind::Register;
     std::string method, path, body, token;
@@ -128,6 +142,7 @@ class ScoresSync {
   void Handle(const Answer& answer);
   void Succeeded();
   void Failed(const Answer& answer);
+  void HandleRecord(const Answer& answer);
 
   GamesStore& store_;
   std::string profileKey_;
@@ -145,6 +160,8 @@ class ScoresSync {
   std::optional<ScoresRegistration> registration_;
   std::vector<std::string> wantTop_, wantAround_;
   std::map<std::string, ServerBoard> boards_;
+  std::map<std::string, RecordGhost> records_;
+  std::vector<std::string> wantRecord_, wantRecordGhost_;
   std::vector<std::string> notices_, updated_;
   std::chrono::steady_clock::time_point nextTry_{};
   std::chrono::milliseconds delay_;

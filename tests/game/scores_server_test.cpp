@@ -29,6 +29,7 @@
 #include "server/client/scores_transport.h"
 #include "server/testing/server_process.h"
 #include "tests/game/level_fixture.h"
+#include "tests/game/menu_helpers.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -198,6 +199,53 @@ TEST_F(ScoresServer, TwoInstallsPostTheirBestsAndEachSeesTheOtherOnTheLevelsBoar
   EXPECT_TRUE(bob && me);
 }
 
+TEST_F(ScoresServer, TheRecordsGhostDownloadsFromTheLevelCardAndRacesWithItsName) {
+  const int port = server->port();
+  Install("ann", "Ann", port);
+  ASSERT_NO_FATAL_FAILURE(DriveABest());
+  ASSERT_TRUE(Sent());
+  const std::string annGhost = *prefs().GetRecording("GT1");
+
+  Install("bob", "Bob", port);
+  ASSERT_TRUE(world->scenes().LoadNow("LevelSelction"));
+  Frames(2);
+  const std::string label = "Canvas/Viewport/Container/Level1/Record/Label";
+  ASSERT_TRUE(Shown(label));
+  EXPECT_FALSE(Shown("Canvas/Viewport/Container/Level2/Record")) << "a locked level offers no record";
+  EXPECT_EQ(menutest::TextOf(*world, label), "RACE THE RECORD");
+  Press("Canvas/Viewport/Container/Level1/Record");
+  Frames(1);
+  EXPECT_EQ(menutest::TextOf(*world, label), "LOADING THE RECORD...");
+  ASSERT_TRUE(FramesUntil([&] { return menutest::TextOf(*world, label).starts_with("RACE Ann"); }))
+      << menutest::TextOf(*world, label);
+  EXPECT_EQ(sync().Record("GT1")->ghost, annGhost) << "the ghost as Ann's game recorded it";
+
+  Press("Canvas/Viewport/Container/Level1/Record");
+  ASSERT_TRUE(FramesUntil([&] { return world->scenes().activeName() == "LevelsScene"; }, 30.0));
+  Frames(2);
+  skyramp::BestRun* run = skyramp::BestRun::instance.get();
+  ASSERT_NE(run, nullptr);
+  ASSERT_NE(run->rivalGhost(), nullptr) << "no ghost of the record on the course";
+  ASSERT_TRUE(skyramp::BestRun::rival);
+  EXPECT_EQ(skyramp::BestRun::rival->name, "Ann");
+  // Once the clock runs, the record's car drives its recording, its name over it.
+  gamePlay = skyramp::GamePlay::instance.get();
+  ASSERT_EQ(skyramp::MakeDriverHook(*world).autopilot(true), "");
+  ASSERT_TRUE(FramesUntil([&] { return gp().istimerRuning && gp().timer > 1.0f; }, 30.0));
+  Frames(1);
+  const skyramp::GhostPose expected = skyramp::BestRun::rival->recording.PoseAt(gp().timer);
+  EXPECT_LT(glm::length(run->rivalGhost()->transform().position() - expected.position), 0.5f);
+  EXPECT_GT(glm::length(expected.position - skyramp::BestRun::rival->recording.PoseAt(0).position),
+            1.0f);
+  EXPECT_TRUE(Shown("HUD/RivalName"));
+  EXPECT_EQ(menutest::TextOf(*world, "HUD/RivalName").rfind("Ann  ", 0), 0u);
+
+  // Back on the grid, the level is plain again until the record is picked.
+  ASSERT_TRUE(world->scenes().LoadNow("LevelSelction"));
+  Frames(2);
+  EXPECT_FALSE(skyramp::BestRun::rival);
+}
+
 TEST_F(ScoresServer, WithoutAServerNothingIsQueuedAndTheCompletePanelHasNoBoard) {
   Install("ann", "Ann", server->port());
   world->localGames().DisconnectScoresServer();
@@ -209,6 +257,10 @@ TEST_F(ScoresServer, WithoutAServerNothingIsQueuedAndTheCompletePanelHasNoBoard)
   EXPECT_FALSE(Shown("Panels/CompletePanel/Card/AfterClaim/Board"));
   EXPECT_EQ(world->localGames().store().OutgoingRunCount(
                 Url(server->port()).Origin(), "profile"), 0);
+  // Nor do the level cards offer a record.
+  ASSERT_TRUE(world->scenes().LoadNow("LevelSelction"));
+  Frames(2);
+  EXPECT_FALSE(Shown("Canvas/Viewport/Container/Level1/Record"));
 }
 
 TEST_F(ScoresServer, RunsQueueInTheGamesFileWhileTheServerIsDownAndGoWhenItIsBack) {

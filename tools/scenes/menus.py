@@ -404,7 +404,8 @@ def mode_scene():
 # Level grids: one row of fifteen cards that scrolls. The stored position runs
 # from 3045.511 (first levels in view) to -3045.5 (last levels in view).
 
-CARD_W, CARD_H = 440, 360
+CARD_W, CARD_H = 440, 410
+RECORD_H = 50  # the record strip along each card's foot
 EDGE = 140  # room for the page arrows
 SPACING = (1280 - 2 * EDGE + 6091 - CARD_W) / 14.0
 FIRST_X = -640 + EDGE + CARD_W / 2 - 3045.5  # card 0 at the left edge at the first position
@@ -420,17 +421,20 @@ def level_scene(name, title, color):
         cards.append(button(f"Level{n}", None, rect((0.5, 0.5), (CARD_W, CARD_H), (round(FIRST_X + i * SPACING, 3), 0)),
                             [call(S, "levelClick", i)], color, 36, id=f"level{n}", children=[
             label("Caption", "LEVEL", rect((0.5, 1), (300, 50), (0, -50)), 34, GOLD, outline=2),
-            label("Number", str(n), rect((0.5, 0.5), (300, 110), (0, 45)), 100),
+            label("Number", str(n), rect((0.5, 0.5), (300, 110), (0, 70)), 100),
             # What the stars ask for (the level selection fills it from the rating bands).
-            label("Targets", "", rect((0.5, 0.5), (420, 32), (0, -30)), 22, GOLD, id=f"target{n}", outline=2),
-            obj("Stars", [rect((0.5, 0), (300, 90), (0, 84))], [
+            label("Targets", "", rect((0.5, 0.5), (420, 32), (0, -5)), 22, GOLD, id=f"target{n}", outline=2),
+            obj("Stars", [rect((0.5, 0), (300, 90), (0, 84 + RECORD_H))], [
                 obj(f"Star{k + 1}", [rect((0.5, 0.5), (72, 72), ((k - 1) * 90, 0)),
                                      image(GOLD, raycast=False, sprite="star")], id=star_ids[k], active=False)
                 for k in range(3)]),
-            obj("Lock", [rect((0.5, 0), (84, 84), (0, 84)), image(WHITE, raycast=False, sprite="lock")],
+            obj("Lock", [rect((0.5, 0), (84, 84), (0, 84 + RECORD_H)), image(WHITE, raycast=False, sprite="lock")],
                 id=f"lock{n}", active=False),
             # The best time, under the stars (empty until the level is finished).
-            label("Best", "", rect((0.5, 0), (400, 32), (0, 22)), 26, WHITE, id=f"best{n}", outline=2),
+            label("Best", "", rect((0.5, 0), (400, 32), (0, 22 + RECORD_H)), 26, WHITE, id=f"best{n}", outline=2),
+            # The world record on the scores server, to race its ghost (shown with a server only).
+            button("Record", "RACE THE RECORD", rect((0.5, 0), (CARD_W - 24, RECORD_H - 6), (0, 30)),
+                   [call(S, "recordClick", i)], NAVY + "E6", 18, 22, id=f"record{n}", active=False),
         ]))
     first_focus(cards[0])  # where a keyboard player starts on the grid
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
@@ -459,6 +463,7 @@ def level_scene(name, title, color):
         "levels": [f"#level{n}" for n in range(1, 16)], "locked": [f"#lock{n}" for n in range(1, 16)],
         "bestTimes": [f"#best{n}" for n in range(1, 16)],
         "targetTimes": [f"#target{n}" for n in range(1, 16)],
+        "records": [f"#record{n}" for n in range(1, 16)],
         "loading": "#loading", "container": "#container", "Tutstates": "#hint"}], id=S)]
     objects.append(click_sound())
     return {"name": name, "objects": objects}
