@@ -14,6 +14,8 @@
 
 #include "platform/color_picker_keys.h"
 #include "platform/input_events.h"
+#include "platform/object.h"
+#include "platform/text_field.h"
 #include "platform/ui_layout.h"
 
 namespace sky {
@@ -54,6 +56,10 @@ class InputRouter {
   // device; the source says so each frame.
   void TiltFromKeys() { tiltFromKeys_ = true; }
 
+  // The field being typed into takes every key, text and pad button until its edit ends.
+  void Edit(TextField* field) { editing_ = Ref<TextField>(field); }
+  TextField* editing() const;
+
   UiPointerRouter& pointers() { return pointers_; }
   const UiPointerRouter& pointers() const { return pointers_; }
 
@@ -71,6 +77,7 @@ class InputRouter {
   using Keys = std::array<bool, static_cast<size_t>(Key::Count)>;
   UiPointerRouter pointers_;
   ColorPickerKeys pickerKeys_;
+  Ref<TextField> editing_;
   UiLayout layout_;
   bool layoutBuilt_ = false;
   std::vector<InputEvent> queued_;

@@ -206,6 +206,28 @@ void LocalGamesService::ConnectScoresServer(const ScoresServerUrl& url,
                                          std::move(options));
 }
 
+void LocalGamesService::SetScoresTransport(ScoresTransportFactory factory,
+                                           ScoresSync::Options defaults) {
+  scoresFactory_ = std::move(factory);
+  scoresDefaults_ = std::move(defaults);
+}
+
+bool LocalGamesService::UseScoresServer(const std::string& address, std::string& error) {
+  if (address.empty()) {
+    scores_.reset();
+    return true;
+  }
+  const std::optional<ScoresServerUrl> url = ParseScoresServerUrl(address, error);
+  if (!url) return false;
+  if (scores_ && scores_->url().Origin() == url->Origin()) return true;
+  if (!scoresFactory_) {
+    error = "this build cannot reach a scores server (it has no HTTP client)";
+    return false;
+  }
+  ConnectScoresServer(*url, scoresFactory_(*url), scoresDefaults_);
+  return true;
+}
+
 void LocalGamesService::PumpScores() {
   if (!scores_) return;
   scores_->Pump();

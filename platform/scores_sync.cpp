@@ -90,6 +90,28 @@ std::optional<int64_t> HttpDate(std::string_view t) {
 
 }  // namespace
 
+bool ValidPlayerName(std::string_view name, std::string& why) {
+  size_t chars = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) {
+      why = "a name cannot hold control characters";
+      return false;
+    }
+    chars += (c & 0xC0) != 0x80;
+  }
+  if (chars == 0) {
+    why = "a name needs at least one character";
+  } else if (chars > 24) {
+    why = "a name is at most 24 characters";
+  } else if (name.front() == ' ' || name.back() == ' ') {
+    why = "a name cannot start or end with a space";
+  } else {
+    return true;
+  }
+  return false;
+}
+
 std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, int64_t now) {
   constexpr int64_t kLongest = int64_t{1} << 31;  // seconds; far past any wait that is heeded
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
@@ -179,6 +201,21 @@ void ScoresSync::WantBoard(const std::string& level) {
     wantTop_.push_back(level);
 }
 
+void ScoresSync::Rename(const std::string& name) {
+  options_.playerName = name;
+  nameRefused_ = false;
+  if (registration_) {
+    wantRename_ = name;
+  } else {
+    registerRefused_ = false;
+    wantRegister_ = true;
+  }
+}
+
+void ScoresSync::Check() {
+  wantHealth_ = true;
+}
+
 void ScoresSync::WantRecord(const std::string& level) {
   const auto it = records_.find(level);
   if (it != records_.end() && (it->second.state == RecordGhost::State::Loading ||
@@ -233,6 +270,7 @@ void ScoresSync::Pump() {
   std::optional<Request> next = NextRequest();
   if (!next) return;
   busy_ = true;
+  renameInFlight_ = next->kind == Kind::Rename;
   inFlightLevel_ = next->kind == Kind::Top || next->kind == Kind::Around ? next->level : "";
   {
     std::lock_guard lock(mutex_);
@@ -242,8 +280,9 @@ void ScoresSync::Pump() {
 }
 
 std::optional<ScoresSync::Request> ScoresSync::NextRequest() {
-  // An install registers once it has a run to send, not to look at a board.
-  if (!registration_ && haveRuns_ && !registerRefused_) {
+  // An install registers once it has a run to send (or a name to take), not
+  // to look at a board.
+  if (!registration_ && (haveRuns_ || wantRegister_) && !registerRefused_) {
     const std::string name = nameRefused_ ? std::string() : ServerName(options_.playerName);
     return Request{Kind::Register, "POST", "/v1/players",
                    name.empty() ? std::string() : nlohmann::json{{"name", name}}.dump(), "", 0, ""};
@@ -254,6 +293,10 @@ std::optional<ScoresSync::Request> ScoresSync::NextRequest() {
                      run->level};
     haveRuns_ = false;
   }
+  if (registration_ && !wantRename_.empty())
+    return Request{Kind::Rename, "PATCH", "/v1/players/" + std::to_string(registration_->player),
+                   nlohmann::json{{"name", wantRename_}}.dump(), registration_->token, 0, ""};
+  if (wantHealth_) return Request{Kind::Health, "GET", "/v1/health", "", "", 0, ""};
   // A record asked for from the level card: the player waits on it.
   if (!wantRecord_.empty()) {
     const std::string level = wantRecord_.front();
@@ -308,6 +351,12 @@ std::chrono::milliseconds ScoresSync::waiting() const {
 void ScoresSync::Handle(const Answer& answer) {
   const Request& rq = answer.request;
   const ScoresReply& reply = answer.reply;
+  connected_ = !Retryable(reply.status);
+  if (rq.kind == Kind::Health) wantHealth_ = false;
+  if (Retryable(reply.status))
+    lastError_ = reply.status ? Why(reply) : "not answering (" + reply.error + ")";
+  else if (reply.status < 400)
+    lastError_.clear();
   const auto drop = [](std::vector<std::string>& list, const std::string& level) {
     list.erase(std::remove(list.begin(), list.end(), level), list.end());
   };
@@ -334,12 +383,17 @@ void ScoresSync::Handle(const Answer& answer) {
       if (ok && j.is_object() && j.contains("player") && j["player"].is_number_integer() &&
           j.contains("token") && j["token"].is_string()) {
         registration_ = ScoresRegistration{j["player"].get<int64_t>(), j["token"].get<std::string>()};
+        wantRegister_ = false;
+        if (j.contains("name") && j["name"].is_string()) serverName_ = j["name"].get<std::string>();
         store_.SaveRegistration(server_, profileKey_, *registration_);
         Log::Info("games: registered on ", server_, " as player ", registration_->player);
       } else if (!nameRefused_ && !rq.body.empty() && reply.status == 422) {
         nameRefused_ = true;  // the server names the player instead
+        lastError_ = "the server refused the name " + options_.playerName + ": " + Why(reply);
       } else {
         registerRefused_ = true;
+        wantRegister_ = false;
+        lastError_ = Why(reply);
         notices_.push_back("The scores server " + url_.host + " refused to register you: " +
                            Why(reply) + ".");
       }
@@ -355,6 +409,7 @@ void ScoresSync::Handle(const Answer& answer) {
       } else {
         Log::Warn("games: the scores server refused the run of ", rq.level, " (", Why(reply),
                   "); it is dropped");
+        lastError_ = "refused the run of " + rq.level + ": " + Why(reply);
         notices_.push_back("The scores server refused your run of " + rq.level + ": " +
                            Why(reply) + ".");
         // Its token is no longer known there: the next run registers anew.
@@ -380,6 +435,25 @@ void ScoresSync::Handle(const Answer& answer) {
       boards_[rq.level].around = ok ? Lines(reply.body) : std::vector<ServerBoardLine>{};
       updated_.push_back(rq.level);
       break;
+    case Kind::Rename:
+      wantRename_.clear();
+      if (ok) {
+        const nlohmann::json j = nlohmann::json::parse(reply.body, nullptr, false);
+        serverName_ = j.is_object() && j.contains("name") && j["name"].is_string()
+                          ? j["name"].get<std::string>()
+                          : options_.playerName;
+      } else {
+        lastError_ = "the server refused the name " + options_.playerName + ": " + Why(reply);
+        notices_.push_back("The scores server " + url_.host + " refused the name " +
+                           options_.playerName + ": " + Why(reply) + ".");
+        if (reply.status == 401) {
+          store_.ForgetRegistration(server_, profileKey_);
+          registration_.reset();
+        }
+      }
+      break;
+    case Kind::Health:
+      break;  // its status is what counts
     case Kind::RecordTop:
     case Kind::RecordGhost:
       break;  // HandleRecord's

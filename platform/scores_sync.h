@@ -65,6 +65,10 @@ struct ServerBoard {
   bool answered = false;                // the top list came back
 };
 
+// A display name the server takes: 1 to 24 printable characters (UTF-8), no
+// control characters, no space at either end. Else false, `why` saying why.
+bool ValidPlayerName(std::string_view name, std::string& why);
+
 // The world record of a level, for the level card to race: its line on the
 // board, then its ghost recording.
 struct RecordGhost {
@@ -97,6 +101,18 @@ class ScoresSync {
   // Queues a new best run of `level` (splits by checkpoint, negative: none).
   void QueueRun(const std::string& level, float seconds, const std::vector<float>& splits,
                 const std::string& ghost);
+  // The player's display name on the server: renamed there when registered,
+  // else the name registration asks for (and the install registers now).
+  void Rename(const std::string& name);
+  // Asks the server whether it answers (the settings page's state).
+  void Check();
+  // The name the server gave or took this session; empty before it said.
+  const std::string& serverName() const { return serverName_; }
+  // The last request was answered (not a timeout, a 5xx or a 429).
+  bool connected() const { return connected_; }
+  // Why the last request failed; empty after one that went through.
+  const std::string& lastError() const { return lastError_; }
+  bool renaming() const { return !wantRename_.empty() || (busy_ && renameInFlight_); }
   // Asks for the level's world record and its ghost (again, after a failure).
   void WantRecord(const std::string& level);
   // What became of that; null before it was asked for.
@@ -125,7 +141,7 @@ class ScoresSync {
   int waitingRuns() const;
 
  private:
-  enum class Kind { Register, PostRun, Top, Around, RecordTop, RecordGhost };
+  enum class Kind { Register, PostRun, Top, Around, RecordTop, RecordGhost, Rename, Health };
   struct Request {
     Kind kind = Kind::Register;
     std::string method, path, body, token;
@@ -157,6 +173,11 @@ class ScoresSync {
   bool haveRuns_ = false;
   bool registerRefused_ = false;
   bool nameRefused_ = false;
+  bool wantRegister_ = false;  // asked for by a rename before any run
+  bool wantHealth_ = false;
+  bool renameInFlight_ = false;
+  bool connected_ = false;
+  std::string wantRename_, serverName_, lastError_;
   std::optional<ScoresRegistration> registration_;
   std::vector<std::string> wantTop_, wantAround_;
   std::map<std::string, ServerBoard> boards_;

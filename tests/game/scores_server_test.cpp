@@ -15,14 +15,17 @@
 
 #include "game/register.h"
 #include "game/session/BestRun.h"
+#include "game/settings/scores_server_setting.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/games_store.h"
 #include "platform/input_router.h"
 #include "platform/local_games_service.h"
 #include "platform/log.h"
 #include "platform/notices.h"
+#include "platform/profile_store.h"
 #include "platform/scene.h"
 #include "platform/service_panel.h"
+#include "platform/text_field.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
 #include "server/client/scores_client.h"
@@ -102,6 +105,64 @@ class ScoresServer : public skytest::LevelTest {
   }
 
   sky::ScoresSync& sync() { return *world->localGames().scores(); }
+
+  // An install as the game starts one: its own profile and games file in
+  // `folder`, the HTTP client, the server the profile (or `commandLine`)
+  // names, on the main menu.
+  void Start(const std::string& folder, std::optional<std::string> commandLine = std::nullopt) {
+    world.reset();
+    skytest::RegisterAll();
+    skyramp::ResetRunState();
+    const fs::path dir = fs::path(skytest::TempDir()) / folder;
+    fs::create_directories(dir);
+    sky::WorldOptions options;
+    options.seed = 1;
+    options.store = sky::ProfileStore::Open((dir / "profile.db").string());
+    options.games = sky::GamesStore::Open((dir / "games.db").string());
+    options.profileKey = "profile";
+    world = std::make_unique<sky::World>(std::move(options));
+    world->scenes().LoadBuildList();
+    prefs().SetInt("TutStates", 16);
+    sky::ScoresSync::Options o;
+    o.version = "test";
+    o.firstRetry = std::chrono::milliseconds(50);
+    o.maxRetry = std::chrono::milliseconds(200);
+    world->localGames().userName = "Desk User";
+    world->localGames().SetScoresTransport(skyramp::server::MakeHttpScoresTransport, o);
+    skyramp::settings::commandLineScoresServer = std::move(commandLine);
+    skyramp::settings::ApplyScoresServer(*world);
+    ASSERT_TRUE(world->scenes().LoadNow("Main"));
+    Frames(2);
+  }
+
+  void Key(sky::Scancode k) {
+    world->inputRouter().Queue(sky::InputEvent::KeyPress(k, true));
+    world->inputRouter().Queue(sky::InputEvent::KeyPress(k, false));
+    Frames(1);
+  }
+  void Type(const std::string& text) {
+    sky::InputEvent e;
+    e.type = sky::InputEvent::Type::Text;
+    e.text = text;
+    world->inputRouter().Queue(e);
+    Frames(1);
+  }
+  // Presses a text field, clears it and types `text`, then Enter.
+  void Fill(const std::string& field, const std::string& text) {
+    Press(field);
+    Frames(1);
+    for (int i = 0; i < 80; ++i) world->inputRouter().Queue(sky::InputEvent::KeyPress(sky::Scancode::Backspace, true));
+    Frames(1);
+    Type(text);
+    Key(sky::Scancode::Return);
+    Frames(1);
+  }
+  std::string PageText(const std::string& id) {
+    for (sky::GameObject* o : world->objects())
+      if (!o->destroyed() && o->name == id && o->Path().find("ScoresServerPage") != std::string::npos)
+        if (auto* t = o->GetComponent<sky::Text>()) return t->text;
+    return "<no " + id + ">";
+  }
 
   // Frames until `done` holds, at most `seconds` of wall time; the answers
   // come from another process, so the frames are paced on the wall clock.
@@ -407,6 +468,104 @@ TEST_F(ScoresServer, TheServerBoardPagesThroughTheTopAndTheNeighboursByKeyMouseA
   page(1, top, "pad A on Previous");
   pad(sky::PadButton::A);
   page(2, around, "pad A again");
+}
+
+TEST_F(ScoresServer, TheSettingsPageSetsTheServerAndTheNameAndKeepsThemAcrossARestart) {
+  const std::string address = "http://127.0.0.1:" + std::to_string(server->port());
+  ASSERT_NO_FATAL_FAILURE(Start("ann"));
+  EXPECT_EQ(world->localGames().scores(), nullptr) << "offline until a server is set";
+  Press("Setting");
+  Frames(1);
+  Press("ScoresServer");
+  Frames(1);
+  ASSERT_TRUE(Shown("Canvas/ScoresServerPage"));
+  EXPECT_FALSE(Shown("Canvas/SettingPanel"));
+  EXPECT_NE(PageText("Text").find("no scores server"), std::string::npos) << PageText("Text");
+
+  // A bad address is refused, saying why, and nothing is kept.
+  Fill("Address", "ftp://127.0.0.1");
+  EXPECT_NE(PageText("AddressNote").find("not an http:// or https:// address"), std::string::npos)
+      << PageText("AddressNote");
+  EXPECT_EQ(prefs().GetString("ScoresServer"), "");
+  EXPECT_EQ(world->localGames().scores(), nullptr);
+  Fill("Address", address);
+  EXPECT_EQ(prefs().GetString("ScoresServer"), address);
+  ASSERT_NE(world->localGames().scores(), nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return PageText("Text").starts_with("Connected to 127.0.0.1."); }))
+      << PageText("Text");
+  EXPECT_NE(PageText("Text").find("0 runs waiting to be sent"), std::string::npos);
+
+  // A name the server cannot take is refused here; a good one is taken there at once.
+  Fill("Name", " Ann");
+  EXPECT_NE(PageText("NameNote").find("start or end with a space"), std::string::npos)
+      << PageText("NameNote");
+  Fill("Name", "Ann the Quick");
+  EXPECT_EQ(prefs().GetString("ScoresName"), "Ann the Quick");
+  ASSERT_TRUE(FramesUntil([&] {
+    return PageText("NameNote") == "The server shows you as Ann the Quick.";
+  })) << PageText("NameNote");
+  // Renamed once registered: the board says so.
+  world->games().ReportBestRun("GT1", 20.0f, {}, skyramp::server::MakeGhost(20.0f));
+  ASSERT_TRUE(Sent());
+  Fill("Name", "Ann");
+  ASSERT_TRUE(FramesUntil([&] { return PageText("NameNote") == "The server shows you as Ann."; }))
+      << PageText("NameNote");
+  skyramp::server::ScoresClient reader("127.0.0.1", server->port());
+  EXPECT_EQ(reader.Top("GT1", 1).json["entries"][0]["name"], "Ann");
+
+  // Off: offline at once, the address kept.
+  Press("Toggle");
+  Frames(1);
+  EXPECT_EQ(world->localGames().scores(), nullptr);
+  EXPECT_EQ(PageText("Label"), "OFF");
+  Key(sky::Scancode::Escape);
+  EXPECT_FALSE(Shown("Canvas/ScoresServerPage"));
+  EXPECT_TRUE(Shown("Canvas/SettingPanel")) << "back goes to the settings";
+
+  // After a restart: off, the address and the name kept.
+  ASSERT_NO_FATAL_FAILURE(Start("ann"));
+  EXPECT_EQ(world->localGames().scores(), nullptr);
+  Press("Setting");
+  Press("ScoresServer");
+  Frames(1);
+  EXPECT_EQ(PageText("Label"), "OFF");
+  EXPECT_EQ(world->Find("Address")->GetComponent<sky::TextField>()->value(), address);
+  Press("Toggle");
+  Frames(1);
+  ASSERT_NE(world->localGames().scores(), nullptr);
+  EXPECT_EQ(world->localGames().scores()->url().Origin(), address);
+
+  // --scores-server wins for the run, and the page says so without changing the profile.
+  ASSERT_NO_FATAL_FAILURE(Start("ann", ""));
+  EXPECT_EQ(world->localGames().scores(), nullptr);
+  Press("Setting");
+  Press("ScoresServer");
+  Frames(1);
+  EXPECT_EQ(PageText("AddressNote"), "Set by --scores-server for this run.");
+  EXPECT_FALSE(world->Find("Toggle")->GetComponent<sky::Button>()->interactable);
+  EXPECT_EQ(prefs().GetString("ScoresServer"), address);
+  EXPECT_EQ(prefs().GetInt("ScoresServerOn"), 1);
+}
+
+TEST(ScoresServerSetting, AStoredValueOfTheWrongKindIsIgnoredAndKept) {
+  const std::pair<std::function<void(sky::ProfileStore&)>, const char*> cases[] = {
+      {[](sky::ProfileStore& p) { p.SetInt("ScoresServer", 7); }, "ScoresServer"},
+      {[](sky::ProfileStore& p) {
+         p.SetString("ScoresServer", "http://127.0.0.1:1");
+         p.SetInt("ScoresServerOn", 5);
+       },
+       "ScoresServerOn"},
+      {[](sky::ProfileStore& p) { p.SetString("ScoresName", std::string("\x01") + "bad"); }, "ScoresName"},
+  };
+  for (const auto& [store, key] : cases) {
+    auto prefs = sky::ProfileStore::Open("");
+    store(*prefs);
+    const auto before = prefs->Values();
+    const skyramp::settings::ScoresServerChoice c = skyramp::settings::StoredScoresServer(*prefs);
+    EXPECT_TRUE(c.on) << key;
+    EXPECT_TRUE(c.name.empty()) << key;
+    EXPECT_EQ(prefs->Values(), before) << key << ": the profile keeps what it held";
+  }
 }
 
 TEST_F(ScoresServer, AServerThatNeverAnswersHoldsUpNoFrame) {

@@ -4,6 +4,7 @@
 import os
 import sys
 
+from settings import scores_server_page
 from ui import *
 
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
@@ -249,8 +250,12 @@ def main_scene():
         label("High", "HIGH", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="high", active=False),
         button("QualityUp", ">", rect((0.5, 1), (96, 86), (260, -340)), [call(M, "quality", has_arg=False)],
                size=56),
-        back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN)),
+        # The settings pages, each on a panel of its own.
+        button("ScoresServer", "SCORES SERVER", rect((0.5, 0), (300, 90), (-170, 70)),
+               [call("scorespage", "Open", has_arg=False)], DEEP, size=30),
+        back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (170, 70)), click(), GREEN)),
     ], id="settingPanel")
+    scores_page, scores_page_behaviour = scores_server_page()
     # Before they go: the four sibling games.
     sibling = [button(f"Sibling{k}", None, rect((0.5, 1), (96, 96), (-165 + 110 * (k - 1), -218)),
                       [call("siblings", f"click{k}", has_arg=False)], WHITE, 20, sprite=f"promo_app{k}")
@@ -321,7 +326,7 @@ def main_scene():
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         # Clear, but it makes the screen a menu for keyboard and pad focus.
         obj("Backdrop", [stretch(), image("#00000000")]),
-        main_bg, car_bg, tut1, tut3, setting, exit_panel, free, unlock, lock_panel, tut0, loading,
+        main_bg, car_bg, tut1, tut3, setting, scores_page, exit_panel, free, unlock, lock_panel, tut0, loading,
     ], id="canvas")
     objects.append(canvas)
 
@@ -359,6 +364,7 @@ def main_scene():
         "unlockPriceText": "#unlockQuestion",
     }
     objects.append(obj("MainMenu", [menu, {"type": "AudioSource", "volume": 0.6}], id=M))
+    objects.append(scores_page_behaviour)
     objects.append(obj("Promotion", [
         {"type": "MarketingIconScript", "marketingICONS": ["#promoOne", "#promoTwo"]},
         # The sequel's badge from its release day on.
