@@ -10,10 +10,11 @@ def scores_server_page(page_id="scoresPage", behaviour="scorespage"):
     P = behaviour
 
     def field(name, field_id, button_id, y, method, placeholder, max_chars):
+        # A light field with dark letters: it reads as a place to type.
         b = button(name, None, rect((0.5, 1), (540, 64), (110, y)), [call(P, method, has_arg=False)],
-                   NAVY, 16, id=button_id, children=[
-                       obj("Value", [stretch(12), text_comp(placeholder, 26, align="left", outline=0, wrap=False)],
-                           id=field_id + "Text")])
+                   "#EEF3FA", 12, id=button_id, children=[
+                       obj("Value", [stretch(14), text_comp(placeholder, 26, NAVY, align="left", outline=0,
+                                                            wrap=False)], id=field_id + "Text")])
         b["components"].append({"type": "TextField", "text": "#" + field_id + "Text",
                                 "placeholder": placeholder, "maxChars": max_chars})
         b["id"] = button_id
@@ -26,7 +27,7 @@ def scores_server_page(page_id="scoresPage", behaviour="scorespage"):
                            GREEN, 16, id="scoresToggle", children=[
                                label("Label", "ON", stretch(), 30, id="scoresOnOff")])),
         label("AddressLabel", "ADDRESS", rect((0.5, 1), (260, 50), (-300, -200)), 28, align="left"),
-        field("Address", "scoresAddress", "scoresAddressButton", -200, "EditAddress", "http://host:port", 200),
+        field("Address", "scoresAddress", "scoresAddressButton", -200, "EditAddress", "none: press to type one", 200),
         label("AddressNote", "", rect((0.5, 1), (820, 30), (0, -248)), 20, GOLD, id="scoresAddressNote", outline=2),
         label("NameLabel", "YOUR NAME", rect((0.5, 1), (260, 50), (-300, -305)), 28, align="left"),
         field("Name", "scoresName", "scoresNameButton", -305, "EditName", "", 24),
