@@ -172,7 +172,7 @@ void BestRun::Follow(sky::GameObject& g, const GhostRecording& replay, float alp
 }
 
 // The rival's name a little over its car, where the driving camera shows it;
-// hidden while the car is behind the camera or far off.
+// hidden while the car is behind the camera, far off or faded into the player's.
 void BestRun::PlaceRivalName() {
   sky::Text* label = rivalName.get();
   if (!label) return;
@@ -181,7 +181,9 @@ void BestRun::PlaceRivalName() {
   const sky::GameObject* camObject = gp ? gp->drivingCamera.get() : nullptr;
   const auto* cam = camObject ? camObject->GetComponent<sky::Camera>() : nullptr;
   bool shown = false;
-  if (g && cam && camObject->activeInHierarchy()) {
+  // Faded into the player's own car, it is not named either.
+  const auto* look = g ? g->GetComponent<sky::MeshRenderer>() : nullptr;
+  if (g && cam && camObject->activeInHierarchy() && look && look->color.a > 0.02f) {
     const glm::vec2 screen = world().input().screenSize;
     const glm::vec3 head = g->transform().position() + glm::vec3(0.0f, 1.8f, 0.0f);
     const glm::vec4 clip = cam->Projection(screen.x / std::max(screen.y, 1.0f)) *

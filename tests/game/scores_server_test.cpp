@@ -289,10 +289,10 @@ TEST_F(ScoresServer, TheRecordsGhostDownloadsFromTheLevelCardAndRacesWithItsName
   ASSERT_NE(run->rivalGhost(), nullptr) << "no ghost of the record on the course";
   ASSERT_TRUE(skyramp::BestRun::rival);
   EXPECT_EQ(skyramp::BestRun::rival->name, "Ann");
-  // Once the clock runs, the record's car drives its recording, its name over it.
+  // Once the clock runs, the record's car drives its recording, its name over
+  // it (Bob stays at the start: the record's car pulls away from his).
   gamePlay = skyramp::GamePlay::instance.get();
-  ASSERT_EQ(skyramp::MakeDriverHook(*world).autopilot(true), "");
-  ASSERT_TRUE(FramesUntil([&] { return gp().istimerRuning && gp().timer > 1.0f; }, 30.0));
+  ASSERT_TRUE(FramesUntil([&] { return gp().istimerRuning && gp().timer > 2.0f; }, 30.0));
   Frames(1);
   const skyramp::GhostPose expected = skyramp::BestRun::rival->recording.PoseAt(gp().timer);
   EXPECT_LT(glm::length(run->rivalGhost()->transform().position() - expected.position), 0.5f);
