@@ -118,7 +118,12 @@ void ScoresServerPage::ShowChoice() {
     f->SetValue(c.name.empty() ? world().localGames().userName : c.name);
   const bool on = fromCommandLine ? !settings::commandLineScoresServer->empty() : c.on;
   Say(onOffText, on ? sky::Tr("ON") : sky::Tr("OFF"));
-  if (sky::Button* b = toggleButton.get()) b->interactable = !fromCommandLine;
+  if (sky::Button* b = toggleButton.get()) {
+    b->interactable = !fromCommandLine;
+    // Green when sharing, grey when not.
+    if (auto* look = b->gameObject().GetComponent<sky::Image>())
+      look->color = on ? glm::vec4(0.184f, 0.749f, 0.443f, 1.0f) : glm::vec4(0.42f, 0.48f, 0.56f, 1.0f);
+  }
   if (sky::Button* b = addressButton.get()) b->interactable = !fromCommandLine;
   if (fromCommandLine)
     Say(addressNote, sky::Tr("Set by --scores-server for this run."));

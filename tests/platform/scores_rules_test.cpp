@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How long a scores server's Retry-After asks the game to stay away.
+// What the game reads from a scores server and checks before sending: how
+// long a Retry-After asks it to stay away, and the names the server takes.
 #include <gtest/gtest.h>
 
 #include "platform/scores_sync.h"
@@ -31,6 +32,29 @@ TEST(RetryAfter, ReadsSecondsAndHttpDatesAndNothingElse) {
     ASSERT_EQ(got.has_value(), seconds.has_value()) << "'" << text << "'";
     if (got) {
       EXPECT_EQ(got->count(), *seconds) << "'" << text << "'";
+    }
+  }
+}
+
+TEST(PlayerName, OneToTwentyFourPrintableCharactersWithNoSpaceAtEitherEnd) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"Ann", nullptr},
+      {"Ann the Quick", nullptr},
+      {"\u00c5sa \u00d6berg", nullptr},  // letters beyond ASCII count as one each
+      {std::string(24, 'x'), nullptr},
+      {std::string(12, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", nullptr},
+      {"", "at least one character"},
+      {std::string(25, 'x'), "at most 24"},
+      {" Ann", "start or end with a space"},
+      {"Ann ", "start or end with a space"},
+      {"Ann\tB", "control characters"},
+      {std::string("A\x7f"), "control characters"},
+  };
+  for (const auto& [name, why] : cases) {
+    std::string error;
+    EXPECT_EQ(sky::ValidPlayerName(name, error), why == nullptr) << "'" << name << "'";
+    if (why) {
+      EXPECT_NE(error.find(why), std::string::npos) << "'" << name << "': " << error;
     }
   }
 }
