@@ -307,6 +307,26 @@ TEST_F(ScoresServer, TheRecordsGhostDownloadsFromTheLevelCardAndRacesWithItsName
   EXPECT_FALSE(skyramp::BestRun::rival);
 }
 
+TEST_F(ScoresServer, TheLevelCardSaysWhenThereIsNoRecordOrTheServerIsDown) {
+  const std::string button = "Canvas/Viewport/Container/Level1/Record";
+  for (const bool down : {false, true}) {
+    Install(down ? "down" : "empty", "Ann", server->port());
+    if (down) server->Kill();
+    ASSERT_TRUE(world->scenes().LoadNow("LevelSelction"));
+    Frames(2);
+    Press(button);
+    const std::string want = down ? "NO RECORD: TRY AGAIN" : "NO RECORD YET";
+    EXPECT_TRUE(FramesUntil([&] { return menutest::TextOf(*world, button + "/Label") == want; }))
+        << menutest::TextOf(*world, button + "/Label");
+    EXPECT_EQ(world->notices().Contains("The record of GT1 could not be loaded"), down);
+    // Pressed again, it asks again; the grid stays.
+    Press(button);
+    Frames(1);
+    EXPECT_EQ(world->scenes().activeName(), "LevelSelction");
+    EXPECT_EQ(skyramp::BestRun::rival.has_value(), false);
+  }
+}
+
 TEST_F(ScoresServer, WithoutAServerNothingIsQueuedAndTheCompletePanelHasNoBoard) {
   Install("ann", "Ann", server->port());
   world->localGames().DisconnectScoresServer();
