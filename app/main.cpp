@@ -18,6 +18,7 @@
 #include "device/device.h"
 #include "device/message_box.h"
 #include "game/register.h"
+#include "game/settings/scores_server_setting.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/ads.h"
 #include "platform/command_line.h"
@@ -263,30 +264,17 @@ sky::WorldOptions MakeWorldOptions(const sky::CommandLine& cl, const std::string
   return options;
 }
 
-// The scores server: --scores-server sets the profile's "ScoresServer" (empty:
-// none), and the profile's says where best runs go. Offline without one.
+// The scores server: the profile's, or --scores-server's for this run
+// (empty: none). Offline without one.
 void ConnectScoresServer(sky::World& world, const sky::CommandLine& cl) {
-  constexpr std::string_view kKey = "ScoresServer";
-  if (cl.scoresServer) world.store().SetString(kKey, *cl.scoresServer);
-  const std::string text = world.store().GetString(kKey);
-  if (text.empty()) return;
-  std::string error;
-  const std::optional<sky::ScoresServerUrl> url = sky::ParseScoresServerUrl(text, error);
-  if (!url) {
-    sky::Log::Warn("games: the ScoresServer setting is not used: ", error);
-    world.notices().ShowDismissable("The scores server setting is not used: " + error + ".");
-    return;
-  }
 #ifdef SKYRAMP_SCORES_CLIENT
   sky::ScoresSync::Options options;
-  options.playerName = world.localGames().userName;
   options.version = SKYRAMP_VERSION;
-  world.localGames().ConnectScoresServer(*url, skyramp::server::MakeHttpScoresTransport(*url),
-                                         std::move(options));
-#else
-  sky::Log::Warn("games: this build has no scores client (cpp-httplib); ", url->Origin(),
-                 " is not used");
+  world.localGames().SetScoresTransport(skyramp::server::MakeHttpScoresTransport,
+                                        std::move(options));
 #endif
+  skyramp::settings::commandLineScoresServer = cl.scoresServer;
+  skyramp::settings::ApplyScoresServer(world);
 }
 
 // The store warnings shown to the player, the simulated ad networks and the

@@ -28,6 +28,8 @@
 #include "game/presentation/MarketingScript.h"
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/presentation/SpriteChanger.h"
+#include "game/settings/ScoresServerPage.h"
+#include "game/settings/scores_server_setting.h"
 #include "game/presentation/openlink.h"
 #include "game/selection/GridScroller.h"
 #include "game/selection/levelselection.h"
@@ -99,6 +101,7 @@ void RegisterGameClasses() {
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
   r.Add<levelselection>("levelselection");
+  r.Add<ScoresServerPage>("ScoresServerPage");
   r.Add<GridScroller>("GridScroller");
   r.Add<UpgradeLevelInc>("UpgradeLevelInc");
   r.Add<Upgrader>("Upgrader");
@@ -165,6 +168,8 @@ void ResetRunState() {
   Booster::instance = {};
   Booster::cameraPos1 = 0.0f;
   BestRun::instance = {};
+  BestRun::rival.reset();
+  settings::commandLineScoresServer.reset();
   CarEffects::instance = {};
   StuntEnabler::instance = {};
   freeMode::instance = {};

@@ -166,8 +166,9 @@ const Option kOptions[] = {
     {.name = "--scores-server",
      .metavar = "URL",
      .needs = "an http:// or https:// address",
-     .help = "share best runs and ghosts with the scores server at URL (kept in\n"
-             "the profile; \"\" turns it off; without one nothing is sent anywhere)",
+     .help = "share best runs and ghosts with the scores server at URL for this\n"
+             "run (\"\": none; the settings keep the profile's own; without one\n"
+             "nothing is sent anywhere)",
      .apply = ApplyScoresServer},
     {.name = "--verbose",
      .help = "print the game's debug lines too (also: environment SKYRAMP_LOG=debug)",

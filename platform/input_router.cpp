@@ -70,8 +70,14 @@ const UiLayout& InputRouter::Layout(World& world) {
   return layout_;
 }
 
+TextField* InputRouter::editing() const {
+  TextField* f = editing_.get();
+  return f && f->editing() && f->gameObject().activeInHierarchy() ? f : nullptr;
+}
+
 void InputRouter::Handle(World& world, const InputEvent& e) {
   if (capturing_ && Capture(e)) return;
+  if (TextField* f = editing(); f && f->Handle(e, world.inputSource())) return;
   // A colour picker on screen takes its keys (and typing) before anything else.
   if (!world.notices().blocking() &&
       pickerKeys_.Handle(e, Layout(world), pointers_, world.inputSource()))
@@ -243,6 +249,8 @@ void InputRouter::PointerDown(World& world, int id, glm::vec2 p) {
     world.notices().Dismiss();
     return;
   }
+  // A press anywhere ends an edit, keeping what was typed.
+  if (TextField* f = editing()) f->EndEdit(true);
   if (Touch* t = FindTouch(in, id)) t->phase = TouchPhase::Ended;  // a lost release
   in.touches.push_back(Touch{id, YUp(in, p), glm::vec2(0.0f), TouchPhase::Began});
   pointers_.Down(Layout(world), id, p);

@@ -17,6 +17,8 @@
 #include "platform/bindings.h"
 #include "platform/color_picker_keys.h"
 #include "platform/input_events.h"
+#include "platform/object.h"
+#include "platform/text_field.h"
 #include "platform/ui_layout.h"
 
 namespace sky {
@@ -75,6 +77,10 @@ class InputRouter {
   // What the capture took, once (then the capture is over); Waiting meanwhile.
   Captured TakeCaptured();
 
+  // The field being typed into takes every key, text and pad button until its edit ends.
+  void Edit(TextField* field) { editing_ = Ref<TextField>(field); }
+  TextField* editing() const;
+
   UiPointerRouter& pointers() { return pointers_; }
   const UiPointerRouter& pointers() const { return pointers_; }
 
@@ -94,6 +100,7 @@ class InputRouter {
   using Keys = std::array<bool, static_cast<size_t>(Key::Count)>;
   UiPointerRouter pointers_;
   ColorPickerKeys pickerKeys_;
+  Ref<TextField> editing_;
   UiLayout layout_;
   bool layoutBuilt_ = false;
   std::vector<InputEvent> queued_;

@@ -107,6 +107,22 @@ void Player(sky::ProfileStore& p) {
   p.SetInt("ADD", 1);  // adverts on, as the main menu sets at the first start
 }
 
+// A scores server that is never reached, for the screens that show one.
+class Nowhere final : public sky::ScoresTransport {
+ public:
+  sky::ScoresReply Send(const std::string&, const std::string&, const std::string&,
+                        const std::string&) override {
+    return {0, "", "no server in the layout check", ""};
+  }
+  void Cancel() override {}
+};
+
+void ConnectNowhere(sky::World& w) {
+  std::string error;
+  w.localGames().ConnectScoresServer(*sky::ParseScoresServerUrl("http://127.0.0.1:9", error),
+                                     std::make_unique<Nowhere>(), {});
+}
+
 std::vector<Screen> Screens() {
   std::vector<Screen> s;
   auto add = [&](std::string scene, std::string state, Profile profile = {}, Steps steps = {}) {
@@ -134,6 +150,15 @@ std::vector<Screen> Screens() {
   add("Main", "controls, waiting for a key", {}, [controls](LayoutCheck& t) {
     controls(t);
     t.Press("Bind1_1");
+  });
+  add("Main", "scores server page", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("ScoresServer");
+  });
+  add("Main", "scores server page, connected", {}, [](LayoutCheck& t) {
+    ConnectNowhere(t.w());
+    t.Press("Setting");
+    t.Press("ScoresServer");
   });
   add("Main", "exit", {}, [](LayoutCheck& t) { t.Press("Exit"); });
   add("Main", "free coins", {}, [](LayoutCheck& t) { t.Press("FreeCoins"); });
@@ -266,6 +291,7 @@ std::vector<Screen> Screens() {
       p.SetFloat("ContainerPos1", -3045.5f);
     });
     add(grid, "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 5); });
+    add(grid, "record buttons", progress, [](LayoutCheck& t) { ConnectNowhere(t.w()); });
   }
   // --- the stand-alone vehicle selection ---------------------------------------------------
   for (int n = 0; n < 10; ++n)

@@ -103,7 +103,8 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     objs.append({"id": "bestrun", "name": "BestRun",
                  "components": [{"type": "BestRun", "bestText": "#besttext", "splitBox": "#splitbox",
                                  "splitTime": "#splittime", "splitGap": "#splitgap",
-                                 "resultText": "#bestresult", "ghostCaption": "#ghostcaption"}]})
+                                 "resultText": "#bestresult", "ghostCaption": "#ghostcaption",
+                                 "rivalName": "#rivalname"}]})
     # The recover and restart keys (the recover button presses it too).
     objs.append({"id": "recover", "name": "Recover",
                  "components": [{"type": "Recover", "button": "#recoverbtn", "restartButton": "#pauserestart",
@@ -135,6 +136,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     # in the bends: the HUD keeps below the roof, beside the car and over the pedals,
     # and leaves the top of the screen to the road.
     hud_children = [
+        # The rival's name over its ghost car; BestRun moves it there each frame.
+        {"id": "rivalname", "name": "RivalName", "active": False,
+         "components": [rect((0.5, 0.5), (360, 34), (0, 0), (0.5, 0)),
+                        text_comp("", 24, color=GOLD, outline=3, wrap=False)]},
         {"id": "coinbox", "name": "CoinBox",
          "components": [rect((0, 0), (230, 70), (135, 279)), image(NAVY + "C0", 32)],
          "children": [{"name": "CoinIcon", "components": [rect((0, 0.5), (50, 50), (42, 0)),
