@@ -83,6 +83,15 @@ TEST(TrackCommands, GT1ExportedFromOneInstallImportsIntoAnother) {
   // Imported again: the same track, not a second one.
   EXPECT_EQ(Skyramp(b, "--import-track sunrise.json").exitCode, 0);
   EXPECT_EQ(TracksIn(b).size(), 1u);
+  // Another track under the same id (edited elsewhere) is added beside it, under a new id.
+  std::string edited = Slurp(b / "sunrise.json");
+  edited.replace(edited.find("\"name\": \"Sunrise Causeway\""), 26, "\"name\": \"Sunrise Remix\"");
+  std::ofstream(b / "remix.json") << edited;
+  const Ran remix = Skyramp(b, "--import-track remix.json");
+  EXPECT_EQ(remix.exitCode, 0) << remix.err;
+  EXPECT_NE(remix.out.find("under a new id"), std::string::npos) << remix.out;
+  EXPECT_EQ(TracksIn(b).size(), 2u);
+  EXPECT_EQ(Slurp(kept[0]), Slurp(b / "sunrise.json"));
   // Exported by its id from the second install, it is the same file.
   const Ran again = Skyramp(b, "--export-track " + back.file->id + " again.json");
   ASSERT_EQ(again.exitCode, 0) << again.err;
