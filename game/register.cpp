@@ -36,6 +36,7 @@
 #include "game/selection/modeselection.h"
 #include "game/services/GPGManager.h"
 #include "game/session/BestRun.h"
+#include "game/session/PlayerTrackPlay.h"
 #include "game/session/Booster.h"
 #include "game/session/CarEffects.h"
 #include "game/session/Carcontroller.h"
@@ -170,6 +171,7 @@ void ResetRunState() {
   BestRun::instance = {};
   BestRun::rival.reset();
   settings::commandLineScoresServer.reset();
+  player_track::Reset();
   CarEffects::instance = {};
   StuntEnabler::instance = {};
   freeMode::instance = {};
