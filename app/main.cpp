@@ -18,6 +18,7 @@
 #include "device/device.h"
 #include "device/message_box.h"
 #include "game/register.h"
+#include "game/settings/language_choice.h"
 #include "game/settings/scores_server_setting.h"
 #include "game/tracks/DriverHook.h"
 #include "game/tracks/MyTracks.h"
@@ -170,12 +171,31 @@ std::optional<std::string> FindData(const sky::CommandLine& cl, const char* argv
   return found.dir;
 }
 
+// The catalogues: under the data folder when installed, beside the program in
+// the build folder. Until the profile is open the system's language (or
+// --language) is shown, so even a message about the profile is in it.
+void StartLanguage(const sky::CommandLine& cl, const std::string& dataDir, const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::path(dataDir) / "locale";
+  if (!std::filesystem::is_directory(dir, ec))
+    dir = std::filesystem::path(sky::ExecutablePath(argv0)).parent_path() / "locale";
+  sky::SetLocaleDir(dir.string());
+  skyramp::ApplyLanguageChoice(cl.language.value_or(skyramp::kSystemChoice));
+}
+
+// --language wins for the run; else the profile's choice.
+void ProfileLanguage(const sky::CommandLine& cl, const sky::ProfileStore& store) {
+  if (cl.language) return;
+  const std::string choice = skyramp::StoredLanguageChoice(store);
+  if (choice != skyramp::kSystemChoice) skyramp::ApplyLanguageChoice(choice);
+}
+
 // A file the game must not touch, or no window to play in: said on stderr
 // and, where a display exists, in a
 // message box the player closes before the game quits.
 int CannotStart(bool window, const std::string& why) {
   std::cerr << "skyramp: cannot start: " << why << std::endl;
-  if (window) sky::device::ShowErrorBox("Skyramp cannot start", why);
+  if (window) sky::device::ShowErrorBox(sky::Tr("Skyramp cannot start"), why);
   return 1;
 }
 
@@ -386,9 +406,8 @@ std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::Co
   std::string why;
   std::unique_ptr<sky::device::Device> device = sky::device::Device::Open(world, dev, why);
   if (!device)
-    CannotStart(true, why +
-                          ". Run with --headless to play without a window (for scripts and "
-                          "automation).");
+    CannotStart(true, why + sky::Tr(". Run with --headless to play without a window (for scripts and "
+                                    "automation)."));
   return device;
 }
 
@@ -440,6 +459,7 @@ int main(int argc, char** argv) {
   if (Exit exit = ReadCommandLine(argc, argv, cl)) return *exit;
   const std::optional<std::string> dataDir = FindData(cl, argc > 0 ? argv[0] : nullptr);
   if (!dataDir) return 1;
+  StartLanguage(cl, *dataDir, argc > 0 ? argv[0] : nullptr);
   if (cl.exportLevel || cl.importTrack) return RunTrackCommand(cl, *dataDir);
   const bool window = !cl.headless;
   const bool realtime = cl.realtime || window;
@@ -449,6 +469,7 @@ int main(int argc, char** argv) {
   sky::RegisterEngineClasses();
   skyramp::RegisterGameClasses();
   sky::World world(MakeWorldOptions(cl, *dataDir, realtime, std::move(stores)));
+  ProfileLanguage(cl, world.store());
   if (Exit exit = SetUpServices(world, cl)) return *exit;
   std::optional<ScratchTracks> scratch;
   if (cl.fresh) scratch.emplace();

@@ -48,7 +48,9 @@ endif()
 # --- files made at build time ------------------------------------------------
 set(SKYRAMP_DIST "${CMAKE_SOURCE_DIR}/dist")
 configure_file("${SKYRAMP_DIST}/${SKYRAMP_APP_ID}.metainfo.xml.in"
-  "${CMAKE_BINARY_DIR}/dist/${SKYRAMP_APP_ID}.metainfo.xml" @ONLY)
+  "${CMAKE_BINARY_DIR}/dist/template/${SKYRAMP_APP_ID}.metainfo.xml" @ONLY)
+# The catalogues, and the desktop entry and metadata with their translations.
+include(cmake/Translations.cmake)
 # The man page and the changelog are installed compressed; -n keeps the
 # archive free of a time stamp.
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/dist/skyramp.6.gz"
@@ -66,7 +68,11 @@ add_dependencies(skyramp skyramp_docs)
 install(TARGETS skyramp RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 # The whole assets tree: every scene, sound, sprite and track the game may load.
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${SKYRAMP_DATA_DESTINATION}")
-install(FILES "${SKYRAMP_DIST}/${SKYRAMP_APP_ID}.desktop"
+# The catalogues built from po/ (none yet: no empty folder in the package).
+if(SKYRAMP_MO_FILES)
+  install(DIRECTORY "${SKYRAMP_LOCALE_DIR}/" DESTINATION "${SKYRAMP_DATA_DESTINATION}/locale")
+endif()
+install(FILES "${SKYRAMP_DESKTOP_OUT}"
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
 install(FILES "${CMAKE_BINARY_DIR}/dist/${SKYRAMP_APP_ID}.metainfo.xml"
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
@@ -128,7 +134,7 @@ find_program(SKYRAMP_DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(SKYRAMP_APPSTREAMCLI appstreamcli)
 if(SKYRAMP_DESKTOP_FILE_VALIDATE)
   add_test(NAME install.desktop_entry
-    COMMAND "${SKYRAMP_DESKTOP_FILE_VALIDATE}" "${SKYRAMP_DIST}/${SKYRAMP_APP_ID}.desktop")
+    COMMAND "${SKYRAMP_DESKTOP_FILE_VALIDATE}" "${SKYRAMP_DESKTOP_OUT}")
 endif()
 if(SKYRAMP_APPSTREAMCLI)
   add_test(NAME install.metainfo COMMAND "${SKYRAMP_APPSTREAMCLI}" validate --no-net

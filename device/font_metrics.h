@@ -21,14 +21,20 @@ class FontMetrics : public TextMetrics {
   FontMetrics& operator=(const FontMetrics&) = delete;
   ~FontMetrics() override;
 
-  // Reads the font file. False (logged) when SDL_ttf or the file fails.
+  // Reads the font file, and the fallback fonts that exist of FallbackFontFiles().
+  // False (logged) when SDL_ttf or the main file fails.
   bool Open(const std::string& fontPath);
-  bool ok() const { return !fontData_.empty(); }
-  const std::vector<uint8_t>& fontData() const { return fontData_; }
+  // Adds a font a glyph the main one lacks is drawn from (tried in the order added).
+  bool AddFallback(const std::string& fontPath);
+  bool ok() const { return !faces_.empty(); }
+  const std::vector<uint8_t>& fontData() const { return faces_.front(); }
 
-  // The font at a pixel size and outline width (cached; null when it fails, logged once).
+  // The main font at a pixel size and outline width (cached; null when it fails, logged once).
   TTF_Font* Font(int pixelSize, int outline = 0);
-  // The code point the font draws for `cp`: '?' for one it lacks.
+  // The font `cp` is drawn from: the main one, else the first fallback that has
+  // it, else the main one (which draws '?').
+  TTF_Font* FontFor(int pixelSize, int outline, char32_t cp);
+  // The code point drawn for `cp`: '?' for one no font has.
   char32_t Drawn(int pixelSize, char32_t cp);
 
   int Advance(int pixelSize, char32_t cp) override;
@@ -38,8 +44,12 @@ class FontMetrics : public TextMetrics {
   bool InkOf(int pixelSize, char32_t cp, Ink& ink) override;
 
  private:
-  std::vector<uint8_t> fontData_;
-  std::unordered_map<uint32_t, TTF_Font*> fonts_;  // key: size << 8 | outline
+  TTF_Font* FaceFont(size_t face, int pixelSize, int outline);
+  size_t FaceOf(int pixelSize, char32_t cp);
+
+  std::vector<std::vector<uint8_t>> faces_;        // the main font first, then the fallbacks
+  std::unordered_map<uint64_t, TTF_Font*> fonts_;  // key: face << 32 | size << 8 | outline
+  std::unordered_map<uint64_t, size_t> faceOf_;    // key: size << 32 | code point
   std::unordered_map<uint64_t, int> advances_;     // key: size << 32 | code point
   bool ttfInit_ = false;
 };

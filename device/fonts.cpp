@@ -28,4 +28,21 @@ std::string FindFontFile(const std::string& assetDir) {
   return {};
 }
 
+std::vector<std::string> FallbackFontFiles() {
+  std::vector<std::string> candidates;
+  if (const char* env = std::getenv("SKYRAMP_FALLBACK_FONT"); env && *env) candidates.emplace_back(env);
+  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+                           "/usr/share/fonts/truetype/noto/NotoSansMono-Bold.ttf",
+                           "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                           "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf"})
+    candidates.emplace_back(path);
+  std::vector<std::string> out;
+  for (const std::string& path : candidates) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) out.push_back(path);
+  }
+  return out;
+}
+
 }  // namespace sky::device

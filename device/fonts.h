@@ -13,5 +13,9 @@ namespace sky::device {
 std::vector<std::string> FontCandidates(const std::string& assetDir);
 // The first candidate that exists; empty when there is none.
 std::string FindFontFile(const std::string& assetDir);
+// The fonts that exist of those a glyph DejaVu lacks is drawn from, in the
+// order tried ($SKYRAMP_FALLBACK_FONT first): the regular weight, then wide
+// coverage ones (Noto, Droid's fallback, FreeSans).
+std::vector<std::string> FallbackFontFiles();
 
 }  // namespace sky::device

@@ -79,7 +79,7 @@ const TextRenderer::Glyph& TextRenderer::GetGlyph(int size, int outline, char32_
   const uint64_t key = GlyphKey(size, outline, cp);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
   Glyph& g = glyphs_[key];
-  TTF_Font* f = metrics_.Font(size, outline);
+  TTF_Font* f = metrics_.FontFor(size, outline, cp);
   if (!f) return g;
   cp = metrics_.Drawn(size, cp);
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;

@@ -28,7 +28,6 @@
 #include "game/presentation/MarketingScript.h"
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/presentation/SpriteChanger.h"
-#include "game/settings/ScoresServerPage.h"
 #include "game/settings/scores_server_setting.h"
 #include "game/presentation/openlink.h"
 #include "game/selection/GridScroller.h"
@@ -41,7 +40,6 @@
 #include "game/session/CarEffects.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/ControlHint.h"
-#include "game/session/TouchControlsSwitch.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/GamePlay.h"
 #include "game/session/LightBehaviorAuto.h"
@@ -51,7 +49,10 @@
 #include "game/session/ScrollTexture.h"
 #include "game/session/SpeedBracker.h"
 #include "game/session/StuntEnabler.h"
+#include "game/session/TouchControlsSwitch.h"
 #include "game/settings/ControlsPage.h"
+#include "game/settings/LanguagePage.h"
+#include "game/settings/ScoresServerPage.h"
 #include "game/startup/LevelMusic.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
@@ -76,6 +77,7 @@ namespace skyramp {
 void RegisterGameClasses() {
   sky::ClassRegistry& r = sky::ClassRegistry::Get();
   r.Add<AdManager>("AdManager");
+  r.Add<LanguagePage>("LanguagePage");
   r.Add<hexColorGetter>("hexColorGetter");
   r.Add<SpriteChanger>("SpriteChanger");
   r.Add<GarageRotator>("GarageRotator");

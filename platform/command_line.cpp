@@ -82,6 +82,17 @@ std::string ApplyExportTrack(CommandLine& cl, std::string_view level, std::strin
   return {};
 }
 
+std::string ApplyLanguage(CommandLine& cl, std::string_view value) {
+  const bool letters = !value.empty() && value.size() <= 8 &&
+                       std::all_of(value.begin(), value.end(), [](char c) {
+                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+                       });
+  if (!letters)
+    return "--language needs a language like de, pt_BR or qps, got '" + std::string(value) + "'";
+  cl.language = std::string(value);
+  return {};
+}
+
 std::string ApplyScreenshot(CommandLine& cl, std::string_view value) {
   ScreenshotAt shot;
   if (!ParseScreenshot(value, shot))
@@ -98,7 +109,7 @@ constexpr std::string_view kSynopsis =
     "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
     "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
     "               [--games-signin-fails] [--games-app-missing] [--scores-server URL]\n"
-    "               [--verbose]\n"
+    "               [--language LANG] [--verbose]\n"
     "       skyramp [--profile PATH] --export-track LEVEL FILE | --import-track FILE\n"
     "               [--help | --version]\n";
 
@@ -180,6 +191,12 @@ const Option kOptions[] = {
              "run (\"\": none; the settings keep the profile's own; without one\n"
              "nothing is sent anywhere)",
      .apply = ApplyScoresServer},
+    {.name = "--language",
+     .metavar = "LANG",
+     .needs = "a language",
+     .help = "show the game in LANG for this run (de, fr, es, pt_BR, pl, ru; en for\n"
+             "English; qps: every text lengthened and accented, to test layouts)",
+     .apply = ApplyLanguage},
     {.name = "--verbose",
      .help = "print the game's debug lines too (also: environment SKYRAMP_LOG=debug)",
      .set = [](CommandLine& cl) { cl.verbose = true; }},

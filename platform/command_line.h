@@ -34,6 +34,7 @@ struct CommandLine {
   bool gamesSignInFails = false;  // the games service refuses every sign-in
   bool gamesAppMissing = false;   // the games app counts as not installed
   bool verbose = false;           // the debug lines go to the terminal too
+  std::optional<std::string> language;  // this run's language ("de", "qps"); unset: the profile's
   std::optional<std::string> scoresServer;  // checked; overrides the profile's "ScoresServer"
   // Track files, run without a window instead of the game: a level (GT1 …
   // IMP15 or a player's track id) written to a file, or a file checked and

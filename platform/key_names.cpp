@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/translate.h"
+
 namespace sky {
 namespace {
 
@@ -23,35 +25,35 @@ std::string UsLabel(int code) {
   if (code == 100) return "\\";
   switch (static_cast<Scancode>(code)) {
     case Scancode::Return:
-      return "Enter";
+      return Tr("Enter");
     case Scancode::Escape:
-      return "Esc";
+      return Tr("Esc");
     case Scancode::Backspace:
-      return "Backspace";
+      return Tr("Backspace");
     case Scancode::Tab:
-      return "Tab";
+      return Tr("Tab");
     case Scancode::Space:
-      return "Space";
+      return Tr("Space");
     case Scancode::Home:
-      return "Home";
+      return Tr("Home");
     case Scancode::Delete:
-      return "Delete";
+      return Tr("Delete");
     case Scancode::End:
-      return "End";
+      return Tr("End");
     case Scancode::Right:
-      return "Right";
+      return Tr("Right");
     case Scancode::Left:
-      return "Left";
+      return Tr("Left");
     case Scancode::Down:
-      return "Down";
+      return Tr("Down");
     case Scancode::Up:
-      return "Up";
+      return Tr("Up");
     case Scancode::KeypadEnter:
-      return "Keypad Enter";
+      return Tr("Keypad Enter");
     case Scancode::AppBack:
-      return "Back";
+      return Tr("Back");
     default:
-      return "Key " + std::to_string(code);
+      return Fill(Tr("Key %1"), {std::to_string(code)});
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/service_panel.h"
+#include "platform/translate.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -96,15 +97,15 @@ GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::s
   bg->cornerRadius = 20.0f;
   ServicePanel::Label(*card, "Title", title, {0.04f, 0.88f}, {0.96f, 0.98f}, 38);
   const std::string pageText =
-      pages > 1 ? "   (page " + std::to_string(page + 1) + " of " + std::to_string(pages) + ")"
+      pages > 1 ? "   " + Fill(Tr("(page %1 of %2)"), {std::to_string(page + 1), std::to_string(pages)})
                 : "";
   ServicePanel::Label(*card, "Subtitle", subtitle + pageText, {0.04f, 0.82f}, {0.96f, 0.88f}, 20,
                       "center", kDim);
   if (pages > 1) {
     GameObject* prev =
-        panel.AddButton(*card, "Previous", "Previous", kPrevious, {0.04f, 0.025f}, {0.26f, 0.115f});
+        panel.AddButton(*card, "Previous", Tr("Previous"), kPrevious, {0.04f, 0.025f}, {0.26f, 0.115f});
     GameObject* next =
-        panel.AddButton(*card, "Next", "Next", kNext, {0.74f, 0.025f}, {0.96f, 0.115f});
+        panel.AddButton(*card, "Next", Tr("Next"), kNext, {0.74f, 0.025f}, {0.96f, 0.115f});
     Button* p = prev->GetComponent<Button>();
     Button* n = next->GetComponent<Button>();
     p->interactable = page > 0;
@@ -114,7 +115,7 @@ GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::s
       (pressed->interactable ? pressed : focus == kNext ? p : n)->firstFocus = true;
     }
   }
-  panel.AddButton(*card, "Close", "Close", kClose, {0.38f, 0.025f}, {0.62f, 0.115f});
+  panel.AddButton(*card, "Close", Tr("Close"), kClose, {0.38f, 0.025f}, {0.62f, 0.115f});
   return card;
 }
 
@@ -137,7 +138,7 @@ void BoardRow(GameObject& card, int i, int rank, const std::string& name, const 
   const glm::vec4 ink = own ? kNavy : kWhite;
   ServicePanel::Label(*row, "Rank", std::to_string(rank), {0.02f, 0.0f}, {0.1f, 1.0f}, 24, "center",
                       ink);
-  ServicePanel::Label(*row, "Name", own ? LineName(name) + "  (you)" : LineName(name),
+  ServicePanel::Label(*row, "Name", own ? Fill(Tr("%1  (you)"), {LineName(name)}) : LineName(name),
                       {0.12f, 0.0f}, {0.7f, 1.0f}, 22, "left", ink);
   ServicePanel::Label(*row, "Score", score, {0.7f, 0.0f}, {0.97f, 1.0f}, 24, "right", ink);
 }
@@ -314,16 +315,17 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
   const int pages = Pages(lines.size());
   page = std::clamp(page, 0, pages - 1);
   leaderboardPage_ = page;
-  std::string subtitle = "Best scores on this computer";
+  std::string subtitle = Tr("Best scores on this computer");
   if (scores_)
-    subtitle = "This computer's scores (" + scores_->url().host +
-               (scores_->Asking(leaderboardId) ? " is asked)" : " has not answered)");
+    subtitle = Fill(scores_->Asking(leaderboardId) ? Tr("This computer's scores (%1 is asked)")
+                                                   : Tr("This computer's scores (%1 has not answered)"),
+                    {scores_->url().host});
   for (const LeaderboardLine& l : lines)
     if (l.accountId == user_.id)
-      subtitle = "Your rank: " + std::to_string(l.rank) + " of " + std::to_string(lines.size());
-  GameObject* card = ListCard(*panel, "LEADERBOARD", subtitle, page, pages, pageFocus_);
+      subtitle = Fill(Tr("Your rank: %1 of %2"), {std::to_string(l.rank), std::to_string(lines.size())});
+  GameObject* card = ListCard(*panel, Tr("LEADERBOARD"), subtitle, page, pages, pageFocus_);
   if (lines.empty())
-    ServicePanel::Label(*card, "Empty", "No scores yet: finish a level to post one.", {0.04f, 0.4f},
+    ServicePanel::Label(*card, "Empty", Tr("No scores yet: finish a level to post one."), {0.04f, 0.4f},
                         {0.96f, 0.6f}, 24);
   for (int i = 0; i < kRowsPerPage; ++i) {
     const size_t at = static_cast<size_t>(page * kRowsPerPage + i);
@@ -359,12 +361,12 @@ bool LocalGamesService::BuildServerLeaderboard(ServicePanel& panel,
   const int pages = Pages(rows.size());
   page = std::clamp(page, 0, pages - 1);
   leaderboardPage_ = page;
-  std::string subtitle = leaderboardId + " on " + scores_->url().host;
+  std::string subtitle = Fill(Tr("%1 on %2"), {leaderboardId, scores_->url().host});
   for (const ServerBoardLine& l : rows)
-    if (mine(l)) subtitle += ": your rank " + std::to_string(l.rank);
-  GameObject* card = ListCard(panel, "LEADERBOARD", subtitle, page, pages, pageFocus_);
+    if (mine(l)) subtitle += Fill(Tr(": your rank %1"), {std::to_string(l.rank)});
+  GameObject* card = ListCard(panel, Tr("LEADERBOARD"), subtitle, page, pages, pageFocus_);
   if (rows.empty())
-    ServicePanel::Label(*card, "Empty", "No runs on the server yet: finish the level to post one.",
+    ServicePanel::Label(*card, "Empty", Tr("No runs on the server yet: finish the level to post one."),
                         {0.04f, 0.4f}, {0.96f, 0.6f}, 24);
   for (int i = 0; i < kRowsPerPage; ++i) {
     const size_t at = static_cast<size_t>(page * kRowsPerPage + i);
@@ -412,8 +414,8 @@ void LocalGamesService::BuildAchievements(int page) {
       ServicePanel::Create(world_, "GamesAchievements", ServicePanel::kScreenLayer, true);
   achievementsScreen_ = Ref<ServicePanel>(panel);
   GameObject* card = ListCard(
-      *panel, "ACHIEVEMENTS",
-      std::to_string(unlocked) + " of " + std::to_string(achievements_.size()) + " unlocked", page,
+      *panel, Tr("ACHIEVEMENTS"),
+      Fill(Tr("%1 of %2 unlocked"), {std::to_string(unlocked), std::to_string(achievements_.size())}), page,
       pages, pageFocus_);
   for (int i = 0; i < kRowsPerPage; ++i) {
     const size_t at = static_cast<size_t>(page * kRowsPerPage + i);
@@ -428,15 +430,15 @@ void LocalGamesService::BuildAchievements(int page) {
     bg->cornerRadius = 10.0f;
     bg->raycastTarget = false;
     // The name takes a little more than half the row: its letters are the larger.
-    ServicePanel::Label(*row, "Name", a.name, {0.02f, 0.46f}, {0.7f, 0.99f}, 20, "left",
+    ServicePanel::Label(*row, "Name", Tr(a.name.c_str()), {0.02f, 0.46f}, {0.7f, 0.99f}, 20, "left",
                         done ? kUnlocked : kWhite);
-    ServicePanel::Label(*row, "Description", a.description, {0.02f, 0.02f}, {0.7f, 0.46f}, 15,
+    ServicePanel::Label(*row, "Description", Tr(a.description.c_str()), {0.02f, 0.02f}, {0.7f, 0.46f}, 15,
                         "left", kDim);
-    std::string status = "Locked";
+    std::string status = Tr("Locked");
     if (done)
-      status = "Unlocked " + Date(*s->unlockedAt);
+      status = Fill(Tr("Unlocked %1"), {Date(*s->unlockedAt)});
     else if (s && s->progress > 0.0)
-      status = "Locked (" + std::to_string(static_cast<int>(s->progress)) + "%)";
+      status = Fill(Tr("Locked (%1%)"), {std::to_string(static_cast<int>(s->progress))});
     ServicePanel::Label(*row, "Status", status, {0.7f, 0.0f}, {0.98f, 1.0f}, 18, "right",
                         done ? kUnlocked : kLocked);
   }
@@ -466,9 +468,9 @@ void LocalGamesService::ShowPopup(const AchievementInfo& achievement) {
   bg->color = kNavy;
   bg->cornerRadius = 16.0f;
   bg->raycastTarget = false;
-  ServicePanel::Label(*card, "Heading", "Achievement unlocked", {0.04f, 0.55f}, {0.96f, 0.95f}, 18,
+  ServicePanel::Label(*card, "Heading", Tr("Achievement unlocked"), {0.04f, 0.55f}, {0.96f, 0.95f}, 18,
                       "center", kUnlocked);
-  ServicePanel::Label(*card, "Name", achievement.name, {0.04f, 0.06f}, {0.96f, 0.55f}, 24);
+  ServicePanel::Label(*card, "Name", Tr(achievement.name.c_str()), {0.04f, 0.06f}, {0.96f, 0.55f}, 24);
 }
 
 }  // namespace sky

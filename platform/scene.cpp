@@ -12,6 +12,8 @@
 #include "platform/json_text.h"
 #include "platform/math.h"
 #include "platform/notices.h"
+#include "platform/translate.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace sky {
@@ -248,6 +250,12 @@ struct SceneLoader::Builder {
         if (!f->read(*p.component, value, ctx, err))
           ctx.Error(Where(p.owner) + ", " + d->name + "." + key + ": " + err);
       }
+      // A scene's texts are written in English, as the code's are; shown in the chosen language.
+      if (auto* text = dynamic_cast<Text*>(p.component)) {
+        text->english = text->text;
+        text->text = Tr(text->english.c_str());
+        text->translated = text->text;
+      }
     }
     pending.clear();
     ctx.current = nullptr;
@@ -436,7 +444,7 @@ void Scenes::Failed(const std::string& scene, const std::string& file, const std
   const bool named = file.empty() || why.rfind(file, 0) == 0;
   Log::Error("scene '", scene, "' could not be opened: ", named ? "" : file + ": ", why,
              "; staying in '", active_->name(), "'");
-  world_.notices().Show(kCannotOpen);
+  world_.notices().Show(Tr(kCannotOpen));
   world_.SceneLoadFailed(scene);
 }
 
@@ -552,5 +560,16 @@ bool Scenes::LoadFileNow(const std::string& path, std::string_view name) {
 }
 
 std::vector<Scene*> Scenes::loaded() const { return {active_.get(), persistent_.get()}; }
+
+void RetranslateSceneTexts(World& world) {
+  for (GameObject* o : world.objects()) {
+    if (o->destroyed()) continue;
+    for (Text* t : o->GetComponents<Text>()) {
+      if (t->english.empty() || t->text != t->translated) continue;
+      t->text = Tr(t->english.c_str());
+      t->translated = t->text;
+    }
+  }
+}
 
 }  // namespace sky

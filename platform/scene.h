@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/object.h"
+#include "platform/translate.h"
 
 namespace sky {
 
@@ -116,7 +117,7 @@ class Scenes {
   int BuildIndexOf(std::string_view name) const;
 
   // The message the player sees when a screen cannot be opened.
-  static constexpr const char* kCannotOpen = "The screen could not be opened";
+  static constexpr const char* kCannotOpen = TrLater("The screen could not be opened");
 
   // Requests a scene change; it happens at the start of the next frame.
   // A change that cannot be made (an unknown name or position, a missing or
@@ -186,5 +187,9 @@ class Scenes {
   int fileReads_ = 0;
   int failedLoads_ = 0;
 };
+
+// After a change of language: every loaded scene text the code has not
+// rewritten shows the new language's translation.
+void RetranslateSceneTexts(World& world);
 
 }  // namespace sky

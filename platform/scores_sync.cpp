@@ -9,6 +9,7 @@
 
 #include "platform/base64.h"
 #include "platform/log.h"
+#include "platform/translate.h"
 
 namespace sky {
 namespace {
@@ -193,7 +194,7 @@ void ScoresSync::QueueRun(const std::string& level, float seconds,
   if (store_.QueueOutgoingRun(server_, profileKey_, level, run.dump()))
     haveRuns_ = true;
   else
-    notices_.push_back("Your run of " + level + " could not be kept for the scores server.");
+    notices_.push_back(Fill(Tr("Your run of %1 could not be kept for the scores server."), {level}));
 }
 
 void ScoresSync::WantBoard(const std::string& level) {
@@ -394,8 +395,8 @@ void ScoresSync::Handle(const Answer& answer) {
         registerRefused_ = true;
         wantRegister_ = false;
         lastError_ = Why(reply);
-        notices_.push_back("The scores server " + url_.host + " refused to register you: " +
-                           Why(reply) + ".");
+        notices_.push_back(
+            Fill(Tr("The scores server %1 refused to register you: %2."), {url_.host, Why(reply)}));
       }
       break;
     }
@@ -410,8 +411,8 @@ void ScoresSync::Handle(const Answer& answer) {
         Log::Warn("games: the scores server refused the run of ", rq.level, " (", Why(reply),
                   "); it is dropped");
         lastError_ = "refused the run of " + rq.level + ": " + Why(reply);
-        notices_.push_back("The scores server refused your run of " + rq.level + ": " +
-                           Why(reply) + ".");
+        notices_.push_back(
+            Fill(Tr("The scores server refused your run of %1: %2."), {rq.level, Why(reply)}));
         // Its token is no longer known there: the next run registers anew.
         if (reply.status == 401) {
           store_.ForgetRegistration(server_, profileKey_);

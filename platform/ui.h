@@ -47,6 +47,11 @@ class Text : public Component {
   bool wrap = true;
   float outline = 0.0f;  // outline width in pixels; 0 for none
   glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+  // Set by the scene loader: the English the scene gave and the translation it
+  // put in `text`, so a change of language can show the new one (while the
+  // code has not written a text of its own there).
+  std::string english;
+  std::string translated;
   // The alignment text as a value; anything unknown counts as centred.
   TextAlign align() const;
   static void Describe(ClassInfo<Text>& c);

@@ -14,6 +14,7 @@
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
@@ -194,10 +195,14 @@ void freeMode::GiftReward() {
   const int i = DrawIndex(w, list.size());
   if (i < 0) sky::Log::Error(gameObject().Path(), ": no reward amounts for kind ", k);
   const int a = i >= 0 ? list[static_cast<size_t>(i)] : 0;
-  static const char* const kWord[3] = {" Coins", " Stars", " Score"};
   static const char* const kKey[3] = {"earn", "TotalStars", "Score"};
   if (sky::Text* t = rewardText.get())
-    t->text = "Congratulations!. You achieved a " + std::to_string(a) + kWord[k];
+    t->text = sky::Fill(k == 0   ? sky::TrN("Congratulations!. You achieved a %1 Coin",
+                                            "Congratulations!. You achieved a %1 Coins", a)
+                        : k == 1 ? sky::TrN("Congratulations!. You achieved a %1 Star",
+                                            "Congratulations!. You achieved a %1 Stars", a)
+                                 : sky::Tr("Congratulations!. You achieved a %1 Score"),
+                        {sky::FormatCount(a)});
   prefs.SetInt(kKey[k], prefs.GetInt(kKey[k]) + a);
   ShowTotals();
   SetShown(rewardPanel, true);
@@ -216,9 +221,9 @@ void freeMode::RewardOK() {
 
 void freeMode::ShowTotals() {
   const sky::ProfileStore& prefs = world().store();
-  if (sky::Text* t = coinsText.get()) t->text = std::to_string(prefs.GetInt("earn"));
+  if (sky::Text* t = coinsText.get()) t->text = sky::FormatCount(prefs.GetInt("earn"));
   if (sky::Text* t = starsText.get()) t->text = std::to_string(prefs.GetInt("TotalStars"));
-  if (sky::Text* t = scoreText.get()) t->text = std::to_string(prefs.GetInt("Score"));
+  if (sky::Text* t = scoreText.get()) t->text = sky::FormatCount(prefs.GetInt("Score"));
 }
 
 void freeMode::Describe(sky::ClassInfo<freeMode>& c) {

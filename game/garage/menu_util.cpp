@@ -7,13 +7,16 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
+#include "platform/translate.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
 
 namespace skyramp {
 
 std::string PriceQuestion(int32_t price) {
-  return "Buy this car for " + std::to_string(price) + " coins?";
+  return sky::Fill(sky::TrN("Buy this car for %1 coin?", "Buy this car for %1 coins?",
+                            static_cast<unsigned long>(price)),
+                   {sky::FormatCount(price)});
 }
 
 std::optional<int32_t> ParsePrice(std::string_view text) {

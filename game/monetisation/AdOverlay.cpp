@@ -5,10 +5,11 @@
 
 #include "game/helpers.h"
 #include "platform/ads.h"
-#include "platform/audio.h"
 #include "platform/app_services.h"
+#include "platform/audio.h"
 #include "platform/back_key.h"
 #include "platform/log.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -75,7 +76,9 @@ void AdOverlay::ShowFullScreen() {
       SetText(tagline, i < taglines.size() ? taglines[i] : std::string());
       if (sky::Image* art = artwork.get(); art && i < colors.size()) art->color = colors[i];
     }
-    SetText(kindText, on.rewarded ? "REWARDED VIDEO" : on.format == sky::AdFormat::Video ? "VIDEO" : "ADVERT");
+    SetText(kindText, sky::Tr(on.rewarded                       ? "REWARDED VIDEO"
+                             : on.format == sky::AdFormat::Video ? "VIDEO"
+                                                                 : "ADVERT"));
   }
   SetShown(screen, true);
   const bool closable = on.closable();
@@ -85,9 +88,10 @@ void AdOverlay::ShowFullScreen() {
   if (seconds != shownSeconds_ || (closeButton.get() && closeButton->activeSelf() != closable)) {
     shownSeconds_ = seconds;
     const std::string s = std::to_string(std::max(seconds, 0));
-    SetText(countdown, on.rewarded ? "Reward in " + s + " s"
-                       : closable  ? "Closes in " + s + " s"
-                                   : "You can close this in " + s + " s");
+    SetText(countdown, sky::Fill(on.rewarded ? sky::Tr("Reward in %1 s")
+                                 : closable  ? sky::Tr("Closes in %1 s")
+                                             : sky::Tr("You can close this in %1 s"),
+                                 {s}));
   }
   SetShown(closeButton, closable);
   SetShown(skipButton, on.rewarded);

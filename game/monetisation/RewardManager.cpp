@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 #include "platform/notices.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -96,11 +97,11 @@ void RewardManager::Credit(int kind, const sky::Ref<sky::Behaviour>& requester,
 std::string RewardManager::MissedText(int why) {
   switch (why) {
     case Skipped:
-      return "The video was skipped: no reward";
+      return sky::Tr("The video was skipped: no reward");
     case ReportLost:
-      return "The video's reward did not arrive: no reward";
+      return sky::Tr("The video's reward did not arrive: no reward");
     default:
-      return "No video could be shown";
+      return sky::Tr("No video could be shown");
   }
 }
 
@@ -157,7 +158,7 @@ void RewardManager::ViewingDue(uint64_t showId) {
   v->stage = Viewing::Stage::Due;
   v->dueSince = world().time().realtimeSinceStartup;
   if (IsOffer(v->kind) || Asking(v->requester))
-    v->notice = world().notices().Show(kOnItsWay, static_cast<float>(kReportWaitSeconds));
+    v->notice = world().notices().Show(sky::Tr(kOnItsWay), static_cast<float>(kReportWaitSeconds));
 }
 
 void RewardManager::ViewingMissed(uint64_t showId, int why) {

@@ -14,6 +14,7 @@
 
 #include "platform/class_info.h"
 #include "platform/object.h"
+#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -63,7 +64,7 @@ class RewardManager : public sky::Behaviour {
   void RewardedAdMissed(int why);
   // The message for a missed advert the player asked for.
   static std::string MissedText(int why);
-  static constexpr const char* kOnItsWay = "Video watched: your reward is on its way";
+  static constexpr const char* kOnItsWay = sky::TrLater("Video watched: your reward is on its way");
 
   // --- rewarded viewings, told by the ad mediation (each viewing by its id) -----------
   // A rewarded video is on screen: it pays what RewardType and levelRequester

@@ -183,7 +183,7 @@ void levelselection::ShowBestTimes() {
     sky::Text* t = bestTimes[static_cast<size_t>(k)].get();
     if (!t) continue;
     const float best = best::StoredTime(world().store(), best::LevelTag(!impossible(), k));
-    t->text = best > 0.0f ? "BEST " + best::TimeText(best) : "";
+    t->text = best > 0.0f ? sky::Fill(sky::Tr("BEST %1"), {best::TimeText(best)}) : "";
   }
 }
 
@@ -191,7 +191,7 @@ void levelselection::ShowBestTimes() {
 void levelselection::ShowTargetTimes() {
   const std::string text = "\u2605\u2605\u2605 " + session::ClockText(GamePlay::kThreeStarsUnder) +
                            "   \u2605\u2605 " + session::ClockText(GamePlay::kTwoStarsUnder) +
-                           "   \u2605 FINISH";
+                           "   \u2605 " + sky::Tr("FINISH");
   for (const sky::Ref<sky::Text>& t : targetTimes)
     if (sky::Text* target = t.get()) target->text = text;
 }

@@ -7,6 +7,7 @@
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -15,8 +16,8 @@ void modeselection::Start() {
   MenuEntryBanners(world());
   world().render().SetSleepTimeout(sky::RenderSettings::kNeverSleep);
   const sky::ProfileStore& prefs = world().store();
-  Pick(upperlayerText, 0, "upperlayerText", *this)->text = std::to_string(prefs.GetInt("earn"));
-  Pick(upperlayerText, 1, "upperlayerText", *this)->text = std::to_string(prefs.GetInt("Score"));
+  Pick(upperlayerText, 0, "upperlayerText", *this)->text = sky::FormatCount(prefs.GetInt("earn"));
+  Pick(upperlayerText, 1, "upperlayerText", *this)->text = sky::FormatCount(prefs.GetInt("Score"));
   Invoke(&modeselection::Tutstats, 0.5f);
 }
 

@@ -8,37 +8,39 @@
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/profile_store.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
 namespace {
 
 // Achievements 1 to 9 come with the game's events; 10 to 23 are the
-// milestones of UnlockEarnedMilestones.
+// milestones of UnlockEarnedMilestones. Kept in English (the games service
+// stores them so); translated where they are shown.
 constexpr std::array<GPGManager::AchievementText, 23> kTexts = {{
-    {"Road Trained", "Finish the guided first run."},
-    {"Second Gear", "Finish level 2 of the GT racing set."},
-    {"Stunt Starter", "Finish impossible level 2, or claim a free-roam gift."},
-    {"Double Digits", "Finish level 10 of the GT racing set."},
-    {"Impossible Ten", "Finish level 10 of the impossible-stunts set."},
-    {"New Wheels", "Buy the second car in the garage."},
-    {"Two Car Garage", "Buy the third car in the garage."},
-    {"Fleet Starter", "Buy the fourth car in the garage."},
-    {"Fleet Owner", "Buy the fifth car in the garage."},
-    {"Perfect Run", "Earn three stars on any level."},
-    {"GT Regular", "Finish ten levels of the GT racing set."},
-    {"Stunt Regular", "Finish ten levels of the impossible-stunts set."},
-    {"GT Champion", "Earn a star on the last GT racing level."},
-    {"Stunt Champion", "Earn a star on the last impossible-stunts level."},
-    {"GT Perfectionist", "Three stars on all fifteen GT racing levels."},
-    {"Stunt Perfectionist", "Three stars on all fifteen impossible levels."},
-    {"Star Collector", "Collect 25 stars."},
-    {"Star Hoarder", "Collect 100 stars."},
-    {"High Scorer", "Reach a total score of 5,000."},
-    {"Score Legend", "Reach a total score of 20,000."},
-    {"Nest Egg", "Hold 25,000 coins at once."},
-    {"Collector", "Own five cars."},
-    {"Full Garage", "Own all ten cars."},
+    {sky::TrLater("Road Trained"), sky::TrLater("Finish the guided first run.")},
+    {sky::TrLater("Second Gear"), sky::TrLater("Finish level 2 of the GT racing set.")},
+    {sky::TrLater("Stunt Starter"), sky::TrLater("Finish impossible level 2, or claim a free-roam gift.")},
+    {sky::TrLater("Double Digits"), sky::TrLater("Finish level 10 of the GT racing set.")},
+    {sky::TrLater("Impossible Ten"), sky::TrLater("Finish level 10 of the impossible-stunts set.")},
+    {sky::TrLater("New Wheels"), sky::TrLater("Buy the second car in the garage.")},
+    {sky::TrLater("Two Car Garage"), sky::TrLater("Buy the third car in the garage.")},
+    {sky::TrLater("Fleet Starter"), sky::TrLater("Buy the fourth car in the garage.")},
+    {sky::TrLater("Fleet Owner"), sky::TrLater("Buy the fifth car in the garage.")},
+    {sky::TrLater("Perfect Run"), sky::TrLater("Earn three stars on any level.")},
+    {sky::TrLater("GT Regular"), sky::TrLater("Finish ten levels of the GT racing set.")},
+    {sky::TrLater("Stunt Regular"), sky::TrLater("Finish ten levels of the impossible-stunts set.")},
+    {sky::TrLater("GT Champion"), sky::TrLater("Earn a star on the last GT racing level.")},
+    {sky::TrLater("Stunt Champion"), sky::TrLater("Earn a star on the last impossible-stunts level.")},
+    {sky::TrLater("GT Perfectionist"), sky::TrLater("Three stars on all fifteen GT racing levels.")},
+    {sky::TrLater("Stunt Perfectionist"), sky::TrLater("Three stars on all fifteen impossible levels.")},
+    {sky::TrLater("Star Collector"), sky::TrLater("Collect 25 stars.")},
+    {sky::TrLater("Star Hoarder"), sky::TrLater("Collect 100 stars.")},
+    {sky::TrLater("High Scorer"), sky::TrLater("Reach a total score of 5,000.")},
+    {sky::TrLater("Score Legend"), sky::TrLater("Reach a total score of 20,000.")},
+    {sky::TrLater("Nest Egg"), sky::TrLater("Hold 25,000 coins at once.")},
+    {sky::TrLater("Collector"), sky::TrLater("Own five cars.")},
+    {sky::TrLater("Full Garage"), sky::TrLater("Own all ten cars.")},
 }};
 
 void LogResult(const char* what, bool ok) {
@@ -130,11 +132,12 @@ void GPGManager::SignInAsked(std::function<void()> signedIn) {
   sky::World* w = &world();
   SignIn([w, signedIn = std::move(signedIn)](bool success) {
     if (!success) {
-      w->notices().Show("Sign-in failed: try again later");
+      w->notices().Show(sky::Tr("Sign-in failed: try again later"));
       return;
     }
     const std::string& name = w->games().localUser().displayName;
-    w->notices().Show(name.empty() ? std::string("Signed in") : "Signed in as " + name);
+    w->notices().Show(name.empty() ? std::string(sky::Tr("Signed in"))
+                                   : sky::Fill(sky::Tr("Signed in as %1"), {name}));
     if (signedIn) signedIn();
   });
 }
@@ -156,11 +159,11 @@ void GPGManager::OpenAchievements(std::function<void()> signedIn) {
 void GPGManager::OfferSignIn(Screen screen, std::function<void()> signedIn) {
   offered_ = screen;
   offerSignedIn_ = std::move(signedIn);
-  NativeDialog dialog("Sign in",
+  NativeDialog dialog(sky::Tr("Sign in"),
                       screen == Screen::Leaderboard
-                          ? "Sign in to the games service to see the leaderboard?"
-                          : "Sign in to the games service to see your achievements?",
-                      "Sign in", "Not now");
+                          ? sky::Tr("Sign in to the games service to see the leaderboard?")
+                          : sky::Tr("Sign in to the games service to see your achievements?"),
+                      sky::Tr("Sign in"), sky::Tr("Not now"));
   dialog.init(world().dialogs());
 }
 
@@ -174,7 +177,7 @@ bool GPGManager::IsAppInstalled(const std::string& bundleID) {
 }
 
 void GPGManager::OnDialogPopUp() {
-  NativeDialog dialog(kInstallTitle, kInstallMessage);
+  NativeDialog dialog(sky::Tr(kInstallTitle), sky::Tr(kInstallMessage));
   dialog.SetUrlString(GamesAppStoreLink);
   dialog.init(world().dialogs());
 }

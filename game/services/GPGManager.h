@@ -13,6 +13,7 @@
 #include "platform/games_services.h"
 #include "platform/local_games_service.h"
 #include "platform/object.h"
+#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -34,9 +35,9 @@ class GPGManager : public sky::Behaviour {
   std::string GamesAppStoreLink = "https://skyramp.example/games-app";
 
   // Title and message of the prompt shown when the games app is missing.
-  static constexpr const char* kInstallTitle = "Install GPG App";
+  static constexpr const char* kInstallTitle = sky::TrLater("Install GPG App");
   static constexpr const char* kInstallMessage =
-      "Do you want to install the games app to use Achievements and Leaderboard?";
+      sky::TrLater("Do you want to install the games app to use Achievements and Leaderboard?");
 
   // Name and one-line description of achievement k (1..23).
   struct AchievementText {

@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "platform/games_services.h"
+#include "platform/translate.h"
 
 namespace skyramp {
 
 NativeDialog::NativeDialog(std::string title_, std::string message_)
-    : NativeDialog(std::move(title_), std::move(message_), "Yes", "No") {}
+    : NativeDialog(std::move(title_), std::move(message_), sky::Tr("Yes"), sky::Tr("No")) {}
 
 NativeDialog::NativeDialog(std::string title_, std::string message_, std::string yesButtonText,
                            std::string noButtonText)

@@ -19,6 +19,7 @@
 #include "platform/profile_store.h"
 #include "platform/render_model.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -80,12 +81,12 @@ void BestRun::Start() {
 
 void BestRun::ShowBest() {
   if (sky::Text* t = bestText.get())
-    t->text = best_ > 0.0f ? "BEST " + best::TimeText(best_) : "BEST --";
+    t->text = best_ > 0.0f ? sky::Fill(sky::Tr("BEST %1"), {best::TimeText(best_)}) : sky::Tr("BEST --");
 }
 
 void BestRun::ShowGhostCaption() {
   if (sky::Text* t = ghostCaption.get())
-    t->text = best::GhostOn(world().store()) ? "GHOST: ON" : "GHOST: OFF";
+    t->text = best::GhostOn(world().store()) ? sky::Tr("GHOST: ON") : sky::Tr("GHOST: OFF");
 }
 
 // A recording that cannot be read, that is not of the stored best or that
@@ -279,13 +280,14 @@ void BestRun::Finished(float seconds) {
   sky::Text* result = resultText.get();
   if (best_ > 0.0f && seconds >= best_) {
     if (result) {
-      result->text = "BEST " + best::TimeText(best_) + "   " + best::GapText(seconds - best_);
+      result->text = sky::Fill(sky::Tr("BEST %1   %2"), {best::TimeText(best_), best::GapText(seconds - best_)});
       result->color = kBehind;
     }
     return;
   }
   if (result) {
-    result->text = best_ > 0.0f ? "NEW BEST!   " + best::GapText(seconds - best_) : "NEW BEST!";
+    result->text = best_ > 0.0f ? sky::Fill(sky::Tr("NEW BEST!   %1"), {best::GapText(seconds - best_)})
+                                 : sky::Tr("NEW BEST!");
     result->color = kAhead;
   }
   prefs.SetFloat(best::TimeKey(tag_), seconds);

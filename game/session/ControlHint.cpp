@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "platform/input_router.h"
 #include "platform/key_names.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -24,7 +25,7 @@ void ControlHint::Refresh() {
   }
   if (want->empty()) want = &touch;
   const sky::InputSource* source = world().inputSource();
-  const std::string shown = sky::NameKeys(*want, source ? source->keyLayout() : nullptr,
+  const std::string shown = sky::NameKeys(sky::Tr(want->c_str()), source ? source->keyLayout() : nullptr,
                                           &world().inputRouter().bindings());
   if (t->text != shown) t->text = shown;
 }

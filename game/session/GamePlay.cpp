@@ -113,7 +113,7 @@ void GamePlay::Start() {
       }
       sky::Log::Error(gameObject().Path(), ": level ", level + 1, " cannot be played: its track ", track->track,
                       " did not load; back to the level selection");
-      w.notices().Show("This level could not be loaded");
+      w.notices().Show(sky::Tr("This level could not be loaded"));
       w.scenes().Load(gtScene() ? "LevelSelction" : "LevelSelctionImpossibe");
       return;
     }
@@ -199,7 +199,7 @@ void GamePlay::ActivateStoredLevel(const char* key) {
   if (i != stored) world().store().SetInt(key, i);
   SetShown(levels[static_cast<size_t>(i)], true);
   level = i;
-  if (sky::Text* t = levelNumber.get()) t->text = "Level : " + std::to_string(i + 1);
+  if (sky::Text* t = levelNumber.get()) t->text = sky::Fill(sky::Tr("Level : %1"), {std::to_string(i + 1)});
 }
 
 void GamePlay::levelSelectionContainerPos(int number) {
@@ -281,7 +281,7 @@ void GamePlay::CountUp() {
   // short when the amount is not a whole number of steps (1275 in tens).
   if (isScoreRound) {
     scoreCounter = std::min(scoreCounter + 10, std::max(score, 0));
-    if (sky::Text* t = scoreText.get()) t->text = std::to_string(scoreCounter);
+    if (sky::Text* t = scoreText.get()) t->text = sky::FormatCount(scoreCounter);
     if (scoreCounter >= score) isScoreRound = false;
   }
   if (isCoinsRound) {
@@ -292,7 +292,7 @@ void GamePlay::CountUp() {
       coinsCounter = coins;
       if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
       if (sky::Text* t = totalCoinsShow.get())
-        t->text = std::to_string(world().store().GetInt("earn"));
+        t->text = sky::FormatCount(world().store().GetInt("earn"));
       return;
     }
     coinsCounter = std::min(coinsCounter + addder, std::max(coins, 0));
@@ -301,7 +301,7 @@ void GamePlay::CountUp() {
     const int earn = world().store().GetInt("earn");
     PlayOnce(scoreCountSound);
     if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
-    if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
+    if (sky::Text* t = totalCoinsShow.get()) t->text = sky::FormatCount(earn - coins + coinsCounter);
     if (coinsCounter >= coins) isCoinsRound = false;
   }
 }
@@ -508,9 +508,9 @@ void GamePlay::ShowClaimPanel() {
     TotalCoinsAssign(RewardLevel());
   }
   rewardShown_ = true;
-  if (sky::Text* t = Pick(cliamText, 0, "cliamText", *this).get()) t->text = std::to_string(coins);
+  if (sky::Text* t = Pick(cliamText, 0, "cliamText", *this).get()) t->text = sky::FormatCount(coins);
   if (sky::Text* t = Pick(cliamText, 1, "cliamText", *this).get())
-    t->text = std::to_string(2 * coins);
+    t->text = sky::FormatCount(2 * coins);
   PanelAdverts();
 }
 
@@ -569,8 +569,8 @@ void GamePlay::upperBarEnabler() {
   const sky::ProfileStore& prefs = world().store();
   SetShown(upperBar, true);
   ShowHudTopRow(false);
-  if (sky::Text* t = totalScorShow.get()) t->text = std::to_string(prefs.GetInt("Score"));
-  if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(prefs.GetInt("earn"));
+  if (sky::Text* t = totalScorShow.get()) t->text = sky::FormatCount(prefs.GetInt("Score"));
+  if (sky::Text* t = totalCoinsShow.get()) t->text = sky::FormatCount(prefs.GetInt("earn"));
   if (sky::Text* t = StarText.get()) t->text = std::to_string(prefs.GetInt("TotalStars"));
 }
 

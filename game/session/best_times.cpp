@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/profile_store.h"
+#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -78,15 +79,16 @@ std::string SplitsText(const std::vector<float>& splits) {
 std::string TimeText(float seconds) {
   const long cs = std::lround(std::max(0.0, static_cast<double>(seconds)) * 100.0);
   char b[32];
-  std::snprintf(b, sizeof b, "%ld : %02ld.%02ld", cs / 6000, (cs / 100) % 60, cs % 100);
+  std::snprintf(b, sizeof b, "%ld : %02ld%s%02ld", cs / 6000, (cs / 100) % 60, sky::DecimalSeparator(),
+                cs % 100);
   return b;
 }
 
 std::string GapText(float seconds) {
   const long cs = std::lround(std::fabs(static_cast<double>(seconds)) * 100.0);
   char b[32];
-  std::snprintf(b, sizeof b, "%c%ld.%02ld", seconds < 0.0f && cs > 0 ? '-' : '+', cs / 100,
-                cs % 100);
+  std::snprintf(b, sizeof b, "%c%ld%s%02ld", seconds < 0.0f && cs > 0 ? '-' : '+', cs / 100,
+                sky::DecimalSeparator(), cs % 100);
   return b;
 }
 

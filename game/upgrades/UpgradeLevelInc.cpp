@@ -5,6 +5,7 @@
 #include "game/helpers.h"
 #include "platform/notices.h"
 #include "platform/profile_store.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -121,7 +122,8 @@ void UpgradeLevelInc::Step(const Stat& stat, int number) {
   // The price is a balance to hold, not a charge; short of it, the player is told.
   const int price = prefs.GetInt(stat.priceKey + car);
   if (prefs.GetInt("earn") < price) {
-    world().notices().Show("Not enough coins (this upgrade needs " + std::to_string(price) + ")");
+    world().notices().Show(
+        sky::Fill(sky::Tr("Not enough coins (this upgrade needs %1)"), {sky::FormatCount(price)}));
     return;
   }
   prefs.SetInt(levelKey, prefs.GetInt(levelKey) + 1);

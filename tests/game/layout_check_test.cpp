@@ -25,6 +25,7 @@
 #include "platform/local_native_dialogs.h"
 #include "platform/notice_layout.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
 #include "tests/game/level_fixture.h"
@@ -52,7 +53,14 @@ class LayoutCheck : public skytest::LevelTest {
   }
   // Opens the scene as play does; levels drive the short fixture track.
   void OpenScene(const std::string& scene, bool intro);
+  std::vector<std::string> EveryScreen();
 };
+
+// The start of the signed-in notice in the language shown.
+std::string SignedInNotice() {
+  const std::string text = sky::Tr("Signed in as %1");
+  return text.substr(0, text.find("%1"));
+}
 
 // An achievement unlocked now: its pop-up shows where the game has the games
 // service put it.
@@ -81,7 +89,7 @@ void WatchWithALateReport(LayoutCheck& t, const std::string& button) {
   ASSERT_NE(t.w().ads().showing(), nullptr) << "no video after " << button;
   for (int i = 0; i < 60 * 20 && t.w().ads().showing(); ++i) t.Frames(1);
   t.Frames(2);
-  ASSERT_TRUE(t.w().notices().Contains(skyramp::RewardManager::kOnItsWay));
+  ASSERT_TRUE(t.w().notices().Contains(sky::Tr(skyramp::RewardManager::kOnItsWay)));
 }
 
 using Profile = std::function<void(sky::ProfileStore&)>;
@@ -160,6 +168,10 @@ std::vector<Screen> Screens() {
     t.Press("Setting");
     t.Press("ScoresServer");
   });
+  add("Main", "language", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("Language");
+  });
   add("Main", "exit", {}, [](LayoutCheck& t) { t.Press("Exit"); });
   add("Main", "free coins", {}, [](LayoutCheck& t) { t.Press("FreeCoins"); });
   add("Main", "free coins reward", {}, [](LayoutCheck& t) {
@@ -203,7 +215,7 @@ std::vector<Screen> Screens() {
   add("Main", "signed in", {}, [](LayoutCheck& t) {
     t.Press("SignIn");
     t.Run(0.05);
-    ASSERT_TRUE(t.w().notices().Contains("Signed in as"));
+    ASSERT_TRUE(t.w().notices().Contains(SignedInNotice()));
   });
   for (const bool unlocks : {false, true})
     add("Main",
@@ -216,7 +228,7 @@ std::vector<Screen> Screens() {
           t.Run(0.05);
           // Progress made while signed out is unlocked at the sign-in.
           if (unlocks) Toast(t);
-          ASSERT_TRUE(t.w().notices().Contains("Signed in as"));
+          ASSERT_TRUE(t.w().notices().Contains(SignedInNotice()));
         });
   add("Main", "sign-in offer", {}, [](LayoutCheck& t) {
     t.Press("Leaderboard");
@@ -503,9 +515,10 @@ const glm::vec2 kSizes[] = {{720.0f, 1280.0f},
                             {2560.0f, 1080.0f},
                             {5120.0f, 1440.0f}};
 
-TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
+// Every screen laid out in the language shown now; the faults found.
+std::vector<std::string> LayoutCheck::EveryScreen() {
   sky::device::FontMetrics& font = Font();
-  if (!font.ok()) return;
+  if (!font.ok()) return {};
   std::vector<std::string> problems;
   std::vector<sky::NoticePill> pills;
   for (const Screen& screen : Screens()) {
@@ -530,9 +543,33 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
         problems.push_back(screen.scene + " (" + screen.state + "): " + p);
     }
   }
+  return problems;
+}
+
+std::string Listed(const std::vector<std::string>& problems) {
   std::string all;
   for (const std::string& p : problems) all += p + "\n";
-  EXPECT_TRUE(problems.empty()) << problems.size() << " layout faults:\n" << all;
+  return std::to_string(problems.size()) + " layout faults:\n" + all;
+}
+
+TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
+  const std::vector<std::string> problems = EveryScreen();
+  EXPECT_TRUE(problems.empty()) << Listed(problems);
+}
+
+// The pseudo-language's 40 % longer texts, and every translation there is:
+// nothing may be cut or run into another widget in any of them.
+TEST_F(LayoutCheck, EveryScreenFitsInThePseudoLanguageAndEveryTranslation) {
+  sky::SetLocaleDir(SKYRAMP_LOCALE_DIR);
+  std::vector<std::string> languages = {sky::kPseudoLanguage};
+  for (const std::string& lang : sky::InstalledLanguages()) languages.push_back(lang);
+  for (const std::string& lang : languages) {
+    SCOPED_TRACE(lang);
+    ASSERT_TRUE(sky::SetLanguage(lang));
+    const std::vector<std::string> problems = EveryScreen();
+    EXPECT_TRUE(problems.empty()) << lang << ": " << Listed(problems);
+  }
+  sky::SetLanguage(sky::kEnglish);
 }
 
 }  // namespace

@@ -455,7 +455,7 @@ def build_scene():
                       {"id": "hudscore", "name": "Value",
                        "components": [rect((0, 0.5), (100, 52), (146, 0)), text_comp("0", 30, align="left")]}]},
         {"name": "GiftClock", "components": [rect((0.5, 1), (240, 96), (-60, -58)), image(NAVY + "C0", 40)],
-         "children": [label("Caption", "NEXT GIFT", rect((0.5, 0.5), (220, 36), (0, 20)), 26, color=GOLD),
+         "children": [label("Caption", "NEXT GIFT", rect((0.5, 0.5), (180, 36), (0, 20)), 26, color=GOLD, wrap=False),
                       {"id": "timer", "name": "Time",
                        "components": [rect((0.5, 0.5), (220, 44), (0, -20)), text_comp("0 : 00", 34)]}]},
         dispatch_button("Paus", "II", (-72, -62), (96, 96), (1, 1), DEEP, WHITE, caption_size=44, back=True),

@@ -26,7 +26,7 @@ def dispatch_button(name, caption, pos, size=(260, 96), amin=(0.5, 0.5), color=G
     if back:
         comps.append({"type": "BackButton"})
     caption_obj = obj("Caption", [stretch(), text_comp(caption, caption_size, color=ink,
-                                                       outline=0 if ink == NAVY else 3)])
+                                                       outline=0 if ink == NAVY else 3, wrap=False)])
     return obj(name, comps, [caption_obj], id=oid, active=None if active else False)
 
 
@@ -35,7 +35,7 @@ def panel(name, oid, title, children, size=(760, 460), active=False, extra=None,
     # time: these panels open at time scale 0 (pause) and below 1.
     card = obj("Card", [rect((0.5, 0.5), size), image(BLUE, 40),
                            {"type": "Animator", "animation": "slide"}],
-                  [label("Title", title, rect((0.5, 1), (size[0] - 40, 80), (0, -60)), 54)] + children)
+                  [label("Title", title, rect((0.5, 1), (size[0] - 40, 80), (0, -60)), 54, wrap=False)] + children)
     kids = ([obj("Dim", [stretch(), image(DIM), {"type": "Animator", "animation": "fade"}])] if dim else []) + [card]
     return obj(name, [stretch()] + (extra or []), kids, id=oid, active=active)
 
@@ -123,4 +123,4 @@ def nos_button(colour):
                  "components": [rect((0.5, 1), (120, 26), (0, 24)), image(NAVY, 13)]},
                 {"id": "nosbar", "name": "NosBar",
                  "components": [rect((0.5, 1), (112, 18), (0, 24)), image(GOLD, 9, fill="horizontal", fill_amount=1)]},
-                {"name": "Caption", "components": [stretch(), text_comp("NOS", 44)]}]}
+                {"name": "Caption", "components": [inset_x(22), text_comp("NOS", 44, wrap=False)]}]}

@@ -129,7 +129,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
                            "children": [label("Ready", "GET READY!", rect((0.5, 0.5), (540, 90)), 60, color=accent)]},
                           {"name": "IntroTitle",
                            "components": [rect((0.5, 0.72), (620, 90)), image(NAVY + "C0", 45)],
-                           "children": [label("Caption", title, rect((0.5, 0.5), (600, 80)), 52)]}]}]})
+                           "children": [label("Caption", title, rect((0.5, 0.5), (560, 80)), 52, wrap=False)]}]}]})
 
     # --- the HUD: always on while driving ---------------------------------------------
     # The road ahead runs up the screen from the car's roof, and swings to the sides
@@ -157,15 +157,16 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
         {"name": "BestBox",
          "components": [rect((0, 0), (230, 34), (135, 333)), image(NAVY + "A0", 17)],
          "children": [{"id": "besttext", "name": "Best",
-                       "components": [stretch(), text_comp("BEST --", 22, color=GOLD, outline=2)]}]},
+                       # Clear of the rounded ends, however long the translation.
+                       "components": [inset_x(14), text_comp("BEST --", 22, color=GOLD, outline=2)]}]},
         # The split at a checkpoint: the time, and the gap to the best run there; under
         # the car, over the advert banner's place.
         {"id": "splitbox", "name": "Split", "active": False,
          "components": [rect((0.5, 0), (320, 56), (0, 110)), image(NAVY + "D0", 28)],
          "children": [{"id": "splittime", "name": "Time",
-                       "components": [rect((0, 0), (0, 0), anchor_max=(0.55, 1)), text_comp("0 : 00.00", 32)]},
+                       "components": [rect((0, 0), (-28, 0), anchor_max=(0.55, 1)), text_comp("0 : 00.00", 32)]},
                       {"id": "splitgap", "name": "Gap",
-                       "components": [rect((0.55, 0), (0, 0), anchor_max=(1, 1)), text_comp("", 32)]}]},
+                       "components": [rect((0.55, 0), (-28, 0), anchor_max=(1, 1)), text_comp("", 32)]}]},
         # Over the brake pedal, beside the nitro button; clear of the car on a 4:3 screen too.
         dispatch_button("Paus", "II", (-250, 250), (96, 96), (1, 0), DEEP, WHITE, caption_size=44, oid="paus",
                         back=True),
@@ -190,7 +191,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     stars = []
     for k, x in enumerate((-150, 0, 150)):
         stars.append({"name": "StarSlot%d" % (k + 1),
-                      "components": [rect((0.5, 1), (120, 120), (x, -150)),
+                      "components": [rect((0.5, 1), (120, 120), (x, -156)),
                                      image("#FFFFFF40", sprite="star")],
                       "children": [{"id": "star%d" % (k + 1), "name": "Star%d" % (k + 1), "active": False,
                                     "components": [stretch(), image(GOLD, sprite="star"),
@@ -287,7 +288,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
         tuts.append({"id": "tut%d" % k, "name": "TutPanel%d" % k, "active": False,
                      "components": comps,
                      "children": [{"id": "tuttext%d" % k, "name": "Hint",
-                                   "components": [stretch(), text_comp(t, 32 if k < 2 else 36, color=GOLD)]}]})
+                                   "components": [{"type": "Rect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                   "sizeDelta": [-32, -26]}, text_comp(t, 32 if k < 2 else 36, color=GOLD,
+                                                                         wrap=k < 2)]}]})
     upper = {"id": "upperbar", "name": "UpperBar", "active": False,
              "components": [rect((0.5, 1), (900, 70), (0, -44), anchor_max=(0.5, 1)), image(NAVY + "E8", 35)],
              "children": [

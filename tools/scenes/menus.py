@@ -4,7 +4,7 @@
 import os
 import sys
 
-from settings import controls_page, scores_server_page
+from settings import controls_page, language_button, language_page, scores_server_page
 from ui import *
 
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
@@ -131,7 +131,7 @@ def main_scene():
         promo("PromoOne", "MORE GAMES", "promo_more", (0, 0), (150, 72), "promoOne"),
         promo("PromoTwo", "NEW GAME", "promo_new", (1, 0), (-150, 72), "promoTwo",
               [obj("NewBadge", [rect((1, 0), (60, 28), (-6, 6), (1, 0)), image(RED, 12, raycast=False)],
-                   [label("Text", "NEW", rect(size=(60, 28)), 20, outline=0)], id="newBadge", active=False)]),
+                   [label("Text", "NEW", rect(size=(46, 22)), 20, outline=0, wrap=False)], id="newBadge", active=False)]),
     ] + [label(f"Selected{n}", "YOUR CAR: " + CAR_NAMES[n].upper(),
                rect((0.5, 1), (620, 56), (0, -196)), 34, GOLD, id=f"hl{n}", active=False)
          for n in range(10)]
@@ -158,8 +158,11 @@ def main_scene():
         label("PriceLabel", "PRICE", rect((0.5, 0), (160, 40), (-270, 270)), 28, GOLD, id="priceLabel",
               active=False),
         label("PriceText", "0", rect((0.5, 0), (240, 60), (-90, 268)), 48, id="priceText", active=False),
+        # The caption is the game's to write: SELECT, or BUY beside the coin the buy face shows.
         first_focus(button("Select", None, rect((0.5, 0), (380, 110), (0, BANNER_CLEAR)),
-                           [call(M, "BuyVehical", has_arg=False)], WHITE, 32, id="select", sprite="garage_select")),
+                           [call(M, "BuyVehical", has_arg=False)], WHITE, 32, id="select", sprite="garage_select",
+                           children=[obj("Caption", [inset_x(70), text_comp("SELECT", 52, wrap=False)],
+                                         id="selectCaption")])),
         button("PAINT", "PAINT", rect((0, 0), (200, 96), (130, 96)), click(), "#E0568A", size=32),
         button("Upgrade", "UPGRADE", rect((1, 0), (200, 96), (-130, 96)),
                [call("switch", "Hide", "#browse"), call("switch", "Hide", "#garageBack"),
@@ -232,7 +235,7 @@ def main_scene():
     tut3 = control_hint(hint(obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 226)), image(GOLD, 26, raycast=False)], [
         label("Text", "Tap SELECT to drive this car", rect(size=(420, 70)), 28, NAVY, outline=0, id="tut3text")],
         id="tut3", active=False)), "tut3text", "Tap SELECT to drive this car", "SELECT")
-    setting = overlay("SettingPanel", (780, 540), [
+    setting = overlay("SettingPanel", (780, 640), [
         label("Title", "SETTINGS", rect((0.5, 1), (600, 70), (0, -50)), 52),
         label("MusicLabel", "MUSIC", rect((0.5, 1), (200, 50), (-250, -140)), 34, align="left"),
         obj("MusicSlider", [rect((0.5, 1), (420, 80), (90, -140)),
@@ -250,6 +253,7 @@ def main_scene():
         label("High", "HIGH", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="high", active=False),
         button("QualityUp", ">", rect((0.5, 1), (96, 86), (260, -340)), [call(M, "quality", has_arg=False)],
                size=56),
+        language_button(),
         # The settings pages, each on a panel of its own.
         button("Controls", "CONTROLS", rect((0.5, 0), (220, 90), (-255, 70)),
                [call("controlsPanel", "Open", has_arg=False)], BLUE, size=32),
@@ -258,6 +262,7 @@ def main_scene():
         back(button("SettingExit", "CLOSE", rect((0.5, 0), (200, 90), (255, 70)), click(), GREEN)),
     ], id="settingPanel")
     scores_page, scores_page_behaviour = scores_server_page()
+    language_panel, language_runner = language_page()
     # Before they go: the four sibling games.
     sibling = [button(f"Sibling{k}", None, rect((0.5, 1), (96, 96), (-165 + 110 * (k - 1), -218)),
                       [call("siblings", f"click{k}", has_arg=False)], WHITE, 20, sprite=f"promo_app{k}")
@@ -328,10 +333,11 @@ def main_scene():
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         # Clear, but it makes the screen a menu for keyboard and pad focus.
         obj("Backdrop", [stretch(), image("#00000000")]),
-        main_bg, car_bg, tut1, tut3, setting, controls_page("settingPanel"), scores_page, exit_panel, free, unlock,
-        lock_panel, tut0, loading,
+        main_bg, car_bg, tut1, tut3, setting, controls_page("settingPanel"), scores_page, language_panel, exit_panel,
+        free, unlock, lock_panel, tut0, loading,
     ], id="canvas")
     objects.append(canvas)
+    objects.append(language_runner)
 
     upgrades = {"type": "UpgradeLevelInc"}
     for stat, field, method in STATS:
@@ -351,6 +357,7 @@ def main_scene():
         "UnlockPanel": "#unlockPanel", "lockPanel": "#lockPanel",
         "leftArrow": "#leftArrow", "rightArow": "#rightArrow",
         "CarAppearenceSound": "sounds/nitro.wav", "nextbtn": "#select", "nextSprite": "garage_select", "buySprite": "garage_buy",
+        "nextCaption": "#selectCaption",
         "speed": 14, "property": "#carInfo", "disableonUpgrade": "#browse", "loading": "#loading",
         "totalCoins": "#totalCoins", "MainBg": "#mainBg", "CarBg": "#carBg",
         "TutStates": ["#tut0", "#tut1", None, "#tut3"],
@@ -399,7 +406,7 @@ def mode_scene():
         card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
         # Under the first card, above where a bottom banner goes.
         hint(obj("TutHint", [rect((0.5, 0), (400, 60), (-340, 94)), image(GOLD, 26, raycast=False)], [
-            label("Text", "Start with GT RACING", rect(size=(380, 56)), 28, NAVY, outline=0)],
+            label("Text", "Start with GT RACING", rect(size=(360, 56)), 28, NAVY, outline=0, wrap=False)],
             id="hint", active=False)),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
             id="loading", active=False),

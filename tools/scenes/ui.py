@@ -30,6 +30,11 @@ def stretch(inset=0):
     return {"type": "Rect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-2 * inset, -2 * inset]}
 
 
+def inset_x(inset):
+    """The parent's whole height, `inset` in from its left and right (clear of rounded ends)."""
+    return {"type": "Rect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-2 * inset, 0]}
+
+
 def obj(name, comps=None, children=None, id=None, active=None, transform=None, tag=None):
     o = {}
     if id:
@@ -76,8 +81,8 @@ def image(color, radius=0, raycast=True, sprite=None, fill=None, fill_amount=Non
     return i
 
 
-def label(name, txt, r, size=36, color=WHITE, align="center", id=None, active=None, outline=3):
-    return obj(name, [r, text_comp(txt, size, color, align, outline)], id=id, active=active)
+def label(name, txt, r, size=36, color=WHITE, align="center", id=None, active=None, outline=3, wrap=True):
+    return obj(name, [r, text_comp(txt, size, color, align, outline, wrap)], id=id, active=active)
 
 
 def call(target, method, arg=None, has_arg=True):
@@ -92,7 +97,9 @@ def button(name, txt, r, wiring, color=BLUE, radius=24, size=40, id=None, active
     """A rounded button: image, button and a label child. `wiring` is a list of calls."""
     kids = []
     if txt is not None:
-        kids.append(obj("Label", [stretch(), text_comp(txt, size, text_color)]))
+        # One line (or the caption's own lines): a longer translation is set smaller
+        # instead of breaking onto a line the rounded button has no room for.
+        kids.append(obj("Label", [inset_x(radius // 3), text_comp(txt, size, text_color, wrap=False)]))
     kids += children or []
     img = image(color, radius, sprite=sprite)
     return obj(name, [r, img, {"type": "Button", "onClick": wiring}], kids, id=id, active=active)
