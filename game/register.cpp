@@ -1,6 +1,7 @@
 #include "game/register.h"
 
 #include "game/cars/CarBody.h"
+#include "game/editor/Editor.h"
 #include "game/freeroam/FallCatcher.h"
 #include "game/freeroam/FreeRoamMap.h"
 #include "game/freeroam/GiftCollector.h"
@@ -96,6 +97,7 @@ void RegisterGameClasses() {
   r.Add<PanelSwitch>("PanelSwitch");
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
+  r.Add<Editor>("Editor");
   r.Add<levelselection>("levelselection");
   r.Add<GridScroller>("GridScroller");
   r.Add<UpgradeLevelInc>("UpgradeLevelInc");

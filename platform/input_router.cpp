@@ -85,6 +85,7 @@ void InputRouter::KeyDown(World& world, const InputEvent& e) {
     scancodes_[size_t(e.key)] = true;
     if (key) tapped_[Idx(*key)] = true;
   }
+  world.input().PressScancode(int(e.key));
   // Focus moves on repeats too, so a held arrow walks a list; but a key
   // held from driving into a panel that just came up does not walk it.
   if (e.repeat && !pointers_.focusShown()) return;
@@ -119,6 +120,7 @@ void InputRouter::PadPress(World& world, const InputEvent& e) {
   const bool down = e.type == InputEvent::Type::PadDown;
   if (down) {
     world.input().lastDevice = InputDevice::Gamepad;
+    world.input().PressPadButton(int(e.button));
     lastPad_ = e.pad;
   }
   KeysOf(e.button, padKeysScratch_);

@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "game/editor/Editor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "game/editor/StarTimes.h"
+#include "game/tracks/LowPoly.h"
+#include "game/tracks/TrackBuilder.h"
+#include "game/tracks/TrackGeometry.h"
+#include "platform/color_text.h"
+#include "platform/input.h"
+#include "platform/input_events.h"
+#include "platform/input_router.h"
+#include "platform/log.h"
+#include "platform/notices.h"
+#include "platform/render_model.h"
+#include "platform/scene.h"
+#include "platform/translate.h"
+#include "platform/world.h"
+
+namespace skyramp {
+
+namespace {
+
+std::unique_ptr<EditingSession>& Current() {
+  static std::unique_ptr<EditingSession> session;
+  return session;
+}
+
+constexpr float kMinDistance = 20.0f, kMaxDistance = 600.0f;
+constexpr float kZoomStep = 1.2f;
+constexpr float kTurnStep = 15.0f;       // degrees a press of a turn key or button
+constexpr float kDragDegrees = 0.3f;     // per pixel of drag
+constexpr float kFollow = 8.0f;          // how fast the camera's aim follows the selection, 1/s
+constexpr const char* kSizeNames[kPieceSizes] = {"SHORT", "MEDIUM", "LONG"};
+
+// The editor's keys by their physical place (USB HID numbers); the hints name
+// them as a US keyboard labels them.
+enum Keys : int {
+  kKey1 = 30,  // 1 .. 7 are 30 .. 36
+  kKeyX = 27,
+  kKeyC = 6,
+  kKeyDelete = 76,
+  kKeyComma = 54,
+  kKeyPeriod = 55,
+  kKeyLeftBracket = 47,
+  kKeyRightBracket = 48,
+  kKeyG = 10,
+  kKeyN = 17,
+  kKeyK = 14,
+  kKeyP = 19,
+  kKeyZ = 29,
+  kKeyY = 28,
+  kKeyQ = 20,
+  kKeyE = 8,
+  kKeyMinus = 45,
+  kKeyEquals = 46,
+  kKeypadMinus = 86,
+  kKeypadPlus = 87,
+  kKeyReturn = 40,
+};
+
+glm::quat LookAt(const glm::vec3& from, const glm::vec3& to) {
+  const glm::vec3 f = glm::normalize(to - from);
+  glm::vec3 r = glm::cross(glm::vec3(0, 1, 0), f);
+  r = glm::dot(r, r) < 1e-8f ? glm::vec3(1, 0, 0) : glm::normalize(r);
+  return glm::quat_cast(glm::mat3(r, glm::cross(f, r), f));
+}
+
+std::shared_ptr<sky::Mesh> MarkerMesh() {
+  auto m = std::make_shared<sky::Mesh>();
+  const glm::vec4 gold = sky::HexColor("#FFC83D"), dark = sky::HexColor("#1B3A6B");
+  // A post with a flag, standing over the selected piece's start.
+  lowpoly::Box(*m, {0, 4.0f, 0}, {0.4f, 8.0f, 0.4f}, dark);
+  lowpoly::Box(*m, {0, 8.6f, 0}, {2.4f, 1.6f, 2.4f}, gold);
+  return m;
+}
+
+}  // namespace
+
+std::optional<float> EditingSession::proved() const {
+  if (!editor || editor->revision() != verifiedRevision) return std::nullopt;
+  return verifiedTime;
+}
+
+EditingSession* Editor::session() { return Current().get(); }
+
+void Editor::Open(std::string id, TrackDescription track, std::optional<float> verifiedTime) {
+  auto s = std::make_unique<EditingSession>();
+  s->id = std::move(id);
+  s->editor = std::make_unique<TrackEditor>(std::move(track));
+  s->verifiedTime = verifiedTime;
+  s->verifiedRevision = s->editor->revision();
+  Current() = std::move(s);
+}
+
+void Editor::Close() { Current().reset(); }
+
+void Editor::Start() {
+  if (!session()) {
+    // Reached without a track (a harness jump): a fresh one, not an empty screen.
+    Open("", StarterTrack(sky::Tr("My Track")), std::nullopt);
+  }
+  if (sky::GameObject* v = view.get()) {
+    sky::GameObject* m = world().CreateObject("Marker", gameObject().scene());
+    m->transform().SetParent(&v->transform(), false);
+    m->AddComponent<sky::MeshRenderer>()->mesh = MarkerMesh();
+    marker_ = m;
+  }
+  Rebuild();
+  PlaceCamera(true);
+}
+
+void Editor::Update() {
+  ReadKeys();
+  EditingSession* s = session();
+  if (!s) return;
+  sky::Input& in = world().input();
+  // Dragging the view (not a button) turns the camera.
+  if (in.mouseDown && !world().inputRouter().pointers().anyHeld()) {
+    if (dragging_) {
+      s->yaw += in.pointerDelta.x * kDragDegrees;
+      s->pitch = std::clamp(s->pitch - in.pointerDelta.y * kDragDegrees, 5.0f, 85.0f);
+    }
+    dragging_ = true;
+  } else {
+    dragging_ = false;
+  }
+  if (in.wheel != 0.0f)
+    s->distance = std::clamp(s->distance * std::pow(kZoomStep, -in.wheel), kMinDistance, kMaxDistance);
+  if (builtRevision_ != s->editor->revision()) Rebuild();
+  PlaceCamera(false);
+}
+
+void Editor::ReadKeys() {
+  const sky::Input& in = world().input();
+  auto key = [&](int code) { return in.GetScancodeDown(code); };
+  auto pad = [&](sky::PadButton b) { return in.GetPadButtonDown(int(b)); };
+  for (int k = 0; k < kPieceKinds; ++k)
+    if (key(kKey1 + k)) Choose(k);
+  if (key(kKeyX)) NextSize();
+  if (key(kKeyC)) ChangePiece();
+  if (key(kKeyDelete)) DeletePiece();
+  if (key(kKeyComma)) SelectPrevious();
+  if (key(kKeyPeriod)) SelectNext();
+  if (key(kKeyLeftBracket)) MoveEarlier();
+  if (key(kKeyRightBracket)) MoveLater();
+  if (key(kKeyG)) Coins();
+  if (key(kKeyN)) Nitro();
+  if (key(kKeyK)) Checkpoint();
+  if (key(kKeyP)) Prop();
+  if (key(kKeyZ)) Undo();
+  if (key(kKeyY)) Redo();
+  if (key(kKeyQ) || pad(sky::PadButton::LeftShoulder)) TurnLeft();
+  if (key(kKeyE) || pad(sky::PadButton::RightShoulder)) TurnRight();
+  if (key(kKeyEquals) || key(kKeypadPlus)) ZoomIn();
+  if (key(kKeyMinus) || key(kKeypadMinus)) ZoomOut();
+}
+
+void Editor::Rebuild() {
+  EditingSession* s = session();
+  sky::GameObject* v = view.get();
+  if (!s || !v) return;
+  builtRevision_ = s->editor->revision();
+  if (sky::Transform* old = v->transform().Find("Built")) world().Destroy(&old->gameObject());
+  TrackGeometry g;
+  std::string error;
+  const TrackDescription& d = s->editor->track();
+  if (!BuildTrackGeometry(d, g, error)) {
+    // The editor only keeps tracks that build; one read from elsewhere may not.
+    sky::Log::Error("Editor: ", error);
+  } else {
+    TrackBuilder::Build(world(), v->transform(), g);
+    // The aim: the middle of the selected piece.
+    glm::vec3 sum(0.0f);
+    int n = 0;
+    glm::vec3 start = g.spawn.position;
+    bool first = true;
+    for (const CentrePoint& c : g.centreLine)
+      if (c.piece == s->editor->selected()) {
+        if (first) start = c.position;
+        first = false;
+        sum += c.position;
+        ++n;
+      }
+    target_ = n ? sum / float(n) : g.spawn.position;
+    if (sky::GameObject* m = marker_.get()) m->transform().localPosition = start;
+  }
+  ShowTexts();
+}
+
+void Editor::PlaceCamera(bool snap) {
+  EditingSession* s = session();
+  sky::GameObject* cam = camera.get();
+  if (!s || !cam) return;
+  const float t = snap ? 1.0f : std::min(1.0f, kFollow * world().time().unscaledDeltaTime);
+  aim_ += (target_ - aim_) * t;
+  const float yaw = glm::radians(s->yaw), pitch = glm::radians(s->pitch);
+  const glm::vec3 offset(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
+  const glm::vec3 at = aim_ + offset * s->distance;
+  cam->transform().localPosition = at;
+  cam->transform().localRotation = LookAt(at, aim_);
+}
+
+void Editor::ShowTexts() {
+  EditingSession* s = session();
+  if (!s) return;
+  const TrackEditor& e = *s->editor;
+  if (sky::Text* t = titleText.get()) t->text = e.track().name;
+  if (sky::Text* t = pieceText.get()) t->text = e.SelectedLabel();
+  if (sky::Text* t = choiceText.get()) {
+    std::ostringstream o;
+    o << sky::Tr("ADD: ") << sky::Tr(PieceKindLabel(PieceKind(s->kind))) << "  " << sky::Tr(kSizeNames[s->size]);
+    t->text = o.str();
+  }
+  if (sky::Text* t = messageText.get()) t->text = e.message();
+  if (sky::Text* t = starsText.get()) {
+    std::ostringstream o;
+    o.setf(std::ios::fixed);
+    o.precision(1);
+    if (const std::optional<float> time = s->proved()) {
+      const StarTimes bands = StarTimesFor(*time);
+      o << sky::Tr("Finished in ") << *time << " s\n" << sky::Tr("3 stars under ") << bands.threeUnder << " s, "
+        << sky::Tr("2 under ") << bands.twoUnder << " s";
+    } else {
+      o << sky::Tr("Not yet finished: drive it to the end or VERIFY it to play it as a level");
+    }
+    t->text = o.str();
+  }
+}
+
+void Editor::Edited(bool ok) {
+  EditingSession* s = session();
+  if (!s) return;
+  if (!ok && !s->editor->message().empty()) world().notices().Show(s->editor->message());
+  if (ok) Save();
+  Rebuild();
+}
+
+void Editor::Save() {
+  // The player's track folder joins here (MyTracks): every change is written at once.
+}
+
+void Editor::Choose(int kind) {
+  EditingSession* s = session();
+  if (!s) return;
+  s->kind = std::clamp(kind, 0, kPieceKinds - 1);
+  Add();
+}
+
+void Editor::Add() {
+  if (EditingSession* s = session()) Edited(s->editor->Append(PieceKind(s->kind), s->size));
+}
+
+void Editor::NextSize() {
+  EditingSession* s = session();
+  if (!s) return;
+  s->size = (s->size + 1) % kPieceSizes;
+  ShowTexts();
+}
+
+void Editor::ChangePiece() {
+  if (EditingSession* s = session()) Edited(s->editor->Change(PieceKind(s->kind), s->size));
+}
+
+void Editor::DeletePiece() {
+  if (EditingSession* s = session()) Edited(s->editor->Delete());
+}
+
+void Editor::MoveEarlier() {
+  if (EditingSession* s = session()) Edited(s->editor->Move(-1));
+}
+
+void Editor::MoveLater() {
+  if (EditingSession* s = session()) Edited(s->editor->Move(1));
+}
+
+void Editor::SelectPrevious() {
+  if (EditingSession* s = session()) {
+    s->editor->SelectNext(-1);
+    Rebuild();
+  }
+}
+
+void Editor::SelectNext() {
+  if (EditingSession* s = session()) {
+    s->editor->SelectNext(1);
+    Rebuild();
+  }
+}
+
+void Editor::Coins() {
+  if (EditingSession* s = session()) Edited(s->editor->ToggleCoins());
+}
+
+void Editor::Nitro() {
+  if (EditingSession* s = session()) Edited(s->editor->ToggleNitro());
+}
+
+void Editor::Checkpoint() {
+  if (EditingSession* s = session()) Edited(s->editor->ToggleCheckpoint());
+}
+
+void Editor::Prop() {
+  if (EditingSession* s = session()) Edited(s->editor->CycleProp());
+}
+
+void Editor::Undo() {
+  if (EditingSession* s = session()) Edited(s->editor->Undo());
+}
+
+void Editor::Redo() {
+  if (EditingSession* s = session()) Edited(s->editor->Redo());
+}
+
+void Editor::TurnLeft() {
+  if (EditingSession* s = session()) s->yaw -= kTurnStep;
+}
+
+void Editor::TurnRight() {
+  if (EditingSession* s = session()) s->yaw += kTurnStep;
+}
+
+void Editor::ZoomIn() {
+  if (EditingSession* s = session()) s->distance = std::max(kMinDistance, s->distance / kZoomStep);
+}
+
+void Editor::ZoomOut() {
+  if (EditingSession* s = session()) s->distance = std::min(kMaxDistance, s->distance * kZoomStep);
+}
+
+void Editor::TestDrive() {}
+
+void Editor::Verify() {}
+
+void Editor::Back() {
+  Save();
+  world().scenes().Load("MyTracks");
+}
+
+void Editor::Describe(sky::ClassInfo<Editor>& c) {
+  c.field("view", &Editor::view)
+      .field("camera", &Editor::camera)
+      .field("titleText", &Editor::titleText)
+      .field("pieceText", &Editor::pieceText)
+      .field("choiceText", &Editor::choiceText)
+      .field("messageText", &Editor::messageText)
+      .field("starsText", &Editor::starsText)
+      .method("Choose", &Editor::Choose)
+      .method("Add", &Editor::Add)
+      .method("NextSize", &Editor::NextSize)
+      .method("ChangePiece", &Editor::ChangePiece)
+      .method("DeletePiece", &Editor::DeletePiece)
+      .method("MoveEarlier", &Editor::MoveEarlier)
+      .method("MoveLater", &Editor::MoveLater)
+      .method("SelectPrevious", &Editor::SelectPrevious)
+      .method("SelectNext", &Editor::SelectNext)
+      .method("Coins", &Editor::Coins)
+      .method("Nitro", &Editor::Nitro)
+      .method("Checkpoint", &Editor::Checkpoint)
+      .method("Prop", &Editor::Prop)
+      .method("Undo", &Editor::Undo)
+      .method("Redo", &Editor::Redo)
+      .method("TurnLeft", &Editor::TurnLeft)
+      .method("TurnRight", &Editor::TurnRight)
+      .method("ZoomIn", &Editor::ZoomIn)
+      .method("ZoomOut", &Editor::ZoomOut)
+      .method("TestDrive", &Editor::TestDrive)
+      .method("Verify", &Editor::Verify)
+      .method("Back", &Editor::Back);
+}
+
+}  // namespace skyramp

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The track editor screen ("Editor"): the track in 3D, built by the level
+// code itself (TrackBuilder) and rebuilt on every change, an orbit camera
+// round the selected piece, the piece catalogue and the edit buttons, each
+// with its key. What is being edited, its undo history and the camera live in
+// the run-long editing session, so a test drive comes back exactly where it
+// left.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/editor/TrackEditor.h"
+#include "platform/class_info.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace skyramp {
+
+// The track open in the editor, kept from scene to scene for the whole run.
+struct EditingSession {
+  std::string id;                     // the player's track it is saved as
+  std::optional<float> verifiedTime;  // the run that proved the track as it is now
+  unsigned verifiedRevision = 0;      // the editor's revision that run was on
+  std::unique_ptr<TrackEditor> editor;
+  // The orbit camera: degrees round and over the target, metres from it.
+  float yaw = 200.0f, pitch = 35.0f, distance = 90.0f;
+  int kind = 0, size = 1;  // what the next added piece is
+  // Whether the track as it is now has been proved, and its time.
+  std::optional<float> proved() const;
+};
+
+class Editor : public sky::Behaviour {
+ public:
+  sky::Ref<sky::GameObject> view;    // the built track goes under it
+  sky::Ref<sky::GameObject> camera;  // the orbit camera
+  sky::Ref<sky::Text> titleText, pieceText, choiceText, messageText, starsText;
+
+  // The session the editor screen shows; null before a track is opened.
+  static EditingSession* session();
+  // Opens a track for editing (the editor scene shows it when it starts).
+  static void Open(std::string id, TrackDescription track, std::optional<float> verifiedTime);
+  static void Close();
+
+  void Start() override;
+  void Update() override;
+
+  // --- buttons ----------------------------------------------------------------
+  void Choose(int kind);  // adds a piece of that kind at the chosen size (and keeps the kind for RESIZE)
+  void Add();
+  void NextSize();
+  void ChangePiece();
+  void DeletePiece();
+  void MoveEarlier();
+  void MoveLater();
+  void SelectPrevious();
+  void SelectNext();
+  void Coins();
+  void Nitro();
+  void Checkpoint();
+  void Prop();
+  void Undo();
+  void Redo();
+  void TurnLeft();
+  void TurnRight();
+  void ZoomIn();
+  void ZoomOut();
+  // Drives the track in the level session from the start or the selected checkpoint.
+  void TestDrive();
+  // Hands the wheel to the autopilot for a run to the finish, which proves the track.
+  void Verify();
+  void Back();
+
+  static void Describe(sky::ClassInfo<Editor>& c);
+
+ private:
+  // After an edit: rebuild, save, and show what happened (`ok` false: the refusal).
+  void Edited(bool ok);
+  void Rebuild();
+  void ShowTexts();
+  void PlaceCamera(bool snap);
+  void ReadKeys();
+  void Save();
+
+  unsigned builtRevision_ = ~0u;
+  glm::vec3 target_{0.0f}, aim_{0.0f};
+  sky::Ref<sky::GameObject> marker_;
+  bool dragging_ = false;
+};
+
+}  // namespace skyramp
