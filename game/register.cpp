@@ -35,6 +35,7 @@
 #include "game/selection/modeselection.h"
 #include "game/services/GPGManager.h"
 #include "game/session/BestRun.h"
+#include "game/session/PlayerTrackPlay.h"
 #include "game/session/Booster.h"
 #include "game/session/CarEffects.h"
 #include "game/session/Carcontroller.h"
@@ -165,6 +166,7 @@ void ResetRunState() {
   Booster::instance = {};
   Booster::cameraPos1 = 0.0f;
   BestRun::instance = {};
+  player_track::Reset();
   CarEffects::instance = {};
   StuntEnabler::instance = {};
   freeMode::instance = {};

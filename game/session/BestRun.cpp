@@ -9,6 +9,7 @@
 
 #include "game/helpers.h"
 #include "game/session/GamePlay.h"
+#include "game/session/PlayerTrackPlay.h"
 #include "game/session/best_times.h"
 #include "game/session/session_util.h"
 #include "platform/games_services.h"
@@ -37,8 +38,20 @@ void BestRun::Start() {
   instance = this;
   GamePlay* gp = GamePlay::instance.get();
   if (!gp) return;
-  tag_ = best::LevelTag(world().scenes().activeName() == "LevelsScene", gp->level);
-  const sky::ProfileStore& prefs = world().store();
+  sky::ProfileStore& prefs = world().store();
+  if (const PlayerTrackRun* own = PlayingPlayerTrack()) {
+    // A player's track is kept under its id; a best driven on another
+    // version of it is of another track, and goes.
+    tag_ = own->file.id;
+    contentHash_ = ContentHash(own->file.track);
+    fromCheckpoint_ = own->checkpoint != 0;
+    if (best::StoredTime(prefs, tag_) > 0.0f && prefs.GetString(best::HashKey(tag_)) != contentHash_) {
+      sky::Log::Info("the track ", tag_, " changed since its best run: its best time, splits and ghost are cleared");
+      best::Clear(prefs, tag_);
+    }
+  } else {
+    tag_ = best::LevelTag(world().scenes().activeName() == "LevelsScene", gp->level);
+  }
   best_ = best::StoredTime(prefs, tag_);
   bestSplits_ = best_ > 0.0f ? best::StoredSplits(prefs, tag_) : std::vector<float>{};
   const int car =
@@ -205,6 +218,8 @@ void BestRun::HideSplit() {
 void BestRun::Finished(float seconds) {
   if (finished_ || tag_.empty() || !std::isfinite(seconds) || seconds <= 0.0f) return;
   finished_ = true;
+  // A run from a checkpoint did not drive the whole track: no best.
+  if (fromCheckpoint_) return;
   sky::ProfileStore& prefs = world().store();
   sky::Text* result = resultText.get();
   if (best_ > 0.0f && seconds >= best_) {
@@ -224,7 +239,11 @@ void BestRun::Finished(float seconds) {
   // A run too short to sample leaves no ghost, and none of the old best either.
   const std::string ghost = recording_.samples() ? recording_.Encode() : std::string();
   prefs.SetRecording(tag_, ghost);
-  world().games().ReportBestRun(tag_, seconds, splits_, ghost);
+  // The scores server knows the built-in levels only.
+  if (contentHash_.empty())
+    world().games().ReportBestRun(tag_, seconds, splits_, ghost);
+  else
+    prefs.SetString(best::HashKey(tag_), contentHash_);
   best_ = seconds;
   bestSplits_ = splits_;
   ShowBest();

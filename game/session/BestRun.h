@@ -54,6 +54,8 @@ class BestRun : public sky::Behaviour {
   void ShowGhostCaption();
 
   std::string tag_;
+  std::string contentHash_;      // a player's track: the track driven; "" for a built-in level
+  bool fromCheckpoint_ = false;  // a player's track driven from a checkpoint
   float best_ = 0.0f;
   std::vector<float> bestSplits_;
   std::vector<float> splits_;

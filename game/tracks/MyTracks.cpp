@@ -13,8 +13,10 @@ namespace fs = std::filesystem;
 MyTracks::MyTracks(fs::path dir) : dir_(std::move(dir)) {}
 
 fs::path MyTracks::DefaultFolder() {
-  // Only an absolute XDG path counts, as for the profile: a relative one would move with the working folder.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "skyramp" / "tracks";
+  // Only an absolute XDG path counts, as for the profile: a relative one would move with the
+  // working folder.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+    return fs::path(xdg) / "skyramp" / "tracks";
   const char* home = std::getenv("HOME");
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "skyramp" / "tracks";
 }
@@ -36,7 +38,8 @@ std::vector<TrackFile> MyTracks::Load(std::vector<std::string>* skipped) {
   std::vector<fs::path> files;
   for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
     if (it->path().extension() == ".json") files.push_back(it->path());
-  if (ec && skipped) skipped->push_back(dir_.string() + ": cannot be listed (" + ec.message() + ")");
+  if (ec && skipped)
+    skipped->push_back(dir_.string() + ": cannot be listed (" + ec.message() + ")");
   std::sort(files.begin(), files.end());
   for (const fs::path& path : files) {
     TrackFileRead read = ReadTrackFile(path);
@@ -46,12 +49,14 @@ std::vector<TrackFile> MyTracks::Load(std::vector<std::string>* skipped) {
     }
     if (path.stem().string() != read.file->id) {
       if (skipped)
-        skipped->push_back(path.string() + ": its id " + read.file->id + " is not its file name (a copy made by hand?)");
+        skipped->push_back(path.string() + ": its id " + read.file->id +
+                           " is not its file name (a copy made by hand?)");
       continue;
     }
     out.push_back(std::move(*read.file));
   }
-  std::stable_sort(out.begin(), out.end(), [](const TrackFile& a, const TrackFile& b) { return a.name < b.name; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const TrackFile& a, const TrackFile& b) { return a.name < b.name; });
   return out;
 }
 
@@ -80,7 +85,8 @@ bool MyTracks::Remove(const std::string& id, std::string* error) {
   const fs::path path = PathOf(id);
   std::error_code ec;
   if (path.empty() || !fs::remove(path, ec)) {
-    if (error) *error = "no track " + id + " in " + dir_.string() + (ec ? " (" + ec.message() + ")" : "");
+    if (error)
+      *error = "no track " + id + " in " + dir_.string() + (ec ? " (" + ec.message() + ")" : "");
     return false;
   }
   return true;

@@ -55,7 +55,9 @@ long NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
-bool IsControl(long cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029; }
+bool IsControl(long cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+}
 
 std::string Hex64(uint64_t v) {
   char b[17];
@@ -129,7 +131,9 @@ std::string NewTrackId() {
   return "U" + Hex64(v);
 }
 
-std::string_view GameVersion() { return SKYRAMP_GAME_VERSION; }
+std::string_view GameVersion() {
+  return SKYRAMP_GAME_VERSION;
+}
 
 std::string ContentHash(const TrackDescription& track) {
   json doc = TrackJson(track);
@@ -161,11 +165,14 @@ TrackFileRead ParseTrackFile(std::string_view text, const std::string& fileName)
     return fail("not a Skyramp track file (no \"format\" and \"track\")");
   TrackFile file;
   const json& format = (*doc)["format"];
-  if (!format.is_number_integer()) return fail("field 'format': expected a whole number, got " + sky::JsonForMessage(format));
+  if (!format.is_number_integer())
+    return fail("field 'format': expected a whole number, got " + sky::JsonForMessage(format));
   if (format.get<int64_t>() > kTrackFormat)
     return fail("made by a newer version of Skyramp (track format " + sky::JsonForMessage(format) +
-                "; this game reads format " + std::to_string(kTrackFormat) + "): update the game to play it");
-  if (format.get<int64_t>() < 1) return fail("field 'format': must be at least 1, got " + sky::JsonForMessage(format));
+                "; this game reads format " + std::to_string(kTrackFormat) +
+                "): update the game to play it");
+  if (format.get<int64_t>() < 1)
+    return fail("field 'format': must be at least 1, got " + sky::JsonForMessage(format));
   file.format = static_cast<int>(format.get<int64_t>());
   bool hasId = false, hasName = false;
   for (const auto& [key, value] : doc->items()) {
@@ -177,17 +184,21 @@ TrackFileRead ParseTrackFile(std::string_view text, const std::string& fileName)
       file.id = value.get<std::string>();
       hasId = true;
     } else if (key == "name" || key == "author" || key == "gameVersion") {
-      if (!value.is_string()) return fail(field + "expected a text, got " + sky::JsonForMessage(value));
+      if (!value.is_string())
+        return fail(field + "expected a text, got " + sky::JsonForMessage(value));
       const std::string s = value.get<std::string>();
-      if (std::string bad = CheckPlainText(s, key != "name"); !bad.empty()) return fail(field + "the text " + bad);
+      if (std::string bad = CheckPlainText(s, key != "name"); !bad.empty())
+        return fail(field + "the text " + bad);
       (key == "name" ? file.name : key == "author" ? file.author : file.gameVersion) = s;
       hasName = hasName || key == "name";
     } else if (key == "verifiedTime") {
       if (value.is_null()) continue;
-      if (!value.is_number()) return fail(field + "expected seconds or null, got " + sky::JsonForMessage(value));
+      if (!value.is_number())
+        return fail(field + "expected seconds or null, got " + sky::JsonForMessage(value));
       const double t = value.get<double>();
       if (!(t > 0.0 && t <= 3600.0))
-        return fail(field + "must be more than 0 and at most 3600 seconds, got " + sky::JsonForMessage(value));
+        return fail(field + "must be more than 0 and at most 3600 seconds, got " +
+                    sky::JsonForMessage(value));
       file.verifiedTime = static_cast<float>(t);
     } else {
       return fail(field + "unknown key");
@@ -213,7 +224,8 @@ TrackFileRead ParseTrackFile(std::string_view text, const std::string& fileName)
                     "), field 'obstacles': the name " + sky::JsonForMessage(json(o.name)) +
                     " is not one of Hurdle<N>, BladeRing<N> or Obstacle<N>");
   }
-  if (file.verifiedTime && !finish) return fail("field 'verifiedTime': the track has no finish to have been driven to");
+  if (file.verifiedTime && !finish)
+    return fail("field 'verifiedTime': the track has no finish to have been driven to");
   file.track.file = fileName + ": track";
   if (std::optional<ShapeFault> fault = CheckTrackShape(file.track)) {
     out.error = fault->error;
@@ -275,7 +287,8 @@ bool WriteTrackFile(const std::filesystem::path& path, const TrackFile& file, st
   };
   const std::string text = TrackFileText(file);
   if (text.size() > kMaxTrackFileBytes)
-    return fail(path.string() + ": the track is too large to keep (" + SizeText(text.size()) + "; at most 1 MB)");
+    return fail(path.string() + ": the track is too large to keep (" + SizeText(text.size()) +
+                "; at most 1 MB)");
   const std::string temp = path.string() + ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fail("cannot write " + path.string() + ": " + std::strerror(errno));

@@ -11,6 +11,10 @@
 // ranges, the track is read with the player's limits (kPlayerTrackLimits)
 // and must lay out (no gap it cannot jump, no road running into itself).
 // Nothing in a file is a path: the file's own id names where it is kept.
+//
+// To drive one in the level session, from the start or from a checkpoint:
+// skyramp::PlayPlayerTrack(world, {file, checkpoint, returnScene}, &error)
+// in game/session/PlayerTrackPlay.h.
 #pragma once
 
 #include <cstddef>
@@ -23,19 +27,20 @@
 
 namespace skyramp {
 
-constexpr int kTrackFormat = 1;                          // the format this game writes and reads
-constexpr size_t kMaxTrackFileBytes = size_t(1) << 20;   // 1 MB
-constexpr size_t kMaxTrackNameLength = 40;               // characters (UTF-8 code points)
+constexpr int kTrackFormat = 1;                         // the format this game writes and reads
+constexpr size_t kMaxTrackFileBytes = size_t(1) << 20;  // 1 MB
+constexpr size_t kMaxTrackNameLength = 40;              // characters (UTF-8 code points)
 // A track being built has no finish yet; one with a verified time must have one.
 constexpr TrackLimits kPlayerTrackLimits{2000, 20000.0f, false};
 
 struct TrackFile {
-  int format = kTrackFormat;          // the file format's version
-  std::string id;                     // "U" + 16 hex digits, made once when the track is new
-  std::string name;                   // plain text, 1..40 characters
-  std::string author;                 // plain text, 0..40 characters
-  std::string gameVersion;            // the game version that wrote it
-  std::optional<float> verifiedTime;  // seconds of the finished run that proved it; none: not playable yet
+  int format = kTrackFormat;  // the file format's version
+  std::string id;             // "U" + 16 hex digits, made once when the track is new
+  std::string name;           // plain text, 1..40 characters
+  std::string author;         // plain text, 0..40 characters
+  std::string gameVersion;    // the game version that wrote it
+  std::optional<float>
+      verifiedTime;  // seconds of the finished run that proved it; none: not playable yet
   TrackDescription track;
 };
 

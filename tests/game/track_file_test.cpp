@@ -65,7 +65,9 @@ TEST(TrackFile, EveryBuiltInLevelRoundTripsThroughTheFormat) {
 TEST(TrackFile, EveryListedBadFileIsRefusedNamingTheFileAndTheFault) {
   std::string tooMany;
   for (int i = 0; i < 2001; ++i) tooMany += R"({"type": "straight", "length": 4},)";
-  const std::string crossing = R"({"type": "straight", "length": 50}, {"type": "turn_right", "radius": 30, "angle": 360},)" + kFinish;
+  const std::string crossing =
+      R"({"type": "straight", "length": 50}, {"type": "turn_right", "radius": 30, "angle": 360},)" +
+      kFinish;
   struct Case {
     const char* what;
     std::string text;
@@ -78,26 +80,40 @@ TEST(TrackFile, EveryListedBadFileIsRefusedNamingTheFileAndTheFault) {
        "mine.json: made by a newer version of Skyramp (track format 2; this game reads format 1)"},
       {"an unknown piece", FileWith(R"({"type": "corkscrew", "length": 10},)" + kFinish),
        "mine.json: track: piece 0, field 'type': unknown piece type \"corkscrew\""},
-      {"a value out of range", FileWith(R"({"type": "straight", "length": 10, "width": 500},)" + kFinish),
-       "mine.json: track: piece 0 (straight), field 'width': must be at least 2 and at most 60, got 500"},
-      {"a start far away", R"({"format": 1, "id": "U00000000000000AB", "name": "M", "track": {"start": [0, 1e6, 0], "pieces": [)" + kFinish + "]}}",
+      {"a value out of range",
+       FileWith(R"({"type": "straight", "length": 10, "width": 500},)" + kFinish),
+       "mine.json: track: piece 0 (straight), field 'width': must be at least 2 and at most 60, "
+       "got 500"},
+      {"a start far away",
+       R"({"format": 1, "id": "U00000000000000AB", "name": "M", "track": {"start": [0, 1e6, 0], "pieces": [)" +
+           kFinish + "]}}",
        "mine.json: track: field 'start': must be at least -4000 and at most 4000"},
-      {"a bad verified time", FileWith(kFinish, R"("verifiedTime": -3, )"), "field 'verifiedTime': must be more than 0"},
-      {"a verified time with no finish", FileWith(R"({"type": "straight", "length": 40})", R"("verifiedTime": 20, )"),
+      {"a bad verified time", FileWith(kFinish, R"("verifiedTime": -3, )"),
+       "field 'verifiedTime': must be more than 0"},
+      {"a verified time with no finish",
+       FileWith(R"({"type": "straight", "length": 40})", R"("verifiedTime": 20, )"),
        "field 'verifiedTime': the track has no finish"},
-      {"a bad id", R"({"format": 1, "id": "../../profile", "name": "M", "track": {"pieces": [)" + kFinish + "]}}",
+      {"a bad id",
+       R"({"format": 1, "id": "../../profile", "name": "M", "track": {"pieces": [)" + kFinish +
+           "]}}",
        "mine.json: field 'id': expected \"U\" and 16 hex digits"},
       {"a long name", FileWith(kFinish, R"("author": ")" + std::string(41, 'a') + R"(", )"),
        "field 'author': the text is longer than 40 characters"},
-      {"a control character in the name", R"({"format": 1, "id": "U00000000000000AB", "name": "a\u001bb", "track": {"pieces": [)" + kFinish + "]}}",
+      {"a control character in the name",
+       R"({"format": 1, "id": "U00000000000000AB", "name": "a\u001bb", "track": {"pieces": [)" +
+           kFinish + "]}}",
        "field 'name': the text holds a control character"},
-      {"bad UTF-8 in the name", "{\"format\": 1, \"id\": \"U00000000000000AB\", \"name\": \"\xC0\xAF\", \"track\": {}}",
+      {"bad UTF-8 in the name",
+       "{\"format\": 1, \"id\": \"U00000000000000AB\", \"name\": \"\xC0\xAF\", \"track\": {}}",
        "mine.json: not a JSON file"},
       {"an obstacle named like a level object",
-       FileWith(R"({"type": "straight", "length": 40, "finish": 0.8, "obstacles": [{"name": "SpawnPoint"}]})"),
+       FileWith(
+           R"({"type": "straight", "length": 40, "finish": 0.8, "obstacles": [{"name": "SpawnPoint"}]})"),
        "field 'obstacles': the name \"SpawnPoint\" is not one of Hurdle<N>"},
-      {"a track that crosses itself", FileWith(crossing), "mine.json: track: piece 1 (turn_right), field 'type': the road runs into piece 0"},
-      {"too many pieces", FileWith(tooMany + kFinish), "mine.json: track: field 'pieces': more than 2000 pieces"},
+      {"a track that crosses itself", FileWith(crossing),
+       "mine.json: track: piece 1 (turn_right), field 'type': the road runs into piece 0"},
+      {"too many pieces", FileWith(tooMany + kFinish),
+       "mine.json: track: field 'pieces': more than 2000 pieces"},
       {"too large", FileWith(kFinish, R"("author": ")" + std::string(1 << 20, 'a') + R"(", )"),
        "mine.json: too large (1048"},
   };
@@ -110,10 +126,12 @@ TEST(TrackFile, EveryListedBadFileIsRefusedNamingTheFileAndTheFault) {
   }
   // The good file these are made from, with no finish yet (being built) or with one.
   EXPECT_TRUE(skyramp::ParseTrackFile(FileWith(kFinish), "mine.json").file);
-  EXPECT_TRUE(skyramp::ParseTrackFile(FileWith(R"({"type": "straight", "length": 40})"), "mine.json").file);
+  EXPECT_TRUE(
+      skyramp::ParseTrackFile(FileWith(R"({"type": "straight", "length": 40})"), "mine.json").file);
   // A file too large is refused before it is read.
   const std::string big = skytest::WriteTempFile("big.json", std::string((1 << 20) + 1, ' '));
-  EXPECT_NE(skyramp::ReadTrackFile(big).error.find("big.json: too large (1048577 bytes"), std::string::npos);
+  EXPECT_NE(skyramp::ReadTrackFile(big).error.find("big.json: too large (1048577 bytes"),
+            std::string::npos);
 }
 
 TEST(TrackFile, FirstCrossingPieceFindsWhereTheRoadRunsIntoItself) {
@@ -133,7 +151,8 @@ TEST(TrackFile, FirstCrossingPieceFindsWhereTheRoadRunsIntoItself) {
   left.angle = 90.0f;
   left.length = left.radius * glm::radians(left.angle);
   EXPECT_EQ(skyramp::FirstCrossingPiece(track({straight, loop, straight})), 2u);
-  EXPECT_EQ(skyramp::FirstCrossingPiece(track({straight, left, straight, left, straight})), std::nullopt);
+  EXPECT_EQ(skyramp::FirstCrossingPiece(track({straight, left, straight, left, straight})),
+            std::nullopt);
   EXPECT_EQ(skyramp::FirstCrossingPiece(track({})), std::nullopt);
   // The built-in overpasses keep their clearance.
   EXPECT_EQ(skyramp::FirstCrossingPiece(BuiltIn("tracks/gt06.json")), std::nullopt);
@@ -148,8 +167,12 @@ TEST(TrackFile, TheContentHashFollowsTheRoadNotTheName) {
   EXPECT_EQ(skyramp::ContentHash(renamed), h);
   const std::vector<std::pair<const char*, void (*)(skyramp::TrackDescription&)>> edits = {
       {"a longer piece", [](skyramp::TrackDescription& d) { d.pieces[0].length += 0.5f; }},
-      {"a coin more", [](skyramp::TrackDescription& d) { d.pieces[0].coins.push_back({1, 0.5f, 0.5f, 0.0f}); }},
-      {"the finish moved", [](skyramp::TrackDescription& d) {
+      {"a coin more",
+       [](skyramp::TrackDescription& d) {
+         d.pieces[0].coins.push_back({1, 0.5f, 0.5f, 0.0f});
+       }},
+      {"the finish moved",
+       [](skyramp::TrackDescription& d) {
          for (auto& p : d.pieces)
            if (p.finish) *p.finish = *p.finish > 0.5f ? 0.1f : 0.9f;
        }},
@@ -198,8 +221,10 @@ TEST(MyTracksFolder, KeepsTracksAcrossARestartAndSkipsBadFilesUntouched) {
   EXPECT_EQ(tracks[0].verifiedTime, 12.5f);
   EXPECT_EQ(tracks[0].gameVersion, skyramp::GameVersion());
   ASSERT_EQ(skipped.size(), 2u);
-  EXPECT_NE(skipped[0].find("UAAAAAAAAAAAAAAAA.json: not a JSON file"), std::string::npos) << skipped[0];
-  EXPECT_NE(skipped[1].find("copy.json: its id " + id + " is not its file name"), std::string::npos) << skipped[1];
+  EXPECT_NE(skipped[0].find("UAAAAAAAAAAAAAAAA.json: not a JSON file"), std::string::npos)
+      << skipped[0];
+  EXPECT_NE(skipped[1].find("copy.json: its id " + id + " is not its file name"), std::string::npos)
+      << skipped[1];
   EXPECT_EQ(ReadAll(dir / "UAAAAAAAAAAAAAAAA.json"), damaged);
   EXPECT_EQ(fs::last_write_time(dir / "UAAAAAAAAAAAAAAAA.json"), damagedTime);
   EXPECT_TRUE(fs::exists(dir / "copy.json"));
