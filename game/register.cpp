@@ -2,6 +2,8 @@
 
 #include "game/cars/CarBody.h"
 #include "game/editor/Editor.h"
+#include "game/editor/MyTracksScreen.h"
+#include "game/editor/EditorDrive.h"
 #include "game/freeroam/FallCatcher.h"
 #include "game/freeroam/FreeRoamMap.h"
 #include "game/freeroam/GiftCollector.h"
@@ -99,6 +101,8 @@ void RegisterGameClasses() {
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
   r.Add<Editor>("Editor");
+  r.Add<MyTracksScreen>("MyTracksScreen");
+  r.Add<EditorDrive>("EditorDrive");
   r.Add<levelselection>("levelselection");
   r.Add<GridScroller>("GridScroller");
   r.Add<UpgradeLevelInc>("UpgradeLevelInc");

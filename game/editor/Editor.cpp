@@ -8,6 +8,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/editor/StarTimes.h"
+#include "game/editor/TracksFolder.h"
+#include "game/editor/EditorDrive.h"
+#include "game/session/PlayerTrackPlay.h"
 #include "game/tracks/LowPoly.h"
 #include "game/tracks/TrackBuilder.h"
 #include "game/tracks/TrackGeometry.h"
@@ -83,18 +86,38 @@ std::shared_ptr<sky::Mesh> MarkerMesh() {
 }  // namespace
 
 std::optional<float> EditingSession::proved() const {
-  if (!editor || editor->revision() != verifiedRevision) return std::nullopt;
+  if (!editor || !verifiedTime || ContentHash(editor->track()) != verifiedHash) return std::nullopt;
   return verifiedTime;
+}
+
+bool EditingSession::Save() {
+  TrackFile out = file;
+  out.track = editor->track();
+  out.track.name = file.name;
+  out.verifiedTime = proved();
+  saveError.clear();
+  if (MyTracks(folder).Save(out, &saveError)) return true;
+  sky::Log::Error("Editor: ", saveError);
+  return false;
+}
+
+void EditingSession::Finished(float seconds) {
+  const std::string hash = ContentHash(editor->track());
+  if (verifiedTime && verifiedHash == hash && *verifiedTime <= seconds) return;
+  verifiedTime = seconds;
+  verifiedHash = hash;
+  Save();
 }
 
 EditingSession* Editor::session() { return Current().get(); }
 
-void Editor::Open(std::string id, TrackDescription track, std::optional<float> verifiedTime) {
+void Editor::Open(const TrackFile& file, std::filesystem::path folder) {
   auto s = std::make_unique<EditingSession>();
-  s->id = std::move(id);
-  s->editor = std::make_unique<TrackEditor>(std::move(track));
-  s->verifiedTime = verifiedTime;
-  s->verifiedRevision = s->editor->revision();
+  s->file = file;
+  s->folder = std::move(folder);
+  s->editor = std::make_unique<TrackEditor>(file.track);
+  s->verifiedTime = file.verifiedTime;
+  s->verifiedHash = ContentHash(file.track);
   Current() = std::move(s);
 }
 
@@ -102,14 +125,28 @@ void Editor::Close() { Current().reset(); }
 
 void Editor::Start() {
   if (!session()) {
-    // Reached without a track (a harness jump): a fresh one, not an empty screen.
-    Open("", StarterTrack(sky::Tr("My Track")), std::nullopt);
+    // Reached without a track (a harness jump straight here): a new one, saved like any other.
+    MyTracks folder(TracksFolder());
+    TrackFile file = folder.NewTrack(sky::Tr("My Track"));
+    file.track = StarterTrack(file.name);
+    Open(file, TracksFolder());
+    session()->Save();
   }
   if (sky::GameObject* v = view.get()) {
     sky::GameObject* m = world().CreateObject("Marker", gameObject().scene());
     m->transform().SetParent(&v->transform(), false);
     m->AddComponent<sky::MeshRenderer>()->mesh = MarkerMesh();
     marker_ = m;
+  }
+  // Back from a drive: a finish from the start on the track as it is proves it.
+  EditingSession* s = session();
+  if (const std::optional<PlayerTrackFinish> f = LastFinish();
+      f && f->id == s->file.id && f->contentHash == ContentHash(s->editor->track()))
+    s->Finished(f->seconds);
+  if (const std::optional<VerifyResult> r = EditorDrive::TakeResult()) {
+    if (r->finished) s->Finished(r->seconds);
+    world().notices().Show(r->message);
+    note_ = r->message;
   }
   Rebuild();
   PlaceCamera(true);
@@ -166,7 +203,13 @@ void Editor::Rebuild() {
   sky::GameObject* v = view.get();
   if (!s || !v) return;
   builtRevision_ = s->editor->revision();
-  if (sky::Transform* old = v->transform().Find("Built")) world().Destroy(&old->gameObject());
+  // The old build goes at the end of the frame; renamed and hidden now, so
+  // nothing (the next rebuild in the same frame included) takes it for the new one.
+  if (sky::Transform* old = v->transform().Find("Built")) {
+    old->gameObject().name = "Replaced";
+    old->gameObject().SetActive(false);
+    world().Destroy(&old->gameObject());
+  }
   TrackGeometry g;
   std::string error;
   const TrackDescription& d = s->editor->track();
@@ -217,7 +260,7 @@ void Editor::ShowTexts() {
     o << sky::Tr("ADD: ") << sky::Tr(PieceKindLabel(PieceKind(s->kind))) << "  " << sky::Tr(kSizeNames[s->size]);
     t->text = o.str();
   }
-  if (sky::Text* t = messageText.get()) t->text = e.message();
+  if (sky::Text* t = messageText.get()) t->text = e.message().empty() ? note_ : e.message();
   if (sky::Text* t = starsText.get()) {
     std::ostringstream o;
     o.setf(std::ios::fixed);
@@ -237,12 +280,10 @@ void Editor::Edited(bool ok) {
   EditingSession* s = session();
   if (!s) return;
   if (!ok && !s->editor->message().empty()) world().notices().Show(s->editor->message());
-  if (ok) Save();
+  if (ok) note_.clear();
+  // Every change is written at once: nothing is lost if the game stops here.
+  if (ok && !s->Save()) world().notices().Show(std::string(sky::Tr("The track could not be saved: ")) + s->saveError);
   Rebuild();
-}
-
-void Editor::Save() {
-  // The player's track folder joins here (MyTracks): every change is written at once.
 }
 
 void Editor::Choose(int kind) {
@@ -333,12 +374,41 @@ void Editor::ZoomOut() {
   if (EditingSession* s = session()) s->distance = std::min(kMaxDistance, s->distance * kZoomStep);
 }
 
-void Editor::TestDrive() {}
+// Which checkpoint gate the selected piece carries (1 for the first along the track), or 0.
+static int SelectedGate(const TrackEditor& e) {
+  const int sel = e.selected();
+  if (sel < 0 || !e.track().pieces[size_t(sel)].checkpoint) return 0;
+  int gate = 0;
+  for (int i = 0; i <= sel; ++i) gate += e.track().pieces[size_t(i)].checkpoint ? 1 : 0;
+  return gate;
+}
 
-void Editor::Verify() {}
+void Editor::TestDrive() {
+  if (EditingSession* s = session(); s && !EditorDrive::Running(world())) {
+    s->Save();
+    EditorDrive::Begin(world(), false, SelectedGate(*s->editor));
+  }
+}
+
+void Editor::Verify() {
+  if (EditingSession* s = session(); s && !EditorDrive::Running(world())) {
+    s->Save();
+    EditorDrive::Begin(world(), true, 0);
+  }
+}
+
+bool Editor::Play(sky::World& world, const TrackFile& file) {
+  PlayerTrackRun run;
+  run.file = file;
+  run.returnScene = "MyTracks";
+  std::string error;
+  if (PlayPlayerTrack(world, run, &error)) return true;
+  world.notices().Show(std::string(sky::Tr("The track cannot be driven: ")) + error);
+  return false;
+}
 
 void Editor::Back() {
-  Save();
+  if (EditingSession* s = session()) s->Save();
   world().scenes().Load("MyTracks");
 }
 

@@ -7,11 +7,13 @@
 // left.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "game/editor/TrackEditor.h"
+#include "game/tracks/TrackFile.h"
 #include "platform/class_info.h"
 #include "platform/object.h"
 #include "platform/ui.h"
@@ -20,15 +22,21 @@ namespace skyramp {
 
 // The track open in the editor, kept from scene to scene for the whole run.
 struct EditingSession {
-  std::string id;                     // the player's track it is saved as
-  std::optional<float> verifiedTime;  // the run that proved the track as it is now
-  unsigned verifiedRevision = 0;      // the editor's revision that run was on
+  TrackFile file;                     // the header it is saved with (the track is the editor's)
+  std::filesystem::path folder;       // the player's tracks folder it is saved in
+  std::optional<float> verifiedTime;  // the last run that finished it...
+  std::string verifiedHash;           // ...on the track with this content hash
   std::unique_ptr<TrackEditor> editor;
+  std::string saveError;              // what the last save said ("" when it was written)
   // The orbit camera: degrees round and over the target, metres from it.
   float yaw = 200.0f, pitch = 35.0f, distance = 90.0f;
   int kind = 0, size = 1;  // what the next added piece is
-  // Whether the track as it is now has been proved, and its time.
+  // The time of the run that finished the track as it is now (none: changed since, or never).
   std::optional<float> proved() const;
+  // Writes the track as it is now; false with saveError when it could not.
+  bool Save();
+  // A run finished the track as it is now in `seconds` (kept when it is the first or faster).
+  void Finished(float seconds);
 };
 
 class Editor : public sky::Behaviour {
@@ -39,9 +47,11 @@ class Editor : public sky::Behaviour {
 
   // The session the editor screen shows; null before a track is opened.
   static EditingSession* session();
-  // Opens a track for editing (the editor scene shows it when it starts).
-  static void Open(std::string id, TrackDescription track, std::optional<float> verifiedTime);
+  // Opens a player's track for editing (the editor scene shows it when it starts).
+  static void Open(const TrackFile& file, std::filesystem::path folder);
   static void Close();
+  // Plays a finished track as a level; false (with a notice) when it cannot start.
+  static bool Play(sky::World& world, const TrackFile& file);
 
   void Start() override;
   void Update() override;
@@ -81,12 +91,12 @@ class Editor : public sky::Behaviour {
   void ShowTexts();
   void PlaceCamera(bool snap);
   void ReadKeys();
-  void Save();
 
   unsigned builtRevision_ = ~0u;
   glm::vec3 target_{0.0f}, aim_{0.0f};
   sky::Ref<sky::GameObject> marker_;
   bool dragging_ = false;
+  std::string note_;  // what the last verifying run said, until the next edit
 };
 
 }  // namespace skyramp

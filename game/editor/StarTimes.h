@@ -9,7 +9,7 @@
 
 namespace skyramp {
 
-// The middle of the built-in levels' autopilot times (21 to 44 s, docs/levels.md).
+// The middle of the thirty built-in levels' autopilot times (21 to 44 s, docs/levels.md).
 constexpr float kLevelParSeconds = 34.0f;
 
 struct StarTimes {

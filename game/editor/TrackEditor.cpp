@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "game/tracks/TrackFile.h"
 #include "game/tracks/TrackGeometry.h"
 #include "platform/translate.h"
 
@@ -123,8 +124,9 @@ void PlaceFinish(TrackDescription& d) {
 
 std::string TrackFault(const TrackDescription& d) {
   if (d.pieces.empty()) return sky::Tr("A track needs at least one piece.");
-  if (d.pieces.size() > kMaxPieces)
-    return sky::Tr("A track holds at most ") + std::to_string(kMaxPieces) + sky::Tr(" pieces.");
+  if (d.pieces.size() > kPlayerTrackLimits.pieces)
+    return std::string(sky::Tr("A track holds at most ")) + std::to_string(kPlayerTrackLimits.pieces) +
+           sky::Tr(" pieces.");
   float length = 0.0f;
   int coins = 0;
   size_t nos = 0, obstacles = 0;
@@ -134,21 +136,25 @@ std::string TrackFault(const TrackDescription& d) {
     nos += p.nos.size();
     obstacles += p.obstacles.size();
   }
-  if (length > kMaxTrackLength) return sky::Tr("The track would be too long.");
+  if (length > kPlayerTrackLimits.length) return sky::Tr("The track would be too long.");
   if (coins > kMaxCoins || nos > kMaxNos || obstacles > kMaxObstacles)
     return sky::Tr("The track holds too many pick-ups.");
   if (d.pieces.back().type == PieceType::Gap) return sky::Tr("The track cannot end in a gap.");
-  TrackGeometry g;
-  std::string error;
-  if (BuildTrackGeometry(d, g, error)) return {};
-  // The geometry's messages name the file and field; the player gets what it means.
-  if (const size_t at = error.find("runs into piece "); at != std::string::npos) {
-    const int other = std::atoi(error.c_str() + at + 16);
-    return sky::Tr("That would cross the track at piece ") + std::to_string(other + 1) + ".";
+  if (const std::optional<size_t> piece = FirstCrossingPiece(d))
+    return std::string(sky::Tr("piece ")) + std::to_string(*piece + 1) + sky::Tr(" would cross the track.");
+  if (const std::optional<ShapeFault> fault = CheckTrackShape(d)) {
+    // The geometry's messages name the file and field; the player gets what it means.
+    if (fault->error.find("cannot be jumped") != std::string::npos) return sky::Tr("That gap is too long to jump from here.");
+    if (fault->error.find("from the origin") != std::string::npos) return sky::Tr("The track would run too far out.");
+    return fault->error;
   }
-  if (error.find("cannot be jumped") != std::string::npos) return sky::Tr("That gap is too long to jump from here.");
-  if (error.find("from the origin") != std::string::npos) return sky::Tr("The track would run too far out.");
-  return error;
+  // What is kept must read back: the track file's reader is the last word.
+  TrackFile probe;
+  probe.id = "U0000000000000000";
+  probe.name = "Track";
+  probe.track = d;
+  if (const TrackFileRead back = ParseTrackFile(TrackFileText(probe), "track"); !back.file) return back.error;
+  return {};
 }
 
 TrackEditor::TrackEditor(TrackDescription track) : track_(std::move(track)) {
@@ -375,7 +381,7 @@ bool TrackEditor::CycleProp() {
   if (next == PropKind::Hurdle && bar < 1.0f) next = PropKind::BladeRing;
   if (next != PropKind::None) {
     ObstacleSlot s;
-    s.name = "Prop" + std::to_string(selected_ + 1);
+    s.name = (next == PropKind::Hurdle ? "Hurdle" : "BladeRing") + std::to_string(selected_ + 1);
     s.at = kPickupAt;
     s.speed = kPropSpeed;
     if (next == PropKind::Hurdle) {

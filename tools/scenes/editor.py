@@ -87,4 +87,65 @@ def editor_scene():
     return {"name": "Editor", "objects": objects}
 
 
+M = "mytracks"
+CARDS = 6  # a page: two rows of three
+
+
+def my_tracks_scene():
+    def act(name, caption, x, method, color, y=78, w=170):
+        return button(name, caption, rect((0.5, 0), (w, 64), (x, y)), [call(M, method, has_arg=False)], color, 18,
+                      size=28)
+
+    cards = []
+    for i in range(CARDS):
+        col, row = i % 3, i // 3
+        c = button("Card%d" % (i + 1), None, rect((0.5, 0.5), (360, 150), (-380 + 380 * col, 130 - 170 * row)),
+                   [call(M, "Pick", i)], NAVY, 20, children=[
+                       # The picked card's gold bar along its top.
+                       obj("Picked", [rect((0.5, 1), (300, 10), (0, -6)), image(GOLD, 5, raycast=False)],
+                           active=False),
+                       label("Name", "", rect((0.5, 1), (330, 44), (0, -34)), 30),
+                       label("Best", "", rect((0.5, 0), (330, 34), (0, 60)), 22, "#CFE3FF", outline=0),
+                       label("Stars", "", rect((0.5, 0), (330, 40), (0, 22)), 30, GOLD, outline=2)])
+        cards.append(c)
+    confirm = overlay("Confirm", (620, 300), [
+        label("Text", "", rect((0.5, 1), (560, 120), (0, -80)), 36, id="confirmtext"),
+        button("Yes", "DELETE", rect((0.5, 0), (220, 80), (-130, 60)), [call(M, "ConfirmDelete", has_arg=False)],
+               RED, size=32),
+        first_focus(back(button("No", "KEEP", rect((0.5, 0), (220, 80), (130, 60)),
+                                [call(M, "CancelDelete", has_arg=False)], BLUE, size=32))),
+    ], id="confirm")
+    objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
+        obj("Background", [stretch(), image(SKY)]),
+        back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(M, "Back", has_arg=False)], RED)),
+        obj("Title", [rect((0, 1), (420, 90), (244, -20), (0, 1)), text_comp("MY TRACKS", 44, align="left", wrap=False)]),
+        # Copy a built-in level as a start: < GT1 > COPY LEVEL.
+        button("PrevLevel", "<", rect((1, 1), (60, 64), (-450, -55)), [call(M, "PreviousLevel", has_arg=False)], DEEP, 16),
+        obj("Level", [rect((1, 1), (100, 64), (-370, -55)), text_comp("GT1", 30, wrap=False)], id="level"),
+        button("NextLevel", ">", rect((1, 1), (60, 64), (-290, -55)), [call(M, "NextLevel", has_arg=False)], DEEP, 16),
+        button("CopyLevel", "COPY LEVEL", rect((1, 1), (220, 64), (-135, -55)), [call(M, "CopyLevel", has_arg=False)],
+               "#FF8A3D", 18, size=28),
+        label("Empty", "", rect((0.5, 0.5), (900, 80), (0, 60)), 32, id="empty"),
+    ] + cards + [
+        button("PrevPage", "<", rect((0, 0.5), (70, 120), (50, 45)), [call(M, "PreviousPage", has_arg=False)], DEEP, 20),
+        button("NextPage", ">", rect((1, 0.5), (70, 120), (-50, 45)), [call(M, "NextPage", has_arg=False)], DEEP, 20),
+        label("Page", "1 / 1", rect((0.5, 0), (200, 30), (0, 150)), 22, id="page"),
+        first_focus(act("New", "NEW", -400, "NewTrack", GREEN)),
+        act("Edit", "EDIT", -210, "Edit", BLUE),
+        act("Copy", "COPY", -20, "Copy", DEEP),
+        act("Delete", "DELETE", 170, "Delete", RED),
+        act("Play", "PLAY", 380, "Play", "#FF8A3D", w=210),
+        label("Hint", "Arrows and Enter, or click: pick a track, press it again to edit. Esc: back",
+              rect((0.5, 0), (1100, 28), (0, 22)), 20, outline=2),
+        confirm,
+    ]), obj("MyTracks", [{"type": "MyTracksScreen", "cards": ["#card%d" % (i + 1) for i in range(CARDS)],
+                          "confirmPanel": "#confirm", "confirmText": "#confirmtext", "pageText": "#page",
+                          "levelText": "#level", "emptyText": "#empty"}], id=M),
+        obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}, {"type": "ButtonSound"}], id="click")]
+    for i, c in enumerate(cards):
+        c["id"] = "card%d" % (i + 1)
+    return {"name": "MyTracks", "objects": objects}
+
+
+write(os.path.join(SCENES, "my_tracks.json"), my_tracks_scene())
 write(os.path.join(SCENES, "editor.json"), editor_scene())
