@@ -64,7 +64,8 @@ enum Keys : int {
   kKeyEquals = 46,
   kKeypadMinus = 86,
   kKeypadPlus = 87,
-  kKeyReturn = 40,
+  kKeyT = 23,
+  kKeyV = 25,
 };
 
 glm::quat LookAt(const glm::vec3& from, const glm::vec3& to) {
@@ -196,6 +197,8 @@ void Editor::ReadKeys() {
   if (key(kKeyE) || pad(sky::PadButton::RightShoulder)) TurnRight();
   if (key(kKeyEquals) || key(kKeypadPlus)) ZoomIn();
   if (key(kKeyMinus) || key(kKeypadMinus)) ZoomOut();
+  if (key(kKeyT)) TestDrive();
+  if (key(kKeyV)) Verify();
 }
 
 void Editor::Rebuild() {
