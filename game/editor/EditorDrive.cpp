@@ -90,15 +90,17 @@ void EditorDrive::Update() {
     if (world().scenes().activeName() == "Editor") world().Destroy(&gameObject());
     return;
   }
-  if (const std::optional<PlayerTrackFinish> f = LastFinish(); f && f->id == trackId && f->contentHash == contentHash) {
+  GamePlay* gp = GamePlay::instance.get();
+  if (!gp) return;  // the level is still loading
+  // The finish, once the clock has stopped: taken here, before the claim
+  // panel, so the autopilot's run is never stored as the player's best or ghost.
+  if (gp->isWin && !gp->istimerRuning) {
     VerifyResult r;
     r.finished = true;
-    r.seconds = f->seconds;
+    r.seconds = gp->timer;
     r.message = sky::Tr("The autopilot reached the finish: the track can be played.");
     return End(std::move(r));
   }
-  GamePlay* gp = GamePlay::instance.get();
-  if (!gp) return;  // the level is still loading
   if (!handed_) {
     sky::GameObject* car = world().FindWithTag("Player");
     const TrackBuilder* track = world().FindObjectOfType<TrackBuilder>();

@@ -13,6 +13,7 @@
 #include "game/editor/EditorDrive.h"
 #include "game/session/GamePlay.h"
 #include "game/session/PlayerTrackPlay.h"
+#include "game/session/best_times.h"
 #include "game/tracks/MyTracks.h"
 #include "platform/input_events.h"
 #include "platform/input_router.h"
@@ -176,7 +177,8 @@ TEST_F(EditorScreens, TestDriveRunsTheLevelSessionAndComesBackWhereItWas) {
   skytest::RunFrames(*w, 2);
   const int selected = Editor::session()->editor->selected();
   const float yaw = Editor::session()->yaw;
-  ASSERT_TRUE(Press(*w, "TestDrive"));
+  constexpr int kT = 23;
+  Key(*w, kT);
   skytest::RunFor(*w, 1.0);
   ASSERT_EQ(w->scenes().activeName(), "LevelsScene");
   ASSERT_NE(skyramp::PlayingPlayerTrack(), nullptr);
@@ -206,6 +208,8 @@ TEST_F(EditorScreens, VerifyProvesAReachableFinishAndShowsTheStarTimes) {
   EXPECT_NE(TextOf(*w, "Canvas/Stars").find("3 stars under"), std::string::npos) << TextOf(*w, "Canvas/Stars");
   ASSERT_TRUE(Saved().at(0).verifiedTime);
   EXPECT_FLOAT_EQ(*Saved()[0].verifiedTime, *Editor::session()->proved());
+  // The autopilot's run is no best of the player's.
+  EXPECT_EQ(skyramp::best::StoredTrackTime(w->store(), Saved()[0].id, skyramp::ContentHash(Saved()[0].track)), 0.0f);
   // An edit makes it a new track: not proved until it is finished again.
   ASSERT_TRUE(Press(*w, "Add1"));
   EXPECT_FALSE(Editor::session()->proved());
