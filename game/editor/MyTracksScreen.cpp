@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "game/editor/Editor.h"
-#include "game/editor/StarTimes.h"
 #include "game/editor/TracksFolder.h"
 #include "game/helpers.h"
+#include "game/session/PlayerTrackPlay.h"
 #include "game/session/best_times.h"
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -86,7 +86,7 @@ void MyTracksScreen::ShowCards() {
       text("Stars", "");
     } else {
       text("Best", best > 0.0f ? std::string(sky::Tr("best ")) + best::TimeText(best) : sky::Tr("no best time yet"));
-      text("Stars", StarsText(best > 0.0f ? StarsFor(StarTimesFor(*t.verifiedTime), best) : 0));
+      text("Stars", StarsText(best > 0.0f ? StarsForPlayerTrack(t, best) : 0));
     }
     if (sky::Transform* mark = card->transform().Find("Picked")) mark->gameObject().SetActive(i == picked_);
   }

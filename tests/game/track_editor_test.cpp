@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's model of a track: every piece kind and size snaps on and
 // builds, refused edits change nothing, undo and redo over a long history,
-// ramps kept whole, moving and deleting, and the star times of a verified run.
+// ramps kept whole, moving and deleting, and the star times shown for a verified run.
 #include <gtest/gtest.h>
 
 #include "game/editor/StarTimes.h"
+#include "game/tracks/TrackFile.h"
 #include "game/editor/TrackEditor.h"
 #include "game/tracks/TrackGeometry.h"
 
@@ -177,17 +178,16 @@ TEST(TrackEditor, PickupsGatesAndPropsGoOnTheSelectedPieceAndComeOffAgain) {
   EXPECT_EQ(gates, 1);
 }
 
-TEST(StarTimes, TheBandsScaleWithTheVerifiedRunAsTheLevelsDoWithTheirPar) {
-  // A track as long as a typical level gets the levels' own bands.
-  const skyramp::StarTimes par = skyramp::StarTimesFor(skyramp::kLevelParSeconds);
-  EXPECT_FLOAT_EQ(par.threeUnder, skyramp::GamePlay::kThreeStarsUnder);
-  EXPECT_FLOAT_EQ(par.twoUnder, skyramp::GamePlay::kTwoStarsUnder);
-  const skyramp::StarTimes shortRun = skyramp::StarTimesFor(17.0f);
+TEST(StarTimes, TheTimesShownAreWhereTheSessionsStarsChange) {
+  skyramp::TrackFile file;
+  file.verifiedTime = 17.0f;
+  const skyramp::StarTimes shown = skyramp::StarTimesFor(*file.verifiedTime);
   struct Case {
     float time;
     int stars;
-  } cases[] = {{17.0f, 3}, {shortRun.threeUnder - 0.01f, 3}, {shortRun.threeUnder, 2}, {shortRun.twoUnder, 1}, {500, 1}};
-  for (const Case& c : cases) EXPECT_EQ(skyramp::StarsFor(shortRun, c.time), c.stars) << c.time;
+  } cases[] = {{17.0f, 3}, {shown.threeUnder - 0.01f, 3}, {shown.threeUnder + 0.01f, 2},
+               {shown.twoUnder - 0.01f, 2}, {shown.twoUnder + 0.01f, 1}};
+  for (const Case& c : cases) EXPECT_EQ(skyramp::StarsForPlayerTrack(file, c.time), c.stars) << c.time;
 }
 
 }  // namespace
