@@ -20,6 +20,8 @@
 #include "game/editor/TracksFolder.h"
 #include "game/register.h"
 #include "game/tracks/DriverHook.h"
+#include "game/tracks/MyTracks.h"
+#include "game/tracks/TrackCommands.h"
 #include "platform/ads.h"
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
@@ -35,6 +37,7 @@
 #include "platform/profile_store.h"
 #include "platform/scene.h"
 #include "platform/scores_server_url.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 #ifdef SKYRAMP_SCORES_CLIENT
 #include "server/client/scores_transport.h"
@@ -207,6 +210,67 @@ Exit ReadCommandLine(int argc, char** argv, sky::CommandLine& cl) {
     return 0;
   }
   return std::nullopt;
+}
+
+// The folder of the player's tracks: beside the profile file; none for a
+// profile kept in memory.
+std::optional<std::filesystem::path> TracksFolder(const sky::CommandLine& cl) {
+  if (cl.fresh || (cl.profilePath && cl.profilePath->empty())) return std::nullopt;
+  return skyramp::MyTracks::FolderBeside(cl.profilePath ? *cl.profilePath
+                                                        : sky::ProfileStore::DefaultPath());
+}
+
+// --export-track and --import-track: done without a window or a world, 0 or 1
+// with the message.
+int RunTrackCommand(const sky::CommandLine& cl, const std::string& dataDir) {
+  const std::optional<std::filesystem::path> folder = TracksFolder(cl);
+  if (cl.importTrack && !folder) {
+    std::cerr
+        << "skyramp: --import-track: a profile kept in memory has no tracks folder to add to\n";
+    return 1;
+  }
+  const skyramp::TrackCommandResult r =
+      cl.exportLevel ? skyramp::ExportTrack(dataDir, folder, *cl.exportLevel, *cl.exportFile)
+                     : skyramp::ImportTrack(*folder, *cl.importTrack);
+  (r.ok ? std::cout : std::cerr) << "skyramp: "
+                                 << (cl.exportLevel ? "--export-track: " : "--import-track: ")
+                                 << r.message << std::endl;
+  return r.ok ? 0 : 1;
+}
+
+// A temporary folder for the tracks of a --fresh run, removed at exit: nothing is kept.
+class ScratchTracks {
+ public:
+  ScratchTracks() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "skyramp-tracks-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
+  }
+  ScratchTracks(const ScratchTracks&) = delete;
+  ScratchTracks& operator=(const ScratchTracks&) = delete;
+  ~ScratchTracks() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// The player's tracks are read once at start, so a bad file is told about
+// then (in the log and on screen) and skipped; it is never changed.
+void OpenPlayerTracks(sky::World& world, const std::filesystem::path& folder) {
+  skyramp::MyTracks::SetRunFolder(folder);
+  if (folder.empty()) return;
+  skyramp::MyTracks tracks(folder);
+  std::vector<std::string> skipped;
+  const size_t good = tracks.Load(&skipped).size();
+  sky::Log::Info("tracks: ", folder.string(), " (", good, good == 1 ? " track)" : " tracks)");
+  for (const std::string& why : skipped) {
+    sky::Log::Warn("tracks: skipped ", why);
+    world.notices().ShowDismissable(sky::Tr("A track file was skipped: ") + why);
+  }
 }
 
 // The profile and the games service's file, which lives beside it.
@@ -382,6 +446,7 @@ int main(int argc, char** argv) {
   if (Exit exit = ReadCommandLine(argc, argv, cl)) return *exit;
   const std::optional<std::string> dataDir = FindData(cl, argc > 0 ? argv[0] : nullptr);
   if (!dataDir) return 1;
+  if (cl.exportLevel || cl.importTrack) return RunTrackCommand(cl, *dataDir);
   const bool window = !cl.headless;
   const bool realtime = cl.realtime || window;
 
@@ -391,6 +456,10 @@ int main(int argc, char** argv) {
   skyramp::RegisterGameClasses();
   sky::World world(MakeWorldOptions(cl, *dataDir, realtime, std::move(stores)));
   if (Exit exit = SetUpServices(world, cl)) return *exit;
+  std::optional<ScratchTracks> scratch;
+  if (cl.fresh) scratch.emplace();
+  OpenPlayerTracks(world,
+                   scratch ? scratch->dir() : TracksFolder(cl).value_or(std::filesystem::path()));
 
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device = window ? OpenWindow(world, cl) : nullptr;

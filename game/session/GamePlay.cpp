@@ -500,6 +500,10 @@ void GamePlay::ShowClaimPanel() {
   SetShown(loading, false);
   if (playingOwnTrack()) {
     coins = levelReward_ = addder = 0;  // a player's track pays nothing
+    // ... so no video to double it.
+    if (sky::GameObject* buttons = hideClaimButton.get())
+      for (const char* name : {"Claim*2", "DoubleCaption", "ClaimDouble"})
+        if (sky::Transform* t = buttons->transform().Find(name)) t->gameObject().SetActive(false);
   } else {
     TotalCoinsAssign(RewardLevel());
   }

@@ -10,7 +10,22 @@ namespace skyramp {
 
 namespace fs = std::filesystem;
 
+namespace {
+fs::path& Run() {
+  static fs::path dir;
+  return dir;
+}
+}  // namespace
+
 MyTracks::MyTracks(fs::path dir) : dir_(std::move(dir)) {}
+
+void MyTracks::SetRunFolder(fs::path dir) {
+  Run() = std::move(dir);
+}
+
+const fs::path& MyTracks::RunFolder() {
+  return Run();
+}
 
 fs::path MyTracks::DefaultFolder() {
   // Only an absolute XDG path counts, as for the profile: a relative one would move with the

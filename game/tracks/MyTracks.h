@@ -23,6 +23,11 @@ class MyTracks {
   static std::filesystem::path DefaultFolder();
   static std::filesystem::path FolderBeside(const std::filesystem::path& profilePath);
 
+  // The folder this run of the game keeps the player's tracks in, set at
+  // start (beside the profile; a temporary one with --fresh, gone at exit).
+  static void SetRunFolder(std::filesystem::path dir);
+  static const std::filesystem::path& RunFolder();
+
   const std::filesystem::path& dir() const { return dir_; }
 
   // Every good track, by name; each bad file adds one message to `skipped`.

@@ -329,13 +329,16 @@ bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
   return done(true);
 }
 
-json ShortNumber(float v) {
+nlohmann::ordered_json ShortNumber(float v) {
   char b[32];
   const auto [end, ec] = std::to_chars(b, b + sizeof b, v);
-  return ec == std::errc() ? json(std::strtod(std::string(b, end).c_str(), nullptr)) : json(double(v));
+  return ec == std::errc()
+             ? nlohmann::ordered_json(std::strtod(std::string(b, end).c_str(), nullptr))
+             : nlohmann::ordered_json(double(v));
 }
 
-json TrackJson(const TrackDescription& d) {
+nlohmann::ordered_json TrackJson(const TrackDescription& d) {
+  using json = nlohmann::ordered_json;
   json doc = json::object();
   doc["name"] = d.name;
   doc["width"] = ShortNumber(d.width);

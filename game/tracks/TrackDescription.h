@@ -95,10 +95,11 @@ struct TrackLimits {
 bool ParseTrack(const nlohmann::json& doc, const std::string& file, TrackDescription& out,
                 std::string& error, const TrackLimits& limits = {});
 // The document ParseTrack reads back into the same description (the file
-// and the derived turn lengths left out); numbers in their shortest form.
-nlohmann::json TrackJson(const TrackDescription& d);
+// and the derived turn lengths left out), keys in reading order, numbers in
+// their shortest form.
+nlohmann::ordered_json TrackJson(const TrackDescription& d);
 // `v` as the shortest decimal that reads back as the same float (0.2, not 0.20000000298).
-nlohmann::json ShortNumber(float v);
+nlohmann::ordered_json ShortNumber(float v);
 // Reads and parses the file at `path` (shown as `name` in messages).
 bool LoadTrackFile(const std::string& path, const std::string& name, TrackDescription& out,
                    std::string& error);

@@ -136,7 +136,7 @@ std::string_view GameVersion() {
 }
 
 std::string ContentHash(const TrackDescription& track) {
-  json doc = TrackJson(track);
+  nlohmann::ordered_json doc = TrackJson(track);
   doc.erase("name");
   const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
   uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -161,7 +161,7 @@ TrackFileRead ParseTrackFile(std::string_view text, const std::string& fileName)
     if (why.starts_with(fileName + ":")) why = why.substr(fileName.size() + 1);
     return fail("not a JSON file (at " + why + ")");
   }
-  if (!doc->is_object() || !doc->contains("format") || !doc->contains("track"))
+  if (!doc->is_object() || !doc->contains("format"))
     return fail("not a Skyramp track file (no \"format\" and \"track\")");
   TrackFile file;
   const json& format = (*doc)["format"];
@@ -174,6 +174,7 @@ TrackFileRead ParseTrackFile(std::string_view text, const std::string& fileName)
   if (format.get<int64_t>() < 1)
     return fail("field 'format': must be at least 1, got " + sky::JsonForMessage(format));
   file.format = static_cast<int>(format.get<int64_t>());
+  if (!doc->contains("track")) return fail("field 'track': missing");
   bool hasId = false, hasName = false;
   for (const auto& [key, value] : doc->items()) {
     if (key == "format" || key == "track") continue;
@@ -267,13 +268,14 @@ TrackFileRead ReadTrackFile(const std::filesystem::path& path) {
 }
 
 std::string TrackFileText(const TrackFile& file) {
-  json doc = json::object();
+  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
   doc["format"] = file.format;
   doc["id"] = file.id;
   doc["name"] = file.name;
   doc["author"] = file.author;
   doc["gameVersion"] = file.gameVersion;
-  doc["verifiedTime"] = file.verifiedTime ? ShortNumber(*file.verifiedTime) : json(nullptr);
+  doc["verifiedTime"] =
+      file.verifiedTime ? ShortNumber(*file.verifiedTime) : nlohmann::ordered_json(nullptr);
   TrackDescription track = file.track;
   track.name = file.name;
   doc["track"] = TrackJson(track);

@@ -72,6 +72,8 @@ TEST_F(PlayerTrack, PlaysInTheLevelSessionKeepsItsBestUnderItsIdAndPaysNothing) 
   EXPECT_EQ(skyramp::LastFinish()->id, file.id);
   EXPECT_EQ(skyramp::LastFinish()->contentHash, hash);
   EXPECT_FLOAT_EQ(skyramp::LastFinish()->seconds, 25.0f);
+  EXPECT_TRUE(skytest::FindAny(*world, "Claim")->activeInHierarchy());
+  EXPECT_FALSE(skytest::FindAny(*world, "Claim*2")->activeInHierarchy()) << "a video that doubles nothing";
   Press("Claim");
   Run(1.5);
   // Stars by the verified 20 s: 25 s is under 1.5 times it.
