@@ -17,7 +17,6 @@
 
 #include "device/device.h"
 #include "device/message_box.h"
-#include "game/editor/TracksFolder.h"
 #include "game/register.h"
 #include "game/tracks/DriverHook.h"
 #include "game/tracks/MyTracks.h"
@@ -285,9 +284,6 @@ Exit OpenStores(const sky::CommandLine& cl, bool window, Stores& out) {
     out.profile = std::make_unique<sky::ProfileStore>();
     sky::Log::Info("profile: fresh, in memory only; nothing will be saved");
     out.games = sky::GamesStore::InMemory();
-    // The player's tracks of a fresh run go to a folder of its own, not among the real ones.
-    std::string dir = (std::filesystem::temp_directory_path() / "skyramp-tracks-XXXXXX").string();
-    if (mkdtemp(dir.data())) skyramp::SetTracksFolder(dir);
   } else {
     const std::string profilePath =
         cl.profilePath ? *cl.profilePath : sky::ProfileStore::DefaultPath();
@@ -311,7 +307,6 @@ Exit OpenStores(const sky::CommandLine& cl, bool window, Stores& out) {
                                    : sky::GamesStore::ReadInMemory(gamesPath);
     if (out.games->writtenByNewerVersion()) return CannotStart(window, out.games->warning());
     out.profileKey = std::filesystem::path(profilePath).stem().string();
-    if (cl.profilePath) skyramp::SetTracksFolder(skyramp::MyTracks::FolderBeside(profilePath));
   }
   if (!out.games->warning().empty())
     std::cerr << "skyramp: GAMES WARNING: " << out.games->warning() << std::endl;

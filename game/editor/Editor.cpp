@@ -8,7 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/editor/StarTimes.h"
-#include "game/editor/TracksFolder.h"
+#include "game/tracks/MyTracks.h"
 #include "game/editor/EditorDrive.h"
 #include "game/session/PlayerTrackPlay.h"
 #include "game/tracks/LowPoly.h"
@@ -86,6 +86,13 @@ std::shared_ptr<sky::Mesh> MarkerMesh() {
 
 }  // namespace
 
+std::optional<std::filesystem::path> RunTracksFolder(std::string* why) {
+  const std::filesystem::path& dir = MyTracks::RunFolder();
+  if (!dir.empty()) return dir;
+  if (why) *why = sky::Tr("this profile is kept in memory, so its tracks cannot be saved");
+  return std::nullopt;
+}
+
 std::optional<float> EditingSession::proved() const {
   if (!editor || !verifiedTime || ContentHash(editor->track()) != verifiedHash) return std::nullopt;
   return verifiedTime;
@@ -97,6 +104,10 @@ bool EditingSession::Save() {
   out.track.name = file.name;
   out.verifiedTime = proved();
   saveError.clear();
+  if (folder.empty()) {
+    RunTracksFolder(&saveError);
+    return false;
+  }
   if (MyTracks(folder).Save(out, &saveError)) return true;
   sky::Log::Error("Editor: ", saveError);
   return false;
@@ -127,10 +138,10 @@ void Editor::Close() { Current().reset(); }
 void Editor::Start() {
   if (!session()) {
     // Reached without a track (a harness jump straight here): a new one, saved like any other.
-    MyTracks folder(TracksFolder());
+    MyTracks folder(MyTracks::RunFolder());
     TrackFile file = folder.NewTrack(sky::Tr("My Track"));
     file.track = StarterTrack(file.name);
-    Open(file, TracksFolder());
+    Open(file, MyTracks::RunFolder());
     session()->Save();
   }
   if (sky::GameObject* v = view.get()) {

@@ -20,6 +20,11 @@
 
 namespace skyramp {
 
+// The run's tracks folder; none (with the player's message in `why`) for a
+// profile kept in memory, whose tracks have nowhere to go: nothing is ever
+// written to the working folder instead.
+std::optional<std::filesystem::path> RunTracksFolder(std::string* why);
+
 // The track open in the editor, kept from scene to scene for the whole run.
 struct EditingSession {
   TrackFile file;                     // the header it is saved with (the track is the editor's)

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/editor/Editor.h"
-#include "game/editor/TracksFolder.h"
+#include "game/tracks/MyTracks.h"
 #include "game/helpers.h"
 #include "game/session/PlayerTrackPlay.h"
 #include "game/session/best_times.h"
@@ -24,6 +24,11 @@ std::string StarsText(int stars) {
   std::string s;
   for (int i = 0; i < 3; ++i) s += i < stars ? "*" : "-";
   return s;
+}
+
+bool SaveTrack(const TrackFile& file, std::string* error) {
+  const std::optional<std::filesystem::path> dir = RunTracksFolder(error);
+  return dir && MyTracks(*dir).Save(file, error);
 }
 
 }  // namespace
@@ -49,7 +54,13 @@ void MyTracksScreen::Start() {
 
 void MyTracksScreen::Reload() {
   std::vector<std::string> skipped;
-  tracks_ = PlayerTracks().Load(&skipped);
+  std::string why;
+  if (!RunTracksFolder(&why)) {
+    tracks_.clear();
+    world().notices().Show(std::string(sky::Tr("Your tracks: ")) + why);
+    return;
+  }
+  tracks_ = MyTracks(MyTracks::RunFolder()).Load(&skipped);
   // A bad file stays where it is; the player hears of it once per visit.
   for (const std::string& s : skipped) {
     sky::Log::Warn(s);
@@ -109,17 +120,17 @@ void MyTracksScreen::Pick(int card) {
 
 void MyTracksScreen::EditNew(TrackFile file) {
   std::string error;
-  if (!PlayerTracks().Save(file, &error)) {
+  if (!SaveTrack(file, &error)) {
     world().notices().Show(std::string(sky::Tr("The track could not be saved: ")) + error);
     return;
   }
   lastPicked_ = file.id;
-  Editor::Open(file, TracksFolder());
+  Editor::Open(file, MyTracks::RunFolder());
   world().scenes().Load("Editor");
 }
 
 void MyTracksScreen::NewTrack() {
-  MyTracks folder = PlayerTracks();
+  MyTracks folder = MyTracks(MyTracks::RunFolder());
   const std::string name = std::string(sky::Tr("My Track")) + " " + std::to_string(tracks_.size() + 1);
   TrackFile file = folder.NewTrack(name);
   file.track = StarterTrack(name);
@@ -133,7 +144,7 @@ void MyTracksScreen::Edit() {
     return;
   }
   lastPicked_ = t->id;
-  Editor::Open(*t, TracksFolder());
+  Editor::Open(*t, MyTracks::RunFolder());
   world().scenes().Load("Editor");
 }
 
@@ -143,9 +154,9 @@ void MyTracksScreen::Copy() {
     world().notices().Show(sky::Tr("Pick a track first"));
     return;
   }
-  TrackFile copy = PlayerTracks().CopyOf(*t, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + t->name));
+  TrackFile copy = MyTracks(MyTracks::RunFolder()).CopyOf(*t, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + t->name));
   std::string error;
-  if (!PlayerTracks().Save(copy, &error)) {
+  if (!SaveTrack(copy, &error)) {
     world().notices().Show(std::string(sky::Tr("The track could not be saved: ")) + error);
     return;
   }
@@ -171,7 +182,7 @@ void MyTracksScreen::ConfirmDelete() {
   const TrackFile* t = picked();
   if (!t) return;
   std::string error;
-  if (!PlayerTracks().Remove(t->id, &error)) {
+  if (!MyTracks(MyTracks::RunFolder()).Remove(t->id, &error)) {
     world().notices().Show(std::string(sky::Tr("The track could not be deleted: ")) + error);
     return;
   }
@@ -227,7 +238,7 @@ void MyTracksScreen::CopyLevel() {
     return;
   }
   PlaceFinish(d);
-  EditNew(PlayerTracks().CopyOf(d, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + d.name)));
+  EditNew(MyTracks(MyTracks::RunFolder()).CopyOf(d, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + d.name)));
 }
 
 void MyTracksScreen::Back() { world().scenes().Load("ModeSelection"); }

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "game/editor/Editor.h"
-#include "game/editor/TracksFolder.h"
 #include "game/editor/EditorDrive.h"
 #include "game/session/GamePlay.h"
 #include "game/session/PlayerTrackPlay.h"
@@ -33,7 +32,7 @@ class EditorScreens : public testing::Test {
     sky::Log::ClearRecent();
     folder = skytest::TempDir() + "/tracks";
     std::filesystem::remove_all(folder);
-    skyramp::SetTracksFolder(folder);
+    skyramp::MyTracks::SetRunFolder(folder);
     Editor::Close();
     skyramp::player_track::Reset();
   }
@@ -157,6 +156,21 @@ TEST_F(EditorScreens, DeleteAsksFirstAndKeepKeepsTheTrack) {
   skytest::RunFrames(*w, 2);
   EXPECT_TRUE(Saved().empty());
   EXPECT_FALSE(Shown(*w, "Canvas/Card1"));
+}
+
+TEST_F(EditorScreens, AProfileInMemoryKeepsNoTracksAndWritesNothingWhereTheGameRuns) {
+  skyramp::MyTracks::SetRunFolder("");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(skytest::TempDir());
+  auto w = menutest::Open("MyTracks");
+  Press(*w, "New");
+  skytest::RunFor(*w, 0.3);
+  int written = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
+    written += e.path().extension() == ".json";
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(w->scenes().activeName(), "MyTracks");
 }
 
 TEST_F(EditorScreens, ALevelCopiedAsAStartKeepsItsRoad) {
