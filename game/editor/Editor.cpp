@@ -7,11 +7,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/editor/StarTimes.h"
-#include "game/tracks/MyTracks.h"
 #include "game/editor/EditorDrive.h"
+#include "game/editor/StarTimes.h"
 #include "game/session/PlayerTrackPlay.h"
 #include "game/tracks/LowPoly.h"
+#include "game/tracks/MyTracks.h"
 #include "game/tracks/TrackBuilder.h"
 #include "game/tracks/TrackGeometry.h"
 #include "platform/color_text.h"
@@ -36,9 +36,9 @@ std::unique_ptr<EditingSession>& Current() {
 
 constexpr float kMinDistance = 20.0f, kMaxDistance = 600.0f;
 constexpr float kZoomStep = 1.2f;
-constexpr float kTurnStep = 15.0f;       // degrees a press of a turn key or button
-constexpr float kDragDegrees = 0.3f;     // per pixel of drag
-constexpr float kFollow = 8.0f;          // how fast the camera's aim follows the selection, 1/s
+constexpr float kTurnStep = 15.0f;    // degrees a press of a turn key or button
+constexpr float kDragDegrees = 0.3f;  // per pixel of drag
+constexpr float kFollow = 8.0f;       // how fast the camera's aim follows the selection, 1/s
 constexpr const char* kSizeNames[kPieceSizes] = {"SHORT", "MEDIUM", "LONG"};
 
 // The editor's keys by their physical place (USB HID numbers); the hints name
@@ -121,7 +121,9 @@ void EditingSession::Finished(float seconds) {
   Save();
 }
 
-EditingSession* Editor::session() { return Current().get(); }
+EditingSession* Editor::session() {
+  return Current().get();
+}
 
 void Editor::Open(const TrackFile& file, std::filesystem::path folder) {
   auto s = std::make_unique<EditingSession>();
@@ -133,7 +135,9 @@ void Editor::Open(const TrackFile& file, std::filesystem::path folder) {
   Current() = std::move(s);
 }
 
-void Editor::Close() { Current().reset(); }
+void Editor::Close() {
+  Current().reset();
+}
 
 void Editor::Start() {
   if (!session()) {
@@ -180,7 +184,8 @@ void Editor::Update() {
     dragging_ = false;
   }
   if (in.wheel != 0.0f)
-    s->distance = std::clamp(s->distance * std::pow(kZoomStep, -in.wheel), kMinDistance, kMaxDistance);
+    s->distance =
+        std::clamp(s->distance * std::pow(kZoomStep, -in.wheel), kMinDistance, kMaxDistance);
   if (builtRevision_ != s->editor->revision()) Rebuild();
   PlaceCamera(false);
 }
@@ -257,7 +262,8 @@ void Editor::PlaceCamera(bool snap) {
   const float t = snap ? 1.0f : std::min(1.0f, kFollow * world().time().unscaledDeltaTime);
   aim_ += (target_ - aim_) * t;
   const float yaw = glm::radians(s->yaw), pitch = glm::radians(s->pitch);
-  const glm::vec3 offset(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
+  const glm::vec3 offset(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                         std::cos(pitch) * std::cos(yaw));
   const glm::vec3 at = aim_ + offset * s->distance;
   cam->transform().localPosition = at;
   cam->transform().localRotation = LookAt(at, aim_);
@@ -271,7 +277,8 @@ void Editor::ShowTexts() {
   if (sky::Text* t = pieceText.get()) t->text = e.SelectedLabel();
   if (sky::Text* t = choiceText.get()) {
     std::ostringstream o;
-    o << sky::Tr("ADD: ") << sky::Tr(PieceKindLabel(PieceKind(s->kind))) << "  " << sky::Tr(kSizeNames[s->size]);
+    o << sky::Tr("ADD: ") << sky::Tr(PieceKindLabel(PieceKind(s->kind))) << "  "
+      << sky::Tr(kSizeNames[s->size]);
     t->text = o.str();
   }
   if (sky::Text* t = messageText.get()) t->text = e.message().empty() ? note_ : e.message();
@@ -281,8 +288,9 @@ void Editor::ShowTexts() {
     o.precision(1);
     if (const std::optional<float> time = s->proved()) {
       const StarTimes bands = StarTimesFor(*time);
-      o << sky::Tr("Finished in ") << *time << " s\n" << sky::Tr("3 stars under ") << bands.threeUnder << " s, "
-        << sky::Tr("2 under ") << bands.twoUnder << " s";
+      o << sky::Tr("Finished in ") << *time << " s\n"
+        << sky::Tr("3 stars under ") << bands.threeUnder << " s, " << sky::Tr("2 under ")
+        << bands.twoUnder << " s";
     } else {
       o << sky::Tr("Not yet finished: drive it to the end or VERIFY it to play it as a level");
     }
@@ -296,7 +304,8 @@ void Editor::Edited(bool ok) {
   if (!ok && !s->editor->message().empty()) world().notices().Show(s->editor->message());
   if (ok) note_.clear();
   // Every change is written at once: nothing is lost if the game stops here.
-  if (ok && !s->Save()) world().notices().Show(std::string(sky::Tr("The track could not be saved: ")) + s->saveError);
+  if (ok && !s->Save())
+    world().notices().Show(std::string(sky::Tr("The track could not be saved: ")) + s->saveError);
   Rebuild();
 }
 

@@ -32,7 +32,7 @@ struct EditingSession {
   std::optional<float> verifiedTime;  // the last run that finished it...
   std::string verifiedHash;           // ...on the track with this content hash
   std::unique_ptr<TrackEditor> editor;
-  std::string saveError;              // what the last save said ("" when it was written)
+  std::string saveError;  // what the last save said ("" when it was written)
   // The orbit camera: degrees round and over the target, metres from it.
   float yaw = 200.0f, pitch = 35.0f, distance = 90.0f;
   int kind = 0, size = 1;  // what the next added piece is
@@ -62,7 +62,8 @@ class Editor : public sky::Behaviour {
   void Update() override;
 
   // --- buttons ----------------------------------------------------------------
-  void Choose(int kind);  // adds a piece of that kind at the chosen size (and keeps the kind for RESIZE)
+  void Choose(
+      int kind);  // adds a piece of that kind at the chosen size (and keeps the kind for RESIZE)
   void Add();
   void NextSize();
   void ChangePiece();

@@ -30,7 +30,9 @@ constexpr float kSpareSeconds = 20.0f;
 
 }  // namespace
 
-bool EditorDrive::Running(sky::World& world) { return world.FindObjectOfType<EditorDrive>() != nullptr; }
+bool EditorDrive::Running(sky::World& world) {
+  return world.FindObjectOfType<EditorDrive>() != nullptr;
+}
 
 bool EditorDrive::Begin(sky::World& world, bool verify, int checkpoint) {
   EditingSession* s = Editor::session();
@@ -120,7 +122,8 @@ void EditorDrive::Update() {
             track && pilot->progress() >= 0 && pilot->progress() < int(track->centreLine().size()))
           where = std::string(sky::Tr(" (near piece ")) +
                   std::to_string(track->centreLine()[size_t(pilot->progress())].piece + 1) + ")";
-    r.message = std::string(fell ? sky::Tr("The autopilot fell off the track") : sky::Tr("The autopilot did not reach the finish")) +
+    r.message = std::string(fell ? sky::Tr("The autopilot fell off the track")
+                                 : sky::Tr("The autopilot did not reach the finish")) +
                 where + sky::Tr(": the finish cannot be reached as the track is.");
     End(std::move(r));
   }

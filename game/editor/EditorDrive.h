@@ -24,7 +24,7 @@ struct VerifyResult {
 
 class EditorDrive : public sky::Behaviour {
  public:
-  bool verify = false;   // the autopilot drives
+  bool verify = false;  // the autopilot drives
   std::string trackId, contentHash;
   float timeLimit = 120.0f;  // seconds of level clock (VERIFY)
 

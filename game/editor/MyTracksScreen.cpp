@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "game/editor/Editor.h"
-#include "game/tracks/MyTracks.h"
 #include "game/helpers.h"
 #include "game/session/PlayerTrackPlay.h"
 #include "game/session/best_times.h"
+#include "game/tracks/MyTracks.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/notices.h"
@@ -96,15 +96,18 @@ void MyTracksScreen::ShowCards() {
       text("Best", sky::Tr("not finished yet"));
       text("Stars", "");
     } else {
-      text("Best", best > 0.0f ? std::string(sky::Tr("best ")) + best::TimeText(best) : sky::Tr("no best time yet"));
+      text("Best", best > 0.0f ? std::string(sky::Tr("best ")) + best::TimeText(best)
+                               : sky::Tr("no best time yet"));
       text("Stars", StarsText(best > 0.0f ? StarsForPlayerTrack(t, best) : 0));
     }
-    if (sky::Transform* mark = card->transform().Find("Picked")) mark->gameObject().SetActive(i == picked_);
+    if (sky::Transform* mark = card->transform().Find("Picked"))
+      mark->gameObject().SetActive(i == picked_);
   }
   if (sky::Text* t = pageText.get())
     t->text = std::to_string(page_ + 1) + " / " + std::to_string(pages);
   if (sky::Text* t = emptyText.get())
-    t->text = tracks_.empty() ? sky::Tr("No tracks yet: press NEW to build one, or copy a level") : "";
+    t->text =
+        tracks_.empty() ? sky::Tr("No tracks yet: press NEW to build one, or copy a level") : "";
   if (sky::Text* t = levelText.get()) t->text = BuiltInLevels()[size_t(level_)];
 }
 
@@ -131,7 +134,8 @@ void MyTracksScreen::EditNew(TrackFile file) {
 
 void MyTracksScreen::NewTrack() {
   MyTracks folder = MyTracks(MyTracks::RunFolder());
-  const std::string name = std::string(sky::Tr("My Track")) + " " + std::to_string(tracks_.size() + 1);
+  const std::string name =
+      std::string(sky::Tr("My Track")) + " " + std::to_string(tracks_.size() + 1);
   TrackFile file = folder.NewTrack(name);
   file.track = StarterTrack(name);
   EditNew(std::move(file));
@@ -154,7 +158,8 @@ void MyTracksScreen::Copy() {
     world().notices().Show(sky::Tr("Pick a track first"));
     return;
   }
-  TrackFile copy = MyTracks(MyTracks::RunFolder()).CopyOf(*t, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + t->name));
+  TrackFile copy = MyTracks(MyTracks::RunFolder())
+                       .CopyOf(*t, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + t->name));
   std::string error;
   if (!SaveTrack(copy, &error)) {
     world().notices().Show(std::string(sky::Tr("The track could not be saved: ")) + error);
@@ -163,7 +168,8 @@ void MyTracksScreen::Copy() {
   lastPicked_ = copy.id;
   Reload();
   for (size_t i = 0; i < tracks_.size(); ++i)
-    if (tracks_[i].id == copy.id) picked_ = int(i), page_ = int(i / std::max<size_t>(1, cards.size()));
+    if (tracks_[i].id == copy.id)
+      picked_ = int(i), page_ = int(i / std::max<size_t>(1, cards.size()));
   ShowCards();
 }
 
@@ -173,7 +179,8 @@ void MyTracksScreen::Delete() {
     world().notices().Show(sky::Tr("Pick a track first"));
     return;
   }
-  if (sky::Text* c = confirmText.get()) c->text = std::string(sky::Tr("Delete ")) + "\"" + t->name + "\"?";
+  if (sky::Text* c = confirmText.get())
+    c->text = std::string(sky::Tr("Delete ")) + "\"" + t->name + "\"?";
   SetShown(confirmPanel, true);
 }
 
@@ -192,7 +199,9 @@ void MyTracksScreen::ConfirmDelete() {
   ShowCards();
 }
 
-void MyTracksScreen::CancelDelete() { SetShown(confirmPanel, false); }
+void MyTracksScreen::CancelDelete() {
+  SetShown(confirmPanel, false);
+}
 
 void MyTracksScreen::Play() {
   const TrackFile* t = picked();
@@ -201,7 +210,8 @@ void MyTracksScreen::Play() {
     return;
   }
   if (!t->verifiedTime) {
-    world().notices().Show(sky::Tr("Finish it first: drive it to the end or VERIFY it in the editor"));
+    world().notices().Show(
+        sky::Tr("Finish it first: drive it to the end or VERIFY it in the editor"));
     return;
   }
   Editor::Play(world(), *t);
@@ -238,10 +248,13 @@ void MyTracksScreen::CopyLevel() {
     return;
   }
   PlaceFinish(d);
-  EditNew(MyTracks(MyTracks::RunFolder()).CopyOf(d, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + d.name)));
+  EditNew(MyTracks(MyTracks::RunFolder())
+              .CopyOf(d, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + d.name)));
 }
 
-void MyTracksScreen::Back() { world().scenes().Load("ModeSelection"); }
+void MyTracksScreen::Back() {
+  world().scenes().Load("ModeSelection");
+}
 
 void MyTracksScreen::Describe(sky::ClassInfo<MyTracksScreen>& c) {
   c.field("cards", &MyTracksScreen::cards)

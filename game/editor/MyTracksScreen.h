@@ -53,7 +53,7 @@ class MyTracksScreen : public sky::Behaviour {
   std::vector<TrackFile> tracks_;
   int picked_ = -1;  // index into tracks_
   int page_ = 0;
-  int level_ = 0;    // into BuiltInLevels()
+  int level_ = 0;                         // into BuiltInLevels()
   static inline std::string lastPicked_;  // the id picked, kept while the editor is open
 };
 

@@ -29,7 +29,9 @@ constexpr float kFinishAt = 0.8f;
 constexpr float kPickupAt = 0.5f;
 constexpr float kPropSpeed = 2.0f;  // degrees a frame
 
-int Clamp(int size) { return std::clamp(size, 0, kPieceSizes - 1); }
+int Clamp(int size) {
+  return std::clamp(size, 0, kPieceSizes - 1);
+}
 
 // The size whose value is nearest `v` in `table`.
 int NearestSize(const float (&table)[kPieceSizes], float v) {
@@ -48,13 +50,20 @@ float WidthOf(const TrackPiece& p, float trackWidth) {
 
 const char* PieceKindLabel(PieceKind k) {
   switch (k) {
-    case PieceKind::Straight: return "STRAIGHT";
-    case PieceKind::TurnLeft: return "LEFT CURVE";
-    case PieceKind::TurnRight: return "RIGHT CURVE";
-    case PieceKind::SlopeUp: return "SLOPE UP";
-    case PieceKind::SlopeDown: return "SLOPE DOWN";
-    case PieceKind::Ramp: return "RAMP + GAP";
-    case PieceKind::Beam: return "BEAM";
+    case PieceKind::Straight:
+      return "STRAIGHT";
+    case PieceKind::TurnLeft:
+      return "LEFT CURVE";
+    case PieceKind::TurnRight:
+      return "RIGHT CURVE";
+    case PieceKind::SlopeUp:
+      return "SLOPE UP";
+    case PieceKind::SlopeDown:
+      return "SLOPE DOWN";
+    case PieceKind::Ramp:
+      return "RAMP + GAP";
+    case PieceKind::Beam:
+      return "BEAM";
   }
   return "";
 }
@@ -125,8 +134,8 @@ void PlaceFinish(TrackDescription& d) {
 std::string TrackFault(const TrackDescription& d) {
   if (d.pieces.empty()) return sky::Tr("A track needs at least one piece.");
   if (d.pieces.size() > kPlayerTrackLimits.pieces)
-    return std::string(sky::Tr("A track holds at most ")) + std::to_string(kPlayerTrackLimits.pieces) +
-           sky::Tr(" pieces.");
+    return std::string(sky::Tr("A track holds at most ")) +
+           std::to_string(kPlayerTrackLimits.pieces) + sky::Tr(" pieces.");
   float length = 0.0f;
   int coins = 0;
   size_t nos = 0, obstacles = 0;
@@ -141,11 +150,14 @@ std::string TrackFault(const TrackDescription& d) {
     return sky::Tr("The track holds too many pick-ups.");
   if (d.pieces.back().type == PieceType::Gap) return sky::Tr("The track cannot end in a gap.");
   if (const std::optional<size_t> piece = FirstCrossingPiece(d))
-    return std::string(sky::Tr("piece ")) + std::to_string(*piece + 1) + sky::Tr(" would cross the track.");
+    return std::string(sky::Tr("piece ")) + std::to_string(*piece + 1) +
+           sky::Tr(" would cross the track.");
   if (const std::optional<ShapeFault> fault = CheckTrackShape(d)) {
     // The geometry's messages name the file and field; the player gets what it means.
-    if (fault->error.find("cannot be jumped") != std::string::npos) return sky::Tr("That gap is too long to jump from here.");
-    if (fault->error.find("from the origin") != std::string::npos) return sky::Tr("The track would run too far out.");
+    if (fault->error.find("cannot be jumped") != std::string::npos)
+      return sky::Tr("That gap is too long to jump from here.");
+    if (fault->error.find("from the origin") != std::string::npos)
+      return sky::Tr("The track would run too far out.");
     return fault->error;
   }
   // What is kept must read back: the track file's reader is the last word.
@@ -153,7 +165,8 @@ std::string TrackFault(const TrackDescription& d) {
   probe.id = "U0000000000000000";
   probe.name = "Track";
   probe.track = d;
-  if (const TrackFileRead back = ParseTrackFile(TrackFileText(probe), "track"); !back.file) return back.error;
+  if (const TrackFileRead back = ParseTrackFile(TrackFileText(probe), "track"); !back.file)
+    return back.error;
   return {};
 }
 
@@ -184,7 +197,8 @@ void TrackEditor::Span(int piece, int& first, int& count) const {
   const auto& p = track_.pieces;
   const int n = int(p.size());
   auto isRampAt = [&](int i) {
-    return i >= 0 && i + 2 < n && p[size_t(i)].type == PieceType::RampUp && p[size_t(i + 1)].type == PieceType::Gap;
+    return i >= 0 && i + 2 < n && p[size_t(i)].type == PieceType::RampUp &&
+           p[size_t(i + 1)].type == PieceType::Gap;
   };
   for (int start = piece - 2; start <= piece; ++start)
     if (isRampAt(start)) {
@@ -240,12 +254,16 @@ std::string TrackEditor::SelectedLabel() const {
   KindOf(track_, selected_, kind, size);
   const TrackPiece& p = track_.pieces[size_t(selected_)];
   std::ostringstream s;
-  s << selected_ + 1 << " / " << track_.pieces.size() << "  " << sky::Tr(PieceKindLabel(kind)) << " ";
-  if (kind == PieceKind::TurnLeft || kind == PieceKind::TurnRight) s << std::lround(p.angle) << "°";
-  else if (kind == PieceKind::SlopeUp || kind == PieceKind::SlopeDown) s << std::lround(p.height) << " m";
+  s << selected_ + 1 << " / " << track_.pieces.size() << "  " << sky::Tr(PieceKindLabel(kind))
+    << " ";
+  if (kind == PieceKind::TurnLeft || kind == PieceKind::TurnRight)
+    s << std::lround(p.angle) << "°";
+  else if (kind == PieceKind::SlopeUp || kind == PieceKind::SlopeDown)
+    s << std::lround(p.height) << " m";
   else if (kind == PieceKind::Ramp && selected_ + 1 < int(track_.pieces.size()))
     s << std::lround(track_.pieces[size_t(selected_ + 1)].length) << " m";
-  else s << std::lround(p.length) << " m";
+  else
+    s << std::lround(p.length) << " m";
   return s.str();
 }
 
@@ -352,8 +370,10 @@ bool TrackEditor::ToggleNitro() {
   if (!SelectedPiece()) return false;
   TrackDescription d = track_;
   TrackPiece& q = d.pieces[size_t(selected_)];
-  if (!q.nos.empty()) q.nos.clear();
-  else q.nos.push_back(kPickupAt);
+  if (!q.nos.empty())
+    q.nos.clear();
+  else
+    q.nos.push_back(kPickupAt);
   return Commit(std::move(d), selected_, sky::Tr("Cannot place a nitro canister"));
 }
 
@@ -361,8 +381,10 @@ bool TrackEditor::ToggleCheckpoint() {
   if (!SelectedPiece()) return false;
   TrackDescription d = track_;
   TrackPiece& q = d.pieces[size_t(selected_)];
-  if (q.checkpoint) q.checkpoint.reset();
-  else q.checkpoint = kPickupAt;
+  if (q.checkpoint)
+    q.checkpoint.reset();
+  else
+    q.checkpoint = kPickupAt;
   return Commit(std::move(d), selected_, sky::Tr("Cannot place a checkpoint"));
 }
 
@@ -372,12 +394,15 @@ bool TrackEditor::CycleProp() {
   TrackPiece& q = d.pieces[size_t(selected_)];
   const float width = WidthOf(q, d.width);
   PropKind now = PropKind::None;
-  if (!q.obstacles.empty()) now = q.obstacles.front().prop == "Rotator" ? PropKind::BladeRing : PropKind::Hurdle;
+  if (!q.obstacles.empty())
+    now = q.obstacles.front().prop == "Rotator" ? PropKind::BladeRing : PropKind::Hurdle;
   q.obstacles.clear();
   // A hurdle sweeps the outer part of the road and leaves the middle clear, so
   // it needs a road 5 m wider than its bar; a narrower one goes straight to the ring.
   const float bar = std::min(4.0f, width - 5.0f);
-  PropKind next = now == PropKind::None ? PropKind::Hurdle : now == PropKind::Hurdle ? PropKind::BladeRing : PropKind::None;
+  PropKind next = now == PropKind::None     ? PropKind::Hurdle
+                  : now == PropKind::Hurdle ? PropKind::BladeRing
+                                            : PropKind::None;
   if (next == PropKind::Hurdle && bar < 1.0f) next = PropKind::BladeRing;
   if (next != PropKind::None) {
     ObstacleSlot s;

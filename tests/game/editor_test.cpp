@@ -82,7 +82,8 @@ TEST_F(EditorScreens, CreateNewOpensAFreshTrackThatIsSavedAndListed) {
   EXPECT_FALSE(Shown(*w, "Canvas/Card2"));
   EXPECT_EQ(TextOf(*w, "Canvas/Card1/Name"), Saved()[0].name);
   EXPECT_EQ(TextOf(*w, "Canvas/Card1/Best"), "not finished yet");
-  menutest::ExpectReachable(*w, {"New", "Edit", "Copy", "Delete", "Play", "Back", "CopyLevel"}, 60.0f);
+  menutest::ExpectReachable(*w, {"New", "Edit", "Copy", "Delete", "Play", "Back", "CopyLevel"},
+                            60.0f);
 }
 
 TEST_F(EditorScreens, EveryPieceKindByButtonIsBuiltSavedAndReopenedAsItWas) {
@@ -136,7 +137,8 @@ TEST_F(EditorScreens, KeysAddUndoAndRedoAndACrossingIsRefusedOnScreen) {
   }
   ASSERT_TRUE(refused);
   EXPECT_NE(TextOf(*w, "Canvas/Message").find("would cross the track"), std::string::npos);
-  EXPECT_EQ(skyramp::ContentHash(Saved().at(0).track), skyramp::ContentHash(Editor::session()->editor->track()));
+  EXPECT_EQ(skyramp::ContentHash(Saved().at(0).track),
+            skyramp::ContentHash(Editor::session()->editor->track()));
 }
 
 TEST_F(EditorScreens, DeleteAsksFirstAndKeepKeepsTheTrack) {
@@ -219,11 +221,14 @@ TEST_F(EditorScreens, VerifyProvesAReachableFinishAndShowsTheStarTimes) {
   for (int i = 0; i < 240 && w->scenes().activeName() != "Editor"; ++i) skytest::RunFor(*w, 0.5);
   ASSERT_EQ(w->scenes().activeName(), "Editor");
   ASSERT_TRUE(Editor::session()->proved());
-  EXPECT_NE(TextOf(*w, "Canvas/Stars").find("3 stars under"), std::string::npos) << TextOf(*w, "Canvas/Stars");
+  EXPECT_NE(TextOf(*w, "Canvas/Stars").find("3 stars under"), std::string::npos)
+      << TextOf(*w, "Canvas/Stars");
   ASSERT_TRUE(Saved().at(0).verifiedTime);
   EXPECT_FLOAT_EQ(*Saved()[0].verifiedTime, *Editor::session()->proved());
   // The autopilot's run is no best of the player's.
-  EXPECT_EQ(skyramp::best::StoredTrackTime(w->store(), Saved()[0].id, skyramp::ContentHash(Saved()[0].track)), 0.0f);
+  EXPECT_EQ(skyramp::best::StoredTrackTime(w->store(), Saved()[0].id,
+                                           skyramp::ContentHash(Saved()[0].track)),
+            0.0f);
   // An edit makes it a new track: not proved until it is finished again.
   ASSERT_TRUE(Press(*w, "Add1"));
   EXPECT_FALSE(Editor::session()->proved());
@@ -255,7 +260,8 @@ TEST_F(EditorScreens, VerifyFailsOnATrackWhoseFinishCannotBeReached) {
   for (int i = 0; i < 240 && w->scenes().activeName() != "Editor"; ++i) skytest::RunFor(*w, 0.5);
   ASSERT_EQ(w->scenes().activeName(), "Editor");
   EXPECT_FALSE(Editor::session()->proved());
-  EXPECT_NE(TextOf(*w, "Canvas/Message").find("cannot be reached"), std::string::npos) << TextOf(*w, "Canvas/Message");
+  EXPECT_NE(TextOf(*w, "Canvas/Message").find("cannot be reached"), std::string::npos)
+      << TextOf(*w, "Canvas/Message");
   EXPECT_FALSE(Saved().at(0).verifiedTime);
 }
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/editor/StarTimes.h"
-#include "game/tracks/TrackFile.h"
 #include "game/editor/TrackEditor.h"
+#include "game/tracks/TrackFile.h"
 #include "game/tracks/TrackGeometry.h"
 
 namespace {
@@ -15,9 +15,13 @@ using skyramp::PieceKind;
 using skyramp::PieceType;
 using skyramp::TrackEditor;
 
-TrackEditor Fresh() { return TrackEditor(skyramp::StarterTrack("Test")); }
+TrackEditor Fresh() {
+  return TrackEditor(skyramp::StarterTrack("Test"));
+}
 
-bool Builds(const skyramp::TrackDescription& d) { return skyramp::TrackFault(d).empty(); }
+bool Builds(const skyramp::TrackDescription& d) {
+  return skyramp::TrackFault(d).empty();
+}
 
 int Finishes(const skyramp::TrackDescription& d) {
   int n = 0;
@@ -50,7 +54,8 @@ TEST(TrackEditor, EveryPieceKindAndSizeSnapsOnAtTheOpenEnd) {
       ASSERT_TRUE(skyramp::BuildTrackGeometry(d, g, error)) << error;
       for (size_t i = 1; i < g.centreLine.size(); ++i) {
         if (!g.centreLine[i].onRoad || !g.centreLine[i - 1].onRoad) continue;
-        EXPECT_LT(glm::length(g.centreLine[i].position - g.centreLine[i - 1].position), 3.0f) << "at " << i;
+        EXPECT_LT(glm::length(g.centreLine[i].position - g.centreLine[i - 1].position), 3.0f)
+            << "at " << i;
       }
     }
 }
@@ -64,7 +69,8 @@ TEST(TrackEditor, APieceThatWouldCrossTheTrackIsRefusedAndChangesNothing) {
   }
   const skyramp::TrackDescription before = e.track();
   bool refused = false;
-  for (int i = 0; i < 4 && !refused; ++i) refused = !e.Append(PieceKind::TurnRight, 2) || !e.Append(PieceKind::Straight, 2);
+  for (int i = 0; i < 4 && !refused; ++i)
+    refused = !e.Append(PieceKind::TurnRight, 2) || !e.Append(PieceKind::Straight, 2);
   ASSERT_TRUE(refused);
   EXPECT_NE(e.message().find("cross the track"), std::string::npos) << e.message();
   // Refused: the track, with what was added before it, still builds.
@@ -95,8 +101,11 @@ TEST(TrackEditor, UndoAndRedoWalkAHundredAndFiftyStepsBothWays) {
   std::vector<bool> coins;
   for (int i = 0; i < 150; ++i) {
     // Alternate adding and changing what is on a piece, so both kinds of step are undone.
-    if (i % 3 == 2) ASSERT_TRUE(e.ToggleCoins()) << i << " " << e.message();
-    else ASSERT_TRUE(e.Append(i % 2 ? PieceKind::TurnLeft : PieceKind::TurnRight, 0)) << i << " " << e.message();
+    if (i % 3 == 2)
+      ASSERT_TRUE(e.ToggleCoins()) << i << " " << e.message();
+    else
+      ASSERT_TRUE(e.Append(i % 2 ? PieceKind::TurnLeft : PieceKind::TurnRight, 0))
+          << i << " " << e.message();
     sizes.push_back(e.track().pieces.size());
   }
   const skyramp::TrackDescription last = e.track();
@@ -185,9 +194,13 @@ TEST(StarTimes, TheTimesShownAreWhereTheSessionsStarsChange) {
   struct Case {
     float time;
     int stars;
-  } cases[] = {{17.0f, 3}, {shown.threeUnder - 0.01f, 3}, {shown.threeUnder + 0.01f, 2},
-               {shown.twoUnder - 0.01f, 2}, {shown.twoUnder + 0.01f, 1}};
-  for (const Case& c : cases) EXPECT_EQ(skyramp::StarsForPlayerTrack(file, c.time), c.stars) << c.time;
+  } cases[] = {{17.0f, 3},
+               {shown.threeUnder - 0.01f, 3},
+               {shown.threeUnder + 0.01f, 2},
+               {shown.twoUnder - 0.01f, 2},
+               {shown.twoUnder + 0.01f, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(skyramp::StarsForPlayerTrack(file, c.time), c.stars) << c.time;
 }
 
 }  // namespace
