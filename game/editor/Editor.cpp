@@ -38,6 +38,7 @@ constexpr float kMinDistance = 20.0f, kMaxDistance = 600.0f;
 constexpr float kZoomStep = 1.2f;
 constexpr float kTurnStep = 15.0f;    // degrees a press of a turn key or button
 constexpr float kDragDegrees = 0.3f;  // per pixel of drag
+constexpr float kClickSlop = 6.0f;    // pixels a click may move and still pick
 constexpr float kFollow = 8.0f;       // how fast the camera's aim follows the selection, 1/s
 constexpr const char* kSizeNames[kPieceSizes] = {"SHORT", "MEDIUM", "LONG"};
 
@@ -173,14 +174,20 @@ void Editor::Update() {
   EditingSession* s = session();
   if (!s) return;
   sky::Input& in = world().input();
-  // Dragging the view (not a button) turns the camera.
+  // Dragging the view (not a button) turns the camera; a click on it without a drag picks a piece.
   if (in.mouseDown && !world().inputRouter().pointers().anyHeld()) {
     if (dragging_) {
-      s->yaw += in.pointerDelta.x * kDragDegrees;
-      s->pitch = std::clamp(s->pitch - in.pointerDelta.y * kDragDegrees, 5.0f, 85.0f);
+      const glm::vec2 delta = in.mousePosition - lastPointer_;
+      s->yaw += delta.x * kDragDegrees;
+      s->pitch = std::clamp(s->pitch - delta.y * kDragDegrees, 5.0f, 85.0f);
+      dragged_ += std::fabs(delta.x) + std::fabs(delta.y);
+    } else {
+      dragged_ = 0.0f;
     }
+    lastPointer_ = in.mousePosition;
     dragging_ = true;
   } else {
+    if (dragging_ && dragged_ < kClickSlop) PickAt(in.mousePosition);
     dragging_ = false;
   }
   if (in.wheel != 0.0f)
@@ -188,6 +195,40 @@ void Editor::Update() {
         std::clamp(s->distance * std::pow(kZoomStep, -in.wheel), kMinDistance, kMaxDistance);
   if (builtRevision_ != s->editor->revision()) Rebuild();
   PlaceCamera(false);
+}
+
+void Editor::PickAt(glm::vec2 pointer) {
+  EditingSession* s = session();
+  sky::GameObject* cam = camera.get();
+  if (!s || !cam || !geometry_) return;
+  auto* c = cam->GetComponent<sky::Camera>();
+  if (!c) return;
+  const glm::vec2 screen = world().input().screenSize;
+  if (screen.x <= 0.0f || screen.y <= 0.0f) return;
+  const glm::mat4 toWorld = glm::inverse(c->Projection(screen.x / screen.y) *
+                                         sky::Camera::View(cam->transform().LocalToWorld()));
+  const glm::vec2 ndc = pointer / screen * 2.0f - 1.0f;
+  auto unproject = [&](float z) {
+    const glm::vec4 p = toWorld * glm::vec4(ndc, z, 1.0f);
+    return glm::vec3(p) / p.w;
+  };
+  const glm::vec3 from = unproject(-1.0f), dir = glm::normalize(unproject(1.0f) - from);
+  // The centre point nearest the pointer's ray, within the road's width of it.
+  int best = -1;
+  float bestDistance = 1e30f;
+  for (const CentrePoint& p : geometry_->centreLine) {
+    const glm::vec3 to = p.position - from;
+    const float along = glm::dot(to, dir);
+    if (along <= 0.0f) continue;
+    const float off = glm::length(to - dir * along);
+    if (off < p.halfWidth + 2.0f && off < bestDistance) {
+      bestDistance = off;
+      best = p.piece;
+    }
+  }
+  if (best < 0) return;
+  s->editor->Select(best);
+  Rebuild();
 }
 
 void Editor::ReadKeys() {
@@ -229,9 +270,11 @@ void Editor::Rebuild() {
     old->gameObject().SetActive(false);
     world().Destroy(&old->gameObject());
   }
-  TrackGeometry g;
+  auto built = std::make_shared<TrackGeometry>();
+  TrackGeometry& g = *built;
   std::string error;
   const TrackDescription& d = s->editor->track();
+  geometry_.reset();
   if (!BuildTrackGeometry(d, g, error)) {
     // The editor only keeps tracks that build; one read from elsewhere may not.
     sky::Log::Error("Editor: ", error);
@@ -251,6 +294,7 @@ void Editor::Rebuild() {
       }
     target_ = n ? sum / float(n) : g.spawn.position;
     if (sky::GameObject* m = marker_.get()) m->transform().localPosition = start;
+    geometry_ = std::move(built);
   }
   ShowTexts();
 }

@@ -14,6 +14,7 @@
 
 #include "game/editor/TrackEditor.h"
 #include "game/tracks/TrackFile.h"
+#include "game/tracks/TrackGeometry.h"
 #include "platform/class_info.h"
 #include "platform/object.h"
 #include "platform/ui.h"
@@ -97,11 +98,16 @@ class Editor : public sky::Behaviour {
   void ShowTexts();
   void PlaceCamera(bool snap);
   void ReadKeys();
+  // Selects the piece under the pointer (screen pixels, y up), if any.
+  void PickAt(glm::vec2 pointer);
 
   unsigned builtRevision_ = ~0u;
   glm::vec3 target_{0.0f}, aim_{0.0f};
   sky::Ref<sky::GameObject> marker_;
   bool dragging_ = false;
+  float dragged_ = 0.0f;  // pixels the pointer moved while held
+  glm::vec2 lastPointer_{0.0f};
+  std::shared_ptr<const TrackGeometry> geometry_;  // what the view shows
   std::string note_;  // what the last verifying run said, until the next edit
 };
 

@@ -17,6 +17,7 @@
 #include "platform/input_events.h"
 #include "platform/input_router.h"
 #include "platform/notices.h"
+#include "platform/render_model.h"
 #include "tests/game/menu_helpers.h"
 
 namespace {
@@ -139,6 +140,42 @@ TEST_F(EditorScreens, KeysAddUndoAndRedoAndACrossingIsRefusedOnScreen) {
   EXPECT_NE(TextOf(*w, "Canvas/Message").find("would cross the track"), std::string::npos);
   EXPECT_EQ(skyramp::ContentHash(Saved().at(0).track),
             skyramp::ContentHash(Editor::session()->editor->track()));
+}
+
+TEST_F(EditorScreens, AClickOnAPieceInTheViewSelectsItAndADragTurnsTheCamera) {
+  auto w = NewTrackInEditor();
+  ASSERT_TRUE(Press(*w, "Add1"));
+  ASSERT_TRUE(Press(*w, "Add3"));
+  skytest::RunFor(*w, 1.0);  // the camera settles on the selected curve
+  ASSERT_EQ(Editor::session()->editor->selected(), 2);
+  // Where the middle of the first piece shows on screen.
+  sky::GameObject* cam = skytest::FindAny(*w, "EditorCamera");
+  ASSERT_NE(cam, nullptr);
+  const glm::vec2 screen = w->input().screenSize;
+  const glm::mat4 m = cam->GetComponent<sky::Camera>()->Projection(screen.x / screen.y) *
+                      sky::Camera::View(cam->transform().LocalToWorld());
+  const glm::vec3 onFirst = Editor::session()->editor->track().start + glm::vec3(0, 0, 30);
+  const glm::vec4 clip = m * glm::vec4(onFirst, 1.0f);
+  ASSERT_GT(clip.w, 0.0f);
+  const glm::vec2 at = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+  auto click = [&](glm::vec2 p, glm::vec2 drag) {
+    w->input().mousePosition = p;
+    w->input().mouseDown = true;
+    skytest::RunFrames(*w, 1);
+    w->input().mousePosition = p + drag;
+    skytest::RunFrames(*w, 1);
+    w->input().mouseDown = false;
+    skytest::RunFrames(*w, 1);
+  };
+  const float yaw = Editor::session()->yaw;
+  click(at, glm::vec2(0.0f));
+  EXPECT_EQ(Editor::session()->editor->selected(), 0);
+  EXPECT_EQ(Editor::session()->yaw, yaw);
+  // A drag turns the view and picks nothing.
+  Editor::session()->editor->Select(2);
+  click(at, glm::vec2(40.0f, 0.0f));
+  EXPECT_EQ(Editor::session()->editor->selected(), 2);
+  EXPECT_NE(Editor::session()->yaw, yaw);
 }
 
 TEST_F(EditorScreens, DeleteAsksFirstAndKeepKeepsTheTrack) {
