@@ -266,9 +266,20 @@ void OpenPlayerTracks(sky::World& world, const std::filesystem::path& folder) {
   std::vector<std::string> skipped;
   const size_t good = tracks.Load(&skipped).size();
   sky::Log::Info("tracks: ", folder.string(), " (", good, good == 1 ? " track)" : " tracks)");
-  for (const std::string& why : skipped) {
-    sky::Log::Warn("tracks: skipped ", why);
-    world.notices().ShowDismissable(sky::Tr("A track file was skipped: ") + why);
+  // A folder of broken files is told in a few notices, not one for each.
+  constexpr size_t kShown = 3;
+  for (size_t i = 0; i < skipped.size(); ++i) {
+    sky::Log::Warn("tracks: skipped ", skipped[i]);
+    if (i < kShown)
+      world.notices().ShowDismissable(sky::Tr("A track file was skipped: ") + skipped[i]);
+  }
+  if (skipped.size() > kShown) {
+    const unsigned long more = skipped.size() - kShown;
+    std::string text = sky::TrN("One more track file was skipped (the log names it)",
+                                "%d more track files were skipped (the log names them)", more);
+    if (const size_t at = text.find("%d"); at != std::string::npos)
+      text.replace(at, 2, std::to_string(more));
+    world.notices().ShowDismissable(text);
   }
 }
 

@@ -176,17 +176,26 @@ TEST(TrackCommands, AtStartAGoodTrackIsKeptAndABadFileIsSkippedUnchanged) {
   const fs::path bad = tracks / "UBBBBBBBBBBBBBBBB.json";
   std::ofstream(bad) << R"({"format": 1, "id": "UBBBBBBBBBBBBBBBB", "name": 7, "track": {}})";
   const auto badTime = fs::last_write_time(bad);
+  // More broken files: a few notices and a count, not one each.
+  for (int i = 1; i <= 4; ++i) std::ofstream(tracks / ("x" + std::to_string(i) + ".json")) << "{";
   std::ofstream(home / "start.skr")
       << "frames 2\n"
          "expect log \"tracks: " +
-             tracks.string() +
-             " (1 track)\"\n"
-             "expect notice \"UBBBBBBBBBBBBBBBB.json: field 'name': expected a text\"\n";
+             tracks.string() + " (1 track)\"\n" +
+             "expect notice \"UBBBBBBBBBBBBBBBB.json: field 'name': expected a text\"\n"
+             "press-key confirm\nframes 2\n"
+             "expect notice \"x1.json: not a JSON file\"\n"
+             "press-key confirm\nframes 2\n"
+             "expect notice \"x2.json: not a JSON file\"\n"
+             "press-key confirm\nframes 2\n"
+             "expect notice \"2 more track files were skipped\"\n"
+             "expect log \"tracks: skipped " +
+             (tracks / "x4.json").string() + "\"\n";
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     const Ran r = Skyramp(home, "--headless --script start.skr");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(TracksIn(home).size(), 2u);
+    EXPECT_EQ(TracksIn(home).size(), 6u);
     EXPECT_EQ(Slurp(bad), R"({"format": 1, "id": "UBBBBBBBBBBBBBBBB", "name": 7, "track": {}})");
     EXPECT_EQ(fs::last_write_time(bad), badTime);
   }
