@@ -191,6 +191,9 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       MouseMotion(world, e.motion);
       break;
+    case SDL_MOUSEWHEEL:
+      world.input().wheel += float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:

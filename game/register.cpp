@@ -1,6 +1,9 @@
 #include "game/register.h"
 
 #include "game/cars/CarBody.h"
+#include "game/editor/Editor.h"
+#include "game/editor/MyTracksScreen.h"
+#include "game/editor/EditorDrive.h"
 #include "game/freeroam/FallCatcher.h"
 #include "game/freeroam/FreeRoamMap.h"
 #include "game/freeroam/GiftCollector.h"
@@ -103,6 +106,9 @@ void RegisterGameClasses() {
   r.Add<ControlsPage>("ControlsPage");
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
+  r.Add<Editor>("Editor");
+  r.Add<MyTracksScreen>("MyTracksScreen");
+  r.Add<EditorDrive>("EditorDrive");
   r.Add<levelselection>("levelselection");
   r.Add<ScoresServerPage>("ScoresServerPage");
   r.Add<GridScroller>("GridScroller");

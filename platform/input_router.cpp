@@ -179,6 +179,7 @@ void InputRouter::KeyDown(World& world, const InputEvent& e) {
     for (Action a : actions)
       if (const std::optional<Key> k = KeyOfAction(a)) tapped_[Idx(*k)] = true;
   }
+  world.input().PressScancode(int(e.key));
   // Focus moves on repeats too, so a held arrow walks a list; but a key
   // held from driving into a panel that just came up does not walk it.
   if (e.repeat && !pointers_.focusShown()) return;
@@ -196,6 +197,7 @@ void InputRouter::PadPress(World& world, const InputEvent& e) {
   const bool down = e.type == InputEvent::Type::PadDown;
   if (down) {
     world.input().lastDevice = InputDevice::Gamepad;
+    world.input().PressPadButton(int(e.button));
     lastPad_ = e.pad;
   }
   bindings_.ActionsOf(PadInput::Of(e.button), actionsScratch_);

@@ -390,9 +390,9 @@ def main_scene():
 def mode_scene():
     S = "modes"
     card = lambda name, title, sub, x, color, wiring, id=None: button(
-        name, None, rect((0.5, 0.5), (340, 330), (x, -10)), wiring, color, 32, id=id, children=[
-            label("Title", title, rect((0.5, 1), (320, 130), (0, -90)), 48),
-            label("Sub", sub, rect((0.5, 0), (310, 80), (0, 70)), 28, GOLD, outline=2)])
+        name, None, rect((0.5, 0.5), (280, 330), (x, -10)), wiring, color, 32, id=id, children=[
+            label("Title", title, rect((0.5, 1), (264, 130), (0, -90)), 42),
+            label("Sub", sub, rect((0.5, 0), (260, 80), (0, 70)), 28, GOLD, outline=2)])
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         obj("Background", [stretch(), image(SKY)]),
         obj("Title", [rect((0, 1), (420, 90), (244, -20), (0, 1)),
@@ -400,12 +400,13 @@ def mode_scene():
         chip("Coins", "COINS", "coins", "0", (1, 1), (-248, -24)),
         chip("Score", "SCORE", "score", "0", (1, 1), (-24, -24)),
         back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "back", has_arg=False)], RED)),
-        first_focus(card("GTRacing", "GT\nRACING", "15 levels", -370, BLUE, [call(S, "SceneLoad", "LevelSelction")])),
-        card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", 0, "#7A4FD8",
+        first_focus(card("GTRacing", "GT\nRACING", "15 levels", -450, BLUE, [call(S, "SceneLoad", "LevelSelction")])),
+        card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", -150, "#7A4FD8",
              [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
-        card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
+        card("FreeRoam", "FREE\nROAM", "gift boxes", 150, GREEN, [call(S, "FreeMode", has_arg=False)]),
+        card("Create", "CREATE", "your own tracks", 450, "#FF8A3D", [call(S, "Create", has_arg=False)]),
         # Under the first card, above where a bottom banner goes.
-        hint(obj("TutHint", [rect((0.5, 0), (400, 60), (-340, 94)), image(GOLD, 26, raycast=False)], [
+        hint(obj("TutHint", [rect((0.5, 0), (400, 60), (-420, 94)), image(GOLD, 26, raycast=False)], [
             label("Text", "Start with GT RACING", rect(size=(360, 56)), 28, NAVY, outline=0, wrap=False)],
             id="hint", active=False)),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
