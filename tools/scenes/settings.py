@@ -40,7 +40,7 @@ def controls_page(settings_panel_id):
                       outline=2))
     for k, (caption, mode) in enumerate(STEERING_MODES):
         rows.append(button(f"Steering{caption.title()}", caption, rect((0.5, 1), (180, 46), (-300 + 190 * k, mode_y)),
-                           [call(C, "SteeringMode", mode)], DEEP, 14, 24, id=f"steering{mode}"))
+                           [call(C, "SteeringMode", mode)], DEEP, 10, 24, id=f"steering{mode}"))
 
     prompt = overlay("Prompt", (720, 300), [
         label("Message", "Press a key", rect((0.5, 1), (660, 120), (0, -80)), 32, id="promptMessage"),
