@@ -288,6 +288,9 @@ std::vector<Screen> Screens() {
   // --- mode and level selection -------------------------------------------------------
   add("ModeSelection", "modes");
   add("ModeSelection", "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 4); });
+  // --- the player's tracks ----------------------------------------------------------------
+  add("MyTracks", "no tracks yet");
+  add("Editor", "a new track");
   for (const char* grid : {"LevelSelction", "LevelSelctionImpossibe"}) {
     const auto progress = [](sky::ProfileStore& p) {
       for (const char* k : {"Unlock", "Unlock1"}) p.SetInt(k, 2);
