@@ -22,6 +22,7 @@
 #include "platform/ads.h"
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
+#include "platform/display_settings.h"
 #include "platform/engine_classes.h"
 #include "platform/frame_driver.h"
 #include "platform/games_store.h"
@@ -329,6 +330,17 @@ std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::Co
   return device;
 }
 
+// The stored display choices, with the command line's winning for this run
+// (the profile keeps the stored ones).
+void ApplyDisplaySettings(sky::World& world, const sky::CommandLine& cl) {
+  sky::DisplayOverrides overrides;
+  if (cl.fullscreen) overrides.window = sky::WindowMode::Borderless;
+  if (cl.windowed) overrides.window = sky::WindowMode::Window;
+  if (!cl.vsync) overrides.vsync = false;
+  if (cl.fpsCapGiven) overrides.frameCap = cl.fpsCap;
+  world.display().Apply(sky::WithOverrides(sky::ReadDisplaySettings(world.store()), overrides));
+}
+
 // The scene asked for with --scene, or the first of the build list.
 Exit LoadFirstScene(sky::World& world, const sky::CommandLine& cl) {
   sky::Scenes& scenes = world.scenes();
@@ -390,6 +402,7 @@ int main(int argc, char** argv) {
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device = window ? OpenWindow(world, cl) : nullptr;
   if (window && !device) return 1;
+  ApplyDisplaySettings(world, cl);
   // Without a window, screenshots are drawn offscreen (GL starts with the first one).
   sky::device::OffscreenCapture offscreen(world);
   // Moving bodies are drawn where the physics interpolates them between ticks.

@@ -48,6 +48,8 @@
 #include "game/session/ScrollTexture.h"
 #include "game/session/SpeedBracker.h"
 #include "game/session/StuntEnabler.h"
+#include "game/settings/DisplayPage.h"
+#include "game/settings/SettingsPages.h"
 #include "game/startup/LevelMusic.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
@@ -94,6 +96,8 @@ void RegisterGameClasses() {
   r.Add<CameraMove>("CameraMove");
   r.Add<BackCameraView>("BackCameraView");
   r.Add<PanelSwitch>("PanelSwitch");
+  r.Add<SettingsPages>("SettingsPages");
+  r.Add<DisplayPage>("DisplayPage");
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
   r.Add<levelselection>("levelselection");

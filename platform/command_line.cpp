@@ -63,6 +63,7 @@ std::string ApplyFpsCap(CommandLine& cl, std::string_view value) {
   if (!ParseWhole(value, cap) || cap > 1000)
     return "--fps-cap needs a whole number from 0 to 1000, got '" + std::string(value) + "'";
   cl.fpsCap = static_cast<int>(cap);
+  cl.fpsCapGiven = true;
   return {};
 }
 
@@ -86,7 +87,8 @@ std::string ApplyScreenshot(CommandLine& cl, std::string_view value) {
 // here and in the table below.
 constexpr std::string_view kSynopsis =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
-    "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
+    "               [--realtime] [--scene NAME] [--fullscreen | --window]\n"
+    "               [--fps-cap N] [--no-vsync]\n"
     "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
     "               [--games-signin-fails] [--games-app-missing] [--scores-server URL]\n"
     "               [--verbose]\n"
@@ -131,6 +133,9 @@ const Option kOptions[] = {
     {.name = "--fullscreen",
      .help = "start in fullscreen (F11 or Alt+Enter switches while playing)",
      .set = [](CommandLine& cl) { cl.fullscreen = true; }},
+    {.name = "--window",
+     .help = "start in a window, whatever the settings say",
+     .set = [](CommandLine& cl) { cl.windowed = true; }},
     {.name = "--fps-cap",
      .metavar = "N",
      .needs = "a number of frames per second",
@@ -181,7 +186,7 @@ const Option kHelpAndVersion[] = {
 };
 
 // The options that only mean something with a window.
-constexpr std::string_view kWindowOnly[] = {"--fullscreen", "--no-vsync", "--fps-cap"};
+constexpr std::string_view kWindowOnly[] = {"--fullscreen", "--window", "--no-vsync", "--fps-cap"};
 
 const Option* FindOption(std::string_view name) {
   for (const Option& o : kOptions)
@@ -282,6 +287,7 @@ class Parser {
 
   std::string CheckTogether() const {
     if (cl_.fresh && cl_.profilePath) return "--fresh and --profile cannot be used together";
+    if (cl_.fullscreen && cl_.windowed) return "--fullscreen and --window cannot be used together";
     if (cl_.headless) {
       for (std::string_view option : kWindowOnly)
         if (Given(option))

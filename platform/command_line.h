@@ -26,9 +26,12 @@ struct CommandLine {
   bool realtime = false;             // frames take wall time instead of 1/60 s each
   std::optional<std::string> scene;  // unset: the first scene of the build list
   std::optional<std::string> adSettings;  // unset: assets/settings/ads.json if it is there
+  // The display options; given ones win over the stored settings for the run.
   bool fullscreen = false;
+  bool windowed = false;  // --window
   bool vsync = true;
-  int fpsCap = 0;                        // frames per second at most; 0: the display's rate
+  int fpsCap = 0;  // frames per second at most; 0: the display's rate
+  bool fpsCapGiven = false;
   std::vector<ScreenshotAt> screenshots;  // in time order
   std::optional<std::string> dataDir;     // unset: found next to the program
   bool gamesSignInFails = false;  // the games service refuses every sign-in

@@ -53,6 +53,7 @@ class InputRouter;
 class KeyLayout;
 class Input;
 class Notices;
+class Display;
 class PhysicsWorld;
 class RenderSettings;
 class Scenes;
@@ -140,6 +141,8 @@ class World {
   LocalNativeDialogs& localDialogs() { return *dialogs_; }
   // Messages to the player on top of every screen.
   Notices& notices() { return *notices_; }
+  // The window mode, vsync, frame cap and render scale in use, and the device that shows them.
+  Display& display() { return *display_; }
   // Who answers the back key: open modal overlays, then the screen.
   BackKey& backKey() { return *backKey_; }
   // Decides what each key, button and pointer does (focus, text fields,
@@ -277,6 +280,7 @@ class World {
   std::unique_ptr<LocalGamesService> games_;
   std::unique_ptr<LocalNativeDialogs> dialogs_;
   std::unique_ptr<Notices> notices_;
+  std::unique_ptr<Display> display_;
   std::unique_ptr<BackKey> backKey_;
   std::unique_ptr<InputRouter> inputRouter_;
   std::unique_ptr<PhysicsWorld> physics_;

@@ -121,6 +121,15 @@ std::vector<Screen> Screens() {
   add("Main", "welcome", [](sky::ProfileStore& p) { p.SetInt("TutStates", 0); });
   add("Main", "play hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 1); });
   add("Main", "settings", {}, [](LayoutCheck& t) { t.Press("Setting"); });
+  add("Main", "settings: display", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenDisplayPage");
+  });
+  add("Main", "settings: display, keep or revert", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenDisplayPage");
+    t.Press("ModeUp");  // no display device here: every mode is taken, and asked about
+  });
   add("Main", "exit", {}, [](LayoutCheck& t) { t.Press("Exit"); });
   add("Main", "free coins", {}, [](LayoutCheck& t) { t.Press("FreeCoins"); });
   add("Main", "free coins reward", {}, [](LayoutCheck& t) {
