@@ -333,12 +333,9 @@ std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::Co
 // The stored display choices, with the command line's winning for this run
 // (the profile keeps the stored ones).
 void ApplyDisplaySettings(sky::World& world, const sky::CommandLine& cl) {
-  sky::DisplayOverrides overrides;
-  if (cl.fullscreen) overrides.window = sky::WindowMode::Borderless;
-  if (cl.windowed) overrides.window = sky::WindowMode::Window;
-  if (!cl.vsync) overrides.vsync = false;
-  if (cl.fpsCapGiven) overrides.frameCap = cl.fpsCap;
-  world.display().Apply(sky::WithOverrides(sky::ReadDisplaySettings(world.store()), overrides));
+  const std::string refused = world.display().Apply(
+      sky::WithOverrides(sky::ReadDisplaySettings(world.store()), sky::DisplayOverridesOf(cl)));
+  if (!refused.empty()) world.notices().Show(refused);
 }
 
 // The scene asked for with --scene, or the first of the build list.

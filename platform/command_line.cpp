@@ -308,6 +308,15 @@ class Parser {
 
 }  // namespace
 
+DisplayOverrides DisplayOverridesOf(const CommandLine& cl) {
+  DisplayOverrides o;
+  if (cl.fullscreen) o.window = WindowMode::Borderless;
+  if (cl.windowed) o.window = WindowMode::Window;
+  if (!cl.vsync) o.vsync = false;
+  if (cl.fpsCapGiven) o.frameCap = cl.fpsCap;
+  return o;
+}
+
 std::string_view CommandLineUsage() {
   static const std::string usage = MakeUsage();
   return usage;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display_settings.h"
+
 namespace sky {
 
 // A frame to save as a PNG once the run has gone on this many seconds.
@@ -47,6 +49,9 @@ struct CommandLine {
 // `--version` anywhere wins over everything after it.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
                                             std::string& error);
+
+// The display choices the command line makes for the run.
+DisplayOverrides DisplayOverridesOf(const CommandLine& cl);
 
 // The usage text, ending in a newline.
 std::string_view CommandLineUsage();

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
+#include "platform/translate.h"
 
 namespace sky {
 namespace {
@@ -116,12 +117,16 @@ void Display::SetRenderScale(int percent) {
   render_.SetPlayerRenderScale(float(current_.renderScale) / 100.0f);
 }
 
-void Display::Apply(const DisplaySettings& s) {
+std::string Display::Apply(const DisplaySettings& s) {
   std::string why;
-  SetMode(s.mode, why);
+  const bool shown = SetMode(s.mode, why);
   SetVsync(s.vsync);
   SetFrameCap(s.frameCap);
   SetRenderScale(s.renderScale);
+  if (shown) return {};
+  return std::string(Tr("The display cannot show the kept mode")) + " (" +
+         WindowModeName(s.mode.window) + " " + SizeName(s.mode.size) + "). " +
+         Tr("The game runs in a window; pick another mode in Settings > DISPLAY.");
 }
 
 std::string WindowModeName(WindowMode mode) {

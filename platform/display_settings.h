@@ -85,9 +85,9 @@ class Display {
   void SetFrameCap(int fps);
   // The 3D image's scale (clamped to 50..100 %), carried to the renderer by RenderSettings.
   void SetRenderScale(int percent);
-  // Puts everything on at once (the start of a run); a refused mode leaves the
-  // device's and logs why.
-  void Apply(const DisplaySettings& settings);
+  // Puts everything on at once (the start of a run). A refused mode leaves the
+  // one the window opened in; the answer is then what to tell the player, else empty.
+  std::string Apply(const DisplaySettings& settings);
 
  private:
   RenderSettings& render_;

@@ -58,6 +58,7 @@ T Stepped(const std::vector<T>& list, const T& value, int step) {
 
 void DisplayPage::OnEnable() {
   const sky::DisplaySettings& now = world().display().current();
+  window_ = now.mode.window;
   if (now.mode.window == sky::WindowMode::Fullscreen) size_ = now.mode.size;
   SetShown(confirmPanel, false);
   ShowValues();
@@ -82,10 +83,8 @@ void DisplayPage::StepMode(int step) {
   constexpr sky::WindowMode kModes[] = {sky::WindowMode::Window, sky::WindowMode::Fullscreen,
                                         sky::WindowMode::Borderless};
   const std::vector<sky::WindowMode> modes(std::begin(kModes), std::end(kModes));
-  sky::DisplayMode mode = world().display().current().mode;
-  mode.window = Stepped(modes, mode.window, step);
-  mode.size = mode.window == sky::WindowMode::Fullscreen ? size_ : glm::ivec2{0, 0};
-  TryMode(mode);
+  window_ = Stepped(modes, window_, step);
+  TryMode({window_, window_ == sky::WindowMode::Fullscreen ? size_ : glm::ivec2{0, 0}});
 }
 
 void DisplayPage::StepSize(int step) {
@@ -131,7 +130,6 @@ void DisplayPage::TryMode(const sky::DisplayMode& mode) {
   if (!display.SetMode(mode, why)) {
     world().notices().Show(std::string(sky::Tr("The display cannot show")) + " " + ModeWords(mode) +
                            ". " + ModeWords(before) + " " + sky::Tr("stays on."));
-    if (before.window == sky::WindowMode::Fullscreen) size_ = before.size;
     ShowValues();
     return;
   }
@@ -159,6 +157,7 @@ void DisplayPage::Revert() {
   std::string why;
   if (!world().display().SetMode(previous_, why))
     sky::Log::Error("display: cannot go back to ", ModeWords(previous_), ": ", why);
+  window_ = previous_.window;
   if (previous_.window == sky::WindowMode::Fullscreen) size_ = previous_.size;
   world().notices().Show(std::string(sky::Tr("Back to")) + " " + ModeWords(previous_) + ".");
   ShowValues();

@@ -41,7 +41,9 @@ class DisplayPage : public sky::Behaviour {
   void ShowCountdown();
 
   sky::DisplayMode previous_;
-  // The fullscreen size picked on this page, shown (and used) when fullscreen is on.
+  // The last window mode and fullscreen size picked on this page, which the
+  // next step moves on from (so a refused one is stepped past, not tried again).
+  sky::WindowMode window_ = sky::WindowMode::Window;
   glm::ivec2 size_{0, 0};
   bool confirming_ = false;
   float left_ = 0.0f;
