@@ -330,12 +330,13 @@ std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::Co
   return device;
 }
 
-// The stored display choices, with the command line's winning for this run
-// (the profile keeps the stored ones).
-void ApplyDisplaySettings(sky::World& world, const sky::CommandLine& cl) {
+// The stored display and reading choices, the command line's winning for this
+// run (the profile keeps the stored ones).
+void ApplyStoredSettings(sky::World& world, const sky::CommandLine& cl) {
   const std::string refused = world.display().Apply(
       sky::WithOverrides(sky::ReadDisplaySettings(world.store()), sky::DisplayOverridesOf(cl)));
   if (!refused.empty()) world.notices().Show(refused);
+  world.reading() = sky::ReadReadingSettings(world.store());
 }
 
 // The scene asked for with --scene, or the first of the build list.
@@ -399,7 +400,7 @@ int main(int argc, char** argv) {
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device = window ? OpenWindow(world, cl) : nullptr;
   if (window && !device) return 1;
-  ApplyDisplaySettings(world, cl);
+  ApplyStoredSettings(world, cl);
   // Without a window, screenshots are drawn offscreen (GL starts with the first one).
   sky::device::OffscreenCapture offscreen(world);
   // Moving bodies are drawn where the physics interpolates them between ticks.

@@ -49,6 +49,7 @@
 #include "game/session/SpeedBracker.h"
 #include "game/session/StuntEnabler.h"
 #include "game/settings/DisplayPage.h"
+#include "game/settings/ReadingPage.h"
 #include "game/settings/SettingsPages.h"
 #include "game/startup/LevelMusic.h"
 #include "game/startup/LoadingScript.h"
@@ -98,6 +99,7 @@ void RegisterGameClasses() {
   r.Add<PanelSwitch>("PanelSwitch");
   r.Add<SettingsPages>("SettingsPages");
   r.Add<DisplayPage>("DisplayPage");
+  r.Add<ReadingPage>("ReadingPage");
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
   r.Add<levelselection>("levelselection");

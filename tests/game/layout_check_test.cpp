@@ -125,6 +125,10 @@ std::vector<Screen> Screens() {
     t.Press("Setting");
     t.Press("OpenDisplayPage");
   });
+  add("Main", "settings: reading", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenReadingPage");
+  });
   add("Main", "settings: display, keep or revert", {}, [](LayoutCheck& t) {
     t.Press("Setting");
     t.Press("OpenDisplayPage");

@@ -17,6 +17,7 @@
 #include "platform/input_router.h"
 #include "platform/notices.h"
 #include "platform/profile_store.h"
+#include "platform/reading_settings.h"
 #include "platform/render_settings.h"
 #include "tests/game/menu_helpers.h"
 
@@ -325,6 +326,34 @@ TEST(DisplaySettingsStore, TheCommandLineWinsForTheRunAndTheStoredValuesStay) {
   std::string error;
   EXPECT_FALSE(sky::ParseCommandLine({"--window", "--fullscreen"}, error));
   EXPECT_EQ(error, "--fullscreen and --window cannot be used together");
+}
+
+TEST(ReadingPage, TheColourSafePaletteSwitchesByButtonIsKeptAndABadValueIsIgnored) {
+  auto world = menutest::Open("Main", [](sky::ProfileStore& p) { p.SetInt("TutStates", 16); });
+  Press(*world, "Setting");
+  Press(*world, "OpenReadingPage");
+  EXPECT_TRUE(Shown(*world, "Canvas/ReadingPage"));
+  menutest::ExpectReachable(*world, {"ColoursDown", "ColoursUp", "PageBack"});
+  const glm::vec4 standardBehind = world->reading().behindColour();
+  Press(*world, "ColoursUp");
+  EXPECT_TRUE(world->reading().colourSafe);
+  EXPECT_EQ(menutest::TextOf(*world, "Canvas/ReadingPage/Box/ColoursValue"), "Colour-safe");
+  EXPECT_NE(world->reading().behindColour(), standardBehind);
+  EXPECT_TRUE(sky::ReadReadingSettings(world->store()).colourSafe) << "kept at once";
+  Press(*world, "ColoursDown");
+  EXPECT_FALSE(sky::ReadReadingSettings(world->store()).colourSafe);
+  Press(*world, "PageBack");
+  EXPECT_TRUE(Shown(*world, "Canvas/SettingPanel"));
+
+  for (const auto& bad : std::vector<std::function<void(sky::ProfileStore&)>>{
+           [](sky::ProfileStore& p) { p.SetInt("ColourSafe", 3); },
+           [](sky::ProfileStore& p) { p.SetString("ColourSafe", "yes"); }}) {
+    sky::ProfileStore store;
+    bad(store);
+    const auto before = store.Values();
+    EXPECT_EQ(sky::ReadReadingSettings(store), sky::ReadingSettings{});
+    EXPECT_EQ(store.Values(), before);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ from ui import *
 
 PAGES_ID = "settingsPages"
 # (object name of the page, button text); a new page adds itself here and to page_panels().
-PAGES = [("DisplayPage", "DISPLAY")]
+PAGES = [("DisplayPage", "DISPLAY"), ("ReadingPage", "READING")]
 ROW_W, ROW_GAP = 900, 12
 
 
@@ -67,9 +67,22 @@ def display_page():
     return [page("DisplayPage", "DISPLAY", rows, components=[comp], id=T), confirm]
 
 
+def reading_page():
+    T = "readingPage"
+    rows = [
+        *stepper("Colours", "COLOURS", -160, T, "StepColours", "readColours", "Standard"),
+        # What the colour-safe palette changes, and that a sign always says it too.
+        label("ColoursNote", "Gaps to your best run: green and red, or blue and orange; the + or - sign is always there.",
+              rect((0.5, 1), (860, 100), (0, -280)), 26, outline=2),
+    ]
+    rows[1] = first_focus(rows[1])
+    comp = {"type": "ReadingPage", "coloursText": "#readColours"}
+    return [page("ReadingPage", "READING", rows, components=[comp], id=T)]
+
+
 def page_panels():
     """The page overlays, drawn over the Settings panel (in the canvas just after it)."""
-    return display_page()
+    return display_page() + reading_page()
 
 
 def settings_pages():

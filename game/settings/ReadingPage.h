@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The READING page: the colour-safe palette for the colours that carry a
+// meaning; applied and kept at once.
+#pragma once
+
+#include "platform/class_info.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace skyramp {
+
+class ReadingPage : public sky::Behaviour {
+ public:
+  sky::Ref<sky::Text> coloursText;
+
+  void OnEnable() override;
+  // -1 / +1 steps, wired to the "<" and ">" of the row (two choices: either way switches).
+  void StepColours(int step);
+
+  static void Describe(sky::ClassInfo<ReadingPage>& c);
+
+ private:
+  void ShowValues();
+};
+
+}  // namespace skyramp
