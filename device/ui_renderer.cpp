@@ -598,7 +598,7 @@ void UiRenderer::Draw(World& world, const UiPointerRouter* router, RenderStats& 
     if (n.picker) DrawColorPicker(n, e);
     if (n.text && !n.text->text.empty()) {
       glyphs_.clear();
-      text_.Layout(*n.text, n.rect, n.scale, glm::vec4(1.0f), glyphs_);
+      text_.Layout(*n.text, n.rect, n.scale, glm::vec4(1.0f), glyphs_, n.textGrow);
       for (const GlyphQuad& g : glyphs_) {
         Shape s;
         s.rect = {g.min, g.max};

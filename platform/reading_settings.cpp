@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/reading_settings.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/log.h"
@@ -9,6 +10,7 @@
 namespace sky {
 namespace {
 
+constexpr std::string_view kTextSizeKey = "TextSize";
 constexpr std::string_view kColourSafeKey = "ColourSafe";
 
 // The stored whole number under `key`, when there is one of the right type.
@@ -36,6 +38,12 @@ glm::vec4 ReadingSettings::behindColour() const {
 ReadingSettings ReadReadingSettings(const ProfileStore& store) {
   ReadingSettings s;
   int v = 0;
+  if (StoredInt(store, kTextSizeKey, v)) {
+    if (std::find(kTextSizes.begin(), kTextSizes.end(), v) != kTextSizes.end())
+      s.textSize = v;
+    else
+      Log::Warn("reading: stored \"TextSize\" = ", v, " is not one the game knows; the default is used");
+  }
   if (StoredInt(store, kColourSafeKey, v)) {
     if (v == 0 || v == 1)
       s.colourSafe = v == 1;
@@ -43,6 +51,10 @@ ReadingSettings ReadReadingSettings(const ProfileStore& store) {
       Log::Warn("reading: stored \"ColourSafe\" = ", v, " is not 0 or 1; the default is used");
   }
   return s;
+}
+
+void StoreTextSize(ProfileStore& store, int percent) {
+  store.SetInt(kTextSizeKey, percent);
 }
 
 void StoreColourSafe(ProfileStore& store, bool on) {

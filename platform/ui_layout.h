@@ -108,8 +108,11 @@ struct TextFit {
 };
 constexpr int kMaxTextPixelSize = 400;
 constexpr int kMaxTextOutline = 24;
+// `grow` is the player's text size: the text is set that much bigger where it
+// has room to spare (it keeps clear of its rect's edges then), and otherwise
+// as it would be at its own size.
 void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& metrics,
-             TextFit& out);
+             TextFit& out, float grow = 1.0f);
 // The size `text` takes set at `pixelSize` with no outline, broken into lines
 // no wider than `maxWidth` (on one line when maxWidth <= 0). `fit` is scratch.
 glm::vec2 MeasureText(std::string_view text, int pixelSize, float maxWidth, TextMetrics& metrics,
@@ -125,6 +128,7 @@ struct UiNode {
   int parent = -1;     // index of the parent node; -1 for a canvas root
   int sortOrder = 0;   // of the nearest canvas
   float scale = 1.0f;  // pixels per canvas unit
+  float textGrow = 1.0f;  // the player's text size (ReadingSettings)
   // The widget components of the object, looked up once per layout.
   Image* image = nullptr;
   Text* text = nullptr;
@@ -169,6 +173,7 @@ class UiLayout {
     int sortOrder;
     int seq;
   };
+  float textGrow_ = 1.0f;
   glm::vec2 screen_{0.0f};
   std::vector<UiNode> nodes_;
   std::vector<Group> groups_;

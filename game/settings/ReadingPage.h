@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The READING page: the colour-safe palette for the colours that carry a
-// meaning; applied and kept at once.
+// The READING page: the text size of every screen and the colour-safe
+// palette for the colours that carry a meaning; applied and kept at once.
 #pragma once
 
 #include "platform/class_info.h"
@@ -11,11 +11,12 @@ namespace skyramp {
 
 class ReadingPage : public sky::Behaviour {
  public:
-  sky::Ref<sky::Text> coloursText;
+  sky::Ref<sky::Text> textSizeText, coloursText;
 
   void OnEnable() override;
-  // -1 / +1 steps, wired to the "<" and ">" of the row (two choices: either way switches).
-  void StepColours(int step);
+  // -1 / +1 steps, wired to the "<" and ">" of each row.
+  void StepTextSize(int step);
+  void StepColours(int step);  // two choices: either way switches
 
   static void Describe(sky::ClassInfo<ReadingPage>& c);
 

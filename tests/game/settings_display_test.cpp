@@ -328,7 +328,7 @@ TEST(DisplaySettingsStore, TheCommandLineWinsForTheRunAndTheStoredValuesStay) {
   EXPECT_EQ(error, "--fullscreen and --window cannot be used together");
 }
 
-TEST(ReadingPage, TheColourSafePaletteSwitchesByButtonIsKeptAndABadValueIsIgnored) {
+TEST(ReadingPage, TextSizeAndTheColourSafePaletteApplyByButtonAreKeptAndBadValuesIgnored) {
   auto world = menutest::Open("Main", [](sky::ProfileStore& p) { p.SetInt("TutStates", 16); });
   Press(*world, "Setting");
   Press(*world, "OpenReadingPage");
@@ -342,12 +342,25 @@ TEST(ReadingPage, TheColourSafePaletteSwitchesByButtonIsKeptAndABadValueIsIgnore
   EXPECT_TRUE(sky::ReadReadingSettings(world->store()).colourSafe) << "kept at once";
   Press(*world, "ColoursDown");
   EXPECT_FALSE(sky::ReadReadingSettings(world->store()).colourSafe);
+  // Text size: 100, 115, 130, 150 %, and no further.
+  for (const int want : {115, 130, 150, 150}) {
+    Press(*world, "TextSizeUp");
+    EXPECT_EQ(world->reading().textSize, want);
+  }
+  EXPECT_EQ(menutest::TextOf(*world, "Canvas/ReadingPage/Box/TextSizeValue"), "150 %");
+  EXPECT_EQ(sky::ReadReadingSettings(world->store()).textSize, 150);
+  // Every text laid out now takes the player's size.
+  sky::UiLayout layout;
+  layout.Build(*world, {1280.0f, 720.0f});
+  for (const sky::UiNode& n : layout.nodes()) ASSERT_FLOAT_EQ(n.textGrow, 1.5f);
   Press(*world, "PageBack");
   EXPECT_TRUE(Shown(*world, "Canvas/SettingPanel"));
 
   for (const auto& bad : std::vector<std::function<void(sky::ProfileStore&)>>{
            [](sky::ProfileStore& p) { p.SetInt("ColourSafe", 3); },
-           [](sky::ProfileStore& p) { p.SetString("ColourSafe", "yes"); }}) {
+           [](sky::ProfileStore& p) { p.SetString("ColourSafe", "yes"); },
+           [](sky::ProfileStore& p) { p.SetInt("TextSize", 120); },
+           [](sky::ProfileStore& p) { p.SetFloat("TextSize", 150.0f); }}) {
     sky::ProfileStore store;
     bad(store);
     const auto before = store.Values();
