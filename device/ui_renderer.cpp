@@ -391,7 +391,7 @@ void UiRenderer::AddText(const std::string& text, const ScreenRect& rect, float 
 void UiRenderer::DrawNotices(World& world) {
   const Notices& notices = world.notices();
   const glm::vec2 screen(screen_);
-  const float scale = CanvasScale({1280.0f, 720.0f}, screen);
+  const float scale = CanvasScale({1280.0f, 720.0f}, screen, world.reading().uiScale());
   constexpr float kFont = kNoticeFontSize;
   const float pad = 18.0f * scale;
 

@@ -19,7 +19,7 @@ void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, Text
   out.clear();
   if (timed.empty()) return;
   const glm::vec2 screen = layout.screenSize();
-  const float scale = CanvasScale({1280.0f, 720.0f}, screen);
+  const float scale = CanvasScale({1280.0f, 720.0f}, screen, layout.interfaceScale());
   const float pad = 18.0f * scale;
   const float gap = 10.0f * scale;
   const float maxWidth = std::min(screen.x * 0.8f, 900.0f * scale);

@@ -11,6 +11,7 @@ namespace sky {
 namespace {
 
 constexpr std::string_view kTextSizeKey = "TextSize";
+constexpr std::string_view kInterfaceScaleKey = "InterfaceScale";
 constexpr std::string_view kColourSafeKey = "ColourSafe";
 
 // The stored whole number under `key`, when there is one of the right type.
@@ -44,6 +45,13 @@ ReadingSettings ReadReadingSettings(const ProfileStore& store) {
     else
       Log::Warn("reading: stored \"TextSize\" = ", v, " is not one the game knows; the default is used");
   }
+  if (StoredInt(store, kInterfaceScaleKey, v)) {
+    if (std::find(kInterfaceScales.begin(), kInterfaceScales.end(), v) != kInterfaceScales.end())
+      s.interfaceScale = v;
+    else
+      Log::Warn("reading: stored \"InterfaceScale\" = ", v,
+                " is not one the game knows; the default is used");
+  }
   if (StoredInt(store, kColourSafeKey, v)) {
     if (v == 0 || v == 1)
       s.colourSafe = v == 1;
@@ -55,6 +63,10 @@ ReadingSettings ReadReadingSettings(const ProfileStore& store) {
 
 void StoreTextSize(ProfileStore& store, int percent) {
   store.SetInt(kTextSizeKey, percent);
+}
+
+void StoreInterfaceScale(ProfileStore& store, int percent) {
+  store.SetInt(kInterfaceScaleKey, percent);
 }
 
 void StoreColourSafe(ProfileStore& store, bool on) {

@@ -12,7 +12,14 @@
 
 namespace sky {
 
-CanvasFrame CanvasFrameOf(glm::vec2 reference, glm::vec2 screen) {
+CanvasFrame CanvasFrameOf(glm::vec2 reference, glm::vec2 screen, float interfaceScale) {
+  if (interfaceScale > 0.0f && interfaceScale < 1.0f) {
+    // Smaller, but never below half a pixel a unit: texts under that stop
+    // being readable (a small window is already there at 100 %).
+    const float full = CanvasFrameOf(reference, screen).scale;
+    const float scaled = std::max(full * interfaceScale, std::min(full, kMinInterfacePixels));
+    if (scaled < full) reference *= full / scaled;
+  }
   CanvasFrame f;
   f.safe = ScreenRect{{0.0f, 0.0f}, screen};
   if (!(reference.x > 0.0f && reference.y > 0.0f && screen.x > 0.0f && screen.y > 0.0f)) return f;
@@ -30,8 +37,8 @@ CanvasFrame CanvasFrameOf(glm::vec2 reference, glm::vec2 screen) {
   return f;
 }
 
-float CanvasScale(glm::vec2 reference, glm::vec2 screen) {
-  return CanvasFrameOf(reference, screen).scale;
+float CanvasScale(glm::vec2 reference, glm::vec2 screen, float interfaceScale) {
+  return CanvasFrameOf(reference, screen, interfaceScale).scale;
 }
 
 namespace {
@@ -260,7 +267,8 @@ ScreenRect PlacedRect(const GameObject& object, glm::vec2 screen) {
   if (root < chain.size()) {
     // The canvas's safe area and scale, as UiLayout::Visit lays its children out.
     const CanvasFrame frame =
-        CanvasFrameOf(chain[root]->GetComponent<Canvas>()->referenceResolution, screen);
+        CanvasFrameOf(chain[root]->GetComponent<Canvas>()->referenceResolution, screen,
+                      object.world().reading().uiScale());
     rect = frame.safe;
     for (size_t i = root; i-- > 0;)
       if (const Rect* r = chain[i]->GetComponent<Rect>()) rect = ChildRect(rect, *r, frame.scale);
@@ -274,6 +282,7 @@ ScreenRect PlacedRect(const GameObject& object, glm::vec2 screen) {
 void UiLayout::Build(const World& world, glm::vec2 screenSize) {
   screen_ = screenSize;
   textGrow_ = world.reading().textGrow();
+  uiScale_ = world.reading().uiScale();
   nodes_.clear();
   groups_.clear();
   nodeGroup_.clear();
@@ -318,7 +327,7 @@ void UiLayout::Visit(GameObject& o, int parent, const ScreenRect& parentRect, fl
   ScreenRect rect = parentRect;
   ScreenRect drawn = parent >= 0 ? nodes_[size_t(parent)].rect : parentRect;
   if (canvas && !inside) {
-    const CanvasFrame frame = CanvasFrameOf(canvas->referenceResolution, screen_);
+    const CanvasFrame frame = CanvasFrameOf(canvas->referenceResolution, screen_, uiScale_);
     scale = frame.scale;
     rect = frame.safe;
     drawn = ScreenRect{{0.0f, 0.0f}, screen_};

@@ -52,10 +52,14 @@ struct CanvasFrame {
   float scale = 1.0f;  // pixels per canvas unit
 };
 constexpr float kWidestUiAspect = 21.0f / 9.0f;
-CanvasFrame CanvasFrameOf(glm::vec2 referenceResolution, glm::vec2 screenSize);
+// With an interface scale below 1, the widgets are as small as on a window
+// that much bigger, down to kMinInterfacePixels a canvas unit.
+constexpr float kMinInterfacePixels = 0.5f;
+CanvasFrame CanvasFrameOf(glm::vec2 referenceResolution, glm::vec2 screenSize,
+                          float interfaceScale = 1.0f);
 // The scale of CanvasFrameOf, for what is drawn in canvas units outside the
 // widget tree (the notices).
-float CanvasScale(glm::vec2 referenceResolution, glm::vec2 screenSize);
+float CanvasScale(glm::vec2 referenceResolution, glm::vec2 screenSize, float interfaceScale = 1.0f);
 
 // A child's rect inside its parent's rect (both in pixels, y down), from the
 // child's anchors, pivot, size and anchored position (canvas units, y up).
@@ -151,6 +155,8 @@ class UiLayout {
   void Build(const World& world, glm::vec2 screenSize);
   const std::vector<UiNode>& nodes() const { return nodes_; }
   glm::vec2 screenSize() const { return screen_; }
+  // The player's interface scale (ReadingSettings) the layout was built with.
+  float interfaceScale() const { return uiScale_; }
 
   // The topmost node under `point` that takes hits; -1 when there is none.
   int HitTest(glm::vec2 point) const;
@@ -174,6 +180,7 @@ class UiLayout {
     int seq;
   };
   float textGrow_ = 1.0f;
+  float uiScale_ = 1.0f;
   glm::vec2 screen_{0.0f};
   std::vector<UiNode> nodes_;
   std::vector<Group> groups_;

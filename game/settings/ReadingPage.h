@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The READING page: the text size of every screen and the colour-safe
+// The READING page: the interface scale and text size of every screen and the colour-safe
 // palette for the colours that carry a meaning; applied and kept at once.
 #pragma once
 
@@ -11,10 +11,11 @@ namespace skyramp {
 
 class ReadingPage : public sky::Behaviour {
  public:
-  sky::Ref<sky::Text> textSizeText, coloursText;
+  sky::Ref<sky::Text> interfaceScaleText, textSizeText, coloursText;
 
   void OnEnable() override;
   // -1 / +1 steps, wired to the "<" and ">" of each row.
+  void StepInterfaceScale(int step);
   void StepTextSize(int step);
   void StepColours(int step);  // two choices: either way switches
 

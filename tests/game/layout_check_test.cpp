@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check over every screen: each scene and each of its panels is
 // opened through the real scene, the way play reaches it, and laid out by the
-// one UI layout at five window shapes, from a tall 9:16 to 32:9, and at the smallest and the
-// largest text size; every text must fit its rect at
+// one UI layout at five window shapes, from a tall 9:16 to 32:9, and at both ends of the
+// interface scale and the text size; every text must fit its rect at
 // the smallest size the text drawing shrinks to, and no text may run into a widget it is not part
 // of. A new screen is covered by a row in kScreens.
 #include <functional>
@@ -491,9 +491,14 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
     if (screen.profile) screen.profile(world->store());
     OpenScene(screen.scene, screen.intro);
     if (screen.steps) screen.steps(*this);
-    // Every shape at the smallest and the largest text size.
+    // Every shape at both ends of the text size and of the interface scale.
+    const std::pair<int, int> kReading[] = {{sky::kInterfaceScales.back(), sky::kTextSizes.front()},
+                                            {sky::kInterfaceScales.back(), sky::kTextSizes.back()},
+                                            {sky::kInterfaceScales.front(), sky::kTextSizes.front()},
+                                            {sky::kInterfaceScales.front(), sky::kTextSizes.back()}};
     for (const glm::vec2 size : kSizes) {
-      for (const int textSize : {sky::kTextSizes.front(), sky::kTextSizes.back()}) {
+      for (const auto& [interfaceScale, textSize] : kReading) {
+        world->reading().interfaceScale = interfaceScale;
         world->reading().textSize = textSize;
         sky::UiLayout layout;
         layout.Build(*world, size);
@@ -505,7 +510,8 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
           options.drawn.push_back(
               {"the notice \"" + world->notices().timed()[p.index].text + "\"", p.rect});
         for (const std::string& p : sky::CheckLayout(layout, font, options))
-          problems.push_back(screen.scene + " (" + screen.state + ", text " +
+          problems.push_back(screen.scene + " (" + screen.state + ", interface " +
+                             std::to_string(interfaceScale) + " %, text " +
                              std::to_string(textSize) + " %): " + p);
       }
     }

@@ -328,12 +328,13 @@ TEST(DisplaySettingsStore, TheCommandLineWinsForTheRunAndTheStoredValuesStay) {
   EXPECT_EQ(error, "--fullscreen and --window cannot be used together");
 }
 
-TEST(ReadingPage, TextSizeAndTheColourSafePaletteApplyByButtonAreKeptAndBadValuesIgnored) {
+TEST(ReadingPage, ScaleTextSizeAndPaletteApplyByButtonAreKeptAndBadValuesIgnored) {
   auto world = menutest::Open("Main", [](sky::ProfileStore& p) { p.SetInt("TutStates", 16); });
   Press(*world, "Setting");
   Press(*world, "OpenReadingPage");
   EXPECT_TRUE(Shown(*world, "Canvas/ReadingPage"));
-  menutest::ExpectReachable(*world, {"ColoursDown", "ColoursUp", "PageBack"});
+  menutest::ExpectReachable(*world, {"InterfaceScaleDown", "InterfaceScaleUp", "TextSizeDown",
+                                     "TextSizeUp", "ColoursDown", "ColoursUp", "PageBack"});
   const glm::vec4 standardBehind = world->reading().behindColour();
   Press(*world, "ColoursUp");
   EXPECT_TRUE(world->reading().colourSafe);
@@ -342,6 +343,20 @@ TEST(ReadingPage, TextSizeAndTheColourSafePaletteApplyByButtonAreKeptAndBadValue
   EXPECT_TRUE(sky::ReadReadingSettings(world->store()).colourSafe) << "kept at once";
   Press(*world, "ColoursDown");
   EXPECT_FALSE(sky::ReadReadingSettings(world->store()).colourSafe);
+  // Interface scale: 100, 90, 85, 75 %, and no further; the page's own buttons shrink with it.
+  sky::UiLayout full;
+  full.Build(*world, {1280.0f, 720.0f});
+  const sky::ScreenRect backBefore = full.nodes()[size_t(full.Find(world->Find("PageBack")))].rect;
+  for (const int want : {90, 85, 75, 75}) {
+    Press(*world, "InterfaceScaleDown");
+    EXPECT_EQ(world->reading().interfaceScale, want);
+  }
+  EXPECT_EQ(menutest::TextOf(*world, "Canvas/ReadingPage/Box/InterfaceScaleValue"), "75 %");
+  EXPECT_EQ(sky::ReadReadingSettings(world->store()).interfaceScale, 75);
+  sky::UiLayout after;
+  after.Build(*world, {1280.0f, 720.0f});
+  const sky::ScreenRect backAfter = after.nodes()[size_t(after.Find(world->Find("PageBack")))].rect;
+  EXPECT_FLOAT_EQ(backAfter.size().x, backBefore.size().x * 0.75f);
   // Text size: 100, 115, 130, 150 %, and no further.
   for (const int want : {115, 130, 150, 150}) {
     Press(*world, "TextSizeUp");
@@ -360,6 +375,7 @@ TEST(ReadingPage, TextSizeAndTheColourSafePaletteApplyByButtonAreKeptAndBadValue
            [](sky::ProfileStore& p) { p.SetInt("ColourSafe", 3); },
            [](sky::ProfileStore& p) { p.SetString("ColourSafe", "yes"); },
            [](sky::ProfileStore& p) { p.SetInt("TextSize", 120); },
+           [](sky::ProfileStore& p) { p.SetInt("InterfaceScale", 150); },
            [](sky::ProfileStore& p) { p.SetFloat("TextSize", 150.0f); }}) {
     sky::ProfileStore store;
     bad(store);

@@ -70,14 +70,15 @@ def display_page():
 def reading_page():
     T = "readingPage"
     rows = [
-        *stepper("TextSize", "TEXT SIZE", -160, T, "StepTextSize", "readText", "100 %"),
-        *stepper("Colours", "COLOURS", -260, T, "StepColours", "readColours", "Standard"),
+        *stepper("InterfaceScale", "INTERFACE", -140, T, "StepInterfaceScale", "readScale", "100 %"),
+        *stepper("TextSize", "TEXT SIZE", -240, T, "StepTextSize", "readText", "100 %"),
+        *stepper("Colours", "COLOURS", -340, T, "StepColours", "readColours", "Standard"),
         # What the colour-safe palette changes, and that a sign always says it too.
         label("ColoursNote", "Gaps to your best run: green and red, or blue and orange; the + or - sign is always there.",
-              rect((0.5, 1), (860, 100), (0, -380)), 26, outline=2),
+              rect((0.5, 1), (860, 100), (0, -450)), 26, outline=2),
     ]
     rows[1] = first_focus(rows[1])
-    comp = {"type": "ReadingPage", "textSizeText": "#readText", "coloursText": "#readColours"}
+    comp = {"type": "ReadingPage", "interfaceScaleText": "#readScale", "textSizeText": "#readText", "coloursText": "#readColours"}
     return [page("ReadingPage", "READING", rows, components=[comp], id=T)]
 
 
