@@ -24,7 +24,6 @@ class World;
 
 namespace sky::device {
 
-
 struct DeviceOptions {
   WindowOptions window;
   int fpsCap = 0;  // frames per second at most; 0: the display's rate (60 without vsync)

@@ -298,8 +298,8 @@ std::vector<glm::ivec2> WindowSurface::FullscreenSizes() const {
 }
 
 bool WindowSurface::SetMode(const DisplayMode& mode, std::string& why) {
-  const Uint32 before = SDL_GetWindowFlags(window_) &
-                        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const Uint32 before =
+      SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
   Uint32 flags = 0;
   if (mode.window == WindowMode::Borderless) flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (mode.window == WindowMode::Fullscreen) {

@@ -30,7 +30,8 @@ std::optional<int> StoredInt(const ProfileStore& store, std::string_view key, Va
   }
   const int v = std::get<int32_t>(it->second);
   if (!valid(v)) {
-    Log::Warn("display: stored \"", key, "\" = ", v, " is not one the game knows; the default is used");
+    Log::Warn("display: stored \"", key, "\" = ", v,
+              " is not one the game knows; the default is used");
     return std::nullopt;
   }
   return v;
@@ -55,7 +56,8 @@ DisplaySettings ReadDisplaySettings(const ProfileStore& store) {
   const auto height = StoredInt(store, kHeightKey, SizeSide);
   // Half a size is no size: both sides or the desktop's.
   if (width && height && (*width == 0) == (*height == 0)) s.mode.size = {*width, *height};
-  if (auto on = StoredInt(store, kVsyncKey, [](int v) { return v == 0 || v == 1; })) s.vsync = *on == 1;
+  if (auto on = StoredInt(store, kVsyncKey, [](int v) { return v == 0 || v == 1; }))
+    s.vsync = *on == 1;
   if (auto c = StoredInt(store, kFrameCapKey, KnownCap)) s.frameCap = *c;
   if (auto r = StoredInt(store, kRenderScaleKey,
                          [](int v) { return v >= kMinRenderScale && v <= kMaxRenderScale; }))
@@ -94,8 +96,8 @@ std::vector<glm::ivec2> Display::FullscreenSizes() const {
 
 bool Display::SetMode(const DisplayMode& mode, std::string& why) {
   if (device_ && !device_->SetMode(mode, why)) {
-    Log::Warn("display: ", WindowModeName(mode.window), " at ", SizeName(mode.size),
-              " refused (", why, "); ", WindowModeName(current_.mode.window), " stays on");
+    Log::Warn("display: ", WindowModeName(mode.window), " at ", SizeName(mode.size), " refused (",
+              why, "); ", WindowModeName(current_.mode.window), " stays on");
     return false;
   }
   current_.mode = mode;

@@ -29,7 +29,7 @@ struct DisplayMode {
 };
 
 inline constexpr std::array<int, 5> kFrameCaps = {0, 30, 60, 120, 144};  // 0: no cap
-inline constexpr int kMinRenderScale = 50, kMaxRenderScale = 100;           // percent
+inline constexpr int kMinRenderScale = 50, kMaxRenderScale = 100;        // percent
 
 struct DisplaySettings {
   DisplayMode mode;

@@ -43,7 +43,8 @@ ReadingSettings ReadReadingSettings(const ProfileStore& store) {
     if (std::find(kTextSizes.begin(), kTextSizes.end(), v) != kTextSizes.end())
       s.textSize = v;
     else
-      Log::Warn("reading: stored \"TextSize\" = ", v, " is not one the game knows; the default is used");
+      Log::Warn("reading: stored \"TextSize\" = ", v,
+                " is not one the game knows; the default is used");
   }
   if (StoredInt(store, kInterfaceScaleKey, v)) {
     if (std::find(kInterfaceScales.begin(), kInterfaceScales.end(), v) != kInterfaceScales.end())

@@ -20,8 +20,9 @@ inline constexpr std::array<int, 4> kTextSizes = {100, 115, 130, 150};  // perce
 inline constexpr std::array<int, 4> kInterfaceScales = {75, 85, 90, 100};  // percent
 
 struct ReadingSettings {
-  int interfaceScale = 100;  // percent: every canvas's widgets, as if the window were that much bigger
-  int textSize = 100;        // percent (FitText)
+  int interfaceScale =
+      100;             // percent: every canvas's widgets, as if the window were that much bigger
+  int textSize = 100;  // percent (FitText)
   bool colourSafe = false;
   float textGrow() const { return float(textSize) / 100.0f; }
   float uiScale() const { return float(interfaceScale) / 100.0f; }

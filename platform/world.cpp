@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/back_key.h"
 #include "platform/class_info.h"
+#include "platform/display_settings.h"
 #include "platform/games_store.h"
 #include "platform/input.h"
 #include "platform/input_router.h"
@@ -20,7 +21,6 @@
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
-#include "platform/display_settings.h"
 #include "platform/scene.h"
 
 namespace sky {

@@ -166,7 +166,8 @@ void DisplayPage::Revert() {
 void DisplayPage::ShowValues() {
   const sky::DisplaySettings& now = world().display().current();
   SetText(modeText, ModeText(now.mode.window));
-  SetText(sizeText, SizeText(now.mode.window == sky::WindowMode::Fullscreen ? now.mode.size : size_));
+  SetText(sizeText,
+          SizeText(now.mode.window == sky::WindowMode::Fullscreen ? now.mode.size : size_));
   SetText(vsyncText, now.vsync ? sky::Tr("On") : sky::Tr("Off"));
   SetText(frameCapText,
           now.frameCap <= 0 ? std::string(sky::Tr("Off")) : std::to_string(now.frameCap) + " fps");

@@ -17,12 +17,14 @@ void ReadingPage::OnEnable() {
 
 namespace {
 
-// `value` moved one place along `steps` (stopping at the ends); the nearest end when it is not there.
+// `value` moved one place along `steps` (stopping at the ends); the nearest end when it is not
+// there.
 template <size_t N>
 int Stepped(const std::array<int, N>& steps, int value, int step) {
   const auto at = std::find(steps.begin(), steps.end(), value);
   const int i = at == steps.end() ? 0 : static_cast<int>(at - steps.begin());
-  return steps[static_cast<size_t>(std::clamp(i + (step < 0 ? -1 : 1), 0, static_cast<int>(N) - 1))];
+  return steps[static_cast<size_t>(
+      std::clamp(i + (step < 0 ? -1 : 1), 0, static_cast<int>(N) - 1))];
 }
 
 }  // namespace
@@ -52,7 +54,8 @@ void ReadingPage::ShowValues() {
   const sky::ReadingSettings& reading = world().reading();
   if (interfaceScaleText) interfaceScaleText->text = std::to_string(reading.interfaceScale) + " %";
   if (textSizeText) textSizeText->text = std::to_string(reading.textSize) + " %";
-  if (coloursText) coloursText->text = reading.colourSafe ? sky::Tr("Colour-safe") : sky::Tr("Standard");
+  if (coloursText)
+    coloursText->text = reading.colourSafe ? sky::Tr("Colour-safe") : sky::Tr("Standard");
 }
 
 void ReadingPage::Describe(sky::ClassInfo<ReadingPage>& c) {

@@ -492,10 +492,11 @@ TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
     OpenScene(screen.scene, screen.intro);
     if (screen.steps) screen.steps(*this);
     // Every shape at both ends of the text size and of the interface scale.
-    const std::pair<int, int> kReading[] = {{sky::kInterfaceScales.back(), sky::kTextSizes.front()},
-                                            {sky::kInterfaceScales.back(), sky::kTextSizes.back()},
-                                            {sky::kInterfaceScales.front(), sky::kTextSizes.front()},
-                                            {sky::kInterfaceScales.front(), sky::kTextSizes.back()}};
+    const std::pair<int, int> kReading[] = {
+        {sky::kInterfaceScales.back(), sky::kTextSizes.front()},
+        {sky::kInterfaceScales.back(), sky::kTextSizes.back()},
+        {sky::kInterfaceScales.front(), sky::kTextSizes.front()},
+        {sky::kInterfaceScales.front(), sky::kTextSizes.back()}};
     for (const glm::vec2 size : kSizes) {
       for (const auto& [interfaceScale, textSize] : kReading) {
         world->reading().interfaceScale = interfaceScale;
@@ -533,9 +534,8 @@ TEST(TextSize, ATextGrowsOnlyIntoTheRoomItsRectHasToSpare) {
     int expect;  // pixel size; 0: the size it has at 100 %
   };
   const Case cases[] = {
-      {"OK", {400, 200}, 1.5f, 60},    // room: the whole growth
-      {"OK", {400, 200}, 1.15f, 46},
-      {"OK", {400, 200}, 1.0f, 40},
+      {"OK", {400, 200}, 1.5f, 60},  // room: the whole growth
+      {"OK", {400, 200}, 1.15f, 46},          {"OK", {400, 200}, 1.0f, 40},
       {"A LONG CAPTION", {300, 50}, 1.5f, 0},  // already fills its rect
       {"SETTINGS", {120, 50}, 1.5f, 0},        // shrunk at 100 %: not grown
   };

@@ -23,9 +23,9 @@
 
 namespace {
 
-using sky::WindowMode;
 using menutest::Press;
 using menutest::Shown;
+using sky::WindowMode;
 
 // A display with two fullscreen sizes that refuses what it is told to.
 class FakeDisplay : public sky::DisplayDevice {
@@ -193,9 +193,11 @@ TEST_F(DisplayPageTest, ANewModeIsKeptOnlyWhenThePlayerSaysSo) {
 TEST_F(DisplayPageTest, TheCountDownShowsTheSecondsLeftAndTwoChangesRevertToTheFirstMode) {
   Press(*world, "ModeUp");  // Fullscreen
   skytest::RunFor(*world, 3.5);
-  EXPECT_EQ(menutest::TextOf(*world, "Canvas/DisplayConfirm/Box/Countdown"), "Reverting in 7 seconds");
+  EXPECT_EQ(menutest::TextOf(*world, "Canvas/DisplayConfirm/Box/Countdown"),
+            "Reverting in 7 seconds");
   skytest::RunFor(*world, 6.0);
-  EXPECT_EQ(menutest::TextOf(*world, "Canvas/DisplayConfirm/Box/Countdown"), "Reverting in 1 second");
+  EXPECT_EQ(menutest::TextOf(*world, "Canvas/DisplayConfirm/Box/Countdown"),
+            "Reverting in 1 second");
   // The prompt covers the page; a change through the page's own calls while it
   // asks still goes back to the mode before both.
   world->FindObjectOfType<skyramp::DisplayPage>()->StepSize(1);
@@ -259,22 +261,28 @@ TEST(DisplaySettingsStore, KeptValuesComeBackAndBadOnesAreIgnored) {
     std::string_view key;
   };
   const Bad bad[] = {
-      {"unknown window mode", [](sky::ProfileStore& p) { p.SetInt("DisplayWindow", 7); }, "DisplayWindow"},
+      {"unknown window mode", [](sky::ProfileStore& p) { p.SetInt("DisplayWindow", 7); },
+       "DisplayWindow"},
       {"window mode as text", [](sky::ProfileStore& p) { p.SetString("DisplayWindow", "full"); },
        "DisplayWindow"},
       {"a cap the page has not", [](sky::ProfileStore& p) { p.SetInt("DisplayFrameCap", 75); },
        "DisplayFrameCap"},
       {"vsync 2", [](sky::ProfileStore& p) { p.SetInt("DisplayVsync", 2); }, "DisplayVsync"},
       {"scale below 50", [](sky::ProfileStore& p) { p.SetInt("RenderScale", 20); }, "RenderScale"},
-      {"scale as a float", [](sky::ProfileStore& p) { p.SetFloat("RenderScale", 80.0f); }, "RenderScale"},
-      {"a size with one side", [](sky::ProfileStore& p) {
+      {"scale as a float", [](sky::ProfileStore& p) { p.SetFloat("RenderScale", 80.0f); },
+       "RenderScale"},
+      {"a size with one side",
+       [](sky::ProfileStore& p) {
          p.SetInt("DisplayWidth", 1920);
          p.SetInt("DisplayHeight", 0);
-       }, "DisplayWidth"},
-      {"a negative size", [](sky::ProfileStore& p) {
+       },
+       "DisplayWidth"},
+      {"a negative size",
+       [](sky::ProfileStore& p) {
          p.SetInt("DisplayWidth", -5);
          p.SetInt("DisplayHeight", 600);
-       }, "DisplayWidth"},
+       },
+       "DisplayWidth"},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.name);
