@@ -192,7 +192,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     for k, x in enumerate((-150, 0, 150)):
         stars.append({"name": "StarSlot%d" % (k + 1),
                       "components": [rect((0.5, 1), (120, 120), (x, -156)),
-                                     image("#FFFFFF40", sprite="star")],
+                                     image("#FFFFFFB3", sprite="star_empty")],
                       "children": [{"id": "star%d" % (k + 1), "name": "Star%d" % (k + 1), "active": False,
                                     "components": [stretch(), image(GOLD, sprite="star"),
                                                    {"type": "Animator", "animation": "pop"}]}]})
