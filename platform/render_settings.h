@@ -18,6 +18,9 @@ class RenderSettings {
   glm::vec4 fogColor{0.75f, 0.85f, 0.95f, 1.0f};
   float fogStart = 150.0f;
   float fogEnd = 600.0f;
+  // The player's 3D render scale (0.5..1); the device draws the 3D at the
+  // smaller of it and the quality level's own, the UI always at full size.
+  float renderScale = 1.0f;
 
   // Engine quality levels 0..5; the game uses 1, 3 and 5.
   int qualityLevel() const { return quality_; }
