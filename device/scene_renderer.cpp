@@ -792,8 +792,8 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
     stats.Add(it->count / 3);
     if (stats.countPixels) {
       const Facing keep = !cull ? Facing::Both : cull == 1 ? Facing::Clockwise : Facing::CounterClockwise;
-      stats.pixels[transparent ? kTransparentPass : kOpaquePass] +=
-          MeshPixels(*it->mesh, it->slot, viewProj * it->model, viewport_, keep);
+      const double px = MeshPixels(*it->mesh, it->slot, viewProj * it->model, viewport_, keep);
+      stats.pixels[transparent ? kTransparentPass : kOpaquePass] += px;
     }
   }
   glBindVertexArray(0);
