@@ -625,6 +625,29 @@ TEST_F(RenderTest, NoticesDrawOverEveryCanvas) {
   EXPECT_GT(f.Count({300, 200}, {980, 520}, Near(Hex(0xFFC83D), 30)), 3000);
 }
 
+// A surface only ever seen from outside has its back faces skipped, though it does not close.
+TEST_F(RenderTest, AnOpenSurfaceSeenOnlyFromOutsideSkipsItsBackFaces) {
+  LoadObjects(Object("Camera", R"("position": [0, 0, 0])", R"({"type": "Camera", "fieldOfView": 60})") +
+              "," + Object("Card", R"("position": [0, 0, 10])", Shape("plane", "#E84A3C")));
+  auto card = std::make_shared<sky::Mesh>();
+  // A square facing +Z, away from the camera (its normal says so too).
+  card->positions = {{-3, -3, 0}, {-3, 3, 0}, {3, 3, 0}, {3, -3, 0}};
+  card->normals.assign(4, {0, 0, 1});
+  card->colors.assign(4, glm::vec4(1.0f));
+  card->indices = {0, 2, 1, 0, 3, 2};
+  skytest::FindAny(*world, "Card")->GetComponent<sky::MeshRenderer>()->mesh = card;
+  renderer->CountPixels(true);
+  const auto red = [](glm::ivec3 c) { return c.r > 40 && c.r > 2 * c.g; };  // in its own shade
+  Frame f = Draw("card_both_sides");
+  EXPECT_GT(f.Count({0, 0}, {1280, 720}, red), 10000);
+  EXPECT_GT(renderer->stats().pixels[sky::device::kOpaquePass], 10000.0);
+  card->seenFromOutside = true;
+  ++card->version;
+  f = Draw("card_from_behind");
+  EXPECT_EQ(f.Count({0, 0}, {1280, 720}, red), 0);
+  EXPECT_EQ(renderer->stats().pixels[sky::device::kOpaquePass], 0.0);
+}
+
 // The 3D at the smaller of the quality's scale and the player's, the UI at
 // full size: an exact half is doubled pixel for pixel, the notice's letters not.
 TEST_F(RenderTest, TheRenderScaleDrawsThe3DSmallerAndTheUiAtFullSize) {
