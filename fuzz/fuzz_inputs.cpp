@@ -25,6 +25,7 @@
 #include "platform/profile_store.h"
 #include "platform/scene.h"
 #include "platform/world.h"
+#include "platform/translate.h"
 
 namespace skyfuzz {
 namespace {
@@ -193,10 +194,17 @@ void Ghost(const uint8_t* data, size_t size) {
   if (skyramp::GhostRecording::Decode(r->Encode(), error)->samples() != r->samples()) std::abort();
 }
 
+void Catalogue(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string why = sky::CheckMoFile(bytes);
+  // Whatever is accepted has its tables and every string inside the file.
+  if (why.empty() && size < 28) std::abort();
+}
+
 Input Find(std::string_view name) {
   static const std::pair<std::string_view, Input> kTargets[] = {
       {"scene", Scene}, {"prefab", Prefab},   {"material", Material}, {"track", Track},
-      {"build", BuildList}, {"profile", Profile}, {"script", Script}, {"ghost", Ghost},
+      {"build", BuildList}, {"profile", Profile}, {"script", Script}, {"ghost", Ghost}, {"catalogue", Catalogue},
       {"request", ServerRequest}, {"bodies", ServerBodies},
   };
   for (const auto& [n, fn] : kTargets)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets feed their bytes to: the readers of every outside
 // file the game takes (scenes, prefabs, materials, tracks, build.json, the
-// profile file and its ghost recordings, harness scripts) and the requests
+// profile file and its ghost recordings, harness scripts, translation catalogues) and the requests
 // the scores server takes. Shared by the libFuzzer targets
 // (fuzz/fuzz_target.cpp) and the regression test that replays every case
 // kept under fuzz/regressions/ in the normal suite.
@@ -26,6 +26,8 @@ void Profile(const uint8_t* data, size_t size);
 void Script(const uint8_t* data, size_t size);
 // A ghost recording as the profile's recordings table holds it.
 void Ghost(const uint8_t* data, size_t size);
+// A translation catalogue (.mo) as the game checks it before gettext reads it.
+void Catalogue(const uint8_t* data, size_t size);
 
 // The scores server: a request through its API (the first byte picks the
 // method; then lines for the path, the query, the Authorization header ("T":

@@ -22,6 +22,7 @@
 
 #include "platform/log.h"
 #include "platform/sqlite_profile_backend.h"
+#include "platform/translate.h"
 
 namespace sky {
 
@@ -39,7 +40,7 @@ int32_t FloatToInt(float f) {
 }
 
 std::string NotSavedWarning(const std::string& why) {
-  return "Your progress will not be saved this session: " + why + ".";
+  return Fill(Tr("Your progress will not be saved this session: %1."), {why});
 }
 
 // The profile's lock: an exclusive flock on the profile file itself, held for
@@ -92,7 +93,7 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
   auto store = std::make_unique<ProfileStore>();
   if (path.empty()) {
     Log::Error("profile: no profile path given; keeping the profile in memory");
-    store->warning_ = NotSavedWarning("no profile location was given");
+    store->warning_ = NotSavedWarning(Tr("no profile location was given"));
     return store;
   }
 
@@ -103,7 +104,8 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
     if (ec) {
       Log::Error("profile: cannot create the folder ", parent.string(), " for ", path, " (", ec.message(),
                  "); keeping the profile in memory, progress will not be saved");
-      store->warning_ = NotSavedWarning("the folder " + parent.string() + " cannot be created (" + ec.message() + ")");
+      store->warning_ =
+          NotSavedWarning(Fill(Tr("the folder %1 cannot be created (%2)"), {parent.string(), ec.message()}));
       return store;
     }
   }
@@ -111,10 +113,13 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
   // Nothing but a regular file (or nothing yet) may stand in the profile's
   // place: opening a FIFO would hang the start, a folder is never a profile.
   if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    const std::string what = S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
-    Log::Error("profile: ", path, " is ", what, ", not a profile; keeping the profile in memory, progress will not be saved");
-    store->warning_ = "Your profile at " + path + " is " + what + ", not a profile file. " +
-                      NotSavedWarning("it cannot be used");
+    const bool folder = S_ISDIR(st.st_mode);
+    Log::Error("profile: ", path, " is ", folder ? "a folder" : "not a regular file",
+               ", not a profile; keeping the profile in memory, progress will not be saved");
+    store->warning_ = Fill(folder ? Tr("Your profile at %1 is a folder, not a profile file.")
+                                  : Tr("Your profile at %1 is not a regular file, not a profile file."),
+                           {path}) +
+                      " " + NotSavedWarning(Tr("it cannot be used"));
     return store;
   }
 
@@ -126,8 +131,8 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
     case Lock::Busy: {
       Log::Error("profile: ", path, " is in use by another Skyramp process; it is not opened for writing, "
                  "progress will not be saved");
-      store->warning_ = "Your profile is in use by another Skyramp window. " +
-                        NotSavedWarning("only one game at a time can save to it");
+      store->warning_ = std::string(Tr("Your profile is in use by another Skyramp window.")) + " " +
+                        NotSavedWarning(Tr("only one game at a time can save to it"));
       store->inUse_ = true;
       auto loaded = SqliteProfileBackend::LoadReadOnly(path);
       if (loaded.status == SqliteProfileBackend::OpenStatus::Ok) {
@@ -152,19 +157,21 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
       Log::Error("profile: ", path, " is not a readable profile (", opened.reason,
                  ") and cannot be moved aside (", moved.error,
                  "); it is left untouched and the profile is kept in memory, progress will not be saved");
-      store->warning_ = "Your profile at " + path + " is damaged and could not be moved aside, so it was left "
-                        "as it is. " + NotSavedWarning("a fresh profile cannot be started in its place");
+      store->warning_ =
+          Fill(Tr("Your profile at %1 is damaged and could not be moved aside, so it was left as it is."), {path}) +
+          " " + NotSavedWarning(Tr("a fresh profile cannot be started in its place"));
       return store;
     }
     Log::Warn("profile: ", path, " is not a readable profile (", opened.reason, "); moved it to ", moved.movedTo,
               " and started a fresh profile at ", path);
-    store->warning_ = "Your profile was damaged and could not be read. It was kept as " + moved.movedTo +
-                      " and a fresh profile was started.";
+    store->warning_ = Fill(Tr("Your profile was damaged and could not be read. It was kept as %1 and a fresh "
+                              "profile was started."),
+                           {moved.movedTo});
     // The lock moved with the old file; the fresh one gets its own.
     ReleaseLock(store->lockFd_);
     if (TakeLock(path, store->lockFd_) == Lock::Busy) {
       Log::Error("profile: another Skyramp process took ", path, " meanwhile; progress will not be saved");
-      store->warning_ += " " + NotSavedWarning("another Skyramp window is using the fresh profile");
+      store->warning_ += " " + NotSavedWarning(Tr("another Skyramp window is using the fresh profile"));
       store->inUse_ = true;
       return store;
     }
@@ -172,22 +179,22 @@ std::unique_ptr<ProfileStore> ProfileStore::Open(const std::string& path) {
     if (opened.status != SqliteProfileBackend::OpenStatus::Ok) {
       Log::Error("profile: cannot start a fresh profile at ", path, " (", opened.reason,
                  "); keeping the profile in memory, progress will not be saved");
-      store->warning_ += " " + NotSavedWarning("the fresh profile cannot be created");
+      store->warning_ += " " + NotSavedWarning(Tr("the fresh profile cannot be created"));
       return store;
     }
   }
 
   if (opened.status == SqliteProfileBackend::OpenStatus::NotAFile) {
     Log::Error("profile: ", path, " cannot be used (", opened.reason, "); keeping the profile in memory");
-    store->warning_ = "Your profile at " + path + " cannot be used (" + opened.reason + "). " +
-                      NotSavedWarning("it is not a profile file");
+    store->warning_ = Fill(Tr("Your profile at %1 cannot be used (%2)."), {path, opened.reason}) + " " +
+                      NotSavedWarning(Tr("it is not a profile file"));
     return store;
   }
 
   if (opened.status == SqliteProfileBackend::OpenStatus::Unwritable) {
     Log::Error("profile: cannot write ", path, " (", opened.reason,
                "); keeping the profile in memory, progress will not be saved");
-    store->warning_ = NotSavedWarning(path + " cannot be written (" + opened.reason + ")");
+    store->warning_ = NotSavedWarning(Fill(Tr("%1 cannot be written (%2)"), {path, opened.reason}));
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
       // Still play on with what was saved before.

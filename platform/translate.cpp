@@ -240,6 +240,11 @@ std::string CheckMoFile(std::string_view bytes) {
   const uint64_t size = bytes.size();
   if (originals + count * 8 > size || translations + count * 8 > size)
     return "its string tables run past the end of the file";
+  // gettext looks texts up through the hash table: it must lie inside too.
+  const uint64_t hashSize = ReadWord(bytes, 20, swap);
+  const uint64_t hashOffset = ReadWord(bytes, 24, swap);
+  if (hashSize != 0 && hashOffset + hashSize * 4 > size)
+    return "its hash table runs past the end of the file";
   for (const uint64_t table : {originals, translations}) {
     for (uint64_t i = 0; i < count; ++i) {
       const uint64_t length = ReadWord(bytes, table + i * 8, swap);

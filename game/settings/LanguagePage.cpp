@@ -14,11 +14,20 @@ namespace skyramp {
 
 void LanguagePage::Start() {
   const std::vector<std::string> offered = LanguageChoices();
+  // The places of the buttons in the scene's order; the offered ones fill them
+  // from the first on, so a language that is not installed leaves no hole.
+  std::vector<glm::vec2> places;
+  for (const auto& ref : buttons)
+    if (sky::GameObject* b = ref.get())
+      if (auto* r = b->GetComponent<sky::Rect>()) places.push_back(r->anchoredPosition);
+  size_t next = 0;
   for (size_t i = 0; i < buttons.size() && i < codes.size(); ++i) {
     sky::GameObject* b = buttons[i].get();
     if (!b) continue;
     const bool installed = std::find(offered.begin(), offered.end(), codes[i]) != offered.end();
     b->SetActive(installed);
+    if (auto* r = b->GetComponent<sky::Rect>(); r && installed && next < places.size())
+      r->anchoredPosition = places[next++];
     // A language is named as its speakers write it; "System" is a word to translate.
     if (codes[i] != kSystemChoice && !b->transform().children().empty())
       if (auto* label = b->transform().children()[0]->gameObject().GetComponent<sky::Text>())

@@ -122,10 +122,8 @@ void UpgradeLevelInc::Step(const Stat& stat, int number) {
   // The price is a balance to hold, not a charge; short of it, the player is told.
   const int price = prefs.GetInt(stat.priceKey + car);
   if (prefs.GetInt("earn") < price) {
-    world().notices().Show(sky::Fill(
-        sky::TrN("Not enough coins (this upgrade needs %1 coin)",
-                 "Not enough coins (this upgrade needs %1 coins)", static_cast<unsigned long>(price)),
-        {sky::FormatCount(price)}));
+    world().notices().Show(
+        sky::Fill(sky::Tr("Not enough coins (this upgrade needs %1)"), {sky::FormatCount(price)}));
     return;
   }
   prefs.SetInt(levelKey, prefs.GetInt(levelKey) + 1);

@@ -164,6 +164,7 @@ TEST_F(TranslateTest, TheMoCheckFindsEveryKindOfDamage) {
       {"not a catalogue", std::string(64, 'x'), "wrong magic number"},
       {"a count past the end", with(8, 0x10000000u), "string tables run past the end"},
       {"a table past the end", with(16, static_cast<uint32_t>(good.size())), "string tables run past the end"},
+      {"a hash table past the end", with(20, 0x01000000u), "hash table runs past the end"},
       {"a string past the end", with(originals + 4, static_cast<uint32_t>(good.size() - 2)),
        "runs past the end of the file"},
       {"a string too long", with(originals, 0xFFFFFFF0u), "runs past the end of the file"},
