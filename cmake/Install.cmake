@@ -68,7 +68,10 @@ add_dependencies(skyramp skyramp_docs)
 install(TARGETS skyramp RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 # The whole assets tree: every scene, sound, sprite and track the game may load.
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${SKYRAMP_DATA_DESTINATION}")
-install(DIRECTORY "${SKYRAMP_LOCALE_DIR}/" DESTINATION "${SKYRAMP_DATA_DESTINATION}/locale")
+# The catalogues built from po/ (none yet: no empty folder in the package).
+if(SKYRAMP_MO_FILES)
+  install(DIRECTORY "${SKYRAMP_LOCALE_DIR}/" DESTINATION "${SKYRAMP_DATA_DESTINATION}/locale")
+endif()
 install(FILES "${SKYRAMP_DESKTOP_OUT}"
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
 install(FILES "${CMAKE_BINARY_DIR}/dist/${SKYRAMP_APP_ID}.metainfo.xml"
