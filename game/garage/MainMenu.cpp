@@ -15,8 +15,8 @@
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 
@@ -163,6 +163,8 @@ void MainMenu::HidePerCarPanels() {
 void MainMenu::SetButtonPicture(const std::string& sprite) {
   if (sky::GameObject* b = nextbtn.get())
     if (auto* image = b->GetComponent<sky::Image>()) image->sprite = sprite;
+  if (sky::Text* caption = nextCaption.get())
+    caption->text = sprite == buySprite ? sky::Tr("BUY") : sky::Tr("SELECT");
   UpdateSelectHint();
 }
 
@@ -577,8 +579,8 @@ void MainMenu::TotalCoinsTextUpdate() {
   shownEarn_ = prefs.GetInt("earn");
   shownScore_ = prefs.GetInt("Score");
   shownStars_ = prefs.GetInt("TotalStars");
-  const std::string coins = std::to_string(shownEarn_);
-  const std::string score = std::to_string(shownScore_);
+  const std::string coins = sky::FormatCount(shownEarn_);
+  const std::string score = sky::FormatCount(shownScore_);
   totalCoins->text = coins;
   coinsText->text = coins;
   scoreText->text = score;
@@ -622,6 +624,7 @@ void MainMenu::Describe(sky::ClassInfo<MainMenu>& c) {
       .field("rightArow", &MainMenu::rightArow)
       .field("nextbtn", &MainMenu::nextbtn)
       .field("nextSprite", &MainMenu::nextSprite)
+      .field("nextCaption", &MainMenu::nextCaption)
       .field("buySprite", &MainMenu::buySprite)
       .field("speed", &MainMenu::speed)
       .field("property", &MainMenu::property)

@@ -37,6 +37,7 @@ class MainMenu : public sky::Behaviour {
   sky::Ref<sky::GameObject> lockPanel;    // balance below the price
   sky::Ref<sky::GameObject> leftArrow, rightArow;
   sky::Ref<sky::GameObject> nextbtn;  // the select/buy button
+  sky::Ref<sky::Text> nextCaption;     // its caption: SELECT or BUY
   std::string nextSprite, buySprite;
   float speed = 10.0f;  // glide, units per second
   float _carParentPosChanger = 0.0f;

@@ -156,19 +156,15 @@ def word(text, x0, y0, cell, grow=0.0):
                    x0 + (max(i for i, _ in on) + 1) * cell + grow, y0 + (max(j for _, j in on) + 1) * cell + grow)
 
 
-def button_face(path, top, bottom, text, ink, icon):
+def button_face(path, top, bottom, icon):
+    """A button's face with no word on it: the game writes the caption over it, in the player's language."""
     w, h = 512, 148
-    cell = 11
-    tw = (len(text) * 6 - 1) * cell
-    x0 = (w - tw) / 2 + (26 if icon else 0)
-    y0 = (h - 7 * cell) / 2
     body = rrect(2, 2, w - 2, h - 2, 40)
     upper = bounded(lambda x, y: body(x, y) and y < h * 0.5, 2, 2, w - 2, h * 0.5)
     upper.covers = lambda x, y: body.covers(x, y) and y + 1 <= h * 0.5
-    layers = [(body, bottom), (upper, top), (word(text, x0, y0, cell, 2.5), (27, 58, 107, 255)),
-              (word(text, x0, y0, cell), ink)]
+    layers = [(body, bottom), (upper, top)]
     if icon:
-        cx, cy = x0 - 58, h / 2
+        cx, cy = 84, h / 2
         layers += [(circle(cx, cy, 34), (27, 58, 107, 255)), (circle(cx, cy, 30), (255, 200, 61, 255)),
                    (rrect(cx - 6, cy - 18, cx + 6, cy + 18, 4), (27, 58, 107, 255))]
     png(path, w, h, render(w, h, layers))
@@ -406,10 +402,8 @@ for k, args in enumerate(NEW_GAME):
     promo_tile(os.path.join(OUT, "promo_new%d.png" % k), *args)
 for k, (title, top, bottom, car, _) in enumerate(MORE_GAMES[:4]):
     app_icon(os.path.join(OUT, "promo_app%d.png" % (k + 1)), title[0], bottom, top, car)
-button_face(os.path.join(OUT, "garage_select.png"), (88, 224, 150, 255), (47, 191, 113, 255), "SELECT",
-            (255, 255, 255, 255), False)
-button_face(os.path.join(OUT, "garage_buy.png"), (255, 216, 110, 255), (255, 184, 40, 255), "BUY",
-            (255, 255, 255, 255), True)
+button_face(os.path.join(OUT, "garage_select.png"), (88, 224, 150, 255), (47, 191, 113, 255), False)
+button_face(os.path.join(OUT, "garage_buy.png"), (255, 216, 110, 255), (255, 184, 40, 255), True)
 lock(os.path.join(OUT, "lock.png"))
 star(os.path.join(OUT, "star.png"))
 icon(os.path.join(OUT, "icon.png"))
