@@ -57,6 +57,12 @@ void modeselection::FreeMode() {
   world().scenes().Load(4);
 }
 
+void modeselection::Create() {
+  const sky::ProfileStore& prefs = world().store();
+  if (prefs.GetInt("TutStates") == 5) SetShown(Tutstates, false);
+  world().scenes().Load("MyTracks");
+}
+
 void modeselection::back() {
   world().scenes().Load("Main");
 }
@@ -68,6 +74,7 @@ void modeselection::Describe(sky::ClassInfo<modeselection>& c) {
       .method("SceneLoad", &modeselection::SceneLoad)
       .method("levelselectionMode", &modeselection::levelselectionMode)
       .method("FreeMode", &modeselection::FreeMode)
+      .method("Create", &modeselection::Create)
       .method("back", &modeselection::back);
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check over every screen: each scene and each of its panels is
 // opened through the real scene, the way play reaches it, and laid out by the
-// one UI layout at five window shapes, from a tall 9:16 to 32:9; every text must fit its rect at
+// one UI layout at five window shapes, from a tall 9:16 to 32:9, and at both ends of the
+// interface scale and the text size; every text must fit its rect at
 // the smallest size the text drawing shrinks to, and no text may run into a widget it is not part
 // of. A new screen is covered by a row in kScreens.
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
 #include "platform/notice_layout.h"
+#include "platform/reading_settings.h"
 #include "platform/scene.h"
 #include "platform/translate.h"
 #include "platform/ui.h"
@@ -115,6 +117,22 @@ void Player(sky::ProfileStore& p) {
   p.SetInt("ADD", 1);  // adverts on, as the main menu sets at the first start
 }
 
+// A scores server that is never reached, for the screens that show one.
+class Nowhere final : public sky::ScoresTransport {
+ public:
+  sky::ScoresReply Send(const std::string&, const std::string&, const std::string&,
+                        const std::string&) override {
+    return {0, "", "no server in the layout check", ""};
+  }
+  void Cancel() override {}
+};
+
+void ConnectNowhere(sky::World& w) {
+  std::string error;
+  w.localGames().ConnectScoresServer(*sky::ParseScoresServerUrl("http://127.0.0.1:9", error),
+                                     std::make_unique<Nowhere>(), {});
+}
+
 std::vector<Screen> Screens() {
   std::vector<Screen> s;
   auto add = [&](std::string scene, std::string state, Profile profile = {}, Steps steps = {}) {
@@ -129,9 +147,45 @@ std::vector<Screen> Screens() {
   add("Main", "welcome", [](sky::ProfileStore& p) { p.SetInt("TutStates", 0); });
   add("Main", "play hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 1); });
   add("Main", "settings", {}, [](LayoutCheck& t) { t.Press("Setting"); });
+  const auto controls = [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Run(0.1);
+    t.Press("Controls");
+  };
+  add("Main", "controls, keyboard", {}, controls);
+  add("Main", "controls, gamepad", {}, [controls](LayoutCheck& t) {
+    controls(t);
+    t.Press("Gamepad");
+  });
+  add("Main", "controls, waiting for a key", {}, [controls](LayoutCheck& t) {
+    controls(t);
+    t.Press("Bind1_1");
+  });
+  add("Main", "scores server page", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("ScoresServer");
+  });
+  add("Main", "scores server page, connected", {}, [](LayoutCheck& t) {
+    ConnectNowhere(t.w());
+    t.Press("Setting");
+    t.Press("ScoresServer");
+  });
   add("Main", "language", {}, [](LayoutCheck& t) {
     t.Press("Setting");
     t.Press("Language");
+  });
+  add("Main", "settings: display", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenDisplayPage");
+  });
+  add("Main", "settings: reading", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenReadingPage");
+  });
+  add("Main", "settings: display, keep or revert", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenDisplayPage");
+    t.Press("ModeUp");  // no display device here: every mode is taken, and asked about
   });
   add("Main", "exit", {}, [](LayoutCheck& t) { t.Press("Exit"); });
   add("Main", "free coins", {}, [](LayoutCheck& t) { t.Press("FreeCoins"); });
@@ -249,6 +303,9 @@ std::vector<Screen> Screens() {
   // --- mode and level selection -------------------------------------------------------
   add("ModeSelection", "modes");
   add("ModeSelection", "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 4); });
+  // --- the player's tracks ----------------------------------------------------------------
+  add("MyTracks", "no tracks yet");
+  add("Editor", "a new track");
   for (const char* grid : {"LevelSelction", "LevelSelctionImpossibe"}) {
     const auto progress = [](sky::ProfileStore& p) {
       for (const char* k : {"Unlock", "Unlock1"}) p.SetInt(k, 2);
@@ -264,6 +321,7 @@ std::vector<Screen> Screens() {
       p.SetFloat("ContainerPos1", -3045.5f);
     });
     add(grid, "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 5); });
+    add(grid, "record buttons", progress, [](LayoutCheck& t) { ConnectNowhere(t.w()); });
   }
   // --- the stand-alone vehicle selection ---------------------------------------------------
   for (int n = 0; n < 10; ++n)
@@ -489,18 +547,30 @@ std::vector<std::string> LayoutCheck::EveryScreen() {
     if (screen.profile) screen.profile(world->store());
     OpenScene(screen.scene, screen.intro);
     if (screen.steps) screen.steps(*this);
+    // Every shape at both ends of the text size and of the interface scale.
+    const std::pair<int, int> kReading[] = {
+        {sky::kInterfaceScales.back(), sky::kTextSizes.front()},
+        {sky::kInterfaceScales.back(), sky::kTextSizes.back()},
+        {sky::kInterfaceScales.front(), sky::kTextSizes.front()},
+        {sky::kInterfaceScales.front(), sky::kTextSizes.back()}};
     for (const glm::vec2 size : kSizes) {
-      sky::UiLayout layout;
-      layout.Build(*world, size);
-      sky::LayoutCheckOptions options;
-      options.overlays = screen.overlays;
-      options.transients = kTransients;
-      sky::PlaceNotices(world->notices().timed(), layout, &font, pills);
-      for (const sky::NoticePill& p : pills)
-        options.drawn.push_back(
-            {"the notice \"" + world->notices().timed()[p.index].text + "\"", p.rect});
-      for (const std::string& p : sky::CheckLayout(layout, font, options))
-        problems.push_back(screen.scene + " (" + screen.state + "): " + p);
+      for (const auto& [interfaceScale, textSize] : kReading) {
+        world->reading().interfaceScale = interfaceScale;
+        world->reading().textSize = textSize;
+        sky::UiLayout layout;
+        layout.Build(*world, size);
+        sky::LayoutCheckOptions options;
+        options.overlays = screen.overlays;
+        options.transients = kTransients;
+        sky::PlaceNotices(world->notices().timed(), layout, &font, pills);
+        for (const sky::NoticePill& p : pills)
+          options.drawn.push_back(
+              {"the notice \"" + world->notices().timed()[p.index].text + "\"", p.rect});
+        for (const std::string& p : sky::CheckLayout(layout, font, options))
+          problems.push_back(screen.scene + " (" + screen.state + ", interface " +
+                             std::to_string(interfaceScale) + " %, text " +
+                             std::to_string(textSize) + " %): " + p);
+      }
     }
   }
   return problems;
@@ -530,6 +600,42 @@ TEST_F(LayoutCheck, EveryScreenFitsInThePseudoLanguageAndEveryTranslation) {
     EXPECT_TRUE(problems.empty()) << lang << ": " << Listed(problems);
   }
   sky::SetLanguage(sky::kEnglish);
+}
+
+// The player's text size: a text with room to spare is set bigger and stays
+// clear of its rect's edges; one that fills its rect is set as at 100 %.
+TEST(TextSize, ATextGrowsOnlyIntoTheRoomItsRectHasToSpare) {
+  sky::device::FontMetrics& font = Font();
+  if (!font.ok()) return;
+  struct Case {
+    const char* text;
+    glm::vec2 box;
+    float grow;
+    int expect;  // pixel size; 0: the size it has at 100 %
+  };
+  const Case cases[] = {
+      {"OK", {400, 200}, 1.5f, 60},  // room: the whole growth
+      {"OK", {400, 200}, 1.15f, 46},          {"OK", {400, 200}, 1.0f, 40},
+      {"A LONG CAPTION", {300, 50}, 1.5f, 0},  // already fills its rect
+      {"SETTINGS", {120, 50}, 1.5f, 0},        // shrunk at 100 %: not grown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.grow));
+    sky::Text text;
+    text.text = c.text;
+    text.fontSize = 40;
+    const sky::ScreenRect rect{{0.0f, 0.0f}, c.box};
+    sky::TextFit own, grown;
+    sky::FitText(text, rect, 1.0f, font, own);
+    sky::FitText(text, rect, 1.0f, font, grown, c.grow);
+    EXPECT_EQ(grown.pixelSize, c.expect ? c.expect : own.pixelSize);
+    EXPECT_TRUE(grown.fits || !own.fits);
+    const sky::ScreenRect ink = sky::TextBounds(text, rect, grown, font);
+    if (c.expect > 40) {
+      EXPECT_GE(ink.min.x, c.box.x * 0.1f - 1.0f) << "a grown text keeps clear of the edges";
+      EXPECT_LE(ink.max.x, c.box.x * 0.9f + 1.0f);
+    }
+  }
 }
 
 }  // namespace
