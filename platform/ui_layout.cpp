@@ -168,7 +168,7 @@ void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics&
   if (out.pixelSize == 0 || out.codePoints.empty()) return;
   bool brokeWord = false;
   // Set at `size` in `box`; true when it fits.
-  auto set = [&](int size, glm::vec2 box) {
+  auto set = [&](int size, glm::vec2 box, float tallest) {
     // The outline is given in canvas units and shrinks with the text; it
     // takes room on both sides.
     out.outline = std::clamp(static_cast<int>(std::lround(text.outline * float(size) /
@@ -177,15 +177,16 @@ void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics&
     const float pad = 2.0f * float(out.outline);
     BreakLines(out.codePoints, size, text.wrap ? box.x - pad : 0.0f, m, out.lines, brokeWord);
     out.lineSkip = m.LineSkip(size);
-    return !brokeWord && float(out.widest()) + pad <= box.x + 1.0f && out.height() <= box.y * 1.2f;
+    return !brokeWord && float(out.widest()) + pad <= box.x + 1.0f && out.height() <= box.y * tallest;
   };
-  // A bigger text keeps a fifth of its rect clear, so it never runs into a
+  // A bigger text keeps a fifth of its rect clear (its height too, without the
+  // fifth more a text of its own size may take), so it never runs into a
   // rounded edge or a neighbour its own size kept clear of.
   if (grow > 1.0f) {
     const glm::vec2 inner = rect.size() * 0.8f;
     for (int size = std::min(static_cast<int>(std::lround(float(own) * grow)), kMaxTextPixelSize);
          size > own; size = size * 9 / 10)
-      if (set(size, inner)) {
+      if (set(size, inner, 1.0f)) {
         out.fits = true;
         out.pixelSize = size;
         return;
@@ -194,7 +195,7 @@ void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics&
   const glm::vec2 box = rect.size();
   int size = own;
   for (;;) {
-    out.fits = set(size, box);
+    out.fits = set(size, box, 1.2f);
     const int smaller = size * 9 / 10;
     if (out.fits || smaller < out.smallest) break;
     size = smaller;

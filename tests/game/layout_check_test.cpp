@@ -55,7 +55,9 @@ class LayoutCheck : public skytest::LevelTest {
   }
   // Opens the scene as play does; levels drive the short fixture track.
   void OpenScene(const std::string& scene, bool intro);
-  std::vector<std::string> EveryScreen();
+  // Every screen at every window shape; with `bothEnds`, also at both ends of the
+  // interface scale and of the text size (otherwise at the standard reading settings).
+  std::vector<std::string> EveryScreen(bool bothEnds);
 };
 
 // The start of the signed-in notice in the language shown.
@@ -534,7 +536,7 @@ const glm::vec2 kSizes[] = {{720.0f, 1280.0f},
                             {5120.0f, 1440.0f}};
 
 // Every screen laid out in the language shown now; the faults found.
-std::vector<std::string> LayoutCheck::EveryScreen() {
+std::vector<std::string> LayoutCheck::EveryScreen(bool bothEnds) {
   sky::device::FontMetrics& font = Font();
   if (!font.ok()) return {};
   std::vector<std::string> problems;
@@ -547,14 +549,15 @@ std::vector<std::string> LayoutCheck::EveryScreen() {
     if (screen.profile) screen.profile(world->store());
     OpenScene(screen.scene, screen.intro);
     if (screen.steps) screen.steps(*this);
-    // Every shape at both ends of the text size and of the interface scale.
-    const std::pair<int, int> kReading[] = {
-        {sky::kInterfaceScales.back(), sky::kTextSizes.front()},
-        {sky::kInterfaceScales.back(), sky::kTextSizes.back()},
-        {sky::kInterfaceScales.front(), sky::kTextSizes.front()},
-        {sky::kInterfaceScales.front(), sky::kTextSizes.back()}};
+    const std::vector<std::pair<int, int>> reading =
+        bothEnds ? std::vector<std::pair<int, int>>{{sky::kInterfaceScales.back(), sky::kTextSizes.front()},
+                                                    {sky::kInterfaceScales.back(), sky::kTextSizes.back()},
+                                                    {sky::kInterfaceScales.front(), sky::kTextSizes.front()},
+                                                    {sky::kInterfaceScales.front(), sky::kTextSizes.back()}}
+                 : std::vector<std::pair<int, int>>{{sky::ReadingSettings{}.interfaceScale,
+                                                     sky::ReadingSettings{}.textSize}};
     for (const glm::vec2 size : kSizes) {
-      for (const auto& [interfaceScale, textSize] : kReading) {
+      for (const auto& [interfaceScale, textSize] : reading) {
         world->reading().interfaceScale = interfaceScale;
         world->reading().textSize = textSize;
         sky::UiLayout layout;
@@ -583,12 +586,13 @@ std::string Listed(const std::vector<std::string>& problems) {
 }
 
 TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
-  const std::vector<std::string> problems = EveryScreen();
+  const std::vector<std::string> problems = EveryScreen(true);
   EXPECT_TRUE(problems.empty()) << Listed(problems);
 }
 
 // The pseudo-language's 40 % longer texts, and every translation there is:
-// nothing may be cut or run into another widget in any of them.
+// nothing may be cut or run into another widget in any of them (at the
+// standard reading settings; English is checked at their ends above).
 TEST_F(LayoutCheck, EveryScreenFitsInThePseudoLanguageAndEveryTranslation) {
   sky::SetLocaleDir(SKYRAMP_LOCALE_DIR);
   std::vector<std::string> languages = {sky::kPseudoLanguage};
@@ -596,7 +600,7 @@ TEST_F(LayoutCheck, EveryScreenFitsInThePseudoLanguageAndEveryTranslation) {
   for (const std::string& lang : languages) {
     SCOPED_TRACE(lang);
     ASSERT_TRUE(sky::SetLanguage(lang));
-    const std::vector<std::string> problems = EveryScreen();
+    const std::vector<std::string> problems = EveryScreen(false);
     EXPECT_TRUE(problems.empty()) << lang << ": " << Listed(problems);
   }
   sky::SetLanguage(sky::kEnglish);

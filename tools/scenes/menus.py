@@ -6,7 +6,7 @@ import sys
 
 from settings import controls_page, language_page, scores_server_page
 from ui import *
-from settings import page_buttons, page_panels, settings_pages
+from settings import close_button, page_buttons, page_panels, settings_pages
 
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -254,8 +254,8 @@ def main_scene():
         label("High", "HIGH", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="high", active=False),
         button("QualityUp", ">", rect((0.5, 1), (96, 86), (260, -340)), [call(M, "quality", has_arg=False)],
                size=56),
-        *page_buttons(-460),
-        back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN)),
+        *page_buttons(-450),
+        close_button(click()),
     ], id="settingPanel")
     scores_page, scores_page_behaviour = scores_server_page()
     language_panel, language_runner = language_page()

@@ -23,7 +23,7 @@ def controls_page(settings_panel_id):
                               align="left", outline=2))
             for slot in range(2):
                 rows.append(button(f"Bind{a}_{slot}", "-", rect((0.5, 1), (180, 46), (x + 190 * slot, row_y(i))),
-                                   [call(C, "Slot", 2 * a + slot)], DEEP, 14, 22, id=f"bind{a}_{slot}"))
+                                   [call(C, "Slot", 2 * a + slot)], DEEP, 8, 22, id=f"bind{a}_{slot}"))
     # The pad's dead zone fills the right column's last row; the steering mode the left's next.
     dz_y = row_y(len(RIGHT_COLUMN))
     rows += [
@@ -62,7 +62,7 @@ def controls_page(settings_panel_id):
                                   "prompt": "#prompt", "promptMessage": "#promptMessage",
                                   "promptSwap": "#promptSwap", "promptClear": "#promptClear"}], [
         obj("Box", [rect(size=(1240, 690)), image(PANEL, 28)], [
-            label("Title", "CONTROLS", rect((0.5, 1), (400, 60), (0, -40)), 44),
+            label("Title", "CONTROLS", rect((0.5, 1), (400, 56), (0, -36)), 44),
             first_focus(button("Keyboard", "KEYBOARD", rect((0.5, 1), (220, 52), (-130, -95)),
                                [call(C, "ShowDevice", 0)], BLUE, 18, 26, id="controlsKeyboard")),
             button("Gamepad", "GAMEPAD", rect((0.5, 1), (220, 52), (130, -95)), [call(C, "ShowDevice", 1)], DEEP,
@@ -141,7 +141,7 @@ def language_page():
         back(button("LanguageBack", "BACK", rect((0.5, 0), (260, 90), (0, 70)),
                     [call("languagePage", "Close", has_arg=False)], GREEN)),
     ], id="languagePanel")
-    runner = obj("LanguagePage", [{"type": "LanguagePage", "panel": "#languagePanel",
+    runner = obj("LanguagePage", [{"type": "LanguagePage", "panel": "#languagePanel", "settingsPanel": "#settingPanel",
                                    "buttons": ["#lang_" + c for c in LANGUAGES], "codes": LANGUAGES,
                                    "chosenColor": GREEN, "otherColor": BLUE}], id="languagePage")
     return panel, runner
@@ -154,14 +154,18 @@ PAGES = [("Controls", "CONTROLS", "controlsPanel"), ("OpenDisplayPage", "DISPLAY
          ("OpenReadingPage", "READING", None), ("Language", "LANGUAGE", "languagePage"),
          ("ScoresServer", "SCORES SERVER", "scorespage")]
 SWITCHED = ["DisplayPage", "ReadingPage"]  # the switcher's pages, in the order of their buttons
-ROW_W, ROW_GAP = 900, 10
+ROW_W, ROW_GAP = 900, 12
+PAGE_W = (ROW_W - 2 * ROW_GAP) // 3
+
+
+def page_x(k):
+    """Where the k-th of three buttons in a row of the Settings panel sits."""
+    return (k - 1) * (PAGE_W + ROW_GAP)
 
 
 def page_buttons(y):
-    """The row of page buttons on the Settings panel, spread evenly along it."""
-    n = len(PAGES)
-    w = min(240, (ROW_W - ROW_GAP * (n - 1)) // n)
-    first = -(w * n + ROW_GAP * (n - 1)) / 2 + w / 2
+    """The page buttons of the Settings panel, three to a row: the first row at `y` from the
+    top, the rest on the bottom row, whose third place is the panel's CLOSE (close_button)."""
     buttons, switched = [], 0
     for k, (name, text, opener) in enumerate(PAGES):
         if opener is None:
@@ -169,9 +173,14 @@ def page_buttons(y):
             switched += 1
         else:
             wiring = [call(opener, "Open", has_arg=False)]
-        buttons.append(button(name, text, rect((0.5, 1), (w, 86), (first + k * (w + ROW_GAP), y)), wiring, DEEP,
-                              size=26))
+        r = rect((0.5, 1), (PAGE_W, 86), (page_x(k), y)) if k < 3 else rect((0.5, 0), (PAGE_W, 90), (page_x(k - 3), 70))
+        buttons.append(button(name, text, r, wiring, DEEP, size=30))
     return buttons
+
+
+def close_button(wiring):
+    """CLOSE, the last place of the Settings panel's bottom row."""
+    return back(button("SettingExit", "CLOSE", rect((0.5, 0), (PAGE_W, 90), (page_x(2), 70)), wiring, GREEN))
 
 
 def stepper(name, caption, y, target, method, value_id, value="", size=30):
