@@ -19,7 +19,10 @@
 #include "device/message_box.h"
 #include "game/register.h"
 #include "game/settings/language_choice.h"
+#include "game/settings/scores_server_setting.h"
 #include "game/tracks/DriverHook.h"
+#include "game/tracks/MyTracks.h"
+#include "game/tracks/TrackCommands.h"
 #include "platform/ads.h"
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
@@ -229,6 +232,78 @@ Exit ReadCommandLine(int argc, char** argv, sky::CommandLine& cl) {
   return std::nullopt;
 }
 
+// The folder of the player's tracks: beside the profile file; none for a
+// profile kept in memory.
+std::optional<std::filesystem::path> TracksFolder(const sky::CommandLine& cl) {
+  if (cl.fresh || (cl.profilePath && cl.profilePath->empty())) return std::nullopt;
+  return skyramp::MyTracks::FolderBeside(cl.profilePath ? *cl.profilePath
+                                                        : sky::ProfileStore::DefaultPath());
+}
+
+// --export-track and --import-track: done without a window or a world, 0 or 1
+// with the message.
+int RunTrackCommand(const sky::CommandLine& cl, const std::string& dataDir) {
+  const std::optional<std::filesystem::path> folder = TracksFolder(cl);
+  if (cl.importTrack && !folder) {
+    std::cerr
+        << "skyramp: --import-track: a profile kept in memory has no tracks folder to add to\n";
+    return 1;
+  }
+  const skyramp::TrackCommandResult r =
+      cl.exportLevel ? skyramp::ExportTrack(dataDir, folder, *cl.exportLevel, *cl.exportFile)
+                     : skyramp::ImportTrack(*folder, *cl.importTrack);
+  (r.ok ? std::cout : std::cerr) << "skyramp: "
+                                 << (cl.exportLevel ? "--export-track: " : "--import-track: ")
+                                 << r.message << std::endl;
+  return r.ok ? 0 : 1;
+}
+
+// A temporary folder for the tracks of a --fresh run, removed at exit: nothing is kept.
+class ScratchTracks {
+ public:
+  ScratchTracks() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "skyramp-tracks-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
+  }
+  ScratchTracks(const ScratchTracks&) = delete;
+  ScratchTracks& operator=(const ScratchTracks&) = delete;
+  ~ScratchTracks() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// The player's tracks are read once at start, so a bad file is told about
+// then (in the log and on screen) and skipped; it is never changed.
+void OpenPlayerTracks(sky::World& world, const std::filesystem::path& folder) {
+  skyramp::MyTracks::SetRunFolder(folder);
+  if (folder.empty()) return;
+  skyramp::MyTracks tracks(folder);
+  std::vector<std::string> skipped;
+  const size_t good = tracks.Load(&skipped).size();
+  sky::Log::Info("tracks: ", folder.string(), " (", good, good == 1 ? " track)" : " tracks)");
+  // A folder of broken files is told in a few notices, not one for each.
+  constexpr size_t kShown = 3;
+  for (size_t i = 0; i < skipped.size(); ++i) {
+    sky::Log::Warn("tracks: skipped ", skipped[i]);
+    if (i < kShown)
+      world.notices().ShowDismissable(sky::Tr("A track file was skipped: ") + skipped[i]);
+  }
+  if (skipped.size() > kShown) {
+    const unsigned long more = skipped.size() - kShown;
+    std::string text = sky::TrN("One more track file was skipped (the log names it)",
+                                "%d more track files were skipped (the log names them)", more);
+    if (const size_t at = text.find("%d"); at != std::string::npos)
+      text.replace(at, 2, std::to_string(more));
+    world.notices().ShowDismissable(text);
+  }
+}
+
 // The profile and the games service's file, which lives beside it.
 struct Stores {
   std::unique_ptr<sky::ProfileStore> profile;
@@ -284,30 +359,17 @@ sky::WorldOptions MakeWorldOptions(const sky::CommandLine& cl, const std::string
   return options;
 }
 
-// The scores server: --scores-server sets the profile's "ScoresServer" (empty:
-// none), and the profile's says where best runs go. Offline without one.
+// The scores server: the profile's, or --scores-server's for this run
+// (empty: none). Offline without one.
 void ConnectScoresServer(sky::World& world, const sky::CommandLine& cl) {
-  constexpr std::string_view kKey = "ScoresServer";
-  if (cl.scoresServer) world.store().SetString(kKey, *cl.scoresServer);
-  const std::string text = world.store().GetString(kKey);
-  if (text.empty()) return;
-  std::string error;
-  const std::optional<sky::ScoresServerUrl> url = sky::ParseScoresServerUrl(text, error);
-  if (!url) {
-    sky::Log::Warn("games: the ScoresServer setting is not used: ", error);
-    world.notices().ShowDismissable("The scores server setting is not used: " + error + ".");
-    return;
-  }
 #ifdef SKYRAMP_SCORES_CLIENT
   sky::ScoresSync::Options options;
-  options.playerName = world.localGames().userName;
   options.version = SKYRAMP_VERSION;
-  world.localGames().ConnectScoresServer(*url, skyramp::server::MakeHttpScoresTransport(*url),
-                                         std::move(options));
-#else
-  sky::Log::Warn("games: this build has no scores client (cpp-httplib); ", url->Origin(),
-                 " is not used");
+  world.localGames().SetScoresTransport(skyramp::server::MakeHttpScoresTransport,
+                                        std::move(options));
 #endif
+  skyramp::settings::commandLineScoresServer = cl.scoresServer;
+  skyramp::settings::ApplyScoresServer(world);
 }
 
 // The store warnings shown to the player, the simulated ad networks and the
@@ -398,6 +460,7 @@ int main(int argc, char** argv) {
   const std::optional<std::string> dataDir = FindData(cl, argc > 0 ? argv[0] : nullptr);
   if (!dataDir) return 1;
   StartLanguage(cl, *dataDir, argc > 0 ? argv[0] : nullptr);
+  if (cl.exportLevel || cl.importTrack) return RunTrackCommand(cl, *dataDir);
   const bool window = !cl.headless;
   const bool realtime = cl.realtime || window;
 
@@ -408,6 +471,10 @@ int main(int argc, char** argv) {
   sky::World world(MakeWorldOptions(cl, *dataDir, realtime, std::move(stores)));
   ProfileLanguage(cl, world.store());
   if (Exit exit = SetUpServices(world, cl)) return *exit;
+  std::optional<ScratchTracks> scratch;
+  if (cl.fresh) scratch.emplace();
+  OpenPlayerTracks(world,
+                   scratch ? scratch->dir() : TracksFolder(cl).value_or(std::filesystem::path()));
 
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device = window ? OpenWindow(world, cl) : nullptr;

@@ -20,50 +20,23 @@ static_assert(int(Scancode::A) == SDL_SCANCODE_A && int(Scancode::Return) == SDL
               int(Scancode::AppBack) == SDL_SCANCODE_AC_BACK &&
               kScancodeCount == SDL_NUM_SCANCODES);
 
+// The platform lists a game controller's buttons and axes in SDL's order.
+static_assert(int(PadButton::A) == SDL_CONTROLLER_BUTTON_A &&
+              int(PadButton::Guide) == SDL_CONTROLLER_BUTTON_GUIDE &&
+              int(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT &&
+              int(PadButton::Touchpad) == SDL_CONTROLLER_BUTTON_TOUCHPAD &&
+              int(PadButton::Other) == SDL_CONTROLLER_BUTTON_MAX);
+static_assert(int(PadAxis::LeftX) == SDL_CONTROLLER_AXIS_LEFTX &&
+              int(PadAxis::RightY) == SDL_CONTROLLER_AXIS_RIGHTY &&
+              int(PadAxis::RightTrigger) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT &&
+              int(PadAxis::Other) == SDL_CONTROLLER_AXIS_MAX);
+
 PadButton PadButtonOf(Uint8 button) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A:
-      return PadButton::A;
-    case SDL_CONTROLLER_BUTTON_B:
-      return PadButton::B;
-    case SDL_CONTROLLER_BUTTON_X:
-      return PadButton::X;
-    case SDL_CONTROLLER_BUTTON_Y:
-      return PadButton::Y;
-    case SDL_CONTROLLER_BUTTON_BACK:
-      return PadButton::Back;
-    case SDL_CONTROLLER_BUTTON_START:
-      return PadButton::Start;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-      return PadButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-      return PadButton::RightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      return PadButton::DpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      return PadButton::DpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      return PadButton::DpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      return PadButton::DpadRight;
-    default:
-      return PadButton::Other;
-  }
+  return button < SDL_CONTROLLER_BUTTON_MAX ? static_cast<PadButton>(button) : PadButton::Other;
 }
 
 PadAxis PadAxisOf(Uint8 axis) {
-  switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX:
-      return PadAxis::LeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY:
-      return PadAxis::LeftY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-      return PadAxis::LeftTrigger;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-      return PadAxis::RightTrigger;
-    default:
-      return PadAxis::Other;
-  }
+  return axis < SDL_CONTROLLER_AXIS_MAX ? static_cast<PadAxis>(axis) : PadAxis::Other;
 }
 
 }  // namespace
@@ -217,6 +190,9 @@ void SdlInput::Handle(World& world, const SDL_Event& e) {
       break;
     case SDL_MOUSEMOTION:
       MouseMotion(world, e.motion);
+      break;
+    case SDL_MOUSEWHEEL:
+      world.input().wheel += float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -16,6 +16,7 @@
 #include "game/session/GhostRecording.h"
 #include "game/tracks/TrackBuilder.h"
 #include "game/tracks/TrackDescription.h"
+#include "game/tracks/TrackFile.h"
 #include "game/tracks/TrackGeometry.h"
 #include "platform/assets.h"
 #include "platform/engine_classes.h"
@@ -24,8 +25,8 @@
 #include "platform/log.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyfuzz {
 namespace {
@@ -118,6 +119,25 @@ void Track(const uint8_t* data, size_t size) {
   skyramp::TrackBuilder::Build(*world, world->CreateObject("Level")->transform(), g);
 }
 
+void TrackFile(const uint8_t* data, size_t size) {
+  Setup();
+  const skyramp::TrackFileRead r =
+      skyramp::ParseTrackFile(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
+  if (!r.file) {
+    if (r.error.empty()) std::abort();  // a refusal always says why
+    return;
+  }
+  // What reads writes back as a file that reads the same, with the same road.
+  const std::string text = skyramp::TrackFileText(*r.file);
+  const skyramp::TrackFileRead again = skyramp::ParseTrackFile(text, "fuzz.json");
+  if (!again.file || skyramp::TrackFileText(*again.file) != text ||
+      skyramp::ContentHash(again.file->track) != skyramp::ContentHash(r.file->track))
+    std::abort();
+  skyramp::TrackGeometry g;
+  std::string error;
+  if (!skyramp::BuildTrackGeometry(r.file->track, g, error)) std::abort();  // the reader laid it out already
+}
+
 void BuildList(const uint8_t* data, size_t size) {
   Setup();
   const std::string& dir = Folder("build");
@@ -203,7 +223,7 @@ void Catalogue(const uint8_t* data, size_t size) {
 
 Input Find(std::string_view name) {
   static const std::pair<std::string_view, Input> kTargets[] = {
-      {"scene", Scene}, {"prefab", Prefab},   {"material", Material}, {"track", Track},
+      {"scene", Scene}, {"prefab", Prefab},   {"material", Material}, {"track", Track}, {"trackfile", TrackFile},
       {"build", BuildList}, {"profile", Profile}, {"script", Script}, {"ghost", Ghost}, {"catalogue", Catalogue},
       {"request", ServerRequest}, {"bodies", ServerBodies},
   };

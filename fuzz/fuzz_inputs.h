@@ -19,6 +19,8 @@ void Scene(const uint8_t* data, size_t size);
 void Prefab(const uint8_t* data, size_t size);
 void Material(const uint8_t* data, size_t size);
 void Track(const uint8_t* data, size_t size);
+// A player's track file (the header and its track), read, written back and laid out.
+void TrackFile(const uint8_t* data, size_t size);
 void BuildList(const uint8_t* data, size_t size);
 // The first byte picks what the rest is: 0 the profile file alone; 1 or 2 the
 // file and its -wal or -journal, split where the next four bytes say.

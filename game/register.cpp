@@ -1,6 +1,9 @@
 #include "game/register.h"
 
 #include "game/cars/CarBody.h"
+#include "game/editor/Editor.h"
+#include "game/editor/MyTracksScreen.h"
+#include "game/editor/EditorDrive.h"
 #include "game/freeroam/FallCatcher.h"
 #include "game/freeroam/FreeRoamMap.h"
 #include "game/freeroam/GiftCollector.h"
@@ -28,17 +31,18 @@
 #include "game/presentation/MarketingScript.h"
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/presentation/SpriteChanger.h"
+#include "game/settings/scores_server_setting.h"
 #include "game/presentation/openlink.h"
 #include "game/selection/GridScroller.h"
 #include "game/selection/levelselection.h"
 #include "game/selection/modeselection.h"
 #include "game/services/GPGManager.h"
 #include "game/session/BestRun.h"
+#include "game/session/PlayerTrackPlay.h"
 #include "game/session/Booster.h"
 #include "game/session/CarEffects.h"
 #include "game/session/Carcontroller.h"
 #include "game/session/ControlHint.h"
-#include "game/session/TouchControlsSwitch.h"
 #include "game/session/DrawGizmosScript.h"
 #include "game/session/GamePlay.h"
 #include "game/session/LightBehaviorAuto.h"
@@ -48,6 +52,10 @@
 #include "game/session/ScrollTexture.h"
 #include "game/session/SpeedBracker.h"
 #include "game/session/StuntEnabler.h"
+#include "game/session/TouchControlsSwitch.h"
+#include "game/settings/ControlsPage.h"
+#include "game/settings/LanguagePage.h"
+#include "game/settings/ScoresServerPage.h"
 #include "game/startup/LevelMusic.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
@@ -57,7 +65,6 @@
 #include "game/tracks/Autopilot.h"
 #include "game/tracks/Backdrop.h"
 #include "game/tracks/HurdleMover.h"
-#include "game/settings/LanguagePage.h"
 #include "game/tracks/Rotator.h"
 #include "game/tracks/TestTrackRecorder.h"
 #include "game/tracks/TestTrackSession.h"
@@ -96,9 +103,14 @@ void RegisterGameClasses() {
   r.Add<CameraMove>("CameraMove");
   r.Add<BackCameraView>("BackCameraView");
   r.Add<PanelSwitch>("PanelSwitch");
+  r.Add<ControlsPage>("ControlsPage");
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
+  r.Add<Editor>("Editor");
+  r.Add<MyTracksScreen>("MyTracksScreen");
+  r.Add<EditorDrive>("EditorDrive");
   r.Add<levelselection>("levelselection");
+  r.Add<ScoresServerPage>("ScoresServerPage");
   r.Add<GridScroller>("GridScroller");
   r.Add<UpgradeLevelInc>("UpgradeLevelInc");
   r.Add<Upgrader>("Upgrader");
@@ -165,6 +177,9 @@ void ResetRunState() {
   Booster::instance = {};
   Booster::cameraPos1 = 0.0f;
   BestRun::instance = {};
+  BestRun::rival.reset();
+  settings::commandLineScoresServer.reset();
+  player_track::Reset();
   CarEffects::instance = {};
   StuntEnabler::instance = {};
   freeMode::instance = {};

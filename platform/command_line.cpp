@@ -12,6 +12,8 @@ namespace {
 
 // Reads an option's value into the command line; returns why it is refused, or "".
 using ApplyValue = std::string (*)(CommandLine& cl, std::string_view value);
+// The same for an option that takes two values.
+using ApplyTwo = std::string (*)(CommandLine& cl, std::string_view first, std::string_view second);
 
 struct Option {
   std::string_view name = {};
@@ -21,6 +23,7 @@ struct Option {
   bool repeatable = false;
   void (*set)(CommandLine&) = nullptr;  // a flag: what giving it does
   ApplyValue apply = nullptr;           // an option with a value
+  ApplyTwo applyTwo = nullptr;          // an option with two values
 };
 
 bool ParseWhole(std::string_view text, uint32_t& out) {
@@ -73,6 +76,12 @@ std::string ApplyScoresServer(CommandLine& cl, std::string_view value) {
   return {};
 }
 
+std::string ApplyExportTrack(CommandLine& cl, std::string_view level, std::string_view file) {
+  cl.exportLevel = std::string(level);
+  cl.exportFile = std::string(file);
+  return {};
+}
+
 std::string ApplyLanguage(CommandLine& cl, std::string_view value) {
   const bool letters = !value.empty() && value.size() <= 8 &&
                        std::all_of(value.begin(), value.end(), [](char c) {
@@ -101,6 +110,7 @@ constexpr std::string_view kSynopsis =
     "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
     "               [--games-signin-fails] [--games-app-missing] [--scores-server URL]\n"
     "               [--language LANG] [--verbose]\n"
+    "       skyramp [--profile PATH] --export-track LEVEL FILE | --import-track FILE\n"
     "               [--help | --version]\n";
 
 constexpr std::string_view kExitStatus =
@@ -177,8 +187,9 @@ const Option kOptions[] = {
     {.name = "--scores-server",
      .metavar = "URL",
      .needs = "an http:// or https:// address",
-     .help = "share best runs and ghosts with the scores server at URL (kept in\n"
-             "the profile; \"\" turns it off; without one nothing is sent anywhere)",
+     .help = "share best runs and ghosts with the scores server at URL for this\n"
+             "run (\"\": none; the settings keep the profile's own; without one\n"
+             "nothing is sent anywhere)",
      .apply = ApplyScoresServer},
     {.name = "--language",
      .metavar = "LANG",
@@ -189,6 +200,16 @@ const Option kOptions[] = {
     {.name = "--verbose",
      .help = "print the game's debug lines too (also: environment SKYRAMP_LOG=debug)",
      .set = [](CommandLine& cl) { cl.verbose = true; }},
+    {.name = "--export-track",
+     .metavar = "LEVEL FILE",
+     .needs = "a level (GT1 ... IMP15, or one of your track ids) and a file",
+     .help = "write a level's track to FILE and exit, without a window",
+     .applyTwo = ApplyExportTrack},
+    {.name = "--import-track",
+     .metavar = "FILE",
+     .needs = "a track file",
+     .help = "check a track file, add it to your tracks and exit, without a window",
+     .apply = Store<&CommandLine::importTrack>},
 };
 
 // Shown after the table's options; Parser::Run reads them first, as they end the parse.
@@ -196,6 +217,11 @@ const Option kHelpAndVersion[] = {
     {.name = "--help", .help = "show this text"},
     {.name = "--version", .help = "show the version"},
 };
+
+// The options a track command (--export-track, --import-track) may come with.
+constexpr std::string_view kWithTrackCommands[] = {"--export-track", "--import-track", "--profile",
+                                                   "--fresh",        "--data",         "--verbose",
+                                                   "--headless"};
 
 // The options that only mean something with a window.
 constexpr std::string_view kWindowOnly[] = {"--fullscreen", "--no-vsync", "--fps-cap"};
@@ -279,6 +305,18 @@ class Parser {
     const std::string name(o.name);
     const bool isFlag = o.metavar.empty();
     if (isFlag && inlineValue) return name + " takes no value";
+    if (o.applyTwo) {
+      // "--x a b" or "--x=a b"; neither value may be an option.
+      std::vector<std::string_view> values;
+      if (inlineValue && !inlineValue->empty()) values.push_back(*inlineValue);
+      while (values.size() < 2 && i_ + 1 < args_.size() && !args_[i_ + 1].starts_with("--"))
+        values.push_back(args_[++i_]);
+      if (!o.repeatable && Given(o.name)) return name + " is given more than once";
+      given_.push_back(o.name);
+      if (values.size() < 2 || values[0].empty() || values[1].empty())
+        return name + " needs " + std::string(o.needs);
+      return o.applyTwo(cl_, values[0], values[1]);
+    }
     if (!o.repeatable && Given(o.name)) return name + " is given more than once";
     given_.push_back(o.name);
     if (isFlag) {
@@ -299,6 +337,18 @@ class Parser {
 
   std::string CheckTogether() const {
     if (cl_.fresh && cl_.profilePath) return "--fresh and --profile cannot be used together";
+    if (cl_.exportLevel || cl_.importTrack) {
+      const std::string_view command = cl_.exportLevel ? "--export-track" : "--import-track";
+      if (cl_.exportLevel && cl_.importTrack)
+        return "--export-track and --import-track cannot be used together";
+      if (cl_.importTrack && cl_.fresh)
+        return "--import-track adds to your tracks; it cannot be used with --fresh, which saves "
+               "nothing";
+      for (std::string_view option : given_)
+        if (std::find(std::begin(kWithTrackCommands), std::end(kWithTrackCommands), option) ==
+            std::end(kWithTrackCommands))
+          return std::string(option) + " cannot be used with " + std::string(command);
+    }
     if (cl_.headless) {
       for (std::string_view option : kWindowOnly)
         if (Given(option))

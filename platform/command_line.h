@@ -36,6 +36,11 @@ struct CommandLine {
   bool verbose = false;           // the debug lines go to the terminal too
   std::optional<std::string> language;  // this run's language ("de", "qps"); unset: the profile's
   std::optional<std::string> scoresServer;  // checked; overrides the profile's "ScoresServer"
+  // Track files, run without a window instead of the game: a level (GT1 …
+  // IMP15 or a player's track id) written to a file, or a file checked and
+  // added to the player's tracks.
+  std::optional<std::string> exportLevel, exportFile;
+  std::optional<std::string> importTrack;
   bool help = false;
   bool version = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/render_model.h"
 #include "platform/service_panel.h"
 #include "platform/steering_wheel.h"
+#include "platform/text_field.h"
 #include "platform/ui.h"
 
 namespace sky {
@@ -23,6 +24,7 @@ void RegisterEngineClasses() {
   r.Add<Image>("Image");
   r.Add<Button>("Button");
   r.Add<Slider>("Slider");
+  r.Add<TextField>("TextField");
   r.Add<PointerEvents>("PointerEvents");
   r.Add<BackButton>("BackButton");
   r.Add<ButtonSound>("ButtonSound");

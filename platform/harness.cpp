@@ -685,7 +685,11 @@ std::string Harness::PressKey(const std::vector<Token>& t) {
   const std::string how = t.size() == 3 ? t[2].text : "tap";
   if (how != "tap" && how != "down" && how != "up") return Usage(kUsage);
   // The key bound to it, through the same router as a real key press.
-  const Scancode code = FirstScancodeOf(*key);
+  Scancode code = Scancode::Unknown;
+  for (int a = 0; a < kActionCount && code == Scancode::Unknown; ++a)
+    if (KeyOfAction(Action(a)) == *key)
+      for (Scancode k : world_.inputRouter().bindings().keys(Action(a)))
+        if (code == Scancode::Unknown) code = k;
   if (how != "up") world_.inputRouter().Queue(InputEvent::KeyPress(code, true));
   if (how != "down") world_.inputRouter().Queue(InputEvent::KeyPress(code, false));
   return {};

@@ -15,6 +15,9 @@ constexpr float kPointerAxisScale = 0.1f;
 
 void Input::BeginFrame() {
   down_.fill(false);
+  scancodesDown_.clear();
+  padButtonsDown_.clear();
+  wheel = 0.0f;
   pointerDelta = glm::vec2(0.0f);
   // A touch that ended is gone; the rest stand still until the source says otherwise.
   std::erase_if(touches, [](const Touch& t) {
@@ -29,6 +32,22 @@ void Input::BeginFrame() {
 }
 
 void Input::QueueKey(Key k, bool held) { queued_.emplace_back(k, held); }
+
+bool Input::GetScancodeDown(int scancode) const {
+  return std::find(scancodesDown_.begin(), scancodesDown_.end(), scancode) != scancodesDown_.end();
+}
+
+void Input::PressScancode(int scancode) {
+  if (!GetScancodeDown(scancode)) scancodesDown_.push_back(scancode);
+}
+
+bool Input::GetPadButtonDown(int button) const {
+  return std::find(padButtonsDown_.begin(), padButtonsDown_.end(), button) != padButtonsDown_.end();
+}
+
+void Input::PressPadButton(int button) {
+  if (!GetPadButtonDown(button)) padButtonsDown_.push_back(button);
+}
 
 void Input::SetKey(Key k, bool held) {
   const int i = static_cast<int>(k);

@@ -42,6 +42,7 @@ class Input {
   glm::vec2 pointerDelta{0.0f};  // the pointer-movement axis, pixels this frame
   bool mouseDown = false;
   glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // device tilt, in g
+  float wheel = 0.0f;  // mouse wheel notches this frame, away from the player positive
 
   // The screen the UI is laid out on, in pixels (the device sets it each frame).
   glm::vec2 screenSize{1280.0f, 720.0f};
@@ -63,6 +64,14 @@ class Input {
   // press.
   void QueueKey(Key k, bool held);
 
+  // A physical key (its scancode number, repeats included) or a gamepad
+  // button (PadButton's number) pressed this frame: for screens with keys of
+  // their own beyond the game's (the editor's). The input router marks them.
+  bool GetScancodeDown(int scancode) const;
+  void PressScancode(int scancode);
+  bool GetPadButtonDown(int button) const;
+  void PressPadButton(int button);
+
   // Pointer-movement axis in the game's units ("Mouse X" / "Mouse Y").
   float GetAxis(const std::string& name) const;
 
@@ -71,6 +80,7 @@ class Input {
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
   std::array<bool, static_cast<int>(Key::Count)> down_{};
   std::vector<std::pair<Key, bool>> queued_;
+  std::vector<int> scancodesDown_, padButtonsDown_;
   mutable std::vector<std::string> warnedAxes_;  // unknown axes are reported once each
 };
 

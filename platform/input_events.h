@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a device hands the input router: key presses by physical key (USB HID
 // usage numbers, the same on every keyboard layout), typed text, gamepad
-// buttons and axes. The table of which physical key or button is which game
-// key lives here too, in front of the router, so remapping is a new table.
+// buttons and axes. Which of them does what is platform/bindings.h.
 #pragma once
 
 #include <optional>
@@ -45,22 +44,32 @@ enum class Scancode : int {
 };
 constexpr int kScancodeCount = 512;
 
+// The buttons and axes of a game controller, in SDL's order.
 enum class PadButton {
   A,
   B,
   X,
   Y,
   Back,
+  Guide,
   Start,
+  LeftStick,
+  RightStick,
   LeftShoulder,
   RightShoulder,
   DpadUp,
   DpadDown,
   DpadLeft,
   DpadRight,
+  Misc1,
+  Paddle1,
+  Paddle2,
+  Paddle3,
+  Paddle4,
+  Touchpad,
   Other
 };
-enum class PadAxis { LeftX, LeftY, LeftTrigger, RightTrigger, Other };
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Other };
 
 struct InputEvent {
   enum class Type { KeyDown, KeyUp, Text, PadDown, PadUp, PadAxis };
@@ -81,15 +90,5 @@ struct InputEvent {
   InputDevice device() const;
   static InputEvent KeyPress(Scancode key, bool down);
 };
-
-// The game key a physical key stands for (arrows and WASD, Space, Esc, Enter,
-// R, Backspace); none for the rest.
-std::optional<Key> KeyOf(Scancode key);
-// The first physical key bound to a game key (what the harness presses).
-Scancode FirstScancodeOf(Key key);
-// Every physical key bound to a game key, in the table's order.
-void ScancodesOf(Key key, std::vector<Scancode>& out);
-// The game keys a pad button holds (A is the nitro and Confirm at once).
-void KeysOf(PadButton button, std::vector<Key>& out);
 
 }  // namespace sky

@@ -71,6 +71,39 @@ constexpr std::array<GameKeyName, 9> kGameKeys = {{{"Left", Key::Left},
                                                    {"Recover", Key::Recover},
                                                    {"Restart", Key::Restart}}};
 
+constexpr std::string_view kPadButtonLabels[] = {
+    "A",           "B",     "X",        "Y",        "Back",     "Guide",      "Start",
+    "L3",          "R3",    "LB",       "RB",       "D-pad up", "D-pad down", "D-pad left",
+    "D-pad right", "Share", "Paddle 1", "Paddle 2", "Paddle 3", "Paddle 4",   "Touchpad"};
+static_assert(std::size(kPadButtonLabels) == size_t(PadButton::Other));
+
+std::string AxisLabel(PadAxis axis, int sign) {
+  switch (axis) {
+    case PadAxis::LeftX:
+      return sign < 0 ? "LS left" : "LS right";
+    case PadAxis::LeftY:
+      return sign < 0 ? "LS up" : "LS down";
+    case PadAxis::RightX:
+      return sign < 0 ? "RS left" : "RS right";
+    case PadAxis::RightY:
+      return sign < 0 ? "RS up" : "RS down";
+    case PadAxis::LeftTrigger:
+      return "LT";
+    case PadAxis::RightTrigger:
+      return "RT";
+    case PadAxis::Other:
+      break;
+  }
+  return {};
+}
+
+// The action that holds a game key.
+Action ActionOfKey(Key key) {
+  for (int a = 0; a < kActionCount; ++a)
+    if (KeyOfAction(Action(a)) == key) return Action(a);
+  return Action::Confirm;
+}
+
 }  // namespace
 
 std::string KeyName(Scancode key, const KeyLayout* layout) {
@@ -85,9 +118,12 @@ std::string KeyName(Scancode key, const KeyLayout* layout) {
   return UsLabel(code);
 }
 
-std::string BoundKeysName(Key key, const KeyLayout* layout) {
+std::string BoundKeysName(Key key, const KeyLayout* layout, const Bindings* bindings) {
+  static const Bindings kDefaults;
+  const Bindings& b = bindings ? *bindings : kDefaults;
   std::vector<Scancode> codes;
-  ScancodesOf(key, codes);
+  for (Scancode c : b.keys(ActionOfKey(key)))
+    if (c != Scancode::Unknown) codes.push_back(c);
   // The second Enter (the keypad's) and Android's back key say nothing a hint needs.
   std::erase_if(codes,
                 [](Scancode c) { return c == Scancode::KeypadEnter || c == Scancode::AppBack; });
@@ -101,7 +137,31 @@ std::string BoundKeysName(Key key, const KeyLayout* layout) {
   return out;
 }
 
-std::string NameKeys(std::string_view text, const KeyLayout* layout) {
+std::string PadInputLabel(const PadInput& in) {
+  switch (in.kind) {
+    case PadInput::Kind::Button:
+      return in.button < PadButton::Other ? std::string(kPadButtonLabels[size_t(in.button)]) : "";
+    case PadInput::Kind::Axis:
+      return AxisLabel(in.axis, in.sign);
+    case PadInput::Kind::None:
+      break;
+  }
+  return {};
+}
+
+std::string BoundPadName(Action a, const Bindings& bindings) {
+  std::string out;
+  for (const PadInput& in : bindings.pad(a)) {
+    if (in.empty()) continue;
+    if (!out.empty()) out += " / ";
+    out += PadInputLabel(in);
+  }
+  return out;
+}
+
+std::string NameKeys(std::string_view text, const KeyLayout* layout, const Bindings* bindings) {
+  static const Bindings kDefaults;
+  const Bindings& b = bindings ? *bindings : kDefaults;
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
@@ -110,11 +170,13 @@ std::string NameKeys(std::string_view text, const KeyLayout* layout) {
     const size_t close = text.find('}', open);
     if (close == std::string_view::npos) break;
     out.append(text.substr(i, open - i));
-    const std::string_view name = text.substr(open + 1, close - open - 1);
+    std::string_view name = text.substr(open + 1, close - open - 1);
+    const bool pad = name.starts_with("Pad.");
+    if (pad) name.remove_prefix(4);
     bool named = false;
     for (const GameKeyName& g : kGameKeys)
       if (g.name == name) {
-        out += BoundKeysName(g.key, layout);
+        out += pad ? BoundPadName(ActionOfKey(g.key), b) : BoundKeysName(g.key, layout, &b);
         named = true;
       }
     if (!named) out.append(text.substr(open, close - open + 1));

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "platform/log.h"
-#include "platform/translate.h"
 #include "platform/notices.h"
 #include "platform/service_panel.h"
+#include "platform/translate.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -83,8 +83,10 @@ int Pages(size_t rows) {
 }
 
 // The card of a list screen: title, subtitle, page buttons; returns the card.
+// `focus`: the page button pressed to get here, which keeps the keyboard and
+// pad focus (the other one once it has no page to go to).
 GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::string& subtitle,
-                     int page, int pages) {
+                     int page, int pages, int focus) {
   GameObject& root = panel.gameObject();
   // As wide as the screen allows, and as tall as it is but for the strips
   // where a banner goes at the top or the bottom (60 units each, and a gap),
@@ -104,8 +106,14 @@ GameObject* ListCard(ServicePanel& panel, const std::string& title, const std::s
         panel.AddButton(*card, "Previous", Tr("Previous"), kPrevious, {0.04f, 0.025f}, {0.26f, 0.115f});
     GameObject* next =
         panel.AddButton(*card, "Next", Tr("Next"), kNext, {0.74f, 0.025f}, {0.96f, 0.115f});
-    prev->GetComponent<Button>()->interactable = page > 0;
-    next->GetComponent<Button>()->interactable = page + 1 < pages;
+    Button* p = prev->GetComponent<Button>();
+    Button* n = next->GetComponent<Button>();
+    p->interactable = page > 0;
+    n->interactable = page + 1 < pages;
+    if (focus == kNext || focus == kPrevious) {
+      Button* pressed = focus == kNext ? n : p;
+      (pressed->interactable ? pressed : focus == kNext ? p : n)->firstFocus = true;
+    }
   }
   panel.AddButton(*card, "Close", Tr("Close"), kClose, {0.38f, 0.025f}, {0.62f, 0.115f});
   return card;
@@ -199,6 +207,28 @@ void LocalGamesService::ConnectScoresServer(const ScoresServerUrl& url,
                                          std::move(options));
 }
 
+void LocalGamesService::SetScoresTransport(ScoresTransportFactory factory,
+                                           ScoresSync::Options defaults) {
+  scoresFactory_ = std::move(factory);
+  scoresDefaults_ = std::move(defaults);
+}
+
+bool LocalGamesService::UseScoresServer(const std::string& address, std::string& error) {
+  if (address.empty()) {
+    scores_.reset();
+    return true;
+  }
+  const std::optional<ScoresServerUrl> url = ParseScoresServerUrl(address, error);
+  if (!url) return false;
+  if (scores_ && scores_->url().Origin() == url->Origin()) return true;
+  if (!scoresFactory_) {
+    error = "this build cannot reach a scores server (it has no HTTP client)";
+    return false;
+  }
+  ConnectScoresServer(*url, scoresFactory_(*url), scoresDefaults_);
+  return true;
+}
+
 void LocalGamesService::PumpScores() {
   if (!scores_) return;
   scores_->Pump();
@@ -266,6 +296,7 @@ void LocalGamesService::ShowLeaderboardUI(const std::string& leaderboardId) {
     return;
   }
   if (scores_) scores_->WantBoard(leaderboardId);
+  pageFocus_ = -1;
   BuildLeaderboard(leaderboardId, 0);
 }
 
@@ -279,7 +310,7 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
   leaderboard_ = Ref<ServicePanel>(panel);
   leaderboardId_ = leaderboardId;
   leaderboardPage_ = 0;
-  if (BuildServerLeaderboard(*panel, leaderboardId)) return;
+  if (BuildServerLeaderboard(*panel, leaderboardId, page)) return;
   const std::vector<LeaderboardLine> lines = store_->Leaderboard(leaderboardId);
   const int pages = Pages(lines.size());
   page = std::clamp(page, 0, pages - 1);
@@ -292,7 +323,7 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
   for (const LeaderboardLine& l : lines)
     if (l.accountId == user_.id)
       subtitle = Fill(Tr("Your rank: %1 of %2"), {std::to_string(l.rank), std::to_string(lines.size())});
-  GameObject* card = ListCard(*panel, Tr("LEADERBOARD"), subtitle, page, pages);
+  GameObject* card = ListCard(*panel, Tr("LEADERBOARD"), subtitle, page, pages, pageFocus_);
   if (lines.empty())
     ServicePanel::Label(*card, "Empty", Tr("No scores yet: finish a level to post one."), {0.04f, 0.4f},
                         {0.96f, 0.6f}, 24);
@@ -306,43 +337,50 @@ void LocalGamesService::BuildLeaderboard(const std::string& leaderboardId, int p
     if (index == kClose) {
       if (ServicePanel* p = leaderboard_.get()) p->Close();
     } else {
+      pageFocus_ = index;
       BuildLeaderboard(leaderboardId, page + (index == kNext ? 1 : -1));
     }
   };
 }
 
 // The scores server's board of a level: its top, then the player's
-// neighbours when the player is further down. False before it has answered.
+// neighbours when the player is further down, eight rows a page. False
+// before it has answered.
 bool LocalGamesService::BuildServerLeaderboard(ServicePanel& panel,
-                                               const std::string& leaderboardId) {
+                                               const std::string& leaderboardId, int page) {
   const ServerBoard* board = scores_ ? scores_->Board(leaderboardId) : nullptr;
   if (!board) return false;
   const std::optional<int64_t> me = scores_->player();
   const auto mine = [&](const ServerBoardLine& l) { return me && l.player == *me; };
   std::vector<ServerBoardLine> rows = board->top;
-  const bool inTop = std::any_of(rows.begin(), rows.end(), mine);
-  std::vector<ServerBoardLine> around;
-  if (!inTop) around = board->around;
-  if (around.size() > static_cast<size_t>(kRowsPerPage)) around.resize(kRowsPerPage);
-  rows.resize(std::min(rows.size(), static_cast<size_t>(kRowsPerPage) - around.size()));
-  for (const ServerBoardLine& l : around)
-    if (std::none_of(rows.begin(), rows.end(),
-                     [&](const ServerBoardLine& r) { return r.run == l.run; }))
-      rows.push_back(l);
+  if (std::none_of(rows.begin(), rows.end(), mine))
+    for (const ServerBoardLine& l : board->around)
+      if (std::none_of(rows.begin(), rows.end(),
+                       [&](const ServerBoardLine& r) { return r.run == l.run; }))
+        rows.push_back(l);
+  const int pages = Pages(rows.size());
+  page = std::clamp(page, 0, pages - 1);
+  leaderboardPage_ = page;
   std::string subtitle = Fill(Tr("%1 on %2"), {leaderboardId, scores_->url().host});
   for (const ServerBoardLine& l : rows)
     if (mine(l)) subtitle += Fill(Tr(": your rank %1"), {std::to_string(l.rank)});
-  GameObject* card = ListCard(panel, Tr("LEADERBOARD"), subtitle, 0, 1);
+  GameObject* card = ListCard(panel, Tr("LEADERBOARD"), subtitle, page, pages, pageFocus_);
   if (rows.empty())
     ServicePanel::Label(*card, "Empty", Tr("No runs on the server yet: finish the level to post one."),
                         {0.04f, 0.4f}, {0.96f, 0.6f}, 24);
-  for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(kRowsPerPage); ++i) {
-    const ServerBoardLine& l = rows[i];
-    BoardRow(*card, static_cast<int>(i), l.rank, l.name, RunTime(l.seconds), mine(l));
+  for (int i = 0; i < kRowsPerPage; ++i) {
+    const size_t at = static_cast<size_t>(page * kRowsPerPage + i);
+    if (at >= rows.size()) break;
+    const ServerBoardLine& l = rows[at];
+    BoardRow(*card, i, l.rank, l.name, RunTime(l.seconds), mine(l));
   }
-  panel.onPress = [this](int index) {
-    if (index == kClose)
+  panel.onPress = [this, leaderboardId, page](int index) {
+    if (index == kClose) {
       if (ServicePanel* p = leaderboard_.get()) p->Close();
+    } else {
+      pageFocus_ = index;
+      BuildLeaderboard(leaderboardId, page + (index == kNext ? 1 : -1));
+    }
   };
   return true;
 }
@@ -352,6 +390,7 @@ void LocalGamesService::ShowAchievementsUI() {
     Log::Debug("games: the achievements need a sign-in");
     return;
   }
+  pageFocus_ = -1;
   BuildAchievements(0);
 }
 
@@ -377,7 +416,7 @@ void LocalGamesService::BuildAchievements(int page) {
   GameObject* card = ListCard(
       *panel, Tr("ACHIEVEMENTS"),
       Fill(Tr("%1 of %2 unlocked"), {std::to_string(unlocked), std::to_string(achievements_.size())}), page,
-      pages);
+      pages, pageFocus_);
   for (int i = 0; i < kRowsPerPage; ++i) {
     const size_t at = static_cast<size_t>(page * kRowsPerPage + i);
     if (at >= achievements_.size()) break;
@@ -407,6 +446,7 @@ void LocalGamesService::BuildAchievements(int page) {
     if (index == kClose) {
       if (ServicePanel* p = achievementsScreen_.get()) p->Close();
     } else {
+      pageFocus_ = index;
       BuildAchievements(page + (index == kNext ? 1 : -1));
     }
   };

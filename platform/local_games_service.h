@@ -63,6 +63,15 @@ class LocalGamesService final : public GamesServices {
   void ConnectScoresServer(const ScoresServerUrl& url, std::unique_ptr<ScoresTransport> transport,
                            ScoresSync::Options options);
   void DisconnectScoresServer() { scores_.reset(); }
+  // How the game reaches a scores server from now on (the app's HTTP client;
+  // tests give their own), and the options every connection starts from.
+  void SetScoresTransport(ScoresTransportFactory factory, ScoresSync::Options defaults);
+  // Shares runs with the server at `address` (none when empty: offline);
+  // false, with `error` saying why, for a bad address or a build that cannot
+  // reach one. The same server again keeps its connection.
+  bool UseScoresServer(const std::string& address, std::string& error);
+  bool canReachScoresServers() const { return scoresFactory_ != nullptr; }
+  ScoresSync::Options& scoresDefaults() { return scoresDefaults_; }
   ScoresSync* scores() const { return scores_.get(); }
   int popupGravity() const { return popupGravity_; }
   // The open screen of each kind, or null.
@@ -76,7 +85,7 @@ class LocalGamesService final : public GamesServices {
     bool ok;
   };
   void BuildLeaderboard(const std::string& leaderboardId, int page);
-  bool BuildServerLeaderboard(ServicePanel& panel, const std::string& leaderboardId);
+  bool BuildServerLeaderboard(ServicePanel& panel, const std::string& leaderboardId, int page);
   void PumpScores();
   void BuildAchievements(int page);
   void ShowPopup(const AchievementInfo& achievement);
@@ -94,7 +103,10 @@ class LocalGamesService final : public GamesServices {
   Ref<ServicePanel> leaderboard_;
   std::string leaderboardId_;  // of the open leaderboard
   int leaderboardPage_ = 0;
+  int pageFocus_ = -1;  // the page button last pressed on a list screen
   std::unique_ptr<ScoresSync> scores_;
+  ScoresTransportFactory scoresFactory_;
+  ScoresSync::Options scoresDefaults_;
   Ref<ServicePanel> achievementsScreen_;
   Ref<ServicePanel> popup_;
 };

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,7 +30,12 @@ struct ScoresReply {
   int status = 0;  // 0: no answer (refused, reset, timed out)
   std::string body;
   std::string error;  // why there was no answer
+  std::string retryAfter;  // the Retry-After header as sent, if any
 };
+
+// How long a Retry-After value (delta-seconds, or an HTTP date) asks a client
+// to wait from `now` (seconds since the epoch); null when it is neither.
+std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, int64_t now);
 
 // How requests reach the server (HTTP in the game, over the scores client).
 class ScoresTransport {
@@ -59,6 +65,20 @@ struct ServerBoard {
   bool answered = false;                // the top list came back
 };
 
+// A display name the server takes: 1 to 24 printable characters (UTF-8), no
+// control characters, no space at either end. Else false, `why` saying why.
+bool ValidPlayerName(std::string_view name, std::string& why);
+
+// The world record of a level, for the level card to race: its line on the
+// board, then its ghost recording.
+struct RecordGhost {
+  enum class State { Loading, Ready, None, Failed };
+  State state = State::Loading;
+  ServerBoardLine line;  // the record's holder and time (Ready)
+  std::string ghost;     // the recording's bytes, as the server keeps them (Ready)
+  std::string error;     // why it could not be had (None, Failed)
+};
+
 class ScoresSync {
  public:
   struct Options {
@@ -66,8 +86,10 @@ class ScoresSync {
     std::string version;     // the game's, sent with each run
     std::chrono::milliseconds firstRetry{1000};
     std::chrono::milliseconds maxRetry{60000};
-    int topCount = 10;
-    int span = 3;  // neighbours each side
+    // The longest a server's Retry-After is heeded; a longer one waits this long.
+    std::chrono::milliseconds maxRetryAfter{3600000};
+    int topCount = 100;  // the most the server sends
+    int span = 10;       // neighbours each side
   };
 
   ScoresSync(GamesStore& store, std::string profileKey, ScoresServerUrl url,
@@ -79,6 +101,22 @@ class ScoresSync {
   // Queues a new best run of `level` (splits by checkpoint, negative: none).
   void QueueRun(const std::string& level, float seconds, const std::vector<float>& splits,
                 const std::string& ghost);
+  // The player's display name on the server: renamed there when registered,
+  // else the name registration asks for (and the install registers now).
+  void Rename(const std::string& name);
+  // Asks the server whether it answers (the settings page's state).
+  void Check();
+  // The name the server gave or took this session; empty before it said.
+  const std::string& serverName() const { return serverName_; }
+  // The last request was answered (not a timeout, a 5xx or a 429).
+  bool connected() const { return connected_; }
+  // Why the last request failed; empty after one that went through.
+  const std::string& lastError() const { return lastError_; }
+  bool renaming() const { return !wantRename_.empty() || (busy_ && renameInFlight_); }
+  // Asks for the level's world record and its ghost (again, after a failure).
+  void WantRecord(const std::string& level);
+  // What became of that; null before it was asked for.
+  const RecordGhost* Record(const std::string& level) const;
   // Asks for the level's top and the player's neighbours.
   void WantBoard(const std::string& level);
   // What the server last sent for `level`; null before it answered.
@@ -96,11 +134,14 @@ class ScoresSync {
   std::vector<std::string> TakeUpdatedBoards();
 
   const ScoresServerUrl& url() const { return url_; }
+  // How long until the next request may go (zero: now); a back-off or a
+  // server's Retry-After.
+  std::chrono::milliseconds waiting() const;
   bool busy() const { return busy_; }
   int waitingRuns() const;
 
  private:
-  enum class Kind { Register, PostRun, Top, Around };
+  enum class Kind { Register, PostRun, Top, Around, RecordTop, RecordGhost, Rename, Health };
   struct Request {
     Kind kind = Kind::Register;
     std::string method, path, body, token;
@@ -117,6 +158,7 @@ class ScoresSync {
   void Handle(const Answer& answer);
   void Succeeded();
   void Failed(const Answer& answer);
+  void HandleRecord(const Answer& answer);
 
   GamesStore& store_;
   std::string profileKey_;
@@ -131,9 +173,16 @@ class ScoresSync {
   bool haveRuns_ = false;
   bool registerRefused_ = false;
   bool nameRefused_ = false;
+  bool wantRegister_ = false;  // asked for by a rename before any run
+  bool wantHealth_ = false;
+  bool renameInFlight_ = false;
+  bool connected_ = false;
+  std::string wantRename_, serverName_, lastError_;
   std::optional<ScoresRegistration> registration_;
   std::vector<std::string> wantTop_, wantAround_;
   std::map<std::string, ServerBoard> boards_;
+  std::map<std::string, RecordGhost> records_;
+  std::vector<std::string> wantRecord_, wantRecordGhost_;
   std::vector<std::string> notices_, updated_;
   std::chrono::steady_clock::time_point nextTry_{};
   std::chrono::milliseconds delay_;

@@ -43,6 +43,7 @@ World::World(WorldOptions options)
       backKey_(std::make_unique<BackKey>()),
       inputRouter_(std::make_unique<InputRouter>()) {
   dialogs_->installedPackages.insert(LocalGamesService::kAppPackage);
+  inputRouter_->bindings().Load(*store_);
   scenes_ = std::make_unique<Scenes>(*this);
   physics_ = std::make_unique<PhysicsWorld>();
   ads_ = std::make_unique<AdNetworks>(mainThread_);

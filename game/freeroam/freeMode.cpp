@@ -14,10 +14,10 @@
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
-#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -221,9 +221,9 @@ void freeMode::RewardOK() {
 
 void freeMode::ShowTotals() {
   const sky::ProfileStore& prefs = world().store();
-  if (sky::Text* t = coinsText.get()) t->text = std::to_string(prefs.GetInt("earn"));
+  if (sky::Text* t = coinsText.get()) t->text = sky::FormatCount(prefs.GetInt("earn"));
   if (sky::Text* t = starsText.get()) t->text = std::to_string(prefs.GetInt("TotalStars"));
-  if (sky::Text* t = scoreText.get()) t->text = std::to_string(prefs.GetInt("Score"));
+  if (sky::Text* t = scoreText.get()) t->text = sky::FormatCount(prefs.GetInt("Score"));
 }
 
 void freeMode::Describe(sky::ClassInfo<freeMode>& c) {

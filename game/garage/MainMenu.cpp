@@ -15,8 +15,8 @@
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 
@@ -579,8 +579,8 @@ void MainMenu::TotalCoinsTextUpdate() {
   shownEarn_ = prefs.GetInt("earn");
   shownScore_ = prefs.GetInt("Score");
   shownStars_ = prefs.GetInt("TotalStars");
-  const std::string coins = std::to_string(shownEarn_);
-  const std::string score = std::to_string(shownScore_);
+  const std::string coins = sky::FormatCount(shownEarn_);
+  const std::string score = sky::FormatCount(shownScore_);
   totalCoins->text = coins;
   coinsText->text = coins;
   scoreText->text = score;

@@ -9,6 +9,7 @@
 #include "platform/math.h"
 #include "platform/profile_store.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -25,7 +26,7 @@ void VehicalSelection::Start() {
   world().time().timeScale = 1.0f;
   sky::ProfileStore& prefs = world().store();
   if (!prefs.HasKey("vehical")) prefs.SetInt("vehical", 0);
-  totalCoins->text = std::to_string(prefs.GetInt("earn"));
+  totalCoins->text = sky::FormatCount(prefs.GetInt("earn"));
   preferenceSet();
   for (const auto& car : vehicalList)
     if (car) MakeDisplayModel(*car.get());
@@ -140,7 +141,7 @@ void VehicalSelection::UnlockYes() {
   isbool = true;
   BuyVehical();
   isbool = false;  // as in the garage: a confirmation covers one attempt only
-  totalCoins->text = std::to_string(world().store().GetInt("earn"));
+  totalCoins->text = sky::FormatCount(world().store().GetInt("earn"));
   SetShown(UnlockPanel, false);
 }
 

@@ -7,9 +7,9 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
+#include "platform/translate.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
-#include "platform/translate.h"
 
 namespace skyramp {
 

@@ -5,12 +5,12 @@
 
 #include "game/helpers.h"
 #include "platform/ads.h"
-#include "platform/audio.h"
 #include "platform/app_services.h"
+#include "platform/audio.h"
 #include "platform/back_key.h"
 #include "platform/log.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 

@@ -7,6 +7,7 @@
 #include "game/monetisation/adverts.h"
 #include "platform/math.h"
 #include "platform/profile_store.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -29,7 +30,7 @@ void FreeCashOffer::PayoutCheck(const Terms& t) {
     prefs.SetInt(t.countKey, count - times * t.target);
     const int64_t paid = int64_t{times} * t.coins;
     prefs.SetInt("earn", sky::ClampedAdd(prefs.GetInt("earn"), paid));
-    if (sky::Text* text = FreeCashText.get()) text->text = times == 1 ? t.popupText : std::to_string(paid);
+    if (sky::Text* text = FreeCashText.get()) text->text = times == 1 ? t.popupText : sky::FormatCount(paid);
     if (sky::GameObject* popup = FreeCashPopup.get()) popup->SetActive(true);
     Invoke(&FreeCashOffer::ResetAD, 5.0f);
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/profile_store.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -13,7 +14,7 @@ void FreeCashScript::Update() {
   const int earn = world().store().GetInt("earn");
   if (earn != shown_ || text->text.empty()) {
     shown_ = earn;
-    text->text = std::to_string(earn);
+    text->text = sky::FormatCount(earn);
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include "platform/log.h"
 #include "platform/notices.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 

@@ -4,14 +4,17 @@
 
 #include "game/garage/menu_util.h"
 #include "game/helpers.h"
+#include "game/session/BestRun.h"
 #include "game/session/GamePlay.h"
 #include "game/session/best_times.h"
 #include "game/session/session_util.h"
+#include "platform/local_games_service.h"
+#include "platform/notices.h"
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 
@@ -53,7 +56,77 @@ void levelselection::Start() {
   }
   ShowBestTimes();
   ShowTargetTimes();
+  // Back on the grid: no rival until one is picked again.
+  BestRun::rival.reset();
+  ShowRecords();
   Invoke(&levelselection::Tutstats, 0.5f);
+}
+
+void levelselection::Update() {
+  ShowRecords();
+}
+
+// Each open level's record button says where its record is: not asked for,
+// on its way, ready to race (who and how fast), none, or failed.
+void levelselection::ShowRecords() {
+  const sky::ScoresSync* sync = world().localGames().scores();
+  for (int k = 0; k < kLevels && static_cast<size_t>(k) < records.size(); ++k) {
+    sky::GameObject* button = records[static_cast<size_t>(k)].get();
+    if (!button) continue;
+    const sky::GameObject* card = Pick(levels, k, "levels", *this).get();
+    const auto* cardButton = card ? card->GetComponent<sky::Button>() : nullptr;
+    const bool open = cardButton && cardButton->interactable;
+    button->SetActive(sync && open);
+    if (!sync || !open) continue;
+    const sky::RecordGhost* r = sync->Record(best::LevelTag(!impossible(), k));
+    std::string text = sky::Tr("RACE THE RECORD");
+    if (r) {
+      switch (r->state) {
+        case sky::RecordGhost::State::Loading:
+          text = sky::Tr("LOADING THE RECORD...");
+          break;
+        case sky::RecordGhost::State::Ready:
+          text = sky::Tr("RACE") + std::string(" ") + r->line.name + "  " +
+                 best::TimeText(static_cast<float>(r->line.seconds));
+          break;
+        case sky::RecordGhost::State::None:
+          text = sky::Tr("NO RECORD YET");
+          break;
+        case sky::RecordGhost::State::Failed:
+          text = sky::Tr("NO RECORD: TRY AGAIN");
+          break;
+      }
+    }
+    if (sky::Transform* label = button->transform().Find("Label"))
+      if (auto* t = label->gameObject().GetComponent<sky::Text>(); t && t->text != text)
+        t->text = text;
+  }
+}
+
+void levelselection::recordClick(int number) {
+  if (number < 0 || number >= kLevels) {
+    sky::Log::Error(gameObject().Path(), ": recordClick(", number, ") names no level; ignored");
+    return;
+  }
+  sky::ScoresSync* sync = world().localGames().scores();
+  if (!sync) return;
+  const std::string tag = best::LevelTag(!impossible(), number);
+  const sky::RecordGhost* r = sync->Record(tag);
+  if (!r || r->state != sky::RecordGhost::State::Ready) {
+    sync->WantRecord(tag);
+    ShowRecords();
+    return;
+  }
+  std::string error;
+  std::optional<GhostRecording> recording = GhostRecording::Decode(r->ghost, error);
+  if (!recording) {
+    sky::Log::Warn(gameObject().Path(), ": the record of ", tag, " cannot be raced: ", error);
+    world().notices().Show(sky::Tr("The record's ghost cannot be raced: it is damaged."), 5.0f);
+    return;
+  }
+  BestRun::rival = RivalGhost{tag, r->line.name, static_cast<float>(r->line.seconds),
+                              std::move(*recording)};
+  levelClick(number);
 }
 
 void levelselection::GTRacing() {
@@ -167,6 +240,7 @@ void levelselection::Describe(sky::ClassInfo<levelselection>& c) {
       .field("locked", &levelselection::locked)
       .field("bestTimes", &levelselection::bestTimes)
       .field("targetTimes", &levelselection::targetTimes)
+      .field("records", &levelselection::records)
       .field("loading", &levelselection::loading)
       .field("container", &levelselection::container)
       .field("Tutstates", &levelselection::Tutstates)
@@ -175,6 +249,7 @@ void levelselection::Describe(sky::ClassInfo<levelselection>& c) {
       .method("level_GT", &levelselection::level_GT)
       .method("level_IMP", &levelselection::level_IMP)
       .method("levelClick", &levelselection::levelClick)
+      .method("recordClick", &levelselection::recordClick)
       .method("backBtn", &levelselection::backBtn);
 }
 

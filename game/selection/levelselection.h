@@ -24,12 +24,15 @@ class levelselection : public sky::Behaviour {
   std::vector<sky::Ref<sky::GameObject>> locked;  // their lock overlays
   std::vector<sky::Ref<sky::Text>> bestTimes;     // the best time under each level's stars
   std::vector<sky::Ref<sky::Text>> targetTimes;   // the times each card's stars ask for
+  // Each card's world-record button (shown when a scores server is set).
+  std::vector<sky::Ref<sky::GameObject>> records;
   sky::Ref<sky::GameObject> loading;
   sky::Ref<sky::Rect> container;  // the grid; its anchored x is the scroll position
   std::string LevelActive;        // the scene this grid runs in, recorded at start
   sky::Ref<sky::Image> Tutstates;
 
   void Start() override;
+  void Update() override;
   void OnSceneLoadFailed(std::string_view scene) override;
 
   void GTRacing();
@@ -39,6 +42,8 @@ class levelselection : public sky::Behaviour {
   void level_GT();
   void level_IMP();
   void levelClick(int number);
+  // A card's record button: asks for the record, or races it once it is here.
+  void recordClick(int number);
   void ImpossobleScene();
   void SceneLaod();
   void Tutstats();
@@ -52,6 +57,7 @@ class levelselection : public sky::Behaviour {
   void ShowStars(const char* keyPrefix);
   void ShowBestTimes();
   void ShowTargetTimes();
+  void ShowRecords();
 };
 
 }  // namespace skyramp

@@ -7,6 +7,7 @@
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/world.h"
 
 namespace skyramp {
@@ -15,8 +16,8 @@ void modeselection::Start() {
   MenuEntryBanners(world());
   world().render().SetSleepTimeout(sky::RenderSettings::kNeverSleep);
   const sky::ProfileStore& prefs = world().store();
-  Pick(upperlayerText, 0, "upperlayerText", *this)->text = std::to_string(prefs.GetInt("earn"));
-  Pick(upperlayerText, 1, "upperlayerText", *this)->text = std::to_string(prefs.GetInt("Score"));
+  Pick(upperlayerText, 0, "upperlayerText", *this)->text = sky::FormatCount(prefs.GetInt("earn"));
+  Pick(upperlayerText, 1, "upperlayerText", *this)->text = sky::FormatCount(prefs.GetInt("Score"));
   Invoke(&modeselection::Tutstats, 0.5f);
 }
 
@@ -56,6 +57,12 @@ void modeselection::FreeMode() {
   world().scenes().Load(4);
 }
 
+void modeselection::Create() {
+  const sky::ProfileStore& prefs = world().store();
+  if (prefs.GetInt("TutStates") == 5) SetShown(Tutstates, false);
+  world().scenes().Load("MyTracks");
+}
+
 void modeselection::back() {
   world().scenes().Load("Main");
 }
@@ -67,6 +74,7 @@ void modeselection::Describe(sky::ClassInfo<modeselection>& c) {
       .method("SceneLoad", &modeselection::SceneLoad)
       .method("levelselectionMode", &modeselection::levelselectionMode)
       .method("FreeMode", &modeselection::FreeMode)
+      .method("Create", &modeselection::Create)
       .method("back", &modeselection::back);
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mode selection screen ("ModeSelection"): shows coins and score, moves the
 // guided first run on by one step, and leads to a level set's grid (after four
-// seconds of real time behind the loading panel), to free roam, or back to "Main".
+// seconds of real time behind the loading panel), to free roam, to the
+// player's own tracks (MY TRACKS), or back to "Main".
 #pragma once
 
 #include <string>
@@ -26,6 +27,8 @@ class modeselection : public sky::Behaviour {
   void SceneLoad(const std::string& sceneStatus);
   void levelselectionMode();
   void FreeMode();
+  // MY TRACKS: the player's own tracks and the editor.
+  void Create();
   void back();
 
   static void Describe(sky::ClassInfo<modeselection>& c);

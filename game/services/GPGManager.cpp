@@ -8,8 +8,8 @@
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/profile_store.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 namespace {

@@ -9,16 +9,18 @@
 
 #include "game/helpers.h"
 #include "game/session/GamePlay.h"
+#include "game/session/PlayerTrackPlay.h"
 #include "game/session/best_times.h"
 #include "game/session/session_util.h"
 #include "platform/games_services.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/profile_store.h"
 #include "platform/render_model.h"
 #include "platform/scene.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 
@@ -28,6 +30,10 @@ constexpr glm::vec4 kBehind{1.0f, 0.38f, 0.32f, 1.0f};
 // The ghost is hidden within kFadeNear metres of the car and whole from kFadeFar.
 constexpr float kFadeNear = 1.5f;
 constexpr float kFadeFar = 6.0f;
+// The rival's name is shown within this many metres of the camera.
+constexpr float kNameFar = 120.0f;
+// The rival's ghost is gold, the player's own white.
+constexpr glm::vec4 kRivalTint{1.0f, 0.8f, 0.25f, 1.0f};
 
 bool InRange(int index, size_t count) {
   return index >= 0 && static_cast<size_t>(index) < count;
@@ -38,8 +44,20 @@ void BestRun::Start() {
   instance = this;
   GamePlay* gp = GamePlay::instance.get();
   if (!gp) return;
-  tag_ = best::LevelTag(world().scenes().activeName() == "LevelsScene", gp->level);
-  const sky::ProfileStore& prefs = world().store();
+  sky::ProfileStore& prefs = world().store();
+  if (const PlayerTrackRun* own = PlayingPlayerTrack()) {
+    // A player's track is kept under its id; a best driven on another
+    // version of it is of another track, and goes.
+    tag_ = own->file.id;
+    contentHash_ = ContentHash(own->file.track);
+    fromCheckpoint_ = own->checkpoint != 0;
+    if (best::StoredTime(prefs, tag_) > 0.0f && prefs.GetString(best::HashKey(tag_)) != contentHash_) {
+      sky::Log::Info("the track ", tag_, " changed since its best run: its best time, splits and ghost are cleared");
+      best::Clear(prefs, tag_);
+    }
+  } else {
+    tag_ = best::LevelTag(world().scenes().activeName() == "LevelsScene", gp->level);
+  }
   best_ = best::StoredTime(prefs, tag_);
   bestSplits_ = best_ > 0.0f ? best::StoredSplits(prefs, tag_) : std::vector<float>{};
   const int car =
@@ -53,6 +71,12 @@ void BestRun::Start() {
   ShowBest();
   ShowGhostCaption();
   if (best::GhostOn(prefs)) LoadGhost();
+  SetShown(rivalName, false);
+  if (rival && rival->level == tag_) {
+    rivalCar_ = BuildGhost(rival->recording, kRivalTint * glm::vec4(1, 1, 1, ghostAlpha));
+    if (sky::Text* t = rivalName.get())
+      t->text = rival->name + "  " + best::TimeText(rival->seconds);
+  }
 }
 
 void BestRun::ShowBest() {
@@ -91,11 +115,15 @@ void BestRun::LoadGhost() {
     return;
   }
   replay_ = std::move(r);
-  const sky::GameObject* look = nullptr;
-  if (gp && InRange(replay_->car(), gp->vehicals.size()))
-    look = gp->vehicals[static_cast<size_t>(replay_->car())].get();
-  if (!look && gp) look = gp->vehical.get();
-  if (look) BuildGhost(*look);
+  ghost_ = BuildGhost(*replay_, glm::vec4(1.0f, 1.0f, 1.0f, ghostAlpha));
+}
+
+// The car a recording names, else the player's.
+const sky::GameObject* BestRun::LookOf(int car) const {
+  GamePlay* gp = GamePlay::instance.get();
+  if (!gp) return nullptr;
+  if (InRange(car, gp->vehicals.size())) return gp->vehicals[static_cast<size_t>(car)].get();
+  return gp->vehical.get();
 }
 
 namespace {
@@ -128,19 +156,66 @@ void BakeLook(const sky::Transform& from, const glm::mat4& toRoot, sky::Mesh& ou
 
 }  // namespace
 
-void BestRun::BuildGhost(const sky::GameObject& look) {
+sky::GameObject* BestRun::BuildGhost(const GhostRecording& replay, const glm::vec4& tint) {
+  const sky::GameObject* look = LookOf(replay.car());
+  if (!look) return nullptr;
   auto mesh = std::make_shared<sky::Mesh>();
-  BakeLook(look.transform(), glm::scale(glm::mat4(1.0f), look.transform().localScale), *mesh);
-  if (mesh->indices.empty()) return;
+  BakeLook(look->transform(), glm::scale(glm::mat4(1.0f), look->transform().localScale), *mesh);
+  if (mesh->indices.empty()) return nullptr;
   mesh->version = 1;
   sky::GameObject* g = world().CreateObject("GhostCar");
   auto* mr = g->AddComponent<sky::MeshRenderer>();
   mr->mesh = std::move(mesh);
-  mr->color = glm::vec4(1.0f, 1.0f, 1.0f, ghostAlpha);
+  mr->color = tint;
   mr->castShadows = false;
-  const GhostPose p = replay_->PoseAt(0.0f);
+  const GhostPose p = replay.PoseAt(0.0f);
   g->transform().SetPositionAndRotation(p.position, p.rotation);
-  ghost_ = g;
+  return g;
+}
+
+void BestRun::Follow(sky::GameObject& g, const GhostRecording& replay, float alpha) const {
+  GamePlay* gp = GamePlay::instance.get();
+  const GhostPose p = replay.PoseAt(gp ? gp->timer : 0.0f);
+  g.transform().SetPositionAndRotation(p.position, p.rotation);
+  // Over the player's own car it would only blur it: it fades out close by.
+  if (auto* look = g.GetComponent<sky::MeshRenderer>()) {
+    const sky::GameObject* car = gp ? gp->car.get() : nullptr;
+    const float d = car ? glm::length(car->transform().position() - p.position) : kFadeFar;
+    look->color.a = alpha * std::clamp((d - kFadeNear) / (kFadeFar - kFadeNear), 0.0f, 1.0f);
+  }
+}
+
+// The rival's name a little over its car, where the driving camera shows it;
+// hidden while the car is behind the camera, far off or faded into the player's.
+void BestRun::PlaceRivalName() {
+  sky::Text* label = rivalName.get();
+  if (!label) return;
+  sky::GameObject* g = rivalCar_.get();
+  GamePlay* gp = GamePlay::instance.get();
+  const sky::GameObject* camObject = gp ? gp->drivingCamera.get() : nullptr;
+  const auto* cam = camObject ? camObject->GetComponent<sky::Camera>() : nullptr;
+  bool shown = false;
+  // Faded into the player's own car, it is not named either.
+  const auto* look = g ? g->GetComponent<sky::MeshRenderer>() : nullptr;
+  if (g && cam && camObject->activeInHierarchy() && look && look->color.a > 0.02f) {
+    const glm::vec2 screen = world().input().screenSize;
+    const glm::vec3 head = g->transform().position() + glm::vec3(0.0f, 1.8f, 0.0f);
+    const glm::vec4 clip = cam->Projection(screen.x / std::max(screen.y, 1.0f)) *
+                           sky::Camera::View(camObject->transform().LocalToWorld()) *
+                           glm::vec4(head, 1.0f);
+    const float distance = glm::length(head - camObject->transform().position());
+    if (clip.w > 0.1f && distance < kNameFar) {
+      const glm::vec2 at = glm::vec2(clip) / clip.w * 0.5f + 0.5f;
+      if (at.x > -0.1f && at.x < 1.1f && at.y > -0.1f && at.y < 1.1f) {
+        if (auto* r = label->gameObject().GetComponent<sky::Rect>()) {
+          r->anchorMin = r->anchorMax = at;
+          r->anchoredPosition = {0.0f, 0.0f};
+        }
+        shown = true;
+      }
+    }
+  }
+  label->gameObject().SetActive(shown);
 }
 
 void BestRun::LateUpdate() {
@@ -155,16 +230,9 @@ void BestRun::LateUpdate() {
       closed_ = true;
     }
   }
-  if (sky::GameObject* g = ghost_.get(); g && replay_) {
-    const GhostPose p = replay_->PoseAt(gp->timer);
-    g->transform().SetPositionAndRotation(p.position, p.rotation);
-    // Over the player's own car it would only blur it: it fades out close by.
-    if (auto* look = g->GetComponent<sky::MeshRenderer>()) {
-      const sky::GameObject* car = gp->car.get();
-      const float d = car ? glm::length(car->transform().position() - p.position) : kFadeFar;
-      look->color.a = ghostAlpha * std::clamp((d - kFadeNear) / (kFadeFar - kFadeNear), 0.0f, 1.0f);
-    }
-  }
+  if (sky::GameObject* g = ghost_.get(); g && replay_) Follow(*g, *replay_, ghostAlpha);
+  if (sky::GameObject* g = rivalCar_.get(); g && rival) Follow(*g, rival->recording, ghostAlpha);
+  PlaceRivalName();
 }
 
 void BestRun::Checkpoint(const sky::GameObject& gate) {
@@ -206,6 +274,8 @@ void BestRun::HideSplit() {
 void BestRun::Finished(float seconds) {
   if (finished_ || tag_.empty() || !std::isfinite(seconds) || seconds <= 0.0f) return;
   finished_ = true;
+  // A run from a checkpoint did not drive the whole track: no best.
+  if (fromCheckpoint_) return;
   sky::ProfileStore& prefs = world().store();
   sky::Text* result = resultText.get();
   if (best_ > 0.0f && seconds >= best_) {
@@ -226,7 +296,11 @@ void BestRun::Finished(float seconds) {
   // A run too short to sample leaves no ghost, and none of the old best either.
   const std::string ghost = recording_.samples() ? recording_.Encode() : std::string();
   prefs.SetRecording(tag_, ghost);
-  world().games().ReportBestRun(tag_, seconds, splits_, ghost);
+  // The scores server knows the built-in levels only.
+  if (contentHash_.empty())
+    world().games().ReportBestRun(tag_, seconds, splits_, ghost);
+  else
+    prefs.SetString(best::HashKey(tag_), contentHash_);
   best_ = seconds;
   bestSplits_ = splits_;
   ShowBest();
@@ -253,6 +327,7 @@ void BestRun::Describe(sky::ClassInfo<BestRun>& c) {
       .field("splitGap", &BestRun::splitGap)
       .field("resultText", &BestRun::resultText)
       .field("ghostCaption", &BestRun::ghostCaption)
+      .field("rivalName", &BestRun::rivalName)
       .field("splitSeconds", &BestRun::splitSeconds)
       .field("ghostAlpha", &BestRun::ghostAlpha)
       .method("ToggleGhost", &BestRun::ToggleGhost)

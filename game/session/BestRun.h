@@ -16,6 +16,15 @@
 
 namespace skyramp {
 
+// Another player's run to race (the world record, from the level card): on
+// its level only, beside the player's own ghost, its name over it.
+struct RivalGhost {
+  std::string level;  // the best-time tag it is of ("GT1")
+  std::string name;
+  float seconds = 0.0f;
+  GhostRecording recording;
+};
+
 class BestRun : public sky::Behaviour {
  public:
   sky::Ref<sky::Text> bestText;        // HUD: this level's best
@@ -23,9 +32,12 @@ class BestRun : public sky::Behaviour {
   sky::Ref<sky::Text> splitTime, splitGap;
   sky::Ref<sky::Text> resultText;    // complete panel: "NEW BEST" and the gain, or the gap
   sky::Ref<sky::Text> ghostCaption;  // the pause panel's ghost switch
+  sky::Ref<sky::Text> rivalName;     // HUD: over the rival's ghost, placed each frame
   float splitSeconds = 3.0f;
   float ghostAlpha = 0.35f;
   static inline sky::Ref<BestRun> instance;
+  // Raced from the next start of its level on, until the level grid is back.
+  static inline std::optional<RivalGhost> rival;
 
   void Start() override;
   void LateUpdate() override;
@@ -44,22 +56,30 @@ class BestRun : public sky::Behaviour {
   // The ghost car on the course (null without a ghost), and the run it replays.
   sky::GameObject* ghost() const { return ghost_.get(); }
   const std::optional<GhostRecording>& replay() const { return replay_; }
+  // The rival's ghost car on the course (null without one).
+  sky::GameObject* rivalGhost() const { return rivalCar_.get(); }
 
   static void Describe(sky::ClassInfo<BestRun>& c);
 
  private:
   void ShowBest();
   void LoadGhost();
-  void BuildGhost(const sky::GameObject& look);
+  sky::GameObject* BuildGhost(const GhostRecording& replay, const glm::vec4& tint);
+  const sky::GameObject* LookOf(int car) const;
+  void Follow(sky::GameObject& ghost, const GhostRecording& replay, float alpha) const;
+  void PlaceRivalName();
   void ShowGhostCaption();
 
   std::string tag_;
+  std::string contentHash_;      // a player's track: the track driven; "" for a built-in level
+  bool fromCheckpoint_ = false;  // a player's track driven from a checkpoint
   float best_ = 0.0f;
   std::vector<float> bestSplits_;
   std::vector<float> splits_;
   GhostRecording recording_;
   std::optional<GhostRecording> replay_;
   sky::Ref<sky::GameObject> ghost_;
+  sky::Ref<sky::GameObject> rivalCar_;
   bool finished_ = false;
   bool closed_ = false;  // the recording has its last sample
 };

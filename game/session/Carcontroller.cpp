@@ -33,7 +33,9 @@ void Carcontroller::Start() {
   activeScene = w.scenes().activeName();
   Boost = w.Find("NOS");
   if (sky::VehicleController* vc = Vehicle()) vc->SetEnabled(true);
-  checkPosition = w.Find("SpawnPoint");
+  // A drive from a checkpoint falls back to that gate, as if it was passed.
+  const GamePlay* gp = GamePlay::instance.get();
+  checkPosition = gp && gp->startGate ? gp->startGate : sky::Ref<sky::GameObject>(w.Find("SpawnPoint"));
   if (w.store().GetInt("Sound") == 0)
     if (sky::VehicleController* vc = Vehicle()) vc->KillEngine();
   if (activeScene != "FreeMode") SetShown(Boost, false);

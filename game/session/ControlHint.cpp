@@ -1,6 +1,7 @@
 #include "game/session/ControlHint.h"
 
 #include "platform/input.h"
+#include "platform/input_router.h"
 #include "platform/key_names.h"
 #include "platform/translate.h"
 #include "platform/world.h"
@@ -24,7 +25,8 @@ void ControlHint::Refresh() {
   }
   if (want->empty()) want = &touch;
   const sky::InputSource* source = world().inputSource();
-  const std::string shown = sky::NameKeys(sky::Tr(want->c_str()), source ? source->keyLayout() : nullptr);
+  const std::string shown = sky::NameKeys(sky::Tr(want->c_str()), source ? source->keyLayout() : nullptr,
+                                          &world().inputRouter().bindings());
   if (t->text != shown) t->text = shown;
 }
 

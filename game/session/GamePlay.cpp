@@ -10,6 +10,7 @@
 #include "game/services/GPGManager.h"
 #include "game/session/BestRun.h"
 #include "game/session/Carcontroller.h"
+#include "game/session/PlayerTrackPlay.h"
 #include "game/session/session_util.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/music_player.h"
@@ -23,9 +24,9 @@
 #include "platform/profile_store.h"
 #include "platform/render_settings.h"
 #include "platform/scene.h"
+#include "platform/translate.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
-#include "platform/translate.h"
 
 namespace skyramp {
 
@@ -90,7 +91,11 @@ void GamePlay::Start() {
   }
   w.render().SetSleepTimeout(sky::RenderSettings::kNeverSleep);
 
-  if (gtScene())
+  player_track::BeginSession();
+  const PlayerTrackRun* own = PlayingPlayerTrack();
+  if (own)
+    PlayOwnTrack(*own);
+  else if (gtScene())
     levelsScene();
   else
     StuntLevel();
@@ -99,6 +104,13 @@ void GamePlay::Start() {
   // started on an empty map: back to the grid it was chosen from.
   if (const sky::GameObject* lv = levels.empty() ? nullptr : levels[static_cast<size_t>(level)].get())
     if (const auto* track = lv->GetComponentInChildren<TrackBuilder>(true); track && !track->built()) {
+      if (own) {
+        sky::Log::Error(gameObject().Path(), ": the track ", own->file.id, " cannot be played; back to ",
+                        own->returnScene);
+        w.notices().Show(sky::Tr("This track could not be loaded"));
+        w.scenes().Load(own->returnScene);
+        return;
+      }
       sky::Log::Error(gameObject().Path(), ": level ", level + 1, " cannot be played: its track ", track->track,
                       " did not load; back to the level selection");
       w.notices().Show(sky::Tr("This level could not be loaded"));
@@ -107,6 +119,14 @@ void GamePlay::Start() {
     }
 
   sky::GameObject* spawn = w.Find("SpawnPoint");
+  // A drive from a checkpoint starts in its gate, facing along the road.
+  if (own && own->checkpoint > 0) {
+    if (sky::GameObject* gate = w.Find("Checkpoint" + std::to_string(own->checkpoint))) {
+      spawn = gate;
+      startGate = gate;
+    } else
+      sky::Log::Error(gameObject().Path(), ": no checkpoint ", own->checkpoint, " on the track; starting at the start");
+  }
   if (!spawn)
     sky::Log::Error(gameObject().Path(), ": level ", level + 1,
                     " has no active SpawnPoint; the car starts at the origin");
@@ -116,7 +136,8 @@ void GamePlay::Start() {
     const int v = IndexOrFirst(prefs.GetInt("vehical"), vehicals.size(), "car index", *this);
     vehical = vehicals[static_cast<size_t>(v)];
     if (sky::GameObject* tmpl = vehical.get()) {
-      const glm::vec3 at = spawn ? spawn->transform().position() : glm::vec3(0.0f);
+      const glm::vec3 at = spawn ? spawn->transform().position() + glm::vec3(0.0f, spawn->name == "SpawnPoint" ? 0.0f : 0.4f, 0.0f)
+                                 : glm::vec3(0.0f);
       const glm::quat rot = spawn ? spawn->transform().rotation() : glm::quat(1, 0, 0, 0);
       sky::GameObject* copy = w.Instantiate(*tmpl, at, rot);
       car = copy;
@@ -135,13 +156,35 @@ void GamePlay::Start() {
   if (!prefs.HasKey("LikePanel")) prefs.SetInt("LikePanel", 1);
   if (!prefs.HasKey("Next")) prefs.SetInt("Next", 1);
 
-  levelSelectionContainerPos(prefs.GetInt(gtScene() ? "SelectedLevel" : "SelectedLevel1"));
+  if (!own) levelSelectionContainerPos(prefs.GetInt(gtScene() ? "SelectedLevel" : "SelectedLevel1"));
   carControl();
   ChangeSkyboxes();
   istimerRuning = true;
 }
 
 void GamePlay::levelsScene() { ActivateStoredLevel("SelectedLevel"); }
+
+void GamePlay::PlayOwnTrack(const PlayerTrackRun& run) {
+  if (levels.empty()) {
+    sky::Log::Error(gameObject().Path(), ": no level objects in this scene");
+    return;
+  }
+  // The first level slot builds the player's track in place of its own.
+  sky::GameObject* slot = levels[0].get();
+  if (!slot) return;
+  if (auto* builder = slot->GetComponentInChildren<TrackBuilder>(true))
+    builder->description = std::make_shared<const TrackDescription>(run.file.track);
+  SetShown(levels[0], true);
+  level = 0;
+  if (sky::Text* t = levelNumber.get()) t->text = run.file.name;
+}
+
+bool GamePlay::playingOwnTrack() const { return PlayingPlayerTrack() != nullptr; }
+
+int GamePlay::StarsForRun(float seconds) const {
+  const PlayerTrackRun* own = PlayingPlayerTrack();
+  return own ? StarsForPlayerTrack(own->file, seconds) : StarsForTime(seconds);
+}
 
 void GamePlay::StuntLevel() { ActivateStoredLevel("SelectedLevel1"); }
 
@@ -238,7 +281,7 @@ void GamePlay::CountUp() {
   // short when the amount is not a whole number of steps (1275 in tens).
   if (isScoreRound) {
     scoreCounter = std::min(scoreCounter + 10, std::max(score, 0));
-    if (sky::Text* t = scoreText.get()) t->text = std::to_string(scoreCounter);
+    if (sky::Text* t = scoreText.get()) t->text = sky::FormatCount(scoreCounter);
     if (scoreCounter >= score) isScoreRound = false;
   }
   if (isCoinsRound) {
@@ -249,7 +292,7 @@ void GamePlay::CountUp() {
       coinsCounter = coins;
       if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
       if (sky::Text* t = totalCoinsShow.get())
-        t->text = std::to_string(world().store().GetInt("earn"));
+        t->text = sky::FormatCount(world().store().GetInt("earn"));
       return;
     }
     coinsCounter = std::min(coinsCounter + addder, std::max(coins, 0));
@@ -258,7 +301,7 @@ void GamePlay::CountUp() {
     const int earn = world().store().GetInt("earn");
     PlayOnce(scoreCountSound);
     if (sky::Text* t = coinsText.get()) t->text = std::to_string(coinsCounter);
-    if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(earn - coins + coinsCounter);
+    if (sky::Text* t = totalCoinsShow.get()) t->text = sky::FormatCount(earn - coins + coinsCounter);
     if (coinsCounter >= coins) isCoinsRound = false;
   }
 }
@@ -287,13 +330,15 @@ void GamePlay::PanelButtonClick(sky::GameObject* button) {
     SetShown(pausPanel, false);
   } else if (name == "Restart") {
     LoadingScript::Loading_Index = 0;
+    if (playingOwnTrack()) player_track::PlayAgain();
     w.time().timeScale = 1.0f;
     SetShown(upperBar, false);
     w.scenes().Load(w.scenes().active().buildIndex());
     w.audio().SetPaused(false);
   } else if (name == "Home") {
     LoadingScript::Loading_Index = 0;
-    w.scenes().Load("Main");
+    const PlayerTrackRun* own = PlayingPlayerTrack();
+    w.scenes().Load(own ? own->returnScene : "Main");
     btnClickSound();
     if (AdManager* ads = Ads(w); ads && AdvertsOn(prefs)) ads->ShowSequence(AdSequenceId::BackHome);
     w.audio().SetPaused(false);
@@ -392,6 +437,13 @@ void GamePlay::Next() {
   sky::ProfileStore& prefs = w.store();
   LoadingScript::Loading_Index = 0;
   w.time().timeScale = 1.0f;
+  if (const PlayerTrackRun* own = PlayingPlayerTrack()) {
+    advanced_ = true;
+    SetShown(upperBar, false);
+    w.scenes().Load(own->returnScene);
+    w.audio().SetPaused(false);
+    return;
+  }
   if (prefs.GetInt("TutStates") == 9) {
     ShowTutorial(3, true);
     if (GPGManager* gpg = Services(w)) gpg->UnlockAchievment01();
@@ -438,18 +490,27 @@ void GamePlay::ShowClaimPanel() {
   sky::ProfileStore& prefs = w.store();
   if (sky::Text* t = timetext.get()) t->text = session::ClockText(timer);
   if (BestRun* best = BestRun::instance.get()) best->Finished(timer);
+  if (playingOwnTrack()) player_track::NoteFinish(timer);
   SetShown(completePanel, true);
-  if (const int s = StarsForTime(timer); s > 0) CoinsStar = s;
+  if (const int s = StarsForRun(timer); s > 0) CoinsStar = s;
   if (prefs.GetInt("TutStates") == 8) {
     ShowTutorial(2, true);
     w.time().timeScale = 0.3f;
   }
   SetShown(loading, false);
-  TotalCoinsAssign(RewardLevel());
+  if (playingOwnTrack()) {
+    coins = levelReward_ = addder = 0;  // a player's track pays nothing
+    // ... so no video to double it.
+    if (sky::GameObject* buttons = hideClaimButton.get())
+      for (const char* name : {"Claim*2", "DoubleCaption", "ClaimDouble"})
+        if (sky::Transform* t = buttons->transform().Find(name)) t->gameObject().SetActive(false);
+  } else {
+    TotalCoinsAssign(RewardLevel());
+  }
   rewardShown_ = true;
-  if (sky::Text* t = Pick(cliamText, 0, "cliamText", *this).get()) t->text = std::to_string(coins);
+  if (sky::Text* t = Pick(cliamText, 0, "cliamText", *this).get()) t->text = sky::FormatCount(coins);
   if (sky::Text* t = Pick(cliamText, 1, "cliamText", *this).get())
-    t->text = std::to_string(2 * coins);
+    t->text = sky::FormatCount(2 * coins);
   PanelAdverts();
 }
 
@@ -471,7 +532,7 @@ void GamePlay::PanelAdverts() {
 }
 
 void GamePlay::Starscheck() {
-  if (const int s = StarsForTime(timer); s > 0) CoinsStar = s;
+  if (const int s = StarsForRun(timer); s > 0) CoinsStar = s;
 }
 
 // The reward is looked up by the stored GT level, in both sets. After "Next"
@@ -508,8 +569,8 @@ void GamePlay::upperBarEnabler() {
   const sky::ProfileStore& prefs = world().store();
   SetShown(upperBar, true);
   ShowHudTopRow(false);
-  if (sky::Text* t = totalScorShow.get()) t->text = std::to_string(prefs.GetInt("Score"));
-  if (sky::Text* t = totalCoinsShow.get()) t->text = std::to_string(prefs.GetInt("earn"));
+  if (sky::Text* t = totalScorShow.get()) t->text = sky::FormatCount(prefs.GetInt("Score"));
+  if (sky::Text* t = totalCoinsShow.get()) t->text = sky::FormatCount(prefs.GetInt("earn"));
   if (sky::Text* t = StarText.get()) t->text = std::to_string(prefs.GetInt("TotalStars"));
 }
 
@@ -543,6 +604,10 @@ void GamePlay::Claim2() {
 
 void GamePlay::CompletePanelDelay() {
   sky::ProfileStore& prefs = world().store();
+  if (playingOwnTrack()) {
+    CompleteOwnTrack();
+    return;
+  }
   const bool gt = gtScene();
   const char* unlockKey = gt ? "Unlock" : "Unlock1";
   const int k = prefs.GetInt(gt ? "SelectedLevel" : "SelectedLevel1");
@@ -615,6 +680,25 @@ void GamePlay::CompletePanelDelay() {
   }
   upperBarEnabler();
   if (prefs.GetInt("TutStates") == 9) ShowTutorial(3, true);
+}
+
+// A player's track: its stars shown, nothing paid, unlocked or counted.
+void GamePlay::CompleteOwnTrack() {
+  SetShown(car, false);
+  isScoreRound = isCoinsRound = true;
+  SetShown(hideClaimButton, false);
+  SetShown(onClaimActiveButtons, true);
+  if (sky::GameObject* buttons = onClaimActiveButtons.get())
+    if (sky::Transform* board = buttons->transform().Find("Board")) board->gameObject().SetActive(false);
+  if (sky::GameObject* panel = completePanel.get())
+    if (auto* anim = panel->GetComponent<sky::Animator>()) anim->SetEnabled(false);
+  const int stars = StarsForRun(timer);
+  const float at[] = {0.3f, 1.5f, 2.3f};
+  if (stars >= 1) Invoke(&GamePlay::showStarSprite_1, at[0]);
+  if (stars >= 2) Invoke(&GamePlay::showStarSprite_2, at[1]);
+  if (stars >= 3) Invoke(&GamePlay::showStarSprite_3, at[2]);
+  star = levelStar = stars;
+  upperBarEnabler();
 }
 
 void GamePlay::showStarSprite_1() {

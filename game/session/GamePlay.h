@@ -16,6 +16,8 @@
 
 namespace skyramp {
 
+struct PlayerTrackRun;
+
 class GamePlay : public sky::Behaviour {
  public:
   // --- scene content ------------------------------------------------------------
@@ -68,6 +70,7 @@ class GamePlay : public sky::Behaviour {
   int level = 0;
   int addder = 0;
   sky::Ref<sky::GameObject> car;
+  sky::Ref<sky::GameObject> startGate;  // the checkpoint a player's track is driven from, if any
   float timer = 0.0f;
   int CoinsStar = 0;
   static inline sky::Ref<GamePlay> instance;
@@ -82,6 +85,9 @@ class GamePlay : public sky::Behaviour {
   // --- level start (steps of Start) ----------------------------------------------
   void levelsScene();
   void StuntLevel();
+  // A player's track (PlayPlayerTrack) built into the first level slot.
+  void PlayOwnTrack(const PlayerTrackRun& run);
+  bool playingOwnTrack() const;
   void levelSelectionContainerPos(int number);
   void carControl();
   // The buttons and steering of control mode `mode` (see session::ShowControlMode).
@@ -125,12 +131,15 @@ class GamePlay : public sky::Behaviour {
   static constexpr float kThreeStarsUnder = 50.0f;
   static constexpr float kTwoStarsUnder = 90.0f;
   static int StarsForTime(float seconds);
+  // The stars of this run: a player's track rates by its own verified time.
+  int StarsForRun(float seconds) const;
 
   static void Describe(sky::ClassInfo<GamePlay>& c);
 
  private:
   // Shows the level stored under `key` (a bad index falls back to level 1, logged).
   void ActivateStoredLevel(const char* key);
+  void CompleteOwnTrack();
   bool gtScene() const;
   void Next();
   void AdvanceSelectedLevel();

@@ -22,9 +22,26 @@ std::string SplitsKey(const std::string& tag) {
   return "BestSplits" + tag;
 }
 
+std::string HashKey(const std::string& tag) {
+  return "BestHash" + tag;
+}
+
 float StoredTime(const sky::ProfileStore& store, const std::string& tag) {
   const float t = store.GetFloat(TimeKey(tag));
   return std::isfinite(t) && t > 0.0f ? t : 0.0f;
+}
+
+float StoredTrackTime(const sky::ProfileStore& store, const std::string& id, const std::string& contentHash) {
+  if (store.GetString(HashKey(id)) != contentHash) return 0.0f;
+  return StoredTime(store, id);
+}
+
+void Clear(sky::ProfileStore& store, const std::string& tag) {
+  // The store keeps keys for good; a zero time reads as none.
+  if (store.HasKey(TimeKey(tag))) store.SetFloat(TimeKey(tag), 0.0f);
+  if (store.HasKey(SplitsKey(tag))) store.SetString(SplitsKey(tag), "");
+  if (store.HasKey(HashKey(tag))) store.SetString(HashKey(tag), "");
+  if (store.GetRecording(tag)) store.SetRecording(tag, {});
 }
 
 std::vector<float> StoredSplits(const sky::ProfileStore& store, const std::string& tag) {

@@ -18,8 +18,15 @@ namespace best {
 std::string LevelTag(bool gt, int levelIndex);
 std::string TimeKey(const std::string& tag);    // "BestTimeGT1": seconds (float)
 std::string SplitsKey(const std::string& tag);  // "BestSplitsGT1": "12.340;-;31.020"
+// A player's track: the content hash of the track its best was driven on.
+std::string HashKey(const std::string& tag);    // "BestHashU0123456789ABCDEF"
 // The stored best in seconds, or 0 for none (a missing, damaged or non-positive value).
 float StoredTime(const sky::ProfileStore& store, const std::string& tag);
+// A player's track's best (keyed by its id): 0 as well when it was driven on
+// another version of the track (`contentHash` differs from the stored one).
+float StoredTrackTime(const sky::ProfileStore& store, const std::string& id, const std::string& contentHash);
+// Forgets a level's best time, splits, ghost and hash (nothing stored: nothing written).
+void Clear(sky::ProfileStore& store, const std::string& tag);
 // By checkpoint (index 0 is "Checkpoint1"); a negative entry: none at that checkpoint.
 std::vector<float> StoredSplits(const sky::ProfileStore& store, const std::string& tag);
 std::string SplitsText(const std::vector<float>& splits);

@@ -244,13 +244,14 @@ void TrackBuilder::Describe(sky::ClassInfo<TrackBuilder>& c) { c.field("track", 
 void TrackBuilder::Awake() {
   // A copy of a built level brings the old pieces along; build afresh.
   if (sky::Transform* old = transform().Find("Built")) world().Destroy(&old->gameObject());
-  if (track.empty()) {
-    sky::Log::Error("TrackBuilder on '", gameObject().Path(), "': no track file is set");
-    return;
-  }
   TrackDescription d;
   std::string error;
-  if (!LoadTrackFile(world().assets().FullPath(track), track, d, error)) {
+  if (description) {
+    d = *description;
+  } else if (track.empty()) {
+    sky::Log::Error("TrackBuilder on '", gameObject().Path(), "': no track file is set");
+    return;
+  } else if (!LoadTrackFile(world().assets().FullPath(track), track, d, error)) {
     sky::Log::Error(error);
     return;
   }

@@ -18,6 +18,8 @@ namespace skyramp {
 class TrackBuilder : public sky::Behaviour {
  public:
   std::string track;  // "tracks/sample.json"
+  // A track given whole (a player's), built in place of the file when set.
+  std::shared_ptr<const TrackDescription> description;
 
   void Awake() override;
   bool built() const { return geometry_ != nullptr; }

@@ -3,7 +3,9 @@
 #include "game/tracks/TrackDescription.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/json_text.h"
@@ -235,7 +237,8 @@ struct Reader {
 
 }  // namespace
 
-bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out, std::string& error) {
+bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out, std::string& error,
+                const TrackLimits& limits) {
   Reader r{file, "", ""};
   TrackDescription t;
   t.file = file;
@@ -272,8 +275,8 @@ bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
   if (!doc.contains("pieces") || !doc["pieces"].is_array() || doc["pieces"].empty())
     return done(r.Fail("pieces", "expected a list of one or more pieces"));
   const json& pieces = doc["pieces"];
-  if (pieces.size() > kMaxPieces)
-    return done(r.Fail("pieces", "more than " + std::to_string(kMaxPieces) + " pieces"));
+  if (pieces.size() > limits.pieces)
+    return done(r.Fail("pieces", "more than " + std::to_string(limits.pieces) + " pieces"));
   for (size_t i = 0; i < pieces.size(); ++i) {
     r.where = "piece " + std::to_string(i);
     TrackPiece p;
@@ -299,8 +302,8 @@ bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
     obstacles += p.obstacles.size();
   }
   r.where.clear();
-  if (length > kMaxTrackLength)
-    return done(r.Fail("pieces", "the track is " + Num(length) + " m long (at most " + Num(kMaxTrackLength) + ")"));
+  if (length > limits.length)
+    return done(r.Fail("pieces", "the track is " + Num(length) + " m long (at most " + Num(limits.length) + ")"));
   if (coins > kMaxCoins)
     return done(r.Fail("pieces", std::to_string(coins) + " coins (at most " + std::to_string(kMaxCoins) + ")"));
   if (nos > kMaxNos)
@@ -321,10 +324,78 @@ bool ParseTrack(const json& doc, const std::string& file, TrackDescription& out,
       return done(r.Fail("drop", "a gap needs a ramp_up before it or a drop to jump down"));
   }
   r.where.clear();
-  if (finishes != 1)
-    return done(r.Fail("pieces", finishes == 0 ? "no piece has a \"finish\""
-                                               : "more than one piece has a \"finish\""));
+  if (finishes > 1) return done(r.Fail("pieces", "more than one piece has a \"finish\""));
+  if (finishes == 0 && limits.needsFinish) return done(r.Fail("pieces", "no piece has a \"finish\""));
   return done(true);
+}
+
+nlohmann::ordered_json ShortNumber(float v) {
+  char b[32];
+  const auto [end, ec] = std::to_chars(b, b + sizeof b, v);
+  return ec == std::errc()
+             ? nlohmann::ordered_json(std::strtod(std::string(b, end).c_str(), nullptr))
+             : nlohmann::ordered_json(double(v));
+}
+
+nlohmann::ordered_json TrackJson(const TrackDescription& d) {
+  using json = nlohmann::ordered_json;
+  json doc = json::object();
+  doc["name"] = d.name;
+  doc["width"] = ShortNumber(d.width);
+  doc["start"] = json::array({ShortNumber(d.start.x), ShortNumber(d.start.y), ShortNumber(d.start.z)});
+  doc["heading"] = ShortNumber(d.heading);
+  doc["cruise"] = ShortNumber(d.cruise);
+  json pieces = json::array();
+  for (const TrackPiece& p : d.pieces) {
+    json j = json::object();
+    j["type"] = PieceTypeName(p.type);
+    const bool turn = p.type == PieceType::TurnLeft || p.type == PieceType::TurnRight;
+    const bool climbs = p.type == PieceType::RampUp || p.type == PieceType::RampDown ||
+                        p.type == PieceType::Rise || p.type == PieceType::Fall;
+    if (turn) {
+      j["radius"] = ShortNumber(p.radius);
+      j["angle"] = ShortNumber(p.angle);
+    } else {
+      j["length"] = ShortNumber(p.length);
+    }
+    if (climbs) j["height"] = ShortNumber(p.height);
+    if (p.type == PieceType::Gap) j["drop"] = ShortNumber(p.drop);
+    if (p.width > 0.0f) j["width"] = ShortNumber(p.width);
+    if (p.barriers) j["barriers"] = true;
+    if (p.speed > 0.0f) j["speed"] = ShortNumber(p.speed);
+    if (!p.coins.empty()) {
+      json rows = json::array();
+      for (const CoinRow& c : p.coins)
+        rows.push_back({{"count", c.count}, {"from", ShortNumber(c.from)}, {"to", ShortNumber(c.to)}, {"lane", ShortNumber(c.lane)}});
+      j["coins"] = std::move(rows);
+    }
+    if (!p.nos.empty()) {
+      json list = json::array();
+      for (float at : p.nos) list.push_back(ShortNumber(at));
+      j["nos"] = std::move(list);
+    }
+    const std::pair<const char*, const std::optional<float>*> marks[] = {
+        {"checkpoint", &p.checkpoint}, {"finish", &p.finish},   {"speedEnter", &p.speedEnter},
+        {"speedExit", &p.speedExit},   {"enabler", &p.enabler}};
+    for (const auto& [key, value] : marks)
+      if (*value) j[key] = ShortNumber(**value);
+    if (!p.obstacles.empty()) {
+      json slots = json::array();
+      for (const ObstacleSlot& o : p.obstacles) {
+        json s = {{"name", o.name}, {"at", ShortNumber(o.at)}, {"lane", ShortNumber(o.lane)}};
+        if (!o.prop.empty()) {
+          s["prop"] = o.prop;
+          s["speed"] = ShortNumber(o.speed);
+          s["size"] = ShortNumber(o.size);
+        }
+        slots.push_back(std::move(s));
+      }
+      j["obstacles"] = std::move(slots);
+    }
+    pieces.push_back(std::move(j));
+  }
+  doc["pieces"] = std::move(pieces);
+  return doc;
 }
 
 bool LoadTrackFile(const std::string& path, const std::string& name, TrackDescription& out,

@@ -82,10 +82,24 @@ constexpr float kMaxCoinsPerMetre = 1.0f;    // on one piece (at least one coin)
 constexpr size_t kMaxNos = 100, kMaxObstacles = 100;
 constexpr float kMaxReach = 4000.0f;         // metres from the origin on any axis
 
+// The size limits a reader holds a track to: the built-in levels' above, or
+// a player's track, which may have more and shorter pieces.
+struct TrackLimits {
+  size_t pieces = kMaxPieces;
+  float length = kMaxTrackLength;
+  bool needsFinish = true;  // false: a track being built may have none yet (never two)
+};
+
 // Reads a parsed track document. On a fault returns false with `error` as
 // "FILE: piece N (type), field 'F': what is wrong".
 bool ParseTrack(const nlohmann::json& doc, const std::string& file, TrackDescription& out,
-                std::string& error);
+                std::string& error, const TrackLimits& limits = {});
+// The document ParseTrack reads back into the same description (the file
+// and the derived turn lengths left out), keys in reading order, numbers in
+// their shortest form.
+nlohmann::ordered_json TrackJson(const TrackDescription& d);
+// `v` as the shortest decimal that reads back as the same float (0.2, not 0.20000000298).
+nlohmann::ordered_json ShortNumber(float v);
 // Reads and parses the file at `path` (shown as `name` in messages).
 bool LoadTrackFile(const std::string& path, const std::string& name, TrackDescription& out,
                    std::string& error);

@@ -337,7 +337,7 @@ std::vector<Laid> LayPieces(const TrackDescription& d, TrackFrame& end) {
 // The speed (m/s) to take each gap at, 0 for other pieces; false with the
 // error when a gap cannot be jumped from its ramp.
 bool JumpSpeeds(const TrackDescription& d, const std::vector<Laid>& laid, std::vector<float>& jump,
-                std::string& error) {
+                std::string& error, size_t* faultPiece = nullptr) {
   const size_t n = d.pieces.size();
   jump.assign(n, 0.0f);
   for (size_t i = 1; i + 1 < n; ++i) {
@@ -349,6 +349,7 @@ bool JumpSpeeds(const TrackDescription& d, const std::vector<Laid>& laid, std::v
       s << Where(d, i) << ", field 'length': a " << d.pieces[i].length
         << " m gap cannot be jumped from this ramp (it would need more than 250 km/h)";
       error = s.str();
+      if (faultPiece) *faultPiece = i;
       return false;
     }
     jump[i] = v * kJumpMargin;
@@ -487,7 +488,8 @@ void BuildCentreLine(const TrackDescription& d, const std::vector<Laid>& laid, c
 }
 
 // False with the error when the road runs too far from the origin or into itself.
-bool CheckRoadFits(const TrackDescription& d, const TrackGeometry& g, std::string& error) {
+bool CheckRoadFits(const TrackDescription& d, const TrackGeometry& g, std::string& error,
+                   size_t* faultPiece = nullptr) {
   for (const CentrePoint& c : g.centreLine) {
     const glm::vec3 at = c.position;
     if (std::fabs(at.x) > kMaxReach || std::fabs(at.y) > kMaxReach || std::fabs(at.z) > kMaxReach) {
@@ -495,6 +497,7 @@ bool CheckRoadFits(const TrackDescription& d, const TrackGeometry& g, std::strin
       s << Where(d, size_t(c.piece)) << ", field 'type': the road reaches (" << std::lround(at.x) << ", "
         << std::lround(at.y) << ", " << std::lround(at.z) << "), more than " << kMaxReach << " m from the origin";
       error = s.str();
+      if (faultPiece) *faultPiece = size_t(c.piece);
       return false;
     }
   }
@@ -505,6 +508,7 @@ bool CheckRoadFits(const TrackDescription& d, const TrackGeometry& g, std::strin
       << g.centreLine[a].piece << " near (" << std::lround(at.x) << ", " << std::lround(at.y) << ", "
       << std::lround(at.z) << ")";
     error = s.str();
+    if (faultPiece) *faultPiece = size_t(g.centreLine[b].piece);
     return false;
   }
   return true;
@@ -532,6 +536,32 @@ bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::stri
   }
   out = std::move(g);
   return true;
+}
+
+std::optional<ShapeFault> CheckTrackShape(const TrackDescription& d) {
+  if (d.pieces.empty()) return std::nullopt;
+  TrackFrame end;
+  const std::vector<Laid> laid = LayPieces(d, end);
+  std::vector<float> jump;
+  ShapeFault fault;
+  if (!JumpSpeeds(d, laid, jump, fault.error, &fault.piece)) return fault;
+  TrackGeometry g;
+  BuildCentreLine(d, laid, jump, end, g);
+  if (!CheckRoadFits(d, g, fault.error, &fault.piece)) return fault;
+  return std::nullopt;
+}
+
+std::optional<size_t> FirstCrossingPiece(const TrackDescription& d) {
+  if (d.pieces.empty()) return std::nullopt;
+  TrackFrame end;
+  const std::vector<Laid> laid = LayPieces(d, end);
+  // Only the line matters here: a gap not yet jumpable still has its place.
+  const std::vector<float> jump(d.pieces.size(), 0.0f);
+  TrackGeometry g;
+  BuildCentreLine(d, laid, jump, end, g);
+  size_t a = 0, b = 0;
+  if (!FindCrossing(g.centreLine, a, b)) return std::nullopt;
+  return size_t(g.centreLine[b].piece);
 }
 
 int NearestCentrePoint(const std::vector<CentrePoint>& line, const glm::vec3& position, int hint) {

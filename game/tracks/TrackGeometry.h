@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,19 @@ struct TrackGeometry {
 // Works the description out. Faults the reader cannot see (a gap too long to
 // jump) come back as "FILE: piece N (type), field 'F': ...".
 bool BuildTrackGeometry(const TrackDescription& d, TrackGeometry& out, std::string& error);
+
+// What keeps a track from being laid out, found without building meshes
+// (quick enough for an editor to ask after every piece).
+struct ShapeFault {
+  size_t piece = 0;
+  std::string error;  // "FILE: piece N (type), field 'F': ..."
+};
+// A gap too long to jump, road more than kMaxReach from the origin, or road
+// that runs into itself; nothing when the track lays out.
+std::optional<ShapeFault> CheckTrackShape(const TrackDescription& d);
+// The first piece whose road runs into an earlier stretch of the same track
+// (the check the reader makes), or nothing. Works on an unfinished track.
+std::optional<size_t> FirstCrossingPiece(const TrackDescription& d);
 
 // The centre point nearest to `position`, searching around `hint` (-1: everywhere).
 int NearestCentrePoint(const std::vector<CentrePoint>& line, const glm::vec3& position, int hint);

@@ -5,8 +5,8 @@
 #include "game/helpers.h"
 #include "platform/notices.h"
 #include "platform/profile_store.h"
-#include "platform/world.h"
 #include "platform/translate.h"
+#include "platform/world.h"
 
 namespace skyramp {
 

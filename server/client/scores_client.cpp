@@ -42,6 +42,7 @@ Reply ScoresClient::Send(const std::string& method, const std::string& path,
   }
   reply.status = r->status;
   reply.body = r->body;
+  reply.retryAfter = r->get_header_value("Retry-After");
   if (r->get_header_value("Content-Type").rfind("application/json", 0) == 0)
     reply.json = nlohmann::json::parse(r->body, nullptr, false);
   return reply;

@@ -19,6 +19,7 @@ struct Reply {
   nlohmann::json json;  // the body when it is JSON, else null
   std::string body;
   std::string error;  // why there was no answer
+  std::string retryAfter;  // the Retry-After header, if any
 };
 
 class ScoresClient {

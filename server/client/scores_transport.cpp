@@ -16,7 +16,7 @@ class HttpScoresTransport final : public sky::ScoresTransport {
   sky::ScoresReply Send(const std::string& method, const std::string& path,
                         const std::string& body, const std::string& token) override {
     Reply r = client_->Send(method, path, body, token);
-    return {r.status, std::move(r.body), std::move(r.error)};
+    return {r.status, std::move(r.body), std::move(r.error), std::move(r.retryAfter)};
   }
 
   void Cancel() override { client_->Stop(); }

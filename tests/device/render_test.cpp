@@ -15,6 +15,8 @@
 #include "device/gl_surface.h"
 #include "device/image_io.h"
 #include "game/session/GamePlay.h"
+#include "game/session/PlayerTrackPlay.h"
+#include "game/tracks/MyTracks.h"
 #include "platform/input.h"
 #include "platform/notices.h"
 #include "platform/render_model.h"
@@ -275,6 +277,29 @@ TEST_F(RenderTest, LevelScenesDrawTheirCloudsHorizonAndOwnSky) {
   EXPECT_GT(
       std::abs(sky[0].r - sky[1].r) + std::abs(sky[0].g - sky[1].g) + std::abs(sky[0].b - sky[1].b),
       60);
+}
+
+// A player's track is drawn in the level scene as a level is: its road under
+// the car, its name in the HUD's level box.
+TEST_F(RenderTest, APlayersTrackDrawsInTheLevelScene) {
+  world->store().SetInt("TutStates", 16);
+  ASSERT_TRUE(world->scenes().LoadNow("Main"));
+  skyramp::TrackDescription d;
+  std::string error;
+  ASSERT_TRUE(skyramp::LoadTrackFile(std::string(SKYRAMP_ASSET_DIR) + "/tracks/gt02.json", "gt02", d, error)) << error;
+  skyramp::TrackFile file = skyramp::MyTracks(skytest::TempDir()).CopyOf(d, "My Harbour");
+  ASSERT_TRUE(skyramp::PlayPlayerTrack(*world, {file, 0, "Main"}, &error)) << error;
+  skytest::RunFor(*world, 5.0);  // the intro, then the car on the line
+  auto* gp = skyramp::GamePlay::instance.get();
+  ASSERT_NE(gp, nullptr);
+  EXPECT_EQ(gp->levelNumber->text, "My Harbour");
+  const Frame f = Draw("player_track");
+  // The road's grey top (a cool grey in the day light) fills the middle of
+  // the lower half round the car.
+  const auto grey = [](glm::ivec3 c) {
+    return c.r > 100 && c.r < 180 && c.g >= c.r && c.b >= c.g && c.b - c.r < 50;
+  };
+  EXPECT_GT(f.Count({440, 380}, {840, 560}, grey), 400 * 180 / 4);
 }
 
 // Coins on the road read as the HUD's gold whichever way they are turned to

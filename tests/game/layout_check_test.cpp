@@ -115,6 +115,22 @@ void Player(sky::ProfileStore& p) {
   p.SetInt("ADD", 1);  // adverts on, as the main menu sets at the first start
 }
 
+// A scores server that is never reached, for the screens that show one.
+class Nowhere final : public sky::ScoresTransport {
+ public:
+  sky::ScoresReply Send(const std::string&, const std::string&, const std::string&,
+                        const std::string&) override {
+    return {0, "", "no server in the layout check", ""};
+  }
+  void Cancel() override {}
+};
+
+void ConnectNowhere(sky::World& w) {
+  std::string error;
+  w.localGames().ConnectScoresServer(*sky::ParseScoresServerUrl("http://127.0.0.1:9", error),
+                                     std::make_unique<Nowhere>(), {});
+}
+
 std::vector<Screen> Screens() {
   std::vector<Screen> s;
   auto add = [&](std::string scene, std::string state, Profile profile = {}, Steps steps = {}) {
@@ -129,6 +145,29 @@ std::vector<Screen> Screens() {
   add("Main", "welcome", [](sky::ProfileStore& p) { p.SetInt("TutStates", 0); });
   add("Main", "play hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 1); });
   add("Main", "settings", {}, [](LayoutCheck& t) { t.Press("Setting"); });
+  const auto controls = [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Run(0.1);
+    t.Press("Controls");
+  };
+  add("Main", "controls, keyboard", {}, controls);
+  add("Main", "controls, gamepad", {}, [controls](LayoutCheck& t) {
+    controls(t);
+    t.Press("Gamepad");
+  });
+  add("Main", "controls, waiting for a key", {}, [controls](LayoutCheck& t) {
+    controls(t);
+    t.Press("Bind1_1");
+  });
+  add("Main", "scores server page", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("ScoresServer");
+  });
+  add("Main", "scores server page, connected", {}, [](LayoutCheck& t) {
+    ConnectNowhere(t.w());
+    t.Press("Setting");
+    t.Press("ScoresServer");
+  });
   add("Main", "language", {}, [](LayoutCheck& t) {
     t.Press("Setting");
     t.Press("Language");
@@ -249,6 +288,9 @@ std::vector<Screen> Screens() {
   // --- mode and level selection -------------------------------------------------------
   add("ModeSelection", "modes");
   add("ModeSelection", "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 4); });
+  // --- the player's tracks ----------------------------------------------------------------
+  add("MyTracks", "no tracks yet");
+  add("Editor", "a new track");
   for (const char* grid : {"LevelSelction", "LevelSelctionImpossibe"}) {
     const auto progress = [](sky::ProfileStore& p) {
       for (const char* k : {"Unlock", "Unlock1"}) p.SetInt(k, 2);
@@ -264,6 +306,7 @@ std::vector<Screen> Screens() {
       p.SetFloat("ContainerPos1", -3045.5f);
     });
     add(grid, "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 5); });
+    add(grid, "record buttons", progress, [](LayoutCheck& t) { ConnectNowhere(t.w()); });
   }
   // --- the stand-alone vehicle selection ---------------------------------------------------
   for (int n = 0; n < 10; ++n)

@@ -15,17 +15,24 @@
 
 #include "game/register.h"
 #include "game/session/BestRun.h"
+#include "game/settings/scores_server_setting.h"
 #include "game/tracks/DriverHook.h"
 #include "platform/games_store.h"
+#include "platform/input_router.h"
 #include "platform/local_games_service.h"
 #include "platform/log.h"
 #include "platform/notices.h"
+#include "platform/profile_store.h"
 #include "platform/scene.h"
 #include "platform/service_panel.h"
+#include "platform/text_field.h"
 #include "platform/ui.h"
+#include "platform/ui_layout.h"
+#include "server/client/scores_client.h"
 #include "server/client/scores_transport.h"
 #include "server/testing/server_process.h"
 #include "tests/game/level_fixture.h"
+#include "tests/game/menu_helpers.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -69,7 +76,8 @@ class ScoresServer : public skytest::LevelTest {
 
   // An install: its own folder with its games.db, signed in as `name`, on
   // the server at `port`.
-  void Install(const std::string& folder, const std::string& name, int port) {
+  void Install(const std::string& folder, const std::string& name, int port, int topCount = 100,
+               int span = 10) {
     world.reset();
     skytest::RegisterAll();
     skyramp::ResetRunState();
@@ -85,6 +93,8 @@ class ScoresServer : public skytest::LevelTest {
     o.version = "test";
     o.firstRetry = std::chrono::milliseconds(50);
     o.maxRetry = std::chrono::milliseconds(200);
+    o.topCount = topCount;
+    o.span = span;
     const sky::ScoresServerUrl url = Url(port);
     world->localGames().userName = name;
     world->localGames().ConnectScoresServer(url, skyramp::server::MakeHttpScoresTransport(url),
@@ -95,6 +105,64 @@ class ScoresServer : public skytest::LevelTest {
   }
 
   sky::ScoresSync& sync() { return *world->localGames().scores(); }
+
+  // An install as the game starts one: its own profile and games file in
+  // `folder`, the HTTP client, the server the profile (or `commandLine`)
+  // names, on the main menu.
+  void Start(const std::string& folder, std::optional<std::string> commandLine = std::nullopt) {
+    world.reset();
+    skytest::RegisterAll();
+    skyramp::ResetRunState();
+    const fs::path dir = fs::path(skytest::TempDir()) / folder;
+    fs::create_directories(dir);
+    sky::WorldOptions options;
+    options.seed = 1;
+    options.store = sky::ProfileStore::Open((dir / "profile.db").string());
+    options.games = sky::GamesStore::Open((dir / "games.db").string());
+    options.profileKey = "profile";
+    world = std::make_unique<sky::World>(std::move(options));
+    world->scenes().LoadBuildList();
+    prefs().SetInt("TutStates", 16);
+    sky::ScoresSync::Options o;
+    o.version = "test";
+    o.firstRetry = std::chrono::milliseconds(50);
+    o.maxRetry = std::chrono::milliseconds(200);
+    world->localGames().userName = "Desk User";
+    world->localGames().SetScoresTransport(skyramp::server::MakeHttpScoresTransport, o);
+    skyramp::settings::commandLineScoresServer = std::move(commandLine);
+    skyramp::settings::ApplyScoresServer(*world);
+    ASSERT_TRUE(world->scenes().LoadNow("Main"));
+    Frames(2);
+  }
+
+  void Key(sky::Scancode k) {
+    world->inputRouter().Queue(sky::InputEvent::KeyPress(k, true));
+    world->inputRouter().Queue(sky::InputEvent::KeyPress(k, false));
+    Frames(1);
+  }
+  void Type(const std::string& text) {
+    sky::InputEvent e;
+    e.type = sky::InputEvent::Type::Text;
+    e.text = text;
+    world->inputRouter().Queue(e);
+    Frames(1);
+  }
+  // Presses a text field, clears it and types `text`, then Enter.
+  void Fill(const std::string& field, const std::string& text) {
+    Press(field);
+    Frames(1);
+    for (int i = 0; i < 80; ++i) world->inputRouter().Queue(sky::InputEvent::KeyPress(sky::Scancode::Backspace, true));
+    Frames(1);
+    Type(text);
+    Key(sky::Scancode::Return);
+    Frames(1);
+  }
+  std::string PageText(const std::string& id) {
+    for (sky::GameObject* o : world->objects())
+      if (!o->destroyed() && o->name == id && o->Path().find("ScoresServerPage") != std::string::npos)
+        if (auto* t = o->GetComponent<sky::Text>()) return t->text;
+    return "<no " + id + ">";
+  }
 
   // Frames until `done` holds, at most `seconds` of wall time; the answers
   // come from another process, so the frames are paced on the wall clock.
@@ -140,6 +208,14 @@ class ScoresServer : public skytest::LevelTest {
 
   std::string Subtitle() { return BoardText("Card/Subtitle"); }
 
+  // How many lines of the server's log hold `text`.
+  int LogLines(const std::string& text) {
+    std::ifstream log(skytest::TempDir() + "/server.log");
+    int n = 0;
+    for (std::string line; std::getline(log, line);) n += line.find(text) != std::string::npos;
+    return n;
+  }
+
   std::unique_ptr<ServerProcess> server;
   std::string data_, database_;
 };
@@ -184,6 +260,73 @@ TEST_F(ScoresServer, TwoInstallsPostTheirBestsAndEachSeesTheOtherOnTheLevelsBoar
   EXPECT_TRUE(bob && me);
 }
 
+TEST_F(ScoresServer, TheRecordsGhostDownloadsFromTheLevelCardAndRacesWithItsName) {
+  const int port = server->port();
+  Install("ann", "Ann", port);
+  ASSERT_NO_FATAL_FAILURE(DriveABest());
+  ASSERT_TRUE(Sent());
+  const std::string annGhost = *prefs().GetRecording("GT1");
+
+  Install("bob", "Bob", port);
+  ASSERT_TRUE(world->scenes().LoadNow("LevelSelction"));
+  Frames(2);
+  const std::string label = "Canvas/Viewport/Container/Level1/Record/Label";
+  ASSERT_TRUE(Shown(label));
+  EXPECT_FALSE(Shown("Canvas/Viewport/Container/Level2/Record")) << "a locked level offers no record";
+  EXPECT_EQ(menutest::TextOf(*world, label), "RACE THE RECORD");
+  Press("Canvas/Viewport/Container/Level1/Record");
+  Frames(1);
+  EXPECT_EQ(menutest::TextOf(*world, label), "LOADING THE RECORD...");
+  ASSERT_TRUE(FramesUntil([&] { return menutest::TextOf(*world, label).starts_with("RACE Ann"); }))
+      << menutest::TextOf(*world, label);
+  EXPECT_EQ(sync().Record("GT1")->ghost, annGhost) << "the ghost as Ann's game recorded it";
+
+  Press("Canvas/Viewport/Container/Level1/Record");
+  ASSERT_TRUE(FramesUntil([&] { return world->scenes().activeName() == "LevelsScene"; }, 30.0));
+  Frames(2);
+  skyramp::BestRun* run = skyramp::BestRun::instance.get();
+  ASSERT_NE(run, nullptr);
+  ASSERT_NE(run->rivalGhost(), nullptr) << "no ghost of the record on the course";
+  ASSERT_TRUE(skyramp::BestRun::rival);
+  EXPECT_EQ(skyramp::BestRun::rival->name, "Ann");
+  // Once the clock runs, the record's car drives its recording, its name over
+  // it (Bob stays at the start: the record's car pulls away from his).
+  gamePlay = skyramp::GamePlay::instance.get();
+  ASSERT_TRUE(FramesUntil([&] { return gp().istimerRuning && gp().timer > 2.0f; }, 30.0));
+  Frames(1);
+  const skyramp::GhostPose expected = skyramp::BestRun::rival->recording.PoseAt(gp().timer);
+  EXPECT_LT(glm::length(run->rivalGhost()->transform().position() - expected.position), 0.5f);
+  EXPECT_GT(glm::length(expected.position - skyramp::BestRun::rival->recording.PoseAt(0).position),
+            1.0f);
+  EXPECT_TRUE(Shown("HUD/RivalName"));
+  EXPECT_EQ(menutest::TextOf(*world, "HUD/RivalName").rfind("Ann  ", 0), 0u);
+
+  // Back on the grid, the level is plain again until the record is picked.
+  ASSERT_TRUE(world->scenes().LoadNow("LevelSelction"));
+  Frames(2);
+  EXPECT_FALSE(skyramp::BestRun::rival);
+}
+
+TEST_F(ScoresServer, TheLevelCardSaysWhenThereIsNoRecordOrTheServerIsDown) {
+  const std::string button = "Canvas/Viewport/Container/Level1/Record";
+  for (const bool down : {false, true}) {
+    Install(down ? "down" : "empty", "Ann", server->port());
+    if (down) server->Kill();
+    ASSERT_TRUE(world->scenes().LoadNow("LevelSelction"));
+    Frames(2);
+    Press(button);
+    const std::string want = down ? "NO RECORD: TRY AGAIN" : "NO RECORD YET";
+    EXPECT_TRUE(FramesUntil([&] { return menutest::TextOf(*world, button + "/Label") == want; }))
+        << menutest::TextOf(*world, button + "/Label");
+    EXPECT_EQ(world->notices().Contains("The record of GT1 could not be loaded"), down);
+    // Pressed again, it asks again; the grid stays.
+    Press(button);
+    Frames(1);
+    EXPECT_EQ(world->scenes().activeName(), "LevelSelction");
+    EXPECT_EQ(skyramp::BestRun::rival.has_value(), false);
+  }
+}
+
 TEST_F(ScoresServer, WithoutAServerNothingIsQueuedAndTheCompletePanelHasNoBoard) {
   Install("ann", "Ann", server->port());
   world->localGames().DisconnectScoresServer();
@@ -195,6 +338,10 @@ TEST_F(ScoresServer, WithoutAServerNothingIsQueuedAndTheCompletePanelHasNoBoard)
   EXPECT_FALSE(Shown("Panels/CompletePanel/Card/AfterClaim/Board"));
   EXPECT_EQ(world->localGames().store().OutgoingRunCount(
                 Url(server->port()).Origin(), "profile"), 0);
+  // Nor do the level cards offer a record.
+  ASSERT_TRUE(world->scenes().LoadNow("LevelSelction"));
+  Frames(2);
+  EXPECT_FALSE(Shown("Canvas/Viewport/Container/Level1/Record"));
 }
 
 TEST_F(ScoresServer, RunsQueueInTheGamesFileWhileTheServerIsDownAndGoWhenItIsBack) {
@@ -240,6 +387,205 @@ TEST_F(ScoresServer, ARefusedRunIsDroppedWithANoticeAndTheNextOneStillGoes) {
   ASSERT_TRUE(Sent());
   world->games().ShowLeaderboardUI("GT1");
   EXPECT_TRUE(FramesUntil([&] { return BoardNames().size() == 1; })) << Subtitle();
+}
+
+TEST_F(ScoresServer, ARunOverTheRateLimitWaitsAsLongAsTheServerAsks) {
+  Install("ann", "Ann", server->port());
+  world->games().ReportBestRun("GT1", 20.0f, {}, skyramp::server::MakeGhost(20.0f));
+  ASSERT_TRUE(Sent());
+  const auto kept = world->localGames().store().Registration(sync().url().Origin(), "profile");
+  ASSERT_TRUE(kept);
+  // The same player posts from elsewhere until the server refuses more this minute.
+  skyramp::server::ScoresClient other("127.0.0.1", server->port());
+  for (int i = 0; i < 29; ++i)
+    ASSERT_EQ(other.PostRun(kept->token, skyramp::server::MakeRun("GT1", 25.0 + i, {},
+                                                                  skyramp::server::MakeGhost(25.0f)))
+                  .status,
+              201);
+  world->games().ReportBestRun("GT1", 19.0f, {}, skyramp::server::MakeGhost(19.0f));
+  ASSERT_TRUE(FramesUntil([&] { return LogLines("POST /v1/runs 429") == 1; }));
+  ASSERT_TRUE(FramesUntil([&] { return !sync().busy(); }));
+  // The server asked for 60 s; the game's own back-off here is 50 ms doubling to 200 ms.
+  EXPECT_GT(sync().waiting(), std::chrono::seconds(55));
+  Run(0.1);
+  FramesUntil([] { return false; }, 1.5);
+  EXPECT_EQ(LogLines("POST /v1/runs 429"), 1) << "tried again before the server's Retry-After";
+  EXPECT_EQ(sync().waitingRuns(), 1) << "the run stays queued meanwhile";
+}
+
+TEST_F(ScoresServer, TheServerBoardPagesThroughTheTopAndTheNeighboursByKeyMouseAndPad) {
+  // Fourteen riders ahead of Ann; the game asks for the top 8 and 3 each side of her.
+  skyramp::server::ScoresClient others("127.0.0.1", server->port());
+  for (int i = 0; i < 14; ++i) {
+    const skyramp::server::Reply r = others.Register("Rider" + std::to_string(i));
+    ASSERT_EQ(r.status, 201);
+    ASSERT_EQ(others.PostRun(r.json["token"], skyramp::server::MakeRun(
+                                                   "GT1", 21.0 + i, {}, skyramp::server::MakeGhost(21.0f + i)))
+                  .status,
+              201);
+  }
+  Install("ann", "Ann", server->port(), 8, 3);
+  world->games().ReportBestRun("GT1", 40.0f, {}, skyramp::server::MakeGhost(40.0f));
+  ASSERT_TRUE(Sent());
+  world->games().ShowLeaderboardUI("GT1");
+  ASSERT_TRUE(FramesUntil([&] { return Subtitle().find("your rank 15") != std::string::npos; }))
+      << Subtitle();
+  const auto page = [&](int n, const std::vector<std::string>& names, const std::string& how) {
+    EXPECT_NE(Subtitle().find("(page " + std::to_string(n) + " of 2)"), std::string::npos)
+        << how << ": " << Subtitle();
+    EXPECT_EQ(BoardNames(), names) << how;
+  };
+  const std::vector<std::string> top = {"Rider0", "Rider1", "Rider2", "Rider3",
+                                        "Rider4", "Rider5", "Rider6", "Rider7"};
+  // Then ranks 12 to 15: the top's last is 8, Ann's neighbours start at 12.
+  const std::vector<std::string> around = {"Rider11", "Rider12", "Rider13", "Ann  (you)"};
+  page(1, top, "opened");
+  EXPECT_EQ(BoardText("Card/Row1/Rank"), "1");
+
+  const auto event = [&](sky::InputEvent down, sky::InputEvent up) {
+    world->inputRouter().Queue(down);
+    Frames(1);
+    world->inputRouter().Queue(up);
+    Frames(1);
+  };
+  const auto key = [&](sky::Scancode k) {
+    event(sky::InputEvent::KeyPress(k, true), sky::InputEvent::KeyPress(k, false));
+  };
+  const auto pad = [&](sky::PadButton b) {
+    sky::InputEvent down;
+    down.type = sky::InputEvent::Type::PadDown;
+    down.button = b;
+    sky::InputEvent up = down;
+    up.type = sky::InputEvent::Type::PadUp;
+    event(down, up);
+  };
+  // Keyboard: to Next and Enter; Enter again goes back, the focus having moved to Previous.
+  key(sky::Scancode::Right);
+  key(sky::Scancode::Right);
+  key(sky::Scancode::Right);
+  key(sky::Scancode::Return);
+  page(2, around, "Enter on Next");
+  EXPECT_EQ(BoardText("Card/Row1/Rank"), "12");
+  key(sky::Scancode::Return);
+  page(1, top, "Enter again");
+
+  // Mouse: a click on Next.
+  sky::UiLayout layout;
+  layout.Build(*world, {1280.0f, 720.0f});
+  sky::GameObject* next = &world->localGames().leaderboardPanel()->gameObject().transform()
+                               .Find("Card/Next")->gameObject();
+  const int node = layout.Find(next);
+  ASSERT_GE(node, 0);
+  const glm::vec2 at = layout.nodes()[static_cast<size_t>(node)].rect.center();
+  world->inputRouter().PointerDown(*world, 0, at);
+  world->inputRouter().PointerUp(*world, 0, at, false);
+  Frames(1);
+  page(2, around, "a click on Next");
+
+  // Pad: the d-pad to Previous and A, then A again for Next.
+  pad(sky::PadButton::DpadLeft);
+  pad(sky::PadButton::A);
+  page(1, top, "pad A on Previous");
+  pad(sky::PadButton::A);
+  page(2, around, "pad A again");
+}
+
+TEST_F(ScoresServer, TheSettingsPageSetsTheServerAndTheNameAndKeepsThemAcrossARestart) {
+  const std::string address = "http://127.0.0.1:" + std::to_string(server->port());
+  ASSERT_NO_FATAL_FAILURE(Start("ann"));
+  EXPECT_EQ(world->localGames().scores(), nullptr) << "offline until a server is set";
+  Press("Setting");
+  Frames(1);
+  Press("ScoresServer");
+  Frames(1);
+  ASSERT_TRUE(Shown("Canvas/ScoresServerPage"));
+  EXPECT_FALSE(Shown("Canvas/SettingPanel"));
+  EXPECT_NE(PageText("Text").find("no scores server"), std::string::npos) << PageText("Text");
+
+  // A bad address is refused, saying why, and nothing is kept.
+  Fill("Address", "ftp://127.0.0.1");
+  EXPECT_NE(PageText("AddressNote").find("not an http:// or https:// address"), std::string::npos)
+      << PageText("AddressNote");
+  EXPECT_EQ(prefs().GetString("ScoresServer"), "");
+  EXPECT_EQ(world->localGames().scores(), nullptr);
+  Fill("Address", address);
+  EXPECT_EQ(prefs().GetString("ScoresServer"), address);
+  ASSERT_NE(world->localGames().scores(), nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return PageText("Text").starts_with("Connected to 127.0.0.1."); }))
+      << PageText("Text");
+  EXPECT_NE(PageText("Text").find("0 runs waiting to be sent"), std::string::npos);
+
+  // A name the server cannot take is refused here; a good one is taken there at once.
+  Fill("Name", " Ann");
+  EXPECT_NE(PageText("NameNote").find("start or end with a space"), std::string::npos)
+      << PageText("NameNote");
+  Fill("Name", "Ann the Quick");
+  EXPECT_EQ(prefs().GetString("ScoresName"), "Ann the Quick");
+  ASSERT_TRUE(FramesUntil([&] {
+    return PageText("NameNote") == "The server shows you as Ann the Quick.";
+  })) << PageText("NameNote");
+  // Renamed once registered: the board says so.
+  world->games().ReportBestRun("GT1", 20.0f, {}, skyramp::server::MakeGhost(20.0f));
+  ASSERT_TRUE(Sent());
+  Fill("Name", "Ann");
+  ASSERT_TRUE(FramesUntil([&] { return PageText("NameNote") == "The server shows you as Ann."; }))
+      << PageText("NameNote");
+  skyramp::server::ScoresClient reader("127.0.0.1", server->port());
+  EXPECT_EQ(reader.Top("GT1", 1).json["entries"][0]["name"], "Ann");
+
+  // Off: offline at once, the address kept.
+  Press("Toggle");
+  Frames(1);
+  EXPECT_EQ(world->localGames().scores(), nullptr);
+  EXPECT_EQ(PageText("Label"), "OFF");
+  Key(sky::Scancode::Escape);
+  EXPECT_FALSE(Shown("Canvas/ScoresServerPage"));
+  EXPECT_TRUE(Shown("Canvas/SettingPanel")) << "back goes to the settings";
+
+  // After a restart: off, the address and the name kept.
+  ASSERT_NO_FATAL_FAILURE(Start("ann"));
+  EXPECT_EQ(world->localGames().scores(), nullptr);
+  Press("Setting");
+  Press("ScoresServer");
+  Frames(1);
+  EXPECT_EQ(PageText("Label"), "OFF");
+  EXPECT_EQ(world->Find("Address")->GetComponent<sky::TextField>()->value(), address);
+  Press("Toggle");
+  Frames(1);
+  ASSERT_NE(world->localGames().scores(), nullptr);
+  EXPECT_EQ(world->localGames().scores()->url().Origin(), address);
+
+  // --scores-server wins for the run, and the page says so without changing the profile.
+  ASSERT_NO_FATAL_FAILURE(Start("ann", ""));
+  EXPECT_EQ(world->localGames().scores(), nullptr);
+  Press("Setting");
+  Press("ScoresServer");
+  Frames(1);
+  EXPECT_EQ(PageText("AddressNote"), "Set by --scores-server for this run.");
+  EXPECT_FALSE(world->Find("Toggle")->GetComponent<sky::Button>()->interactable);
+  EXPECT_EQ(prefs().GetString("ScoresServer"), address);
+  EXPECT_EQ(prefs().GetInt("ScoresServerOn"), 1);
+}
+
+TEST(ScoresServerSetting, AStoredValueOfTheWrongKindIsIgnoredAndKept) {
+  const std::pair<std::function<void(sky::ProfileStore&)>, const char*> cases[] = {
+      {[](sky::ProfileStore& p) { p.SetInt("ScoresServer", 7); }, "ScoresServer"},
+      {[](sky::ProfileStore& p) {
+         p.SetString("ScoresServer", "http://127.0.0.1:1");
+         p.SetInt("ScoresServerOn", 5);
+       },
+       "ScoresServerOn"},
+      {[](sky::ProfileStore& p) { p.SetString("ScoresName", std::string("\x01") + "bad"); }, "ScoresName"},
+  };
+  for (const auto& [store, key] : cases) {
+    auto prefs = sky::ProfileStore::Open("");
+    store(*prefs);
+    const auto before = prefs->Values();
+    const skyramp::settings::ScoresServerChoice c = skyramp::settings::StoredScoresServer(*prefs);
+    EXPECT_TRUE(c.on) << key;
+    EXPECT_TRUE(c.name.empty()) << key;
+    EXPECT_EQ(prefs->Values(), before) << key << ": the profile keeps what it held";
+  }
 }
 
 TEST_F(ScoresServer, AServerThatNeverAnswersHoldsUpNoFrame) {

@@ -103,7 +103,8 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     objs.append({"id": "bestrun", "name": "BestRun",
                  "components": [{"type": "BestRun", "bestText": "#besttext", "splitBox": "#splitbox",
                                  "splitTime": "#splittime", "splitGap": "#splitgap",
-                                 "resultText": "#bestresult", "ghostCaption": "#ghostcaption"}]})
+                                 "resultText": "#bestresult", "ghostCaption": "#ghostcaption",
+                                 "rivalName": "#rivalname"}]})
     # The recover and restart keys (the recover button presses it too).
     objs.append({"id": "recover", "name": "Recover",
                  "components": [{"type": "Recover", "button": "#recoverbtn", "restartButton": "#pauserestart",
@@ -135,6 +136,10 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     # in the bends: the HUD keeps below the roof, beside the car and over the pedals,
     # and leaves the top of the screen to the road.
     hud_children = [
+        # The rival's name over its ghost car; BestRun moves it there each frame.
+        {"id": "rivalname", "name": "RivalName", "active": False,
+         "components": [rect((0.5, 0.5), (360, 34), (0, 0), (0.5, 0)),
+                        text_comp("", 24, color=GOLD, outline=3, wrap=False)]},
         {"id": "coinbox", "name": "CoinBox",
          "components": [rect((0, 0), (230, 70), (135, 279)), image(NAVY + "C0", 32)],
          "children": [{"name": "CoinIcon", "components": [rect((0, 0.5), (50, 50), (42, 0)),
@@ -253,14 +258,16 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     tut_texts = ["Hold GAS to drive!", "You got nitro! Hold NOS to boost!",
                  "Tap CLAIM to collect your coins", "Tap NEXT for the next level"]
     # The hints name the keys or the gamepad buttons of a player who uses them (focus starts on CLAIM).
-    # "{Up}" names the keys bound to it in the player's layout ("W / Up", "Z / Up" on AZERTY);
+    # "{Up}" names the keys bound to it in the player's layout ("W / Up", "Z / Up" on AZERTY),
+    # "{Pad.Up}" the pad inputs bound to it ("RT");
     # the last two name the keys and buttons alone, once the on-screen controls are hidden.
-    tut_controls = [("Hold GAS or {Up} to drive!", "Hold GAS or RT to drive!",
-                     "Hold {Up} to drive!", "Hold RT to drive!"),
-                    ("You got nitro! Hold NOS or {Boost} to boost!", "You got nitro! Hold NOS or A to boost!",
-                     "You got nitro! Hold {Boost} to boost!", "You got nitro! Hold A to boost!"),
-                    ("Press Enter to collect your coins", "Press A to collect your coins", "", ""),
-                    ("Press Enter on NEXT for the next level", "Press A on NEXT for the next level", "", "")]
+    tut_controls = [("Hold GAS or {Up} to drive!", "Hold GAS or {Pad.Up} to drive!",
+                     "Hold {Up} to drive!", "Hold {Pad.Up} to drive!"),
+                    ("You got nitro! Hold NOS or {Boost} to boost!", "You got nitro! Hold NOS or {Pad.Boost} to boost!",
+                     "You got nitro! Hold {Boost} to boost!", "You got nitro! Hold {Pad.Boost} to boost!"),
+                    ("Press {Confirm} to collect your coins", "Press {Pad.Confirm} to collect your coins", "", ""),
+                    ("Press {Confirm} on NEXT for the next level", "Press {Pad.Confirm} on NEXT for the next level",
+                     "", "")]
     # The driving hints sit top right, under the unlock pop-ups' place and clear of the
     # car and the road ahead (and towards the pedals and the nitro button); the claim
     # and next hints below the complete panel.

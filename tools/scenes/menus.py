@@ -4,8 +4,8 @@
 import os
 import sys
 
+from settings import controls_page, language_button, language_page, scores_server_page
 from ui import *
-from settings import language_button, language_page
 
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -254,8 +254,14 @@ def main_scene():
         button("QualityUp", ">", rect((0.5, 1), (96, 86), (260, -340)), [call(M, "quality", has_arg=False)],
                size=56),
         language_button(),
-        back(button("SettingExit", "CLOSE", rect((0.5, 0), (260, 90), (0, 70)), click(), GREEN)),
+        # The settings pages, each on a panel of its own.
+        button("Controls", "CONTROLS", rect((0.5, 0), (220, 90), (-255, 70)),
+               [call("controlsPanel", "Open", has_arg=False)], BLUE, size=32),
+        button("ScoresServer", "SCORES SERVER", rect((0.5, 0), (260, 90), (0, 70)),
+               [call("scorespage", "Open", has_arg=False)], DEEP, size=28),
+        back(button("SettingExit", "CLOSE", rect((0.5, 0), (200, 90), (255, 70)), click(), GREEN)),
     ], id="settingPanel")
+    scores_page, scores_page_behaviour = scores_server_page()
     language_panel, language_runner = language_page()
     # Before they go: the four sibling games.
     sibling = [button(f"Sibling{k}", None, rect((0.5, 1), (96, 96), (-165 + 110 * (k - 1), -218)),
@@ -327,7 +333,8 @@ def main_scene():
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         # Clear, but it makes the screen a menu for keyboard and pad focus.
         obj("Backdrop", [stretch(), image("#00000000")]),
-        main_bg, car_bg, tut1, tut3, setting, language_panel, exit_panel, free, unlock, lock_panel, tut0, loading,
+        main_bg, car_bg, tut1, tut3, setting, controls_page("settingPanel"), scores_page, language_panel, exit_panel,
+        free, unlock, lock_panel, tut0, loading,
     ], id="canvas")
     objects.append(canvas)
     objects.append(language_runner)
@@ -367,6 +374,7 @@ def main_scene():
         "unlockPriceText": "#unlockQuestion",
     }
     objects.append(obj("MainMenu", [menu, {"type": "AudioSource", "volume": 0.6}], id=M))
+    objects.append(scores_page_behaviour)
     objects.append(obj("Promotion", [
         {"type": "MarketingIconScript", "marketingICONS": ["#promoOne", "#promoTwo"]},
         # The sequel's badge from its release day on.
@@ -382,9 +390,9 @@ def main_scene():
 def mode_scene():
     S = "modes"
     card = lambda name, title, sub, x, color, wiring, id=None: button(
-        name, None, rect((0.5, 0.5), (340, 330), (x, -10)), wiring, color, 32, id=id, children=[
-            label("Title", title, rect((0.5, 1), (320, 130), (0, -90)), 48),
-            label("Sub", sub, rect((0.5, 0), (310, 80), (0, 70)), 28, GOLD, outline=2)])
+        name, None, rect((0.5, 0.5), (280, 330), (x, -10)), wiring, color, 32, id=id, children=[
+            label("Title", title, rect((0.5, 1), (264, 130), (0, -90)), 42),
+            label("Sub", sub, rect((0.5, 0), (260, 80), (0, 70)), 28, GOLD, outline=2)])
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         obj("Background", [stretch(), image(SKY)]),
         obj("Title", [rect((0, 1), (420, 90), (244, -20), (0, 1)),
@@ -392,12 +400,13 @@ def mode_scene():
         chip("Coins", "COINS", "coins", "0", (1, 1), (-248, -24)),
         chip("Score", "SCORE", "score", "0", (1, 1), (-24, -24)),
         back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(S, "back", has_arg=False)], RED)),
-        first_focus(card("GTRacing", "GT\nRACING", "15 levels", -370, BLUE, [call(S, "SceneLoad", "LevelSelction")])),
-        card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", 0, "#7A4FD8",
+        first_focus(card("GTRacing", "GT\nRACING", "15 levels", -450, BLUE, [call(S, "SceneLoad", "LevelSelction")])),
+        card("ImpossibleStunts", "IMPOSSIBLE\nSTUNTS", "15 levels", -150, "#7A4FD8",
              [call(S, "SceneLoad", "LevelSelctionImpossibe")]),
-        card("FreeRoam", "FREE\nROAM", "gift boxes", 370, GREEN, [call(S, "FreeMode", has_arg=False)]),
+        card("FreeRoam", "FREE\nROAM", "gift boxes", 150, GREEN, [call(S, "FreeMode", has_arg=False)]),
+        card("Create", "CREATE", "your own tracks", 450, "#FF8A3D", [call(S, "Create", has_arg=False)]),
         # Under the first card, above where a bottom banner goes.
-        hint(obj("TutHint", [rect((0.5, 0), (400, 60), (-340, 94)), image(GOLD, 26, raycast=False)], [
+        hint(obj("TutHint", [rect((0.5, 0), (400, 60), (-420, 94)), image(GOLD, 26, raycast=False)], [
             label("Text", "Start with GT RACING", rect(size=(360, 56)), 28, NAVY, outline=0, wrap=False)],
             id="hint", active=False)),
         obj("Loading", [stretch(), image(DEEP)], [label("Text", "LOADING...", rect(size=(800, 100)), 64)],
@@ -412,7 +421,8 @@ def mode_scene():
 # Level grids: one row of fifteen cards that scrolls. The stored position runs
 # from 3045.511 (first levels in view) to -3045.5 (last levels in view).
 
-CARD_W, CARD_H = 440, 360
+CARD_W, CARD_H = 440, 410
+RECORD_H = 50  # the record strip along each card's foot
 EDGE = 140  # room for the page arrows
 SPACING = (1280 - 2 * EDGE + 6091 - CARD_W) / 14.0
 FIRST_X = -640 + EDGE + CARD_W / 2 - 3045.5  # card 0 at the left edge at the first position
@@ -428,17 +438,20 @@ def level_scene(name, title, color):
         cards.append(button(f"Level{n}", None, rect((0.5, 0.5), (CARD_W, CARD_H), (round(FIRST_X + i * SPACING, 3), 0)),
                             [call(S, "levelClick", i)], color, 36, id=f"level{n}", children=[
             label("Caption", "LEVEL", rect((0.5, 1), (300, 50), (0, -50)), 34, GOLD, outline=2),
-            label("Number", str(n), rect((0.5, 0.5), (300, 110), (0, 45)), 100),
+            label("Number", str(n), rect((0.5, 0.5), (300, 110), (0, 70)), 100),
             # What the stars ask for (the level selection fills it from the rating bands).
-            label("Targets", "", rect((0.5, 0.5), (420, 32), (0, -30)), 22, GOLD, id=f"target{n}", outline=2),
-            obj("Stars", [rect((0.5, 0), (300, 90), (0, 84))], [
+            label("Targets", "", rect((0.5, 0.5), (420, 32), (0, -5)), 22, GOLD, id=f"target{n}", outline=2),
+            obj("Stars", [rect((0.5, 0), (300, 90), (0, 84 + RECORD_H))], [
                 obj(f"Star{k + 1}", [rect((0.5, 0.5), (72, 72), ((k - 1) * 90, 0)),
                                      image(GOLD, raycast=False, sprite="star")], id=star_ids[k], active=False)
                 for k in range(3)]),
-            obj("Lock", [rect((0.5, 0), (84, 84), (0, 84)), image(WHITE, raycast=False, sprite="lock")],
+            obj("Lock", [rect((0.5, 0), (84, 84), (0, 84 + RECORD_H)), image(WHITE, raycast=False, sprite="lock")],
                 id=f"lock{n}", active=False),
             # The best time, under the stars (empty until the level is finished).
-            label("Best", "", rect((0.5, 0), (400, 32), (0, 22)), 26, WHITE, id=f"best{n}", outline=2),
+            label("Best", "", rect((0.5, 0), (400, 32), (0, 22 + RECORD_H)), 26, WHITE, id=f"best{n}", outline=2),
+            # The world record on the scores server, to race its ghost (shown with a server only).
+            button("Record", "RACE THE RECORD", rect((0.5, 0), (CARD_W - 24, RECORD_H - 6), (0, 30)),
+                   [call(S, "recordClick", i)], NAVY + "E6", 18, 22, id=f"record{n}", active=False),
         ]))
     first_focus(cards[0])  # where a keyboard player starts on the grid
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
@@ -467,6 +480,7 @@ def level_scene(name, title, color):
         "levels": [f"#level{n}" for n in range(1, 16)], "locked": [f"#lock{n}" for n in range(1, 16)],
         "bestTimes": [f"#best{n}" for n in range(1, 16)],
         "targetTimes": [f"#target{n}" for n in range(1, 16)],
+        "records": [f"#record{n}" for n in range(1, 16)],
         "loading": "#loading", "container": "#container", "Tutstates": "#hint"}], id=S)]
     objects.append(click_sound())
     return {"name": name, "objects": objects}

@@ -1,6 +1,125 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The pages of the main menu's Settings panel (each page its own function; menus.py places them).
+# The pages the settings panel of the main menu opens, one function each.
 from ui import *
+
+# The actions in the order of the game's table (platform/bindings.h): the
+# driving ones on the left, the menu ones on the right.
+CONTROL_ACTIONS = ["THROTTLE", "BRAKE", "STEER LEFT", "STEER RIGHT", "NITRO", "PAUSE / BACK", "RECOVER",
+                   "RESTART", "CONFIRM", "FOCUS UP", "FOCUS DOWN", "FOCUS LEFT", "FOCUS RIGHT"]
+LEFT_COLUMN = [0, 1, 2, 3, 4, 6, 7]
+RIGHT_COLUMN = [5, 8, 9, 10, 11, 12]
+STEERING_MODES = [("BUTTONS", 0), ("WHEEL", 3), ("TILT", 1)]
+
+
+def controls_page(settings_panel_id):
+    """The CONTROLS page: two bindings per action for the keyboard or the pad,
+    the pad's dead zone, the steering mode, and the prompt a binding waits in."""
+    C = "controlsPanel"
+    rows = []
+    row_y = lambda i: -150 - 52 * i
+    for column, x in ((LEFT_COLUMN, -300), (RIGHT_COLUMN, 300)):
+        for i, a in enumerate(column):
+            rows.append(label(f"Action{a}", CONTROL_ACTIONS[a], rect((0.5, 1), (200, 46), (x - 200, row_y(i))), 24,
+                              align="left", outline=2))
+            for slot in range(2):
+                rows.append(button(f"Bind{a}_{slot}", "-", rect((0.5, 1), (180, 46), (x + 190 * slot, row_y(i))),
+                                   [call(C, "Slot", 2 * a + slot)], DEEP, 14, 22, id=f"bind{a}_{slot}"))
+    # The pad's dead zone fills the right column's last row; the steering mode the left's next.
+    dz_y = row_y(len(RIGHT_COLUMN))
+    rows += [
+        label("DeadZoneLabel", "DEAD ZONE", rect((0.5, 1), (200, 46), (100, dz_y)), 24, align="left", outline=2,
+              id="deadZoneLabel"),
+        button("DeadZoneDown", "<", rect((0.5, 1), (60, 46), (240, dz_y)), [call(C, "DeadZone", -1)], BLUE, 14,
+               30, id="deadZoneDown"),
+        label("DeadZoneValue", "20 %", rect((0.5, 1), (110, 46), (345, dz_y)), 26, GOLD, id="deadZoneValue"),
+        button("DeadZoneUp", ">", rect((0.5, 1), (60, 46), (450, dz_y)), [call(C, "DeadZone", 1)], BLUE, 14, 30,
+               id="deadZoneUp"),
+    ]
+    mode_y = row_y(len(LEFT_COLUMN)) - 8
+    rows.append(label("SteeringLabel", "STEERING", rect((0.5, 1), (200, 46), (-500, mode_y)), 24, align="left",
+                      outline=2))
+    for k, (caption, mode) in enumerate(STEERING_MODES):
+        rows.append(button(f"Steering{caption.title()}", caption, rect((0.5, 1), (180, 46), (-300 + 190 * k, mode_y)),
+                           [call(C, "SteeringMode", mode)], DEEP, 10, 24, id=f"steering{mode}"))
+
+    prompt = overlay("Prompt", (720, 300), [
+        label("Message", "Press a key", rect((0.5, 1), (660, 120), (0, -80)), 32, id="promptMessage"),
+        button("Swap", "SWAP", rect((0.5, 0), (200, 80), (-220, 50)), [call(C, "Swap", has_arg=False)], GREEN,
+               id="promptSwap"),
+        button("Clear", "CLEAR", rect((0.5, 0), (200, 80), (0, 50)), [call(C, "Clear", has_arg=False)], RED,
+               id="promptClear"),
+        first_focus(back(button("Cancel", "CANCEL", rect((0.5, 0), (200, 80), (220, 50)),
+                                [call(C, "Cancel", has_arg=False)], BLUE, id="promptCancel"))),
+    ], id="prompt")
+
+    return obj("ControlsPanel", [stretch(), image(DIM), {"type": "Animator", "animation": "fade"},
+                                 {"type": "ControlsPage", "settingsPanel": "#" + settings_panel_id,
+                                  "keyboardTab": "#controlsKeyboard", "gamepadTab": "#controlsGamepad",
+                                  "bindings": [f"#bind{a}_{s}" for a in range(len(CONTROL_ACTIONS)) for s in range(2)],
+                                  "deadZoneParts": ["#deadZoneLabel", "#deadZoneDown", "#deadZoneUp"],
+                                  "deadZoneValue": "#deadZoneValue",
+                                  "steeringButtons": [f"#steering{m}" for _, m in STEERING_MODES],
+                                  "prompt": "#prompt", "promptMessage": "#promptMessage",
+                                  "promptSwap": "#promptSwap", "promptClear": "#promptClear"}], [
+        obj("Box", [rect(size=(1240, 690)), image(PANEL, 28)], [
+            label("Title", "CONTROLS", rect((0.5, 1), (400, 60), (0, -40)), 44),
+            first_focus(button("Keyboard", "KEYBOARD", rect((0.5, 1), (220, 52), (-130, -95)),
+                               [call(C, "ShowDevice", 0)], BLUE, 18, 26, id="controlsKeyboard")),
+            button("Gamepad", "GAMEPAD", rect((0.5, 1), (220, 52), (130, -95)), [call(C, "ShowDevice", 1)], DEEP,
+                   18, 26, id="controlsGamepad"),
+            *rows,
+            button("Reset", "RESET TO DEFAULTS", rect((0.5, 0), (340, 64), (-200, 40)),
+                   [call(C, "ResetDevice", has_arg=False)], RED, 20, 26),
+            back(button("ControlsBack", "BACK", rect((0.5, 0), (220, 64), (200, 40)),
+                        [call(C, "Close", has_arg=False)], GREEN, 20, 30)),
+        ]),
+        prompt,
+    ], id="controlsPanel", active=False)
+
+
+
+
+def scores_server_page(page_id="scoresPage", behaviour="scorespage"):
+    """SCORES SERVER: sharing on or off, the server's address, the player's name
+    there, and how the link is doing."""
+    P = behaviour
+
+    def field(name, field_id, button_id, y, method, placeholder, max_chars):
+        # A light field with dark letters: it reads as a place to type.
+        b = button(name, None, rect((0.5, 1), (540, 64), (110, y)), [call(P, method, has_arg=False)],
+                   "#EEF3FA", 12, id=button_id, children=[
+                       obj("Value", [stretch(14), text_comp(placeholder, 26, NAVY, align="left", outline=0,
+                                                            wrap=False)], id=field_id + "Text")])
+        b["components"].append({"type": "TextField", "text": "#" + field_id + "Text",
+                                "placeholder": placeholder, "maxChars": max_chars})
+        b["id"] = button_id
+        return b
+
+    page = overlay("ScoresServerPage", (940, 600), [
+        label("Title", "SCORES SERVER", rect((0.5, 1), (700, 64), (0, -45)), 46),
+        label("ShareLabel", "SHARE RUNS", rect((0.5, 1), (260, 50), (-300, -120)), 28, align="left"),
+        first_focus(button("Toggle", None, rect((0.5, 1), (200, 64), (-50, -120)), [call(P, "Toggle", has_arg=False)],
+                           GREEN, 16, id="scoresToggle", children=[
+                               label("Label", "ON", stretch(), 30, id="scoresOnOff")])),
+        label("AddressLabel", "ADDRESS", rect((0.5, 1), (260, 50), (-300, -200)), 28, align="left"),
+        field("Address", "scoresAddress", "scoresAddressButton", -200, "EditAddress", "none: press to type one", 200),
+        label("AddressNote", "", rect((0.5, 1), (820, 30), (0, -248)), 20, GOLD, id="scoresAddressNote", outline=2),
+        label("NameLabel", "YOUR NAME", rect((0.5, 1), (260, 50), (-300, -305)), 28, align="left"),
+        field("Name", "scoresName", "scoresNameButton", -305, "EditName", "", 24),
+        label("NameNote", "", rect((0.5, 1), (820, 30), (0, -353)), 20, GOLD, id="scoresNameNote", outline=2),
+        obj("State", [rect((0.5, 1), (840, 100), (0, -440)), image(NAVY + "99", 14, raycast=False)], [
+            label("Text", "", stretch(10), 22, id="scoresState", outline=0)]),
+        back(button("Back", "BACK", rect((0.5, 0), (220, 76), (0, 50)), [call(P, "Close", has_arg=False)], RED,
+                    size=32)),
+    ], id=page_id)
+    page_behaviour = obj("ScoresServerPage", [{
+        "type": "ScoresServerPage", "page": "#" + page_id, "settingsPanel": "#settingPanel",
+        "toggleButton": "#scoresToggle", "addressButton": "#scoresAddressButton", "onOffText": "#scoresOnOff",
+        "address": "#scoresAddressButton", "name": "#scoresNameButton",
+        "addressNote": "#scoresAddressNote", "nameNote": "#scoresNameNote", "state": "#scoresState"}], id=P)
+    return page, page_behaviour
+
+
 
 # The languages the LANGUAGE page offers, in its order; the game hides those whose
 # catalogue is not installed and names each in its own language.

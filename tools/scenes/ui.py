@@ -125,9 +125,9 @@ def first_focus(o):
 
 def control_hint(o, text_id, touch, button):
     """Makes a first-run hint name the player's controls: the on-screen press for
-    touch and mouse, Enter or gamepad A on the focused `button` otherwise."""
-    keyboard = "Press Enter on %s" % button
-    gamepad = "Press A on %s" % button
+    touch and mouse, the key or pad button bound to Confirm on the focused `button` otherwise."""
+    keyboard = "Press {Confirm} on %s" % button
+    gamepad = "Press {Pad.Confirm} on %s" % button
     o["components"].append({"type": "ControlHint", "text": "#" + text_id, "touch": touch,
                             "keyboard": touch.replace("Tap " + button, keyboard),
                             "gamepad": touch.replace("Tap " + button, gamepad)})
