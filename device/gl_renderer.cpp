@@ -2,6 +2,8 @@
 // Frame assembly: 3D pass, resolve and scale, UI pass, present or read back.
 #include "device/gl_renderer.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "device/fonts.h"
@@ -42,7 +44,9 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   if (!ok_) return;
   size = glm::max(size, glm::ivec2(1));
   if (!final_.Ensure(size, 0, true)) return;
-  const Quality q = Quality::ForLevel(world.render().qualityLevel(), softwareRaster_);
+  Quality q = Quality::ForLevel(world.render().qualityLevel(), softwareRaster_);
+  // The player's own scale only ever makes the 3D image smaller than the quality's.
+  q.renderScale = std::min(q.renderScale, world.render().playerRenderScale());
   // Moving bodies are drawn where the world's physics puts them between ticks.
   const PoseInterpolator* poses = poses_ ? poses_ : &world.physics();
   // A modal dim over the whole screen is folded into the draws under it.

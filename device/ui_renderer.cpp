@@ -391,7 +391,7 @@ void UiRenderer::AddText(const std::string& text, const ScreenRect& rect, float 
 void UiRenderer::DrawNotices(World& world) {
   const Notices& notices = world.notices();
   const glm::vec2 screen(screen_);
-  const float scale = CanvasScale({1280.0f, 720.0f}, screen);
+  const float scale = CanvasScale({1280.0f, 720.0f}, screen, world.reading().uiScale());
   constexpr float kFont = kNoticeFontSize;
   const float pad = 18.0f * scale;
 
@@ -598,7 +598,7 @@ void UiRenderer::Draw(World& world, const UiPointerRouter* router, RenderStats& 
     if (n.picker) DrawColorPicker(n, e);
     if (n.text && !n.text->text.empty()) {
       glyphs_.clear();
-      text_.Layout(*n.text, n.rect, n.scale, glm::vec4(1.0f), glyphs_);
+      text_.Layout(*n.text, n.rect, n.scale, glm::vec4(1.0f), glyphs_, n.textGrow);
       for (const GlyphQuad& g : glyphs_) {
         Shape s;
         s.rect = {g.min, g.max};
