@@ -467,6 +467,12 @@ void UiRenderer::Flush(RenderStats& stats) {
     Vertex* to = &vertices_[start[q.batch]++ * 4];
     for (int k = 0; k < 4; ++k) to[k] = q.v[k];
   }
+  if (stats.countPixels)
+    for (const Quad& q : quads_) {
+      const glm::vec2 lo = glm::max(glm::vec2(q.v[0].x, q.v[0].y), glm::vec2(0.0f));
+      const glm::vec2 hi = glm::min(glm::vec2(q.v[2].x, q.v[2].y), glm::vec2(screen_));
+      if (hi.x > lo.x && hi.y > lo.y) stats.pixels[kUiPass] += double(hi.x - lo.x) * (hi.y - lo.y);
+    }
   const size_t total = quads_.size();
   glBindVertexArray(buffers_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, buffers_.vbo);

@@ -18,7 +18,6 @@ class RenderSettings {
   glm::vec4 fogColor{0.75f, 0.85f, 0.95f, 1.0f};
   float fogStart = 150.0f;
   float fogEnd = 600.0f;
-
   // Engine quality levels 0..5; the game uses 1, 3 and 5.
   int qualityLevel() const { return quality_; }
   void SetQualityLevel(int level);  // clamped to 0..5, logged when out of range
