@@ -9,6 +9,7 @@
 
 #include "game/editor/EditorDrive.h"
 #include "game/editor/StarTimes.h"
+#include "game/monetisation/AdManager.h"
 #include "game/session/PlayerTrackPlay.h"
 #include "game/tracks/LowPoly.h"
 #include "game/tracks/MyTracks.h"
@@ -140,7 +141,12 @@ void Editor::Close() {
   Current().reset();
 }
 
+void HideBannerOverWorkspace(sky::World& world) {
+  if (AdManager* ads = AdManager::Instance(world).get()) ads->HideBanner();
+}
+
 void Editor::Start() {
+  HideBannerOverWorkspace(world());
   if (!session()) {
     // Reached without a track (a harness jump straight here): a new one, saved like any other.
     MyTracks folder(MyTracks::RunFolder());
