@@ -141,7 +141,7 @@ def language_page():
         back(button("LanguageBack", "BACK", rect((0.5, 0), (260, 90), (0, 70)),
                     [call("languagePage", "Close", has_arg=False)], GREEN)),
     ], id="languagePanel")
-    runner = obj("LanguagePage", [{"type": "LanguagePage", "panel": "#languagePanel",
+    runner = obj("LanguagePage", [{"type": "LanguagePage", "panel": "#languagePanel", "settingsPanel": "#settingPanel",
                                    "buttons": ["#lang_" + c for c in LANGUAGES], "codes": LANGUAGES,
                                    "chosenColor": GREEN, "otherColor": BLUE}], id="languagePage")
     return panel, runner
