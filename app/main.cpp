@@ -26,6 +26,7 @@
 #include "platform/ads.h"
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
+#include "platform/display_settings.h"
 #include "platform/engine_classes.h"
 #include "platform/frame_driver.h"
 #include "platform/games_store.h"
@@ -411,6 +412,15 @@ std::unique_ptr<sky::device::Device> OpenWindow(sky::World& world, const sky::Co
   return device;
 }
 
+// The stored display and reading choices, the command line's winning for this
+// run (the profile keeps the stored ones).
+void ApplyStoredSettings(sky::World& world, const sky::CommandLine& cl) {
+  const std::string refused = world.display().Apply(
+      sky::WithOverrides(sky::ReadDisplaySettings(world.store()), sky::DisplayOverridesOf(cl)));
+  if (!refused.empty()) world.notices().Show(refused);
+  world.reading() = sky::ReadReadingSettings(world.store());
+}
+
 // The scene asked for with --scene, or the first of the build list.
 Exit LoadFirstScene(sky::World& world, const sky::CommandLine& cl) {
   sky::Scenes& scenes = world.scenes();
@@ -479,6 +489,7 @@ int main(int argc, char** argv) {
   // The window comes up before the first scene, so its sounds and first frame have somewhere to go.
   std::unique_ptr<sky::device::Device> device = window ? OpenWindow(world, cl) : nullptr;
   if (window && !device) return 1;
+  ApplyStoredSettings(world, cl);
   // Without a window, screenshots are drawn offscreen (GL starts with the first one).
   sky::device::OffscreenCapture offscreen(world);
   // Moving bodies are drawn where the physics interpolates them between ticks.

@@ -13,6 +13,7 @@
 
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/display_settings.h"
 #include "platform/input_router.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -62,6 +63,7 @@ std::unique_ptr<Device> Device::Open(World& world, const DeviceOptions& options,
   d->renderer_->SetPointerRouter(&world.inputRouter().pointers());
   world.SetRenderer(d->renderer_.get());
   world.SetInputSource(d->input_.get());
+  world.display().SetDevice(d.get());
   if (options.audio) {
     d->audio_ = SdlAudioOutput::Open(why);
     if (d->audio_) {
@@ -78,7 +80,15 @@ std::unique_ptr<Device> Device::Open(World& world, const DeviceOptions& options,
 Device::~Device() {
   world_.SetRenderer(nullptr);
   world_.SetInputSource(nullptr);
+  world_.display().SetDevice(nullptr);
   if (audio_) world_.audio().SetOutput(nullptr);
+}
+
+bool Device::SetMode(const DisplayMode& mode, std::string& why) {
+  if (!window_->SetMode(mode, why)) return false;
+  Log::Info("display: ", WindowModeName(mode.window),
+            mode.window == WindowMode::Fullscreen ? " at " + SizeName(mode.size) : std::string());
+  return true;
 }
 
 void Device::FocusChanged(bool focused) {

@@ -15,6 +15,7 @@
 #include "device/gl_surface.h"
 #include "device/sdl_audio.h"
 #include "device/sdl_input.h"
+#include "platform/display_settings.h"
 
 namespace sky {
 class PoseInterpolator;
@@ -29,12 +30,12 @@ struct DeviceOptions {
   bool audio = true;
 };
 
-class Device {
+class Device : public DisplayDevice {
  public:
   // Null, and `why` says which video driver was tried and what failed, when
   // no window with a GL ES 3 context opens.
   static std::unique_ptr<Device> Open(World& world, const DeviceOptions& options, std::string& why);
-  ~Device();
+  ~Device() override;
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
@@ -43,6 +44,12 @@ class Device {
   // Waits for the frame cap, then returns the real seconds since the last call.
   float Pace();
   void SetPoseInterpolator(const PoseInterpolator* poses);
+
+  // The display choices (the world's Display calls these).
+  std::vector<glm::ivec2> FullscreenSizes() override { return window_->FullscreenSizes(); }
+  bool SetMode(const DisplayMode& mode, std::string& why) override;
+  void SetVsync(bool on) override { window_->SetVsync(on); }
+  void SetFrameCap(int fps) override { options_.fpsCap = fps; }
 
   WindowSurface& window() { return *window_; }
   GlRenderer& renderer() { return *renderer_; }

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "device/pixel_estimate.h"
 #include "platform/effects.h"
 
 namespace sky::device {
@@ -143,6 +144,14 @@ void EffectsRenderer::Submit(GlBuffers& buf, const std::vector<Vertex>& verts,
   const auto n = static_cast<GLsizei>(verts.size());
   glDrawArrays(GL_TRIANGLES, 0, n);
   stats.Add(n / 3);
+  if (stats.countPixels) {
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    auto at = [&](const Vertex& v) { return viewProj * glm::vec4(v.x, v.y, v.z, 1.0f); };
+    for (size_t i = 0; i + 2 < verts.size(); i += 3)
+      stats.pixels[kEffectsPass] += TrianglePixels(at(verts[i]), at(verts[i + 1]), at(verts[i + 2]),
+                                                   glm::vec2(float(vp[2]), float(vp[3])));
+  }
 }
 
 void EffectsRenderer::DrawWorld(const glm::mat4& viewProj, const glm::mat4& camWorld,

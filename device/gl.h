@@ -20,9 +20,25 @@ GLuint BuildProgram(std::string_view name, std::string_view vertex, std::string_
 bool CheckGl(const char* where);
 
 // What a frame cost the GPU: draw calls and triangles submitted.
+// The passes of a frame, for the pixel statistic.
+// kScalePass: a 3D image drawn at a reduced scale, drawn up to the screen.
+enum RenderPass : int {
+  kSkyPass,
+  kOpaquePass,
+  kTransparentPass,
+  kEffectsPass,
+  kScalePass,
+  kUiPass,
+  kPassCount
+};
+
 struct RenderStats {
   int drawCalls = 0;
   long long triangles = 0;
+  // With `countPixels` set, the pixels each pass's draws cover (pixel_estimate.h):
+  // a debug figure that costs CPU time on every draw, so off in the game.
+  bool countPixels = false;
+  double pixels[kPassCount] = {};
   void Add(long long tris) {
     ++drawCalls;
     triangles += tris;

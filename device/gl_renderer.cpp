@@ -2,6 +2,7 @@
 // Frame assembly: 3D pass, resolve and scale, UI pass, present or read back.
 #include "device/gl_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "device/fonts.h"
@@ -35,14 +36,20 @@ GlRenderer::GlRenderer(GlSurface& surface, const std::string& assetDir)
   CheckGl("renderer set-up");
 }
 
-GlRenderer::~GlRenderer() = default;
+GlRenderer::~GlRenderer() {
+  if (scaleProgram_) glDeleteProgram(scaleProgram_);
+  if (scaleVao_) glDeleteVertexArrays(1, &scaleVao_);
+}
 
 void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   stats_ = RenderStats{};
+  stats_.countPixels = countPixels_;
   if (!ok_) return;
   size = glm::max(size, glm::ivec2(1));
   if (!final_.Ensure(size, 0, true)) return;
-  const Quality q = Quality::ForLevel(world.render().qualityLevel(), softwareRaster_);
+  Quality q = Quality::ForLevel(world.render().qualityLevel(), softwareRaster_);
+  // The player's own scale only ever makes the 3D image smaller than the quality's.
+  q.renderScale = std::min(q.renderScale, world.render().playerRenderScale());
   // Moving bodies are drawn where the world's physics puts them between ticks.
   const PoseInterpolator* poses = poses_ ? poses_ : &world.physics();
   // A modal dim over the whole screen is folded into the draws under it.
@@ -56,11 +63,13 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
       scene_->Draw(world, final_.fbo(), size, q, stats_, cover);
     } else if (scene3d_.Ensure(size3d, q.samples, true)) {
       scene_->Draw(world, scene3d_.fbo(), size3d, q, stats_, cover);
-      if (q.samples > 1 && size3d != size && resolve_.Ensure(size3d, 0, false)) {
+      if (size3d == size) {
+        scene3d_.BlitTo(final_.fbo(), size);  // resolves the samples
+      } else if (q.samples <= 1) {
+        DrawScaled(scene3d_, size);
+      } else if (resolve_.Ensure(size3d, 0, false)) {
         scene3d_.BlitTo(resolve_.fbo(), size3d);
-        resolve_.BlitTo(final_.fbo(), size);
-      } else {
-        scene3d_.BlitTo(final_.fbo(), size);
+        DrawScaled(resolve_, size);
       }
     }
   } else {
@@ -74,6 +83,48 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo());
   ui_->Draw(world, router_, stats_, cover);
   ++frames_;
+}
+
+void GlRenderer::DrawScaled(const RenderTarget& from, glm::ivec2 size) {
+  if (!scaleProgram_) {
+    // One triangle over the whole screen: no edge runs through the picture.
+    scaleProgram_ = BuildProgram("scale up", R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+})",
+                                 R"(
+in vec2 vUv;
+uniform sampler2D uImage;
+out vec4 frag;
+void main() { frag = vec4(texture(uImage, vUv).rgb, 1.0); })");
+    glGenVertexArrays(1, &scaleVao_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo());
+  if (!scaleProgram_ || !from.texture()) {
+    from.BlitTo(final_.fbo(), size);
+    return;
+  }
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(scaleProgram_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, from.texture());
+  // An exact half is doubled pixel for pixel: sharp, and on a software
+  // rasteriser a third of the cost of filtering. Other scales are filtered.
+  const bool half = from.size() * 2 == size;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, half ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, half ? GL_NEAREST : GL_LINEAR);
+  glBindVertexArray(scaleVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  stats_.Add(1);
+  if (stats_.countPixels) stats_.pixels[kScalePass] += double(size.x) * size.y;
 }
 
 void GlRenderer::Render(World& world) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The OpenGL ES 3 renderer: the 3D pass at the quality level's render scale
-// and multisampling, then the UI at full resolution, into an FBO that is
+// (or the player's, when smaller) and multisampling, then the UI at full resolution, into an FBO that is
 // shown in the window or read back for screenshots.
 #pragma once
 
@@ -56,11 +56,16 @@ class GlRenderer : public Renderer {
   void OnFirstFrame(std::function<void()> f) { onFirstFrame_ = std::move(f); }
 
   const RenderStats& stats() const { return stats_; }  // of the last frame
+  // Whether the frames count the pixels of each pass (a debug statistic; costs CPU time).
+  void CountPixels(bool on) { countPixels_ = on; }
   long long framesDrawn() const { return frames_; }
   bool textOk() const { return text_.ok(); }
   const UiLayout& layout() const { return ui_->layout(); }
 
  private:
+  // Draws `from` (single-sampled) over the whole of final_, scaled with linear filtering.
+  void DrawScaled(const RenderTarget& from, glm::ivec2 size);
+
   GlSurface& surface_;
   MeshCache meshes_;
   TextureCache textures_;
@@ -68,6 +73,7 @@ class GlRenderer : public Renderer {
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
   RenderTarget final_, scene3d_, resolve_;
+  GLuint scaleProgram_ = 0, scaleVao_ = 0;
   const PoseInterpolator* poses_ = nullptr;
   const UiPointerRouter* router_ = nullptr;
   std::function<void()> onFirstFrame_;
@@ -76,6 +82,7 @@ class GlRenderer : public Renderer {
   bool ok_ = false;
   bool softwareRaster_ = false;
   bool foldCovers_ = true;
+  bool countPixels_ = false;
 };
 
 }  // namespace sky::device

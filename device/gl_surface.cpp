@@ -7,6 +7,7 @@
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -236,11 +237,7 @@ std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowOptions& options,
   SDL_SetWindowMinimumSize(w->window_, 320, 180);
   if (!options.iconPath.empty()) SetIcon(w->window_, options.iconPath);
   w->fullscreen_ = options.fullscreen;
-  // Late swaps tear rather than stall when the driver offers adaptive sync.
-  if (options.vsync)
-    w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-  else
-    SDL_GL_SetSwapInterval(0);
+  w->SetVsync(options.vsync);
   if (Unseen(SDL_GetCurrentVideoDriver()))
     Log::Warn("display: the \"", SDL_GetCurrentVideoDriver(),
               "\" video driver named by SDL_VIDEODRIVER shows the player nothing");
@@ -282,11 +279,66 @@ bool WindowSurface::MakeCurrent() {
 
 void WindowSurface::SetFullscreen(bool on) {
   if (on == fullscreen_) return;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    Log::Warn("window: cannot switch to ", on ? "fullscreen" : "a window", ": ", SDL_GetError());
-    return;
+  std::string why;
+  if (!SetMode({on ? WindowMode::Borderless : WindowMode::Window, {0, 0}}, why))
+    Log::Warn("window: cannot switch to ", on ? "fullscreen" : "a window", ": ", why);
+}
+
+std::vector<glm::ivec2> WindowSurface::FullscreenSizes() const {
+  std::vector<glm::ivec2> sizes;
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+    const glm::ivec2 size{m.w, m.h};
+    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
   }
-  fullscreen_ = on;
+  return sizes;  // SDL lists them largest first
+}
+
+bool WindowSurface::SetMode(const DisplayMode& mode, std::string& why) {
+  const Uint32 before =
+      SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Uint32 flags = 0;
+  if (mode.window == WindowMode::Borderless) flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (mode.window == WindowMode::Fullscreen) {
+    flags = SDL_WINDOW_FULLSCREEN;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_DisplayMode want{};
+    if (SDL_GetDesktopDisplayMode(display, &want) != 0) {
+      why = SDL_GetError();
+      return false;
+    }
+    if (mode.size.x > 0 && mode.size.y > 0) {
+      want.w = mode.size.x;
+      want.h = mode.size.y;
+    }
+    SDL_DisplayMode got{};
+    if (!SDL_GetClosestDisplayMode(display, &want, &got) || got.w != want.w || got.h != want.h) {
+      why = "the display has no " + SizeName({want.w, want.h}) + " mode";
+      return false;
+    }
+    if (SDL_SetWindowDisplayMode(window_, &got) != 0) {
+      why = SDL_GetError();
+      return false;
+    }
+  }
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) {
+    why = SDL_GetError();
+    SDL_SetWindowFullscreen(window_, before);
+    return false;
+  }
+  fullscreen_ = flags != 0;
+  return true;
+}
+
+void WindowSurface::SetVsync(bool on) {
+  // Late swaps tear rather than stall when the driver offers adaptive sync.
+  if (on)
+    vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  else
+    vsync_ = SDL_GL_SetSwapInterval(0) != 0;
 }
 
 bool WindowSurface::minimised() const {

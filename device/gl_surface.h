@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
+
+#include "platform/display_settings.h"
 
 struct SDL_Window;
 
@@ -55,8 +58,14 @@ class WindowSurface : public GlSurface {
   bool MakeCurrent() override;
   SDL_Window* sdlWindow() const override { return window_; }
 
+  // F11 / Alt+Enter: borderless fullscreen and back to the window.
   void SetFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
+  // The display's fullscreen sizes, largest first (each once).
+  std::vector<glm::ivec2> FullscreenSizes() const;
+  // False (and why) when the display refuses; the window is then as it was.
+  bool SetMode(const DisplayMode& mode, std::string& why);
+  void SetVsync(bool on);
   bool vsync() const { return vsync_; }
   bool focused() const;
   bool minimised() const;

@@ -51,7 +51,7 @@ void Upload(GpuMesh& g, const Mesh& m) {
       if (m.indices[t] < n && m.indices[t + 1] < n && m.indices[t + 2] < n)
         idx.insert(idx.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
     r.count = static_cast<GLsizei>(idx.size()) - r.first;
-    r.closed = m.ClosesOutward(sub);
+    r.closed = m.seenFromOutside || m.ClosesOutward(sub);
     g.subMeshes.push_back(r);
   }
 

@@ -21,7 +21,8 @@ struct GpuMesh {
   // Each sub-mesh's first index and index count in the uploaded buffer.
   struct Range {
     GLsizei first = 0, count = 0;
-    bool closed = false;  // a closed surface wound outward: back faces may be skipped
+    // A closed surface wound outward (or one only seen from outside): back faces may be skipped.
+    bool closed = false;
   };
   std::vector<Range> subMeshes;
   uint64_t version = 0;

@@ -17,13 +17,24 @@ bool RenderTarget::Ensure(glm::ivec2 size, int samples, bool depth) {
   depthWanted_ = depth;
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glGenRenderbuffers(1, &color_);
-  glBindRenderbuffer(GL_RENDERBUFFER, color_);
-  if (samples > 1)
+  if (samples > 1) {
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-  else
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+  } else {
+    // A texture, so a scaled-down 3D image can be drawn up to the screen
+    // with a textured triangle (a scaling blit is slow on software rasterisers).
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+  }
   if (depth) {
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
@@ -49,8 +60,9 @@ bool RenderTarget::Ensure(glm::ivec2 size, int samples, bool depth) {
 void RenderTarget::Release() {
   if (depth_) glDeleteRenderbuffers(1, &depth_);
   if (color_) glDeleteRenderbuffers(1, &color_);
+  if (texture_) glDeleteTextures(1, &texture_);
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  fbo_ = color_ = depth_ = 0;
+  fbo_ = color_ = texture_ = depth_ = 0;
 }
 
 void RenderTarget::BlitTo(GLuint to, glm::ivec2 toSize) const {

@@ -24,6 +24,8 @@ class RenderTarget {
   void Release();
 
   GLuint fbo() const { return fbo_; }
+  // The colour as a texture (single-sampled targets only; else 0).
+  GLuint texture() const { return texture_; }
   glm::ivec2 size() const { return size_; }
   int samples() const { return samples_; }
 
@@ -34,7 +36,7 @@ class RenderTarget {
   void ReadPixels(std::vector<uint8_t>& rgba) const;
 
  private:
-  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+  GLuint fbo_ = 0, color_ = 0, texture_ = 0, depth_ = 0;
   glm::ivec2 size_{0};
   int samples_ = 0;
   bool depthWanted_ = false;

@@ -11,6 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "device/pixel_estimate.h"
 #include "device/textures.h"
 #include "platform/assets.h"
 #include "platform/render_model.h"
@@ -291,7 +292,10 @@ glm::vec3 Rgb(const glm::vec4& c) {
 Quality Quality::ForLevel(int level, bool softwareRaster) {
   Quality q = ForLevel(level);
   if (softwareRaster) {
-    q.renderScale = 1.0f;
+    // Scaling the 3D image up costs a pass over the whole screen: worth it
+    // only where the scale saves most of the pixels. Low draws it at half
+    // size, which doubles up for the least (gl_renderer.cpp).
+    q.renderScale = level <= 1 ? 0.5f : 1.0f;
     q.samples = 0;
     q.shadowMapSize = std::min(q.shadowMapSize, 1024);
     q.mapOnBodies = q.shadows == ShadowMode::Map;
@@ -592,6 +596,7 @@ void SceneRenderer::DrawCamera(World& world, const CameraItem& ci, glm::ivec2 si
   const int h = std::min(static_cast<int>(std::lround(vp.w * float(size.y))), size.y - y);
   if (w <= 0 || h <= 0) return;
   glViewport(x, y, w, h);
+  viewport_ = {float(w), float(h)};
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, w, h);
   glDepthMask(GL_TRUE);
@@ -670,6 +675,9 @@ void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4
   glDrawElements(GL_TRIANGLES, skyIndexCount_ - skip, GL_UNSIGNED_SHORT,
                  reinterpret_cast<const void*>(size_t(skip) * sizeof(uint16_t)));
   stats.Add((skyIndexCount_ - skip) / 3);
+  // The rows drawn span the viewport's width; the depth test then keeps only what is open.
+  if (stats.countPixels)
+    stats.pixels[kSkyPass] += (1.0 - skyRowY_[size_t(firstRow)]) * 0.5 * viewport_.x * viewport_.y;
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
 }
@@ -782,6 +790,11 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
     glDrawElements(GL_TRIANGLES, it->count, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(size_t(it->first) * sizeof(uint32_t)));
     stats.Add(it->count / 3);
+    if (stats.countPixels) {
+      const Facing keep = !cull ? Facing::Both : cull == 1 ? Facing::Clockwise : Facing::CounterClockwise;
+      const double px = MeshPixels(*it->mesh, it->slot, viewProj * it->model, viewport_, keep);
+      stats.pixels[transparent ? kTransparentPass : kOpaquePass] += px;
+    }
   }
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
@@ -896,6 +909,13 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStat
   const auto verts = static_cast<GLsizei>(blobVerts_.size() / 6);
   glDrawArrays(GL_TRIANGLES, 0, verts);
   stats.Add(verts / 3);
+  if (stats.countPixels)
+    for (size_t v = 0; v + 18 <= blobVerts_.size(); v += 18) {
+      auto at = [&](size_t k) {
+        return viewProj * glm::vec4(blobVerts_[k], blobVerts_[k + 1], blobVerts_[k + 2], 1.0f);
+      };
+      stats.pixels[kTransparentPass] += TrianglePixels(at(v), at(v + 6), at(v + 12), viewport_);
+    }
   glBindVertexArray(0);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);

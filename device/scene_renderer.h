@@ -41,8 +41,9 @@ struct Quality {
   bool mapOnBodies = false;
   // On a software rasteriser the costly parts are cut down: no multisampling
   // (its cost grows with the samples on every pixel there), a shadow map of
-  // at most 1024², and the 3D image at full size (scaling it up costs more
-  // than the pixels it saves).
+  // at most 1024², and the 3D image at full size from Medium up (scaling it
+  // up costs a pass over the screen, more than a small scale-down saves) and
+  // at half size at Low and below.
   static Quality ForLevel(int level);
   static Quality ForLevel(int level, bool softwareRaster);
 };
@@ -134,6 +135,7 @@ class SceneRenderer {
   const PoseInterpolator* poses_ = nullptr;
   float alpha_ = 0.0f;
   Lighting light_;
+  glm::vec2 viewport_{1.0f};  // the camera being drawn's, in pixels
 
   bool prepared_ = false, failed_ = false;
   MeshProgram meshPrograms_[16];

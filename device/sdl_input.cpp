@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "device/gl_surface.h"
+#include "platform/display_settings.h"
 #include "platform/input_router.h"
 #include "platform/log.h"
 
@@ -220,7 +221,14 @@ void SdlInput::Keyboard(World& world, const SDL_KeyboardEvent& key) {
   const Uint16 mod = key.keysym.mod;
   if (key.type == SDL_KEYDOWN &&
       (sc == SDL_SCANCODE_F11 || ((mod & KMOD_ALT) && sc == SDL_SCANCODE_RETURN))) {
-    if (window_ && !key.repeat) window_->SetFullscreen(!window_->fullscreen());
+    if (!window_ || key.repeat) return;
+    // Through the world's display when there is one, so the DISPLAY page shows what is on.
+    std::string why;
+    if (world.display().hasDevice())
+      world.display().SetMode(
+          {window_->fullscreen() ? WindowMode::Window : WindowMode::Borderless, {0, 0}}, why);
+    else
+      window_->SetFullscreen(!window_->fullscreen());
     return;
   }
   if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;

@@ -122,9 +122,9 @@ glm::vec2 TextRenderer::Measure(const std::string& text, int size, float maxWidt
 }
 
 void TextRenderer::Layout(const Text& text, const ScreenRect& rect, float scale,
-                          const glm::vec4& tint, std::vector<GlyphQuad>& out) {
+                          const glm::vec4& tint, std::vector<GlyphQuad>& out, float grow) {
   if (!ok() || text.text.empty()) return;
-  FitText(text, rect, scale, metrics_, fit_);
+  FitText(text, rect, scale, metrics_, fit_, grow);
   const int size = fit_.pixelSize;
   if (size == 0 || !metrics_.Font(size)) return;
   const int outline = fit_.outline;

@@ -47,8 +47,9 @@ class TextRenderer {
   // first, so no outline covers a neighbour's fill). `scale` is pixels per
   // canvas unit; `tint` multiplies the colours. The size and lines come from
   // the shared text fit (platform/ui_layout.h), as the layout check sees them.
+  // `grow` is the player's text size (FitText).
   void Layout(const Text& text, const ScreenRect& rect, float scale, const glm::vec4& tint,
-              std::vector<GlyphQuad>& out);
+              std::vector<GlyphQuad>& out, float grow = 1.0f);
   // The size the text takes when laid out at `pixelSize` (no wrapping when maxWidth <= 0).
   glm::vec2 Measure(const std::string& text, int pixelSize, float maxWidth);
 

@@ -391,7 +391,7 @@ void UiRenderer::AddText(const std::string& text, const ScreenRect& rect, float 
 void UiRenderer::DrawNotices(World& world) {
   const Notices& notices = world.notices();
   const glm::vec2 screen(screen_);
-  const float scale = CanvasScale({1280.0f, 720.0f}, screen);
+  const float scale = CanvasScale({1280.0f, 720.0f}, screen, world.reading().uiScale());
   constexpr float kFont = kNoticeFontSize;
   const float pad = 18.0f * scale;
 
@@ -467,6 +467,12 @@ void UiRenderer::Flush(RenderStats& stats) {
     Vertex* to = &vertices_[start[q.batch]++ * 4];
     for (int k = 0; k < 4; ++k) to[k] = q.v[k];
   }
+  if (stats.countPixels)
+    for (const Quad& q : quads_) {
+      const glm::vec2 lo = glm::max(glm::vec2(q.v[0].x, q.v[0].y), glm::vec2(0.0f));
+      const glm::vec2 hi = glm::min(glm::vec2(q.v[2].x, q.v[2].y), glm::vec2(screen_));
+      if (hi.x > lo.x && hi.y > lo.y) stats.pixels[kUiPass] += double(hi.x - lo.x) * (hi.y - lo.y);
+    }
   const size_t total = quads_.size();
   glBindVertexArray(buffers_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, buffers_.vbo);
@@ -598,7 +604,7 @@ void UiRenderer::Draw(World& world, const UiPointerRouter* router, RenderStats& 
     if (n.picker) DrawColorPicker(n, e);
     if (n.text && !n.text->text.empty()) {
       glyphs_.clear();
-      text_.Layout(*n.text, n.rect, n.scale, glm::vec4(1.0f), glyphs_);
+      text_.Layout(*n.text, n.rect, n.scale, glm::vec4(1.0f), glyphs_, n.textGrow);
       for (const GlyphQuad& g : glyphs_) {
         Shape s;
         s.rect = {g.min, g.max};

@@ -54,8 +54,11 @@
 #include "game/session/StuntEnabler.h"
 #include "game/session/TouchControlsSwitch.h"
 #include "game/settings/ControlsPage.h"
+#include "game/settings/DisplayPage.h"
 #include "game/settings/LanguagePage.h"
+#include "game/settings/ReadingPage.h"
 #include "game/settings/ScoresServerPage.h"
+#include "game/settings/SettingsPages.h"
 #include "game/startup/LevelMusic.h"
 #include "game/startup/LoadingScript.h"
 #include "game/startup/Loading_Garage.h"
@@ -104,6 +107,9 @@ void RegisterGameClasses() {
   r.Add<BackCameraView>("BackCameraView");
   r.Add<PanelSwitch>("PanelSwitch");
   r.Add<ControlsPage>("ControlsPage");
+  r.Add<SettingsPages>("SettingsPages");
+  r.Add<DisplayPage>("DisplayPage");
+  r.Add<ReadingPage>("ReadingPage");
   r.Add<VehicalSelection>("VehicalSelection");
   r.Add<modeselection>("modeselection");
   r.Add<Editor>("Editor");

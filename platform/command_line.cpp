@@ -66,6 +66,7 @@ std::string ApplyFpsCap(CommandLine& cl, std::string_view value) {
   if (!ParseWhole(value, cap) || cap > 1000)
     return "--fps-cap needs a whole number from 0 to 1000, got '" + std::string(value) + "'";
   cl.fpsCap = static_cast<int>(cap);
+  cl.fpsCapGiven = true;
   return {};
 }
 
@@ -106,7 +107,8 @@ std::string ApplyScreenshot(CommandLine& cl, std::string_view value) {
 // here and in the table below.
 constexpr std::string_view kSynopsis =
     "usage: skyramp [--headless] [--profile PATH | --fresh] [--seed N] [--script FILE]\n"
-    "               [--realtime] [--scene NAME] [--fullscreen] [--fps-cap N] [--no-vsync]\n"
+    "               [--realtime] [--scene NAME] [--fullscreen | --window]\n"
+    "               [--fps-cap N] [--no-vsync]\n"
     "               [--screenshot-at SECONDS:FILE]... [--data DIR] [--ad-settings FILE]\n"
     "               [--games-signin-fails] [--games-app-missing] [--scores-server URL]\n"
     "               [--language LANG] [--verbose]\n"
@@ -152,6 +154,9 @@ const Option kOptions[] = {
     {.name = "--fullscreen",
      .help = "start in fullscreen (F11 or Alt+Enter switches while playing)",
      .set = [](CommandLine& cl) { cl.fullscreen = true; }},
+    {.name = "--window",
+     .help = "start in a window, whatever the settings say",
+     .set = [](CommandLine& cl) { cl.windowed = true; }},
     {.name = "--fps-cap",
      .metavar = "N",
      .needs = "a number of frames per second",
@@ -224,7 +229,7 @@ constexpr std::string_view kWithTrackCommands[] = {"--export-track", "--import-t
                                                    "--headless"};
 
 // The options that only mean something with a window.
-constexpr std::string_view kWindowOnly[] = {"--fullscreen", "--no-vsync", "--fps-cap"};
+constexpr std::string_view kWindowOnly[] = {"--fullscreen", "--window", "--no-vsync", "--fps-cap"};
 
 const Option* FindOption(std::string_view name) {
   for (const Option& o : kOptions)
@@ -337,6 +342,7 @@ class Parser {
 
   std::string CheckTogether() const {
     if (cl_.fresh && cl_.profilePath) return "--fresh and --profile cannot be used together";
+    if (cl_.fullscreen && cl_.windowed) return "--fullscreen and --window cannot be used together";
     if (cl_.exportLevel || cl_.importTrack) {
       const std::string_view command = cl_.exportLevel ? "--export-track" : "--import-track";
       if (cl_.exportLevel && cl_.importTrack)
@@ -368,6 +374,15 @@ class Parser {
 };
 
 }  // namespace
+
+DisplayOverrides DisplayOverridesOf(const CommandLine& cl) {
+  DisplayOverrides o;
+  if (cl.fullscreen) o.window = WindowMode::Borderless;
+  if (cl.windowed) o.window = WindowMode::Window;
+  if (!cl.vsync) o.vsync = false;
+  if (cl.fpsCapGiven) o.frameCap = cl.fpsCap;
+  return o;
+}
 
 std::string_view CommandLineUsage() {
   static const std::string usage = MakeUsage();

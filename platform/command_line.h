@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display_settings.h"
+
 namespace sky {
 
 // A frame to save as a PNG once the run has gone on this many seconds.
@@ -26,9 +28,12 @@ struct CommandLine {
   bool realtime = false;             // frames take wall time instead of 1/60 s each
   std::optional<std::string> scene;  // unset: the first scene of the build list
   std::optional<std::string> adSettings;  // unset: assets/settings/ads.json if it is there
+  // The display options; given ones win over the stored settings for the run.
   bool fullscreen = false;
+  bool windowed = false;  // --window
   bool vsync = true;
-  int fpsCap = 0;                        // frames per second at most; 0: the display's rate
+  int fpsCap = 0;  // frames per second at most; 0: the display's rate
+  bool fpsCapGiven = false;
   std::vector<ScreenshotAt> screenshots;  // in time order
   std::optional<std::string> dataDir;     // unset: found next to the program
   bool gamesSignInFails = false;  // the games service refuses every sign-in
@@ -50,6 +55,9 @@ struct CommandLine {
 // `--version` anywhere wins over everything after it.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
                                             std::string& error);
+
+// The display choices the command line makes for the run.
+DisplayOverrides DisplayOverridesOf(const CommandLine& cl);
 
 // The usage text, ending in a newline.
 std::string_view CommandLineUsage();

@@ -104,7 +104,7 @@ std::vector<std::string> CheckLayout(const UiLayout& layout, TextMetrics& metric
   for (size_t i = 0; i < nodes.size(); ++i) {
     const UiNode& n = nodes[i];
     if (!n.text || n.text->text.empty() || n.text->color.a <= 0.0f) continue;
-    FitText(*n.text, n.rect, n.scale, metrics, fit);
+    FitText(*n.text, n.rect, n.scale, metrics, fit, n.textGrow);
     if (fit.pixelSize == 0) continue;
     const ScreenRect bounds = TextBounds(*n.text, n.rect, fit, metrics);
     if (!Overlap(bounds, screen)) continue;  // scrolled away

@@ -19,7 +19,7 @@ void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, Text
   out.clear();
   if (timed.empty()) return;
   const glm::vec2 screen = layout.screenSize();
-  const float scale = CanvasScale({1280.0f, 720.0f}, screen);
+  const float scale = CanvasScale({1280.0f, 720.0f}, screen, layout.interfaceScale());
   const float pad = 18.0f * scale;
   const float gap = 10.0f * scale;
   const float maxWidth = std::min(screen.x * 0.8f, 900.0f * scale);
@@ -70,7 +70,7 @@ void PlaceNotices(const std::vector<Notice>& timed, const UiLayout& layout, Text
   if (metrics)
     for (size_t i = firstRead; i < nodes.size(); ++i)
       if (const UiNode& n = nodes[i]; n.text && !n.text->text.empty() && n.text->color.a > 0.0f) {
-        FitText(*n.text, n.rect, n.scale, *metrics, fit);
+        FitText(*n.text, n.rect, n.scale, *metrics, fit, n.textGrow);
         if (fit.pixelSize > 0) texts.push_back(TextBounds(*n.text, n.rect, fit, *metrics));
       }
   auto clearOf = [&](float bottom, const std::vector<ScreenRect>& rects) {

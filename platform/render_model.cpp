@@ -175,6 +175,7 @@ void Mesh::Clear() {
   uvs.clear();
   indices.clear();
   subMeshStarts.clear();
+  seenFromOutside = false;
   ++version;
 }
 

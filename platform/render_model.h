@@ -26,6 +26,10 @@ struct Mesh {
   // sub-mesh. Sub-mesh i is drawn with material slot i of its renderer.
   std::vector<uint32_t> subMeshStarts;
   uint64_t version = 0;  // bump after editing, so the GPU copy is refreshed
+  // Every face is wound counter-clockwise from the side it is seen from and
+  // is never seen from behind, though the surface may not close (a road with
+  // rails on its deck): a renderer may skip its back faces.
+  bool seenFromOutside = false;
   size_t triangleCount() const { return indices.size() / 3; }
   int subMeshCount() const { return 1 + static_cast<int>(subMeshStarts.size()); }
   // The index range [first, end) of sub-mesh i (empty when out of range).

@@ -3,6 +3,7 @@
 #include "platform/render_settings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/log.h"
 
@@ -13,6 +14,10 @@ void RenderSettings::SetQualityLevel(int level) {
   if (clamped != level)
     Log::Warn("quality level ", level, " is out of range 0..5; using ", clamped);
   quality_ = clamped;
+}
+
+void RenderSettings::SetPlayerRenderScale(float scale) {
+  playerRenderScale_ = std::isnan(scale) ? 1.0f : std::clamp(scale, 0.5f, 1.0f);
 }
 
 }  // namespace sky

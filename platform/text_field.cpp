@@ -2,6 +2,7 @@
 
 #include "platform/input_events.h"
 #include "platform/input_router.h"
+#include "platform/translate.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -93,7 +94,7 @@ void TextField::Show() {
   if (editing_)
     t->text = value_ + "_";
   else
-    t->text = value_.empty() ? placeholder : value_;
+    t->text = value_.empty() ? std::string(Tr(placeholder.c_str())) : value_;
 }
 
 void TextField::Describe(ClassInfo<TextField>& c) {

@@ -12,7 +12,14 @@
 
 namespace sky {
 
-CanvasFrame CanvasFrameOf(glm::vec2 reference, glm::vec2 screen) {
+CanvasFrame CanvasFrameOf(glm::vec2 reference, glm::vec2 screen, float interfaceScale) {
+  if (interfaceScale > 0.0f && interfaceScale < 1.0f) {
+    // Smaller, but never below half a pixel a unit: texts under that stop
+    // being readable (a small window is already there at 100 %).
+    const float full = CanvasFrameOf(reference, screen).scale;
+    const float scaled = std::max(full * interfaceScale, std::min(full, kMinInterfacePixels));
+    if (scaled < full) reference *= full / scaled;
+  }
   CanvasFrame f;
   f.safe = ScreenRect{{0.0f, 0.0f}, screen};
   if (!(reference.x > 0.0f && reference.y > 0.0f && screen.x > 0.0f && screen.y > 0.0f)) return f;
@@ -30,8 +37,8 @@ CanvasFrame CanvasFrameOf(glm::vec2 reference, glm::vec2 screen) {
   return f;
 }
 
-float CanvasScale(glm::vec2 reference, glm::vec2 screen) {
-  return CanvasFrameOf(reference, screen).scale;
+float CanvasScale(glm::vec2 reference, glm::vec2 screen, float interfaceScale) {
+  return CanvasFrameOf(reference, screen, interfaceScale).scale;
 }
 
 namespace {
@@ -147,20 +154,21 @@ void BreakLines(const std::vector<char32_t>& cps, int size, float maxWidth, Text
 
 }  // namespace
 
-void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& m, TextFit& out) {
+void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& m, TextFit& out,
+             float grow) {
   DecodeUtf8(text.text, out.codePoints);
   out.lines.clear();
   out.fits = true;
-  int size =
+  const int own =
       std::min(static_cast<int>(std::lround(float(text.fontSize) * scale)), kMaxTextPixelSize);
-  out.pixelSize = size < 4 ? 0 : size;
-  out.smallest = std::max(4, size / 2);
+  out.pixelSize = own < 4 ? 0 : own;
+  out.smallest = std::max(4, own / 2);
   out.lineSkip = 0;
   out.outline = 0;
   if (out.pixelSize == 0 || out.codePoints.empty()) return;
-  const glm::vec2 box = rect.size();
   bool brokeWord = false;
-  for (;;) {
+  // Set at `size` in `box`; true when it fits.
+  auto set = [&](int size, glm::vec2 box, float tallest) {
     // The outline is given in canvas units and shrinks with the text; it
     // takes room on both sides.
     out.outline = std::clamp(static_cast<int>(std::lround(text.outline * float(size) /
@@ -169,8 +177,25 @@ void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics&
     const float pad = 2.0f * float(out.outline);
     BreakLines(out.codePoints, size, text.wrap ? box.x - pad : 0.0f, m, out.lines, brokeWord);
     out.lineSkip = m.LineSkip(size);
-    out.fits =
-        !brokeWord && float(out.widest()) + pad <= box.x + 1.0f && out.height() <= box.y * 1.2f;
+    return !brokeWord && float(out.widest()) + pad <= box.x + 1.0f && out.height() <= box.y * tallest;
+  };
+  // A bigger text keeps a fifth of its rect clear (its height too, without the
+  // fifth more a text of its own size may take), so it never runs into a
+  // rounded edge or a neighbour its own size kept clear of.
+  if (grow > 1.0f) {
+    const glm::vec2 inner = rect.size() * 0.8f;
+    for (int size = std::min(static_cast<int>(std::lround(float(own) * grow)), kMaxTextPixelSize);
+         size > own; size = size * 9 / 10)
+      if (set(size, inner, 1.0f)) {
+        out.fits = true;
+        out.pixelSize = size;
+        return;
+      }
+  }
+  const glm::vec2 box = rect.size();
+  int size = own;
+  for (;;) {
+    out.fits = set(size, box, 1.2f);
     const int smaller = size * 9 / 10;
     if (out.fits || smaller < out.smallest) break;
     size = smaller;
@@ -243,7 +268,8 @@ ScreenRect PlacedRect(const GameObject& object, glm::vec2 screen) {
   if (root < chain.size()) {
     // The canvas's safe area and scale, as UiLayout::Visit lays its children out.
     const CanvasFrame frame =
-        CanvasFrameOf(chain[root]->GetComponent<Canvas>()->referenceResolution, screen);
+        CanvasFrameOf(chain[root]->GetComponent<Canvas>()->referenceResolution, screen,
+                      object.world().reading().uiScale());
     rect = frame.safe;
     for (size_t i = root; i-- > 0;)
       if (const Rect* r = chain[i]->GetComponent<Rect>()) rect = ChildRect(rect, *r, frame.scale);
@@ -256,6 +282,8 @@ ScreenRect PlacedRect(const GameObject& object, glm::vec2 screen) {
 
 void UiLayout::Build(const World& world, glm::vec2 screenSize) {
   screen_ = screenSize;
+  textGrow_ = world.reading().textGrow();
+  uiScale_ = world.reading().uiScale();
   nodes_.clear();
   groups_.clear();
   nodeGroup_.clear();
@@ -300,7 +328,7 @@ void UiLayout::Visit(GameObject& o, int parent, const ScreenRect& parentRect, fl
   ScreenRect rect = parentRect;
   ScreenRect drawn = parent >= 0 ? nodes_[size_t(parent)].rect : parentRect;
   if (canvas && !inside) {
-    const CanvasFrame frame = CanvasFrameOf(canvas->referenceResolution, screen_);
+    const CanvasFrame frame = CanvasFrameOf(canvas->referenceResolution, screen_, uiScale_);
     scale = frame.scale;
     rect = frame.safe;
     drawn = ScreenRect{{0.0f, 0.0f}, screen_};
@@ -325,6 +353,7 @@ void UiLayout::Visit(GameObject& o, int parent, const ScreenRect& parentRect, fl
   node.parent = parent;
   node.sortOrder = groups_[static_cast<size_t>(group)].sortOrder;
   node.scale = scale;
+  node.textGrow = textGrow_;
   node.image = o.GetComponent<Image>();
   node.text = o.GetComponent<Text>();
   node.button = o.GetComponent<Button>();

@@ -52,10 +52,14 @@ struct CanvasFrame {
   float scale = 1.0f;  // pixels per canvas unit
 };
 constexpr float kWidestUiAspect = 21.0f / 9.0f;
-CanvasFrame CanvasFrameOf(glm::vec2 referenceResolution, glm::vec2 screenSize);
+// With an interface scale below 1, the widgets are as small as on a window
+// that much bigger, down to kMinInterfacePixels a canvas unit.
+constexpr float kMinInterfacePixels = 0.5f;
+CanvasFrame CanvasFrameOf(glm::vec2 referenceResolution, glm::vec2 screenSize,
+                          float interfaceScale = 1.0f);
 // The scale of CanvasFrameOf, for what is drawn in canvas units outside the
 // widget tree (the notices).
-float CanvasScale(glm::vec2 referenceResolution, glm::vec2 screenSize);
+float CanvasScale(glm::vec2 referenceResolution, glm::vec2 screenSize, float interfaceScale = 1.0f);
 
 // A child's rect inside its parent's rect (both in pixels, y down), from the
 // child's anchors, pivot, size and anchored position (canvas units, y up).
@@ -108,8 +112,11 @@ struct TextFit {
 };
 constexpr int kMaxTextPixelSize = 400;
 constexpr int kMaxTextOutline = 24;
+// `grow` is the player's text size: the text is set that much bigger where it
+// has room to spare (it keeps clear of its rect's edges then), and otherwise
+// as it would be at its own size.
 void FitText(const Text& text, const ScreenRect& rect, float scale, TextMetrics& metrics,
-             TextFit& out);
+             TextFit& out, float grow = 1.0f);
 // The size `text` takes set at `pixelSize` with no outline, broken into lines
 // no wider than `maxWidth` (on one line when maxWidth <= 0). `fit` is scratch.
 glm::vec2 MeasureText(std::string_view text, int pixelSize, float maxWidth, TextMetrics& metrics,
@@ -125,6 +132,7 @@ struct UiNode {
   int parent = -1;     // index of the parent node; -1 for a canvas root
   int sortOrder = 0;   // of the nearest canvas
   float scale = 1.0f;  // pixels per canvas unit
+  float textGrow = 1.0f;  // the player's text size (ReadingSettings)
   // The widget components of the object, looked up once per layout.
   Image* image = nullptr;
   Text* text = nullptr;
@@ -147,6 +155,8 @@ class UiLayout {
   void Build(const World& world, glm::vec2 screenSize);
   const std::vector<UiNode>& nodes() const { return nodes_; }
   glm::vec2 screenSize() const { return screen_; }
+  // The player's interface scale (ReadingSettings) the layout was built with.
+  float interfaceScale() const { return uiScale_; }
 
   // The topmost node under `point` that takes hits; -1 when there is none.
   int HitTest(glm::vec2 point) const;
@@ -169,6 +179,8 @@ class UiLayout {
     int sortOrder;
     int seq;
   };
+  float textGrow_ = 1.0f;
+  float uiScale_ = 1.0f;
   glm::vec2 screen_{0.0f};
   std::vector<UiNode> nodes_;
   std::vector<Group> groups_;

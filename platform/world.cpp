@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/back_key.h"
 #include "platform/class_info.h"
+#include "platform/display_settings.h"
 #include "platform/games_store.h"
 #include "platform/input.h"
 #include "platform/input_router.h"
@@ -40,6 +41,7 @@ World::World(WorldOptions options)
           std::make_unique<LocalGamesService>(*this, std::move(options.games), options.profileKey)),
       dialogs_(std::make_unique<LocalNativeDialogs>(*this)),
       notices_(std::make_unique<Notices>(*this)),
+      display_(std::make_unique<Display>(*render_)),
       backKey_(std::make_unique<BackKey>()),
       inputRouter_(std::make_unique<InputRouter>()) {
   dialogs_->installedPackages.insert(LocalGamesService::kAppPackage);

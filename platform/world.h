@@ -36,6 +36,7 @@
 #include "platform/games_store.h"
 #include "platform/object.h"
 #include "platform/profile_store.h"
+#include "platform/reading_settings.h"
 #include "platform/routine.h"
 
 namespace sky {
@@ -53,6 +54,7 @@ class InputRouter;
 class KeyLayout;
 class Input;
 class Notices;
+class Display;
 class PhysicsWorld;
 class RenderSettings;
 class Scenes;
@@ -140,6 +142,11 @@ class World {
   LocalNativeDialogs& localDialogs() { return *dialogs_; }
   // Messages to the player on top of every screen.
   Notices& notices() { return *notices_; }
+  // The window mode, vsync, frame cap and render scale in use, and the device that shows them.
+  Display& display() { return *display_; }
+  // Text size and the colour-safe palette, read by the UI layout and the screens.
+  ReadingSettings& reading() { return reading_; }
+  const ReadingSettings& reading() const { return reading_; }
   // Who answers the back key: open modal overlays, then the screen.
   BackKey& backKey() { return *backKey_; }
   // Decides what each key, button and pointer does (focus, text fields,
@@ -277,6 +284,8 @@ class World {
   std::unique_ptr<LocalGamesService> games_;
   std::unique_ptr<LocalNativeDialogs> dialogs_;
   std::unique_ptr<Notices> notices_;
+  std::unique_ptr<Display> display_;
+  ReadingSettings reading_;
   std::unique_ptr<BackKey> backKey_;
   std::unique_ptr<InputRouter> inputRouter_;
   std::unique_ptr<PhysicsWorld> physics_;

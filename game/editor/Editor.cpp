@@ -9,6 +9,7 @@
 
 #include "game/editor/EditorDrive.h"
 #include "game/editor/StarTimes.h"
+#include "game/monetisation/AdManager.h"
 #include "game/session/PlayerTrackPlay.h"
 #include "game/tracks/LowPoly.h"
 #include "game/tracks/MyTracks.h"
@@ -40,7 +41,8 @@ constexpr float kTurnStep = 15.0f;    // degrees a press of a turn key or button
 constexpr float kDragDegrees = 0.3f;  // per pixel of drag
 constexpr float kClickSlop = 6.0f;    // pixels a click may move and still pick
 constexpr float kFollow = 8.0f;       // how fast the camera's aim follows the selection, 1/s
-constexpr const char* kSizeNames[kPieceSizes] = {"SHORT", "MEDIUM", "LONG"};
+constexpr const char* kSizeNames[kPieceSizes] = {sky::TrLater("SHORT"), sky::TrLater("MEDIUM"),
+                                                 sky::TrLater("LONG")};
 
 // The editor's keys by their physical place (USB HID numbers); the hints name
 // them as a US keyboard labels them.
@@ -140,7 +142,12 @@ void Editor::Close() {
   Current().reset();
 }
 
+void HideBannerOverWorkspace(sky::World& world) {
+  if (AdManager* ads = AdManager::Instance(world).get()) ads->HideBanner();
+}
+
 void Editor::Start() {
+  HideBannerOverWorkspace(world());
   if (!session()) {
     // Reached without a track (a harness jump straight here): a new one, saved like any other.
     MyTracks folder(MyTracks::RunFolder());

@@ -45,6 +45,9 @@ struct EditingSession {
   void Finished(float seconds);
 };
 
+// MY TRACKS and the editor are workspaces: no advert banner over their buttons and hints.
+void HideBannerOverWorkspace(sky::World& world);
+
 class Editor : public sky::Behaviour {
  public:
   sky::Ref<sky::GameObject> view;    // the built track goes under it

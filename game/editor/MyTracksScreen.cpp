@@ -41,6 +41,7 @@ std::vector<std::string> MyTracksScreen::BuiltInLevels() {
 }
 
 void MyTracksScreen::Start() {
+  HideBannerOverWorkspace(world());
   Reload();
   // Back from the editor: the track that was open stays picked.
   for (size_t i = 0; i < tracks_.size(); ++i)

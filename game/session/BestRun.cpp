@@ -25,8 +25,6 @@
 namespace skyramp {
 
 namespace {
-constexpr glm::vec4 kAhead{0.35f, 0.9f, 0.45f, 1.0f};
-constexpr glm::vec4 kBehind{1.0f, 0.38f, 0.32f, 1.0f};
 // The ghost is hidden within kFadeNear metres of the car and whole from kFadeFar.
 constexpr float kFadeNear = 1.5f;
 constexpr float kFadeFar = 6.0f;
@@ -257,7 +255,7 @@ void BestRun::Checkpoint(const sky::GameObject& gate) {
     if (i < bestSplits_.size() && bestSplits_[i] >= 0.0f) {
       const float gap = t - bestSplits_[i];
       s->text = best::GapText(gap);
-      s->color = gap <= 0.0f ? kAhead : kBehind;
+      s->color = gap <= 0.0f ? world().reading().aheadColour() : world().reading().behindColour();
     } else {
       s->text.clear();
     }
@@ -281,14 +279,14 @@ void BestRun::Finished(float seconds) {
   if (best_ > 0.0f && seconds >= best_) {
     if (result) {
       result->text = sky::Fill(sky::Tr("BEST %1   %2"), {best::TimeText(best_), best::GapText(seconds - best_)});
-      result->color = kBehind;
+      result->color = world().reading().behindColour();
     }
     return;
   }
   if (result) {
     result->text = best_ > 0.0f ? sky::Fill(sky::Tr("NEW BEST!   %1"), {best::GapText(seconds - best_)})
                                  : sky::Tr("NEW BEST!");
-    result->color = kAhead;
+    result->color = world().reading().aheadColour();
   }
   prefs.SetFloat(best::TimeKey(tag_), seconds);
   prefs.SetString(best::SplitsKey(tag_), best::SplitsText(splits_));

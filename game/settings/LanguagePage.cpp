@@ -37,12 +37,14 @@ void LanguagePage::Start() {
 }
 
 void LanguagePage::Open() {
+  if (sky::GameObject* s = settingsPanel.get()) s->SetActive(false);
   if (sky::GameObject* p = panel.get()) p->SetActive(true);
   Mark();
 }
 
 void LanguagePage::Close() {
   if (sky::GameObject* p = panel.get()) p->SetActive(false);
+  if (sky::GameObject* s = settingsPanel.get()) s->SetActive(true);
 }
 
 void LanguagePage::Choose(const std::string& code) {
@@ -67,6 +69,7 @@ void LanguagePage::Mark() {
 
 void LanguagePage::Describe(sky::ClassInfo<LanguagePage>& c) {
   c.field("panel", &LanguagePage::panel)
+      .field("settingsPanel", &LanguagePage::settingsPanel)
       .field("buttons", &LanguagePage::buttons)
       .field("codes", &LanguagePage::codes)
       .field("chosenColor", &LanguagePage::chosenColor)

@@ -17,6 +17,7 @@ namespace skyramp {
 class LanguagePage : public sky::Behaviour {
  public:
   sky::Ref<sky::GameObject> panel;
+  sky::Ref<sky::GameObject> settingsPanel;  // hidden while the page shows, where BACK returns to
   std::vector<sky::Ref<sky::GameObject>> buttons;  // one per entry of `codes`
   std::vector<std::string> codes;                  // "System", "en", "de", ..., "qps"
   glm::vec4 chosenColor{1.0f};

@@ -369,6 +369,10 @@ void BuildRoads(const TrackDescription& d, const std::vector<Laid>& laid, TrackG
     road.piece = int(i);
     road.type = p.type;
     road.visual = std::make_shared<sky::Mesh>();
+    // Every face is laid outward (lowpoly::Face) and the deck, rails and caps
+    // are never seen from behind: the renderer skips the faces turned away,
+    // about a third of the road's pixels under the chase camera.
+    road.visual->seenFromOutside = true;
     road.solid = std::make_shared<sky::Mesh>();
     const Palette colors = PaletteFor(p.type, ordinal++, l.width);
     const int segs = Segments(p);

@@ -650,6 +650,73 @@ TEST_F(RenderTest, NoticesDrawOverEveryCanvas) {
   EXPECT_GT(f.Count({300, 200}, {980, 520}, Near(Hex(0xFFC83D), 30)), 3000);
 }
 
+// A surface only ever seen from outside has its back faces skipped, though it does not close.
+TEST_F(RenderTest, AnOpenSurfaceSeenOnlyFromOutsideSkipsItsBackFaces) {
+  LoadObjects(Object("Camera", R"("position": [0, 0, 0])", R"({"type": "Camera", "fieldOfView": 60})") +
+              "," + Object("Card", R"("position": [0, 0, 10])", Shape("plane", "#E84A3C")));
+  auto card = std::make_shared<sky::Mesh>();
+  // A square facing +Z, away from the camera (its normal says so too).
+  card->positions = {{-3, -3, 0}, {-3, 3, 0}, {3, 3, 0}, {3, -3, 0}};
+  card->normals.assign(4, {0, 0, 1});
+  card->colors.assign(4, glm::vec4(1.0f));
+  card->indices = {0, 2, 1, 0, 3, 2};
+  skytest::FindAny(*world, "Card")->GetComponent<sky::MeshRenderer>()->mesh = card;
+  renderer->CountPixels(true);
+  const auto red = [](glm::ivec3 c) { return c.r > 40 && c.r > 2 * c.g; };  // in its own shade
+  Frame f = Draw("card_both_sides");
+  EXPECT_GT(f.Count({0, 0}, {1280, 720}, red), 10000);
+  EXPECT_GT(renderer->stats().pixels[sky::device::kOpaquePass], 10000.0);
+  card->seenFromOutside = true;
+  ++card->version;
+  f = Draw("card_from_behind");
+  EXPECT_EQ(f.Count({0, 0}, {1280, 720}, red), 0);
+  EXPECT_EQ(renderer->stats().pixels[sky::device::kOpaquePass], 0.0);
+}
+
+// The 3D at the smaller of the quality's scale and the player's, the UI at
+// full size: an exact half is doubled pixel for pixel, the notice's letters not.
+TEST_F(RenderTest, TheRenderScaleDrawsThe3DSmallerAndTheUiAtFullSize) {
+  LoadObjects(kWorld);
+  world->notices().Show("The screen could not be opened");
+  world->Frame(0.5f);  // faded in
+  // 2x2 blocks (on even pixels) in which some pixel differs from the first.
+  auto undoubled = [](const Frame& f, glm::ivec2 lo, glm::ivec2 hi) {
+    int n = 0;
+    for (int y = lo.y; y + 1 < hi.y; y += 2)
+      for (int x = lo.x; x + 1 < hi.x; x += 2) {
+        const glm::ivec3 c = f.At(x, y);
+        n += f.At(x + 1, y) != c || f.At(x, y + 1) != c || f.At(x + 1, y + 1) != c;
+      }
+    return n;
+  };
+  struct Row {
+    int level;
+    float playerScale;
+    bool scaled;
+  };
+  for (const Row& r : {Row{3, 1.0f, false}, Row{3, 0.5f, true}, Row{5, 0.5f, true}}) {
+    SCOPED_TRACE("level " + std::to_string(r.level) + ", scale " + std::to_string(r.playerScale));
+    world->render().SetQualityLevel(r.level);
+    world->render().SetPlayerRenderScale(r.playerScale);
+    renderer->CountPixels(true);
+    const Frame f = Draw("scale" + std::to_string(r.level) + "_" + std::to_string(r.playerScale));
+    // The red box's edges against the ground and the sky.
+    const int box = undoubled(f, {540, 220}, {740, 420});
+    if (r.scaled)
+      EXPECT_EQ(box, 0);
+    else
+      EXPECT_GT(box, 50);
+    EXPECT_GT(undoubled(f, {340, 520}, {940, 620}), 50) << "the notice is drawn small";
+    const sky::device::RenderStats& st = renderer->stats();
+    EXPECT_EQ(st.pixels[sky::device::kScalePass], r.scaled ? 1280.0 * 720.0 : 0.0);
+    // The ground and the boxes cover about the lower two thirds of the 3D image.
+    const double image = r.scaled ? 640.0 * 360.0 : 1280.0 * 720.0;
+    EXPECT_GT(st.pixels[sky::device::kOpaquePass], 0.5 * image);
+    EXPECT_LT(st.pixels[sky::device::kOpaquePass], 1.2 * image);
+    EXPECT_GT(st.pixels[sky::device::kUiPass], 0.0);
+  }
+}
+
 TEST_F(RenderTest, SurfacelessEglDrawsTheSameSplash) {
   ASSERT_TRUE(world->scenes().LoadNow("Splash"));
   skytest::RunFor(*world, 1.0);

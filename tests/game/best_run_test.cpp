@@ -154,6 +154,26 @@ TEST_F(BestTimes, TheSplitShowsAtEachCheckpointRedWhenBehindTheBest) {
   EXPECT_FALSE(Shown("HUD/Split")) << "the split shows for a moment";
 }
 
+// Behind the best in either palette: the sign says it, the colour is the palette's.
+TEST_F(BestTimes, TheSplitKeepsItsSignInTheColourSafePalette) {
+  Attempt(0.0);
+  for (const bool safe : {false, true}) {
+    SCOPED_TRACE(safe ? "colour-safe" : "standard");
+    Open();
+    world->reading().colourSafe = safe;
+    Frames(60);  // a second behind the best from the line
+    ASSERT_EQ(skyramp::MakeDriverHook(*world).autopilot(true), "");
+    for (int i = 0; i < 60 * 20 && !Shown("HUD/Split"); ++i) Frames(1);
+    ASSERT_TRUE(Shown("HUD/Split"));
+    auto* gap = skytest::FindAny(*world, "HUD/Split/Gap")->GetComponent<sky::Text>();
+    EXPECT_EQ(gap->text.substr(0, 1), "+");
+    EXPECT_EQ(gap->color, world->reading().behindColour());
+    if (safe) {
+      EXPECT_GT(gap->color.g, 0.5f) << "orange, not a red a red-green blind player cannot tell";
+    }
+  }
+}
+
 TEST_F(BestTimes, TheGhostDrivesTheBestRunInStepWithTheClockAndNothingCollidesWithIt) {
   // The first run's poses, frame by frame; the clock advances the same way in the second.
   std::vector<std::pair<float, glm::vec3>> driven;

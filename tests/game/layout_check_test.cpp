@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check over every screen: each scene and each of its panels is
 // opened through the real scene, the way play reaches it, and laid out by the
-// one UI layout at five window shapes, from a tall 9:16 to 32:9; every text must fit its rect at
+// one UI layout at five window shapes, from a tall 9:16 to 32:9, and at both ends of the
+// interface scale and the text size; every text must fit its rect at
 // the smallest size the text drawing shrinks to, and no text may run into a widget it is not part
 // of. A new screen is covered by a row in kScreens.
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/local_games_service.h"
 #include "platform/local_native_dialogs.h"
 #include "platform/notice_layout.h"
+#include "platform/reading_settings.h"
 #include "platform/scene.h"
 #include "platform/translate.h"
 #include "platform/ui.h"
@@ -53,7 +55,9 @@ class LayoutCheck : public skytest::LevelTest {
   }
   // Opens the scene as play does; levels drive the short fixture track.
   void OpenScene(const std::string& scene, bool intro);
-  std::vector<std::string> EveryScreen();
+  // Every screen at every window shape; with `bothEnds`, also at both ends of the
+  // interface scale and of the text size (otherwise at the standard reading settings).
+  std::vector<std::string> EveryScreen(bool bothEnds);
 };
 
 // The start of the signed-in notice in the language shown.
@@ -172,6 +176,19 @@ std::vector<Screen> Screens() {
     t.Press("Setting");
     t.Press("Language");
   });
+  add("Main", "settings: display", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenDisplayPage");
+  });
+  add("Main", "settings: reading", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenReadingPage");
+  });
+  add("Main", "settings: display, keep or revert", {}, [](LayoutCheck& t) {
+    t.Press("Setting");
+    t.Press("OpenDisplayPage");
+    t.Press("ModeUp");  // no display device here: every mode is taken, and asked about
+  });
   add("Main", "exit", {}, [](LayoutCheck& t) { t.Press("Exit"); });
   add("Main", "free coins", {}, [](LayoutCheck& t) { t.Press("FreeCoins"); });
   add("Main", "free coins reward", {}, [](LayoutCheck& t) {
@@ -288,6 +305,9 @@ std::vector<Screen> Screens() {
   // --- mode and level selection -------------------------------------------------------
   add("ModeSelection", "modes");
   add("ModeSelection", "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 4); });
+  // --- the player's tracks ----------------------------------------------------------------
+  add("MyTracks", "no tracks yet");
+  add("Editor", "a new track");
   for (const char* grid : {"LevelSelction", "LevelSelctionImpossibe"}) {
     const auto progress = [](sky::ProfileStore& p) {
       for (const char* k : {"Unlock", "Unlock1"}) p.SetInt(k, 2);
@@ -516,7 +536,7 @@ const glm::vec2 kSizes[] = {{720.0f, 1280.0f},
                             {5120.0f, 1440.0f}};
 
 // Every screen laid out in the language shown now; the faults found.
-std::vector<std::string> LayoutCheck::EveryScreen() {
+std::vector<std::string> LayoutCheck::EveryScreen(bool bothEnds) {
   sky::device::FontMetrics& font = Font();
   if (!font.ok()) return {};
   std::vector<std::string> problems;
@@ -529,18 +549,31 @@ std::vector<std::string> LayoutCheck::EveryScreen() {
     if (screen.profile) screen.profile(world->store());
     OpenScene(screen.scene, screen.intro);
     if (screen.steps) screen.steps(*this);
+    const std::vector<std::pair<int, int>> reading =
+        bothEnds ? std::vector<std::pair<int, int>>{{sky::kInterfaceScales.back(), sky::kTextSizes.front()},
+                                                    {sky::kInterfaceScales.back(), sky::kTextSizes.back()},
+                                                    {sky::kInterfaceScales.front(), sky::kTextSizes.front()},
+                                                    {sky::kInterfaceScales.front(), sky::kTextSizes.back()}}
+                 : std::vector<std::pair<int, int>>{{sky::ReadingSettings{}.interfaceScale,
+                                                     sky::ReadingSettings{}.textSize}};
     for (const glm::vec2 size : kSizes) {
-      sky::UiLayout layout;
-      layout.Build(*world, size);
-      sky::LayoutCheckOptions options;
-      options.overlays = screen.overlays;
-      options.transients = kTransients;
-      sky::PlaceNotices(world->notices().timed(), layout, &font, pills);
-      for (const sky::NoticePill& p : pills)
-        options.drawn.push_back(
-            {"the notice \"" + world->notices().timed()[p.index].text + "\"", p.rect});
-      for (const std::string& p : sky::CheckLayout(layout, font, options))
-        problems.push_back(screen.scene + " (" + screen.state + "): " + p);
+      for (const auto& [interfaceScale, textSize] : reading) {
+        world->reading().interfaceScale = interfaceScale;
+        world->reading().textSize = textSize;
+        sky::UiLayout layout;
+        layout.Build(*world, size);
+        sky::LayoutCheckOptions options;
+        options.overlays = screen.overlays;
+        options.transients = kTransients;
+        sky::PlaceNotices(world->notices().timed(), layout, &font, pills);
+        for (const sky::NoticePill& p : pills)
+          options.drawn.push_back(
+              {"the notice \"" + world->notices().timed()[p.index].text + "\"", p.rect});
+        for (const std::string& p : sky::CheckLayout(layout, font, options))
+          problems.push_back(screen.scene + " (" + screen.state + ", interface " +
+                             std::to_string(interfaceScale) + " %, text " +
+                             std::to_string(textSize) + " %): " + p);
+      }
     }
   }
   return problems;
@@ -553,12 +586,13 @@ std::string Listed(const std::vector<std::string>& problems) {
 }
 
 TEST_F(LayoutCheck, EveryScreenAndPanelFitsItsTextsAtEveryWindowShape) {
-  const std::vector<std::string> problems = EveryScreen();
+  const std::vector<std::string> problems = EveryScreen(true);
   EXPECT_TRUE(problems.empty()) << Listed(problems);
 }
 
 // The pseudo-language's 40 % longer texts, and every translation there is:
-// nothing may be cut or run into another widget in any of them.
+// nothing may be cut or run into another widget in any of them (at the
+// standard reading settings; English is checked at their ends above).
 TEST_F(LayoutCheck, EveryScreenFitsInThePseudoLanguageAndEveryTranslation) {
   sky::SetLocaleDir(SKYRAMP_LOCALE_DIR);
   std::vector<std::string> languages = {sky::kPseudoLanguage};
@@ -566,10 +600,46 @@ TEST_F(LayoutCheck, EveryScreenFitsInThePseudoLanguageAndEveryTranslation) {
   for (const std::string& lang : languages) {
     SCOPED_TRACE(lang);
     ASSERT_TRUE(sky::SetLanguage(lang));
-    const std::vector<std::string> problems = EveryScreen();
+    const std::vector<std::string> problems = EveryScreen(false);
     EXPECT_TRUE(problems.empty()) << lang << ": " << Listed(problems);
   }
   sky::SetLanguage(sky::kEnglish);
+}
+
+// The player's text size: a text with room to spare is set bigger and stays
+// clear of its rect's edges; one that fills its rect is set as at 100 %.
+TEST(TextSize, ATextGrowsOnlyIntoTheRoomItsRectHasToSpare) {
+  sky::device::FontMetrics& font = Font();
+  if (!font.ok()) return;
+  struct Case {
+    const char* text;
+    glm::vec2 box;
+    float grow;
+    int expect;  // pixel size; 0: the size it has at 100 %
+  };
+  const Case cases[] = {
+      {"OK", {400, 200}, 1.5f, 60},  // room: the whole growth
+      {"OK", {400, 200}, 1.15f, 46},          {"OK", {400, 200}, 1.0f, 40},
+      {"A LONG CAPTION", {300, 50}, 1.5f, 0},  // already fills its rect
+      {"SETTINGS", {120, 50}, 1.5f, 0},        // shrunk at 100 %: not grown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.grow));
+    sky::Text text;
+    text.text = c.text;
+    text.fontSize = 40;
+    const sky::ScreenRect rect{{0.0f, 0.0f}, c.box};
+    sky::TextFit own, grown;
+    sky::FitText(text, rect, 1.0f, font, own);
+    sky::FitText(text, rect, 1.0f, font, grown, c.grow);
+    EXPECT_EQ(grown.pixelSize, c.expect ? c.expect : own.pixelSize);
+    EXPECT_TRUE(grown.fits || !own.fits);
+    const sky::ScreenRect ink = sky::TextBounds(text, rect, grown, font);
+    if (c.expect > 40) {
+      EXPECT_GE(ink.min.x, c.box.x * 0.1f - 1.0f) << "a grown text keeps clear of the edges";
+      EXPECT_LE(ink.max.x, c.box.x * 0.9f + 1.0f);
+    }
+  }
 }
 
 }  // namespace

@@ -251,6 +251,26 @@ TEST_F(SampleTrack, BuildsTheObjectsTheGameLooksFor) {
   EXPECT_EQ(roads, 19);  // 21 pieces, two of them gaps
 }
 
+// The renderer skips the road's back faces: that is right only while every
+// face is wound counter-clockwise seen from the side it shows (its normal's).
+TEST_F(SampleTrack, EveryRoadFaceIsWoundTowardTheSideItShows) {
+  int faces = 0;
+  for (sky::Transform* t : world->Find("Level/Built/Road")->transform().children()) {
+    const sky::Mesh& m = *t->gameObject().GetComponent<sky::MeshRenderer>()->mesh;
+    EXPECT_TRUE(m.seenFromOutside) << t->gameObject().name;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+      const glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                      c = m.positions[m.indices[i + 2]];
+      const glm::vec3 wound = glm::cross(b - a, c - a);
+      if (glm::length(wound) < 1e-6f) continue;
+      ++faces;
+      EXPECT_GT(glm::dot(wound, m.normals[m.indices[i]]), 0.0f)
+          << t->gameObject().name << " triangle " << i / 3;
+    }
+  }
+  EXPECT_GT(faces, 1000);
+}
+
 TEST_F(SampleTrack, TheRoadIsSolidAlongTheLineAndOpenOverGaps) {
   const glm::vec3 origin = world->Find("Level")->transform().position();
   const auto& line = builder->centreLine();

@@ -198,6 +198,29 @@ TEST(UiLayoutMaths, CanvasFrameFitsEveryWindowShape) {
   EXPECT_FLOAT_EQ(sky::CanvasScale({0, 720}, {1280, 720}), 1.0f);
 }
 
+// The player's interface scale makes widgets smaller, never below half a
+// pixel a unit, and never bigger than at 100 %.
+TEST(UiLayoutMaths, TheInterfaceScaleShrinksDownToAFloor) {
+  struct Case {
+    glm::vec2 screen;
+    float interfaceScale;
+    float scale;
+  } cases[] = {
+      {{1280, 720}, 0.75f, 0.75f}, {{2560, 1440}, 0.75f, 1.5f}, {{1280, 720}, 1.0f, 1.0f},
+      {{1280, 720}, 1.5f, 1.0f},   {{720, 1280}, 0.75f, 0.5f},  {{640, 360}, 0.75f, 0.5f},
+      {{480, 270}, 0.75f, 0.375f}, {{1280, 720}, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)) + " at " +
+                 std::to_string(c.interfaceScale));
+    EXPECT_FLOAT_EQ(sky::CanvasScale({1280, 720}, c.screen, c.interfaceScale), c.scale);
+  }
+  // Past 21:9 the safe area keeps its shape.
+  const sky::CanvasFrame wide = sky::CanvasFrameOf({1280, 720}, {5120, 1440}, 0.75f);
+  EXPECT_FLOAT_EQ(wide.scale, 1.5f);
+  EXPECT_FLOAT_EQ(wide.safe.size().x / wide.safe.size().y, 21.0f / 9.0f);
+}
+
 TEST_F(UiLayoutTest, DrawOrderIsCanvasSortOrderThenTreeOrder) {
   Load(Canvas("Top", 5, Widget("TopPanel", 100, 100, 0, 0, "")) + "," +
        Canvas("Base", 0,

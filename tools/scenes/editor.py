@@ -21,7 +21,8 @@ def key_button(name, caption, key, r, method, color=BLUE, arg=None, size=22):
     """A button whose caption names its key: "STRAIGHT" over a small "1"."""
     wiring = [call(E, method, arg)] if arg is not None else [call(E, method, has_arg=False)]
     return button(name, None, r, wiring, color, 14, children=[
-        obj("Label", [rect((0.5, 0.5), (r["sizeDelta"][0] - 44, r["sizeDelta"][1]), (-14, 0)),
+        # From just inside the left end to just short of the key's box.
+        obj("Label", [rect((0.5, 0.5), (r["sizeDelta"][0] - 54, r["sizeDelta"][1]), (-21, 0)),
                       text_comp(caption, size, wrap=False)]),
         obj("Key", [rect((1, 0.5), (40, 30), (-24, 0)), image(NAVY, 8, raycast=False)], [
             obj("Text", [stretch(), text_comp(key, 18, GOLD, outline=0, wrap=False)])]),

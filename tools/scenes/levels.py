@@ -164,9 +164,9 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
         {"id": "splitbox", "name": "Split", "active": False,
          "components": [rect((0.5, 0), (320, 56), (0, 110)), image(NAVY + "D0", 28)],
          "children": [{"id": "splittime", "name": "Time",
-                       "components": [rect((0, 0), (-28, 0), anchor_max=(0.55, 1)), text_comp("0 : 00.00", 32)]},
+                       "components": [rect((0, 0), (-28, 0), anchor_max=(0.55, 1)), text_comp("0 : 00.00", 32, wrap=False)]},
                       {"id": "splitgap", "name": "Gap",
-                       "components": [rect((0.55, 0), (-28, 0), anchor_max=(1, 1)), text_comp("", 32)]}]},
+                       "components": [rect((0.55, 0), (-28, 0), anchor_max=(1, 1)), text_comp("", 32, wrap=False)]}]},
         # Over the brake pedal, beside the nitro button; clear of the car on a 4:3 screen too.
         dispatch_button("Paus", "II", (-250, 250), (96, 96), (1, 0), DEEP, WHITE, caption_size=44, oid="paus",
                         back=True),
@@ -192,7 +192,7 @@ def build(scene_name, track_fmt, title, sky_colors, accent):
     for k, x in enumerate((-150, 0, 150)):
         stars.append({"name": "StarSlot%d" % (k + 1),
                       "components": [rect((0.5, 1), (120, 120), (x, -156)),
-                                     image("#FFFFFF40", sprite="star")],
+                                     image("#FFFFFFB3", sprite="star_empty")],
                       "children": [{"id": "star%d" % (k + 1), "name": "Star%d" % (k + 1), "active": False,
                                     "components": [stretch(), image(GOLD, sprite="star"),
                                                    {"type": "Animator", "animation": "pop"}]}]})

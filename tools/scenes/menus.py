@@ -4,8 +4,9 @@
 import os
 import sys
 
-from settings import controls_page, language_button, language_page, scores_server_page
+from settings import controls_page, language_page, scores_server_page
 from ui import *
+from settings import close_button, page_buttons, page_panels, settings_pages
 
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -235,7 +236,7 @@ def main_scene():
     tut3 = control_hint(hint(obj("TutPanel3", [rect((0.5, 0), (440, 80), (-150, 226)), image(GOLD, 26, raycast=False)], [
         label("Text", "Tap SELECT to drive this car", rect(size=(420, 70)), 28, NAVY, outline=0, id="tut3text")],
         id="tut3", active=False)), "tut3text", "Tap SELECT to drive this car", "SELECT")
-    setting = overlay("SettingPanel", (780, 640), [
+    setting = overlay("SettingPanel", (940, 640), [
         label("Title", "SETTINGS", rect((0.5, 1), (600, 70), (0, -50)), 52),
         label("MusicLabel", "MUSIC", rect((0.5, 1), (200, 50), (-250, -140)), 34, align="left"),
         obj("MusicSlider", [rect((0.5, 1), (420, 80), (90, -140)),
@@ -253,13 +254,8 @@ def main_scene():
         label("High", "HIGH", rect((0.5, 1), (200, 60), (90, -340)), 38, GOLD, id="high", active=False),
         button("QualityUp", ">", rect((0.5, 1), (96, 86), (260, -340)), [call(M, "quality", has_arg=False)],
                size=56),
-        language_button(),
-        # The settings pages, each on a panel of its own.
-        button("Controls", "CONTROLS", rect((0.5, 0), (220, 90), (-255, 70)),
-               [call("controlsPanel", "Open", has_arg=False)], BLUE, size=32),
-        button("ScoresServer", "SCORES SERVER", rect((0.5, 0), (260, 90), (0, 70)),
-               [call("scorespage", "Open", has_arg=False)], DEEP, size=28),
-        back(button("SettingExit", "CLOSE", rect((0.5, 0), (200, 90), (255, 70)), click(), GREEN)),
+        *page_buttons(-450),
+        close_button(click()),
     ], id="settingPanel")
     scores_page, scores_page_behaviour = scores_server_page()
     language_panel, language_runner = language_page()
@@ -333,10 +329,11 @@ def main_scene():
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         # Clear, but it makes the screen a menu for keyboard and pad focus.
         obj("Backdrop", [stretch(), image("#00000000")]),
-        main_bg, car_bg, tut1, tut3, setting, controls_page("settingPanel"), scores_page, language_panel, exit_panel,
-        free, unlock, lock_panel, tut0, loading,
+        main_bg, car_bg, tut1, tut3, setting, *page_panels(), controls_page("settingPanel"), scores_page,
+        language_panel, exit_panel, free, unlock, lock_panel, tut0, loading,
     ], id="canvas")
     objects.append(canvas)
+    objects.append(settings_pages())
     objects.append(language_runner)
 
     upgrades = {"type": "UpgradeLevelInc"}

@@ -23,7 +23,7 @@ def controls_page(settings_panel_id):
                               align="left", outline=2))
             for slot in range(2):
                 rows.append(button(f"Bind{a}_{slot}", "-", rect((0.5, 1), (180, 46), (x + 190 * slot, row_y(i))),
-                                   [call(C, "Slot", 2 * a + slot)], DEEP, 14, 22, id=f"bind{a}_{slot}"))
+                                   [call(C, "Slot", 2 * a + slot)], DEEP, 8, 22, id=f"bind{a}_{slot}"))
     # The pad's dead zone fills the right column's last row; the steering mode the left's next.
     dz_y = row_y(len(RIGHT_COLUMN))
     rows += [
@@ -62,7 +62,7 @@ def controls_page(settings_panel_id):
                                   "prompt": "#prompt", "promptMessage": "#promptMessage",
                                   "promptSwap": "#promptSwap", "promptClear": "#promptClear"}], [
         obj("Box", [rect(size=(1240, 690)), image(PANEL, 28)], [
-            label("Title", "CONTROLS", rect((0.5, 1), (400, 60), (0, -40)), 44),
+            label("Title", "CONTROLS", rect((0.5, 1), (400, 56), (0, -36)), 44),
             first_focus(button("Keyboard", "KEYBOARD", rect((0.5, 1), (220, 52), (-130, -95)),
                                [call(C, "ShowDevice", 0)], BLUE, 18, 26, id="controlsKeyboard")),
             button("Gamepad", "GAMEPAD", rect((0.5, 1), (220, 52), (130, -95)), [call(C, "ShowDevice", 1)], DEEP,
@@ -126,12 +126,6 @@ def scores_server_page(page_id="scoresPage", behaviour="scorespage"):
 LANGUAGES = ["System", "en", "de", "fr", "es", "pt_BR", "pl", "ru", "qps"]
 
 
-def language_button():
-    """The Settings panel's button that opens the LANGUAGE page."""
-    return button("Language", "LANGUAGE", rect((0.5, 1), (420, 80), (0, -440)),
-                  [call("languagePage", "Open", has_arg=False)], DEEP, size=36)
-
-
 def language_page():
     """The LANGUAGE page (a panel over Settings) and the object that runs it."""
     buttons = []
@@ -147,7 +141,118 @@ def language_page():
         back(button("LanguageBack", "BACK", rect((0.5, 0), (260, 90), (0, 70)),
                     [call("languagePage", "Close", has_arg=False)], GREEN)),
     ], id="languagePanel")
-    runner = obj("LanguagePage", [{"type": "LanguagePage", "panel": "#languagePanel",
+    runner = obj("LanguagePage", [{"type": "LanguagePage", "panel": "#languagePanel", "settingsPanel": "#settingPanel",
                                    "buttons": ["#lang_" + c for c in LANGUAGES], "codes": LANGUAGES,
                                    "chosenColor": GREEN, "otherColor": BLUE}], id="languagePage")
     return panel, runner
+
+
+PAGES_ID = "settingsPages"
+# (button name, text, the object that opens it): the switcher's own pages (None) open in
+# the panel's place through it; the others are opened by their own page behaviour.
+PAGES = [("Controls", "CONTROLS", "controlsPanel"), ("OpenDisplayPage", "DISPLAY", None),
+         ("OpenReadingPage", "READING", None), ("Language", "LANGUAGE", "languagePage"),
+         ("ScoresServer", "SCORES SERVER", "scorespage")]
+SWITCHED = ["DisplayPage", "ReadingPage"]  # the switcher's pages, in the order of their buttons
+ROW_W, ROW_GAP = 900, 12
+PAGE_W = (ROW_W - 2 * ROW_GAP) // 3
+
+
+def page_x(k):
+    """Where the k-th of three buttons in a row of the Settings panel sits."""
+    return (k - 1) * (PAGE_W + ROW_GAP)
+
+
+def page_buttons(y):
+    """The page buttons of the Settings panel, three to a row: the first row at `y` from the
+    top, the rest on the bottom row, whose third place is the panel's CLOSE (close_button)."""
+    buttons, switched = [], 0
+    for k, (name, text, opener) in enumerate(PAGES):
+        if opener is None:
+            wiring = [call(PAGES_ID, "Open", switched)]
+            switched += 1
+        else:
+            wiring = [call(opener, "Open", has_arg=False)]
+        r = rect((0.5, 1), (PAGE_W, 86), (page_x(k), y)) if k < 3 else rect((0.5, 0), (PAGE_W, 90), (page_x(k - 3), 70))
+        buttons.append(button(name, text, r, wiring, DEEP, size=30))
+    return buttons
+
+
+def close_button(wiring):
+    """CLOSE, the last place of the Settings panel's bottom row."""
+    return back(button("SettingExit", "CLOSE", rect((0.5, 0), (PAGE_W, 90), (page_x(2), 70)), wiring, GREEN))
+
+
+def stepper(name, caption, y, target, method, value_id, value="", size=30):
+    """One row of a page: a caption, "<", the value and ">", by key, mouse and pad."""
+    return [
+        label(f"{name}Label", caption, rect((0.5, 1), (300, 60), (-290, y)), 32, align="left"),
+        button(f"{name}Down", "<", rect((0.5, 1), (88, 80), (-60, y)), [call(target, method, -1)], size=48),
+        label(f"{name}Value", value, rect((0.5, 1), (300, 60), (130, y)), size, GOLD, id=value_id),
+        button(f"{name}Up", ">", rect((0.5, 1), (88, 80), (320, y)), [call(target, method, 1)], size=48),
+    ]
+
+
+def page(name, title, rows, extra=None, components=None, id=None):
+    """A page panel: its title, its rows and BACK (Esc, pad B) to the Settings panel."""
+    o = overlay(name, (1000, 660), [
+        label("Title", title, rect((0.5, 1), (600, 64), (0, -44)), 48),
+        *rows,
+        back(button("PageBack", "BACK", rect((0.5, 0), (260, 86), (0, 76)), [call(PAGES_ID, "Close", has_arg=False)],
+                    GREEN)),
+    ], id=id)
+    o["components"] += components or []
+    o["children"] += extra or []
+    return o
+
+
+def display_page():
+    T = "displayPage"
+    rows = [
+        *stepper("Mode", "MODE", -130, T, "StepMode", "dispMode", "Window"),
+        *stepper("Resolution", "RESOLUTION", -220, T, "StepSize", "dispSize", "Desktop"),
+        *stepper("Vsync", "VSYNC", -310, T, "StepVsync", "dispVsync", "On"),
+        *stepper("FrameCap", "FRAME CAP", -400, T, "StepFrameCap", "dispCap", "Off"),
+        *stepper("RenderScale", "3D SCALE", -490, T, "StepRenderScale", "dispScale", "100 %"),
+    ]
+    rows[1] = first_focus(rows[1])
+    # KEEP / REVERT after a mode change, over the page; the mode reverts by itself when the time runs out.
+    confirm = overlay("DisplayConfirm", (720, 380), [
+        label("Question", "Keep this display mode?", rect((0.5, 1), (660, 70), (0, -60)), 42),
+        label("Countdown", "Reverting in 10 s", rect((0.5, 1), (660, 50), (0, -140)), 32, GOLD, id="dispCountdown"),
+        first_focus(button("Keep", "KEEP", rect((0.5, 0), (240, 96), (-140, 60)),
+                           [call(T, "Keep", has_arg=False)], GREEN)),
+        back(button("Revert", "REVERT", rect((0.5, 0), (240, 96), (140, 60)),
+                    [call(T, "Revert", has_arg=False)], RED)),
+    ], id="dispConfirm")
+    comp = {"type": "DisplayPage", "modeText": "#dispMode", "sizeText": "#dispSize", "vsyncText": "#dispVsync",
+            "frameCapText": "#dispCap", "renderScaleText": "#dispScale", "confirmPanel": "#dispConfirm",
+            "countdownText": "#dispCountdown"}
+    return [page("DisplayPage", "DISPLAY", rows, components=[comp], id=T), confirm]
+
+
+def reading_page():
+    T = "readingPage"
+    rows = [
+        *stepper("InterfaceScale", "INTERFACE", -140, T, "StepInterfaceScale", "readScale", "100 %"),
+        *stepper("TextSize", "TEXT SIZE", -240, T, "StepTextSize", "readText", "100 %"),
+        *stepper("Colours", "COLOURS", -340, T, "StepColours", "readColours", "Standard"),
+        # What the colour-safe palette changes, and that a sign always says it too.
+        label("ColoursNote", "Gaps to your best run: green and red, or blue and orange; the + or - sign is always there.",
+              rect((0.5, 1), (860, 100), (0, -450)), 26, outline=2),
+    ]
+    rows[1] = first_focus(rows[1])
+    comp = {"type": "ReadingPage", "interfaceScaleText": "#readScale", "textSizeText": "#readText", "coloursText": "#readColours"}
+    return [page("ReadingPage", "READING", rows, components=[comp], id=T)]
+
+
+def page_panels():
+    """The page overlays, drawn over the Settings panel (in the canvas just after it)."""
+    return display_page() + reading_page()
+
+
+def settings_pages():
+    """The page switcher: opens a page from its button and comes back to the Settings panel."""
+    return obj("SettingsPages", [{"type": "SettingsPages", "settingPanel": "#settingPanel",
+                                  "pages": ["#" + name[0].lower() + name[1:] for name in SWITCHED]}],
+               id=PAGES_ID)

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Draws the menu sprites (select / buy button faces, lock, star) and the game's icon as PNGs.
+# Draws the menu sprites (select / buy button faces, lock, star and its empty outline) and the game's icon as PNGs.
 import math
 import os
 import struct
@@ -181,16 +181,27 @@ def lock(path):
     png(path, s, s, render(s, s, layers))
 
 
+def star_points(rad_out, rad_in):
+    out = []
+    for k in range(10):
+        ang = -math.pi / 2 + k * math.pi / 5
+        rad = rad_out if k % 2 == 0 else rad_in
+        out.append((64 + rad * math.cos(ang), 68 + rad * math.sin(ang)))
+    return out
+
+
 def star(path):
     s = 128
-    def pts(rad_out, rad_in):
-        out = []
-        for k in range(10):
-            ang = -math.pi / 2 + k * math.pi / 5
-            rad = rad_out if k % 2 == 0 else rad_in
-            out.append((64 + rad * math.cos(ang), 68 + rad * math.sin(ang)))
-        return out
-    layers = [(polygon(pts(62, 27)), (120, 80, 10, 255)), (polygon(pts(54, 22)), (255, 255, 255, 255))]
+    layers = [(polygon(star_points(62, 27)), (120, 80, 10, 255)),
+              (polygon(star_points(54, 22)), (255, 255, 255, 255))]
+    png(path, s, s, render(s, s, layers))
+
+
+def star_empty(path):
+    """A star not earned: the outline of the star's shape, so earned and not differ by shape, not colour."""
+    s = 128
+    outer, inner = polygon(star_points(62, 27)), polygon(star_points(44, 18))
+    layers = [(bounded(lambda x, y: outer(x, y) and not inner(x, y), *outer.box), (255, 255, 255, 255))]
     png(path, s, s, render(s, s, layers))
 
 
@@ -406,6 +417,7 @@ button_face(os.path.join(OUT, "garage_select.png"), (88, 224, 150, 255), (47, 19
 button_face(os.path.join(OUT, "garage_buy.png"), (255, 216, 110, 255), (255, 184, 40, 255), True)
 lock(os.path.join(OUT, "lock.png"))
 star(os.path.join(OUT, "star.png"))
+star_empty(os.path.join(OUT, "star_empty.png"))
 icon(os.path.join(OUT, "icon.png"))
 # The desktop's icon sizes and the scalable icon, installed into the hicolor theme.
 os.makedirs(ICONS, exist_ok=True)
