@@ -107,6 +107,24 @@ bool MyTracks::Remove(const std::string& id, std::string* error) {
   return true;
 }
 
+bool MyTracks::Rename(const std::string& id, const std::string& name, std::string* error) {
+  const size_t from = name.find_first_not_of(' ');
+  const std::string trimmed =
+      from == std::string::npos ? "" : name.substr(from, name.find_last_not_of(' ') - from + 1);
+  if (const std::string bad = CheckPlainText(trimmed, false); !bad.empty()) {
+    if (error) *error = "the name " + bad;
+    return false;
+  }
+  std::optional<TrackFile> file = Find(id);
+  if (!file) {
+    if (error) *error = "no track " + id + " in " + dir_.string();
+    return false;
+  }
+  file->name = trimmed;
+  file->track.name = trimmed;
+  return Save(*file, error);
+}
+
 std::optional<TrackFile> MyTracks::Find(const std::string& id) {
   const fs::path path = PathOf(id);
   if (path.empty()) return std::nullopt;

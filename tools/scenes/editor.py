@@ -93,7 +93,7 @@ CARDS = 6  # a page: two rows of three
 
 
 def my_tracks_scene():
-    def act(name, caption, x, method, color, y=78, w=170):
+    def act(name, caption, x, method, color, y=78, w=162):
         return button(name, caption, rect((0.5, 0), (w, 64), (x, y)), [call(M, method, has_arg=False)], color, 18,
                       size=28)
 
@@ -116,6 +116,32 @@ def my_tracks_scene():
         first_focus(back(button("No", "KEEP", rect((0.5, 0), (220, 80), (130, 60)),
                                 [call(M, "CancelDelete", has_arg=False)], BLUE, size=32))),
     ], id="confirm")
+    # RENAME: a typed line on its own panel; the panel's buttons end the edit, so a press on
+    # CANCEL does not keep what was typed.
+    # The field is being typed in all the time the panel is up: a light box with dark letters.
+    name_field = obj("Name", [rect((0.5, 1), (640, 70), (0, -130)), image("#EEF3FA", 12, raycast=False),
+                              {"type": "TextField", "text": "#namefieldtext", "maxChars": 40, "pressKeeps": False}],
+                     [obj("Value", [stretch(14), text_comp("", 30, NAVY, align="left", outline=0, wrap=False)],
+                          id="namefieldtext")], id="namefield")
+    rename = overlay("Rename", (760, 340), [
+        label("Title", "RENAME", rect((0.5, 1), (600, 56), (0, -50)), 40),
+        name_field,
+        label("Note", "", rect((0.5, 1), (700, 60), (0, -210)), 20, GOLD, id="renamenote", outline=2),
+        button("Keep", "KEEP", rect((0.5, 0), (220, 72), (-130, 50)), [call(M, "KeepName", has_arg=False)],
+               GREEN, size=30),
+        back(button("Cancel", "CANCEL", rect((0.5, 0), (220, 72), (130, 50)),
+                    [call(M, "CancelName", has_arg=False)], RED, size=30)),
+    ], id="rename")
+    # SHARE: where the track's file is, how another computer adds it, and EXPORT.
+    share = overlay("Share", (980, 470), [
+        label("Title", "SHARE", rect((0.5, 1), (600, 56), (0, -45)), 40),
+        label("Text", "", rect((0.5, 1), (900, 200), (0, -185)), 22, align="left", id="sharetext", outline=0),
+        label("Note", "", rect((0.5, 0), (900, 60), (0, 140)), 22, GOLD, id="sharenote", outline=2),
+        first_focus(button("Export", "EXPORT", rect((0.5, 0), (240, 72), (-140, 50)),
+                           [call(M, "Export", has_arg=False)], GREEN, size=30)),
+        back(button("Close", "CLOSE", rect((0.5, 0), (240, 72), (140, 50)), [call(M, "CloseShare", has_arg=False)],
+                    RED, size=30)),
+    ], id="share")
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         obj("Background", [stretch(), image(SKY)]),
         back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(M, "Back", has_arg=False)], RED)),
@@ -131,17 +157,21 @@ def my_tracks_scene():
         button("PrevPage", "<", rect((0, 0.5), (70, 120), (50, 45)), [call(M, "PreviousPage", has_arg=False)], DEEP, 20),
         button("NextPage", ">", rect((1, 0.5), (70, 120), (-50, 45)), [call(M, "NextPage", has_arg=False)], DEEP, 20),
         label("Page", "1 / 1", rect((0.5, 0), (200, 30), (0, 150)), 22, id="page"),
-        first_focus(act("New", "NEW", -400, "NewTrack", GREEN)),
-        act("Edit", "EDIT", -210, "Edit", BLUE),
-        act("Copy", "COPY", -20, "Copy", DEEP),
-        act("Delete", "DELETE", 170, "Delete", RED),
-        act("Play", "PLAY", 380, "Play", "#FF8A3D", w=210),
+        first_focus(act("New", "NEW", -516, "NewTrack", GREEN)),
+        act("Edit", "EDIT", -344, "Edit", BLUE),
+        act("Rename", "RENAME", -172, "Rename", BLUE),
+        act("Copy", "COPY", 0, "Copy", DEEP),
+        act("Share", "SHARE", 172, "Share", "#00A38B"),
+        act("Delete", "DELETE", 344, "Delete", RED),
+        act("Play", "PLAY", 516, "Play", "#FF8A3D"),
         label("Hint", "Arrows and Enter, d-pad and A, or click: pick a track, press it again to edit. Esc or B: back",
               rect((0.5, 0), (1100, 28), (0, 22)), 20, outline=2),
-        confirm,
+        confirm, rename, share,
     ]), obj("MyTracks", [{"type": "MyTracksScreen", "cards": ["#card%d" % (i + 1) for i in range(CARDS)],
                           "confirmPanel": "#confirm", "confirmText": "#confirmtext", "pageText": "#page",
-                          "levelText": "#level", "emptyText": "#empty"}], id=M),
+                          "levelText": "#level", "emptyText": "#empty", "renamePanel": "#rename",
+                          "sharePanel": "#share", "nameField": "#namefield", "renameNote": "#renamenote",
+                          "shareText": "#sharetext", "shareNote": "#sharenote"}], id=M),
         obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}, {"type": "ButtonSound"}], id="click")]
     for i, c in enumerate(cards):
         c["id"] = "card%d" % (i + 1)
