@@ -123,7 +123,7 @@ def my_tracks_scene():
                               {"type": "TextField", "text": "#namefieldtext", "maxChars": 40, "pressKeeps": False}],
                      [obj("Value", [stretch(14), text_comp("", 30, NAVY, align="left", outline=0, wrap=False)],
                           id="namefieldtext")], id="namefield")
-    rename = overlay("Rename", (760, 340), [
+    rename = overlay("RenamePanel", (760, 340), [
         label("Title", "RENAME", rect((0.5, 1), (600, 56), (0, -50)), 40),
         name_field,
         label("Note", "", rect((0.5, 1), (700, 60), (0, -210)), 20, GOLD, id="renamenote", outline=2),
@@ -133,7 +133,7 @@ def my_tracks_scene():
                     [call(M, "CancelName", has_arg=False)], RED, size=30)),
     ], id="rename")
     # SHARE: where the track's file is, how another computer adds it, and EXPORT.
-    share = overlay("Share", (980, 470), [
+    share = overlay("SharePanel", (980, 470), [
         label("Title", "SHARE", rect((0.5, 1), (600, 56), (0, -45)), 40),
         label("Text", "", rect((0.5, 1), (900, 200), (0, -185)), 22, align="left", id="sharetext", outline=0),
         label("Note", "", rect((0.5, 0), (900, 60), (0, 140)), 22, GOLD, id="sharenote", outline=2),
