@@ -279,12 +279,15 @@ void MyTracksScreen::Share() {
     world().notices().Show(sky::Tr("Pick a track first"));
     return;
   }
-  if (sky::Text* s = shareText.get())
-    s->text = std::string(sky::Tr("Its file: ")) +
-              MyTracks(MyTracks::RunFolder()).PathOf(t->id).string() + "\n" +
+  if (sky::Text* s = shareText.get()) {
+    // The folder and the file name apart, so a long path breaks between them.
+    const std::filesystem::path path = MyTracks(MyTracks::RunFolder()).PathOf(t->id);
+    s->text = std::string(sky::Tr("Its file: ")) + path.filename().string() + " " +
+              sky::Tr("in the folder") + " " + path.parent_path().string() + "/\n" +
               sky::Tr("To add it on another computer, copy the file there and run "
                       "skyramp --import-track FILE, or put it in that computer's tracks folder "
                       "(~/.local/share/skyramp/tracks/).");
+  }
   if (sky::Text* n = shareNote.get())
     n->text = sky::Tr("EXPORT puts a copy in your documents folder, easy to find and send.");
   SetShown(sharePanel, true);

@@ -237,7 +237,9 @@ TEST_F(MyTracksShare, ShareNamesTheFileAndExportWritesACopyThatImportsOnAFreshPr
   skytest::RunFrames(*w, 2);
   ASSERT_TRUE(Shown(*w, "Canvas/SharePanel"));
   const std::string text = TextOf(*w, "Canvas/SharePanel/Box/Text");
-  EXPECT_NE(text.find(skyramp::MyTracks(folder).PathOf(track.id).string()), std::string::npos) << text;
+  const fs::path file = skyramp::MyTracks(folder).PathOf(track.id);
+  EXPECT_NE(text.find(file.filename().string() + " in the folder " + folder + "/"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("--import-track"), std::string::npos) << text;
 
   // A file of the player's is already where the copy would go: it stays as it is.

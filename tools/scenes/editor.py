@@ -100,14 +100,15 @@ def my_tracks_scene():
     cards = []
     for i in range(CARDS):
         col, row = i % 3, i // 3
-        c = button("Card%d" % (i + 1), None, rect((0.5, 0.5), (360, 150), (-380 + 380 * col, 130 - 170 * row)),
+        # Clear of the page arrows at the sides; a name of 40 wide letters takes two lines.
+        c = button("Card%d" % (i + 1), None, rect((0.5, 0.5), (340, 160), (-360 + 360 * col, 130 - 170 * row)),
                    [call(M, "Pick", i)], NAVY, 20, children=[
                        # The picked card's gold bar along its top.
                        obj("Picked", [rect((0.5, 1), (300, 10), (0, -6)), image(GOLD, 5, raycast=False)],
                            active=False),
-                       label("Name", "", rect((0.5, 1), (330, 44), (0, -34)), 30),
-                       label("Best", "", rect((0.5, 0), (330, 34), (0, 60)), 22, "#CFE3FF", outline=0),
-                       label("Stars", "", rect((0.5, 0), (330, 40), (0, 22)), 30, GOLD, outline=2)])
+                       label("Name", "", rect((0.5, 1), (316, 60), (0, -50)), 28),
+                       label("Best", "", rect((0.5, 0), (316, 32), (0, 58)), 22, "#CFE3FF", outline=0),
+                       label("Stars", "", rect((0.5, 0), (316, 36), (0, 20)), 30, GOLD, outline=2)])
         cards.append(c)
     confirm = overlay("Confirm", (620, 300), [
         label("Text", "", rect((0.5, 1), (560, 120), (0, -80)), 36, id="confirmtext"),
@@ -119,14 +120,15 @@ def my_tracks_scene():
     # RENAME: a typed line on its own panel; the panel's buttons end the edit, so a press on
     # CANCEL does not keep what was typed.
     # The field is being typed in all the time the panel is up: a light box with dark letters.
-    name_field = obj("Name", [rect((0.5, 1), (640, 70), (0, -130)), image("#EEF3FA", 12, raycast=False),
+    # Two lines: 40 wide letters do not fit one.
+    name_field = obj("Name", [rect((0.5, 1), (700, 110), (0, -145)), image("#EEF3FA", 12, raycast=False),
                               {"type": "TextField", "text": "#namefieldtext", "maxChars": 40, "pressKeeps": False}],
-                     [obj("Value", [stretch(14), text_comp("", 30, NAVY, align="left", outline=0, wrap=False)],
+                     [obj("Value", [stretch(14), text_comp("", 30, NAVY, align="left", outline=0)],
                           id="namefieldtext")], id="namefield")
-    rename = overlay("RenamePanel", (760, 340), [
+    rename = overlay("RenamePanel", (780, 400), [
         label("Title", "RENAME", rect((0.5, 1), (600, 56), (0, -50)), 40),
         name_field,
-        label("Note", "", rect((0.5, 1), (700, 60), (0, -210)), 20, GOLD, id="renamenote", outline=2),
+        label("Note", "", rect((0.5, 1), (720, 60), (0, -240)), 20, GOLD, id="renamenote", outline=2),
         button("Keep", "KEEP", rect((0.5, 0), (220, 72), (-130, 50)), [call(M, "KeepName", has_arg=False)],
                GREEN, size=30),
         back(button("Cancel", "CANCEL", rect((0.5, 0), (220, 72), (130, 50)),
