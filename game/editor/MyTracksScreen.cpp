@@ -284,12 +284,12 @@ void MyTracksScreen::Share() {
     const std::filesystem::path path = MyTracks(MyTracks::RunFolder()).PathOf(t->id);
     s->text = std::string(sky::Tr("Its file: ")) + path.filename().string() + " " +
               sky::Tr("in the folder") + " " + path.parent_path().string() + "/\n" +
-              sky::Tr("To add it on another computer, copy the file there and run "
-                      "skyramp --import-track FILE, or put it in that computer's tracks folder "
-                      "(~/.local/share/skyramp/tracks/).");
+              sky::Tr("To add it on another computer, copy the file there and run") + "\n" +
+              "    skyramp --import-track FILE\n" +
+              sky::Tr("or put it in that computer's tracks folder (~/.local/share/skyramp/tracks/).");
   }
   if (sky::Text* n = shareNote.get())
-    n->text = sky::Tr("EXPORT puts a copy in your documents folder, easy to find and send.");
+    n->text = sky::Tr("EXPORT puts a copy in your documents folder (or your home folder), easy to find and send.");
   SetShown(sharePanel, true);
 }
 
