@@ -321,4 +321,34 @@ TEST(TrackExport, TheCopyGoesToTheDocumentsThenTheDownloadThenTheHomeFolder) {
   }
 }
 
+TEST_F(MyTracksShare, TheEditorsTitleRenamesTheTrackAndItsKeysWaitWhileTyping) {
+  skyramp::Editor::Open(track, folder);
+  auto w = menutest::Open("Editor");
+  const size_t pieces = skyramp::Editor::session()->editor->track().pieces.size();
+  sky::TextField* title = skytest::FindAny(*w, "Canvas/Title")->GetComponent<sky::TextField>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->value(), "Canyon Run");
+  ASSERT_TRUE(Press(*w, "Title"));
+  ASSERT_TRUE(title->editing());
+  for (int i = 0; i < 12; ++i) Key(*w, sky::Scancode::Backspace);
+  // "1" adds a straight in the editor; typed into the name, it is only a letter.
+  Queue(*w, sky::InputEvent::KeyPress(sky::Scancode(30), true));
+  Type(*w, "Loop 1");
+  Queue(*w, sky::InputEvent::KeyPress(sky::Scancode(30), false));
+  Key(*w, sky::Scancode::Return);
+  EXPECT_EQ(SavedName(), "Loop 1");
+  EXPECT_EQ(skyramp::Editor::session()->editor->track().pieces.size(), pieces);
+  // A bad name: refused with the reader's reason, the saved one kept and shown.
+  ASSERT_TRUE(Press(*w, "Title"));
+  for (int i = 0; i < 12; ++i) Key(*w, sky::Scancode::Backspace);
+  Key(*w, sky::Scancode::Return);
+  EXPECT_TRUE(w->notices().Contains("Not renamed: the name is empty"));
+  EXPECT_EQ(SavedName(), "Loop 1");
+  EXPECT_EQ(title->value(), "Loop 1");
+  // Back on MY TRACKS the card has the new name.
+  ASSERT_TRUE(Press(*w, "Back"));
+  skytest::RunFor(*w, 0.3);
+  EXPECT_EQ(TextOf(*w, "Canvas/Card1/Name"), "Loop 1");
+}
+
 }  // namespace

@@ -29,6 +29,14 @@ def key_button(name, caption, key, r, method, color=BLUE, arg=None, size=22):
     ])
 
 
+def title_field():
+    b = button("Title", None, rect((0, 1), (440, 70), (420, -50)), [call(E, "Rename", has_arg=False)], NAVY, 14,
+               children=[obj("Value", [stretch(12), text_comp("", 30, align="left", wrap=False)], id="title")])
+    b["components"].append({"type": "TextField", "text": "#title", "maxChars": 40})
+    b["id"] = "titlefield"
+    return b
+
+
 def editor_scene():
     left = []
     for i, name in enumerate(PIECES):
@@ -61,8 +69,8 @@ def editor_scene():
             obj("TopBar", [rect((0, 1), (1280, 100), (0, 0), (0, 1), (1, 1)), image(PANEL_BG, raycast=False)]),
             back(button("Back", "BACK", rect((0, 1), (160, 70), (100, -50)), [call(E, "Back", has_arg=False)],
                         RED, size=32)),
-            obj("Title", [rect((0, 1), (440, 70), (420, -50)), text_comp("", 34, align="left", wrap=False)],
-                id="title"),
+            # The track's name; a press types a new one.
+            title_field(),
             obj("Stars", [rect((1, 1), (520, 84), (-280, -50)), text_comp("", 22, GOLD, align="right")],
                 id="stars"),
         ] + left + right + camera + [
@@ -81,6 +89,7 @@ def editor_scene():
                                    outline=2, wrap=False)]),
         ]),
         obj("Editor", [{"type": "Editor", "view": "#view", "camera": "#editcam", "titleText": "#title",
+                        "titleField": "#titlefield",
                         "pieceText": "#piece", "choiceText": "#choice", "messageText": "#message",
                         "starsText": "#stars"}], id=E),
         obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}, {"type": "ButtonSound"}], id="click"),
