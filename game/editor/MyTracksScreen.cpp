@@ -282,14 +282,17 @@ void MyTracksScreen::Share() {
   if (sky::Text* s = shareText.get()) {
     // The folder and the file name apart, so a long path breaks between them.
     const std::filesystem::path path = MyTracks(MyTracks::RunFolder()).PathOf(t->id);
-    s->text = std::string(sky::Tr("Its file: ")) + path.filename().string() + " " +
-              sky::Tr("in the folder") + " " + path.parent_path().string() + "/\n" +
-              sky::Tr("To add it on another computer, copy the file there and run") + "\n" +
-              "    skyramp --import-track FILE\n" +
-              sky::Tr("or put it in that computer's tracks folder (~/.local/share/skyramp/tracks/).");
+    s->text =
+        std::string(sky::Tr("Its file: ")) + path.filename().string() + " " +
+        sky::Tr("in the folder") + " " + path.parent_path().string() + "/\n" +
+        sky::Tr("To add it on another computer, copy the file there and run") + "\n" +
+        "    skyramp --import-track FILE\n" +
+        sky::Tr("or put it in that computer's tracks folder (~/.local/share/skyramp/tracks/).");
   }
   if (sky::Text* n = shareNote.get())
-    n->text = sky::Tr("EXPORT puts a copy in your documents folder (or your home folder), easy to find and send.");
+    n->text = sky::Tr(
+        "EXPORT puts a copy in your documents folder (or your home folder), easy to find and "
+        "send.");
   SetShown(sharePanel, true);
 }
 
@@ -297,8 +300,9 @@ void MyTracksScreen::Export() {
   const TrackFile* t = picked();
   if (!t) return CloseShare();
   const TrackCommandResult r = ExportCopy(*t, ExportFolder());
-  const std::string said = r.ok ? std::string(sky::Tr("Exported to ")) + r.message
-                                : std::string(sky::Tr("The track could not be exported: ")) + r.message;
+  const std::string said =
+      r.ok ? std::string(sky::Tr("Exported to ")) + r.message
+           : std::string(sky::Tr("The track could not be exported: ")) + r.message;
   if (sky::Text* n = shareNote.get()) n->text = said;
   world().notices().Show(said);
 }

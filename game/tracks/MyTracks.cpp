@@ -111,7 +111,8 @@ std::string MyTracks::CheckName(const std::string& typed, std::string* name) {
   const size_t from = typed.find_first_not_of(' ');
   std::string trimmed =
       from == std::string::npos ? "" : typed.substr(from, typed.find_last_not_of(' ') - from + 1);
-  if (const std::string bad = CheckPlainText(trimmed, false); !bad.empty()) return "the name " + bad;
+  if (const std::string bad = CheckPlainText(trimmed, false); !bad.empty())
+    return "the name " + bad;
   if (name) *name = std::move(trimmed);
   return {};
 }

@@ -80,8 +80,8 @@ std::optional<fs::path> UserDir(const std::string& key, const std::string& home)
   const std::string var = "XDG_" + key + "_DIR";
   if (const char* env = std::getenv(var.c_str()); env && *env) return Folder(env);
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const fs::path dirs = (config && *config == '/' ? fs::path(config) : fs::path(home) / ".config") /
-                        "user-dirs.dirs";
+  const fs::path dirs =
+      (config && *config == '/' ? fs::path(config) : fs::path(home) / ".config") / "user-dirs.dirs";
   std::ifstream in(dirs);
   for (std::string line; std::getline(in, line);) {
     if (!line.starts_with(var + "=\"") || line.size() < var.size() + 3 || line.back() != '"')
@@ -133,7 +133,8 @@ TrackCommandResult ExportCopy(const TrackFile& file, const fs::path& folder, fs:
     }
     if (errno != EEXIST) return {false, error};  // taken since we looked: try the next
   }
-  return {false, "cannot write into " + folder.string() + ": " + (error.empty() ? "too many copies" : error)};
+  return {false, "cannot write into " + folder.string() + ": " +
+                     (error.empty() ? "too many copies" : error)};
 }
 
 }  // namespace skyramp

@@ -320,7 +320,8 @@ std::vector<Screen> Screens() {
     skyramp::MyTracks::SetRunFolder(folder);
     skyramp::MyTracks mine(folder);
     for (int i = 0; i < 6; ++i) {
-      skyramp::TrackFile f = mine.NewTrack("WWWWWWW WWWWWWW WWWWWWW WWWWWWW WWWWWWW" + std::string(1, char('A' + i)));
+      skyramp::TrackFile f =
+          mine.NewTrack("WWWWWWW WWWWWWW WWWWWWW WWWWWWW WWWWWWW" + std::string(1, char('A' + i)));
       f.track = skyramp::StarterTrack(f.name);
       std::string error;
       ASSERT_TRUE(mine.Save(f, &error)) << error;
@@ -337,7 +338,9 @@ std::vector<Screen> Screens() {
   add("MyTracks", "rename, a bad name", {}, [tracks](LayoutCheck& t) {
     tracks(t);
     t.Press("Rename");
-    skytest::FindAny(t.w(), "Canvas/RenamePanel/Box/Name")->GetComponent<sky::TextField>()->SetValue("");
+    skytest::FindAny(t.w(), "Canvas/RenamePanel/Box/Name")
+        ->GetComponent<sky::TextField>()
+        ->SetValue("");
     t.Press("Keep");
   });
   add("MyTracks", "share", {}, [tracks](LayoutCheck& t) {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -238,7 +238,8 @@ TEST_F(MyTracksShare, ShareNamesTheFileAndExportWritesACopyThatImportsOnAFreshPr
   ASSERT_TRUE(Shown(*w, "Canvas/SharePanel"));
   const std::string text = TextOf(*w, "Canvas/SharePanel/Box/Text");
   const fs::path file = skyramp::MyTracks(folder).PathOf(track.id);
-  EXPECT_NE(text.find(file.filename().string() + " in the folder " + folder + "/"), std::string::npos)
+  EXPECT_NE(text.find(file.filename().string() + " in the folder " + folder + "/"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("--import-track"), std::string::npos) << text;
 
@@ -297,7 +298,8 @@ TEST(TrackExport, TheCopyGoesToTheDocumentsThenTheDownloadThenTheHomeFolder) {
     fs::create_directories(root + "/" + d);
   const std::string home = root + "/home";
   std::ofstream(home + "/.config/user-dirs.dirs")
-      << "# written by the desktop\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
+      << "# written by the "
+         "desktop\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
   const struct {
     const char* what;
     std::optional<std::string> documents, download, config;
