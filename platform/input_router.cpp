@@ -252,7 +252,7 @@ void InputRouter::PointerDown(World& world, int id, glm::vec2 p) {
     return;
   }
   // A press anywhere ends an edit, keeping what was typed.
-  if (TextField* f = editing()) f->EndEdit(true);
+  if (TextField* f = editing(); f && f->pressKeeps) f->EndEdit(true);
   if (Touch* t = FindTouch(in, id)) t->phase = TouchPhase::Ended;  // a lost release
   in.touches.push_back(Touch{id, YUp(in, p), glm::vec2(0.0f), TouchPhase::Began});
   pointers_.Down(Layout(world), id, p);

@@ -100,7 +100,8 @@ void TextField::Show() {
 void TextField::Describe(ClassInfo<TextField>& c) {
   c.field("text", &TextField::text)
       .field("placeholder", &TextField::placeholder)
-      .field("maxChars", &TextField::maxChars);
+      .field("maxChars", &TextField::maxChars)
+      .field("pressKeeps", &TextField::pressKeeps);
 }
 
 }  // namespace sky

@@ -2,7 +2,9 @@
 // A line the player types (a server's address, a name), on a button: a press
 // starts the edit, and while it lasts the input router hands the field every
 // key, typed text and pad button. Enter (pad A) keeps what was typed, Esc
-// (pad B) puts the old text back, a press elsewhere keeps it too.
+// (pad B) puts the old text back, a press elsewhere keeps it too (unless
+// `pressKeeps` is off: a panel with its own keep and cancel buttons ends the
+// edit from them).
 #pragma once
 
 #include <string>
@@ -21,6 +23,7 @@ class TextField : public Component {
   Ref<Text> text;           // shows the value, with a caret while editing
   std::string placeholder;  // shown while the value is empty and not edited
   int maxChars = 64;        // UTF-8 characters
+  bool pressKeeps = true;   // a press elsewhere ends the edit, keeping the text
 
   const std::string& value() const { return value_; }
   void SetValue(std::string value);

@@ -180,6 +180,7 @@ void Editor::Update() {
   ReadKeys();
   EditingSession* s = session();
   if (!s) return;
+  if (sky::TextField* f = titleField.get(); f && f->TakeSubmitted()) KeepName(f->value());
   sky::Input& in = world().input();
   // Dragging the view (not a button) turns the camera; a click on it without a drag picks a piece.
   if (in.mouseDown && !world().inputRouter().pointers().anyHeld()) {
@@ -324,7 +325,11 @@ void Editor::ShowTexts() {
   EditingSession* s = session();
   if (!s) return;
   const TrackEditor& e = *s->editor;
-  if (sky::Text* t = titleText.get()) t->text = e.track().name;
+  if (sky::TextField* f = titleField.get()) {
+    if (!f->editing()) f->SetValue(s->file.name);
+  } else if (sky::Text* t = titleText.get()) {
+    t->text = s->file.name;
+  }
   if (sky::Text* t = pieceText.get()) t->text = e.SelectedLabel();
   if (sky::Text* t = choiceText.get()) {
     std::ostringstream o;
@@ -481,6 +486,26 @@ bool Editor::Play(sky::World& world, const TrackFile& file) {
   return false;
 }
 
+void Editor::Rename() {
+  if (sky::TextField* f = titleField.get(); f && session()) f->BeginEdit();
+}
+
+void Editor::KeepName(const std::string& typed) {
+  EditingSession* s = session();
+  if (!s) return;
+  std::string name;
+  std::string bad = MyTracks::CheckName(typed, &name);
+  if (bad.empty()) {
+    const std::string old = std::exchange(s->file.name, name);
+    if (!s->Save()) {
+      s->file.name = old;
+      bad = s->saveError;
+    }
+  }
+  if (!bad.empty()) world().notices().Show(std::string(sky::Tr("Not renamed: ")) + bad);
+  ShowTexts();
+}
+
 void Editor::Back() {
   if (EditingSession* s = session()) s->Save();
   world().scenes().Load("MyTracks");
@@ -494,6 +519,7 @@ void Editor::Describe(sky::ClassInfo<Editor>& c) {
       .field("choiceText", &Editor::choiceText)
       .field("messageText", &Editor::messageText)
       .field("starsText", &Editor::starsText)
+      .field("titleField", &Editor::titleField)
       .method("Choose", &Editor::Choose)
       .method("Add", &Editor::Add)
       .method("NextSize", &Editor::NextSize)
@@ -515,6 +541,7 @@ void Editor::Describe(sky::ClassInfo<Editor>& c) {
       .method("ZoomOut", &Editor::ZoomOut)
       .method("TestDrive", &Editor::TestDrive)
       .method("Verify", &Editor::Verify)
+      .method("Rename", &Editor::Rename)
       .method("Back", &Editor::Back);
 }
 

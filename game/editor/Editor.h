@@ -17,6 +17,7 @@
 #include "game/tracks/TrackGeometry.h"
 #include "platform/class_info.h"
 #include "platform/object.h"
+#include "platform/text_field.h"
 #include "platform/ui.h"
 
 namespace skyramp {
@@ -53,6 +54,7 @@ class Editor : public sky::Behaviour {
   sky::Ref<sky::GameObject> view;    // the built track goes under it
   sky::Ref<sky::GameObject> camera;  // the orbit camera
   sky::Ref<sky::Text> titleText, pieceText, choiceText, messageText, starsText;
+  sky::Ref<sky::TextField> titleField;  // the title: a press renames the track
 
   // The session the editor screen shows; null before a track is opened.
   static EditingSession* session();
@@ -90,6 +92,8 @@ class Editor : public sky::Behaviour {
   void TestDrive();
   // Hands the wheel to the autopilot for a run to the finish, which proves the track.
   void Verify();
+  // Starts typing a new name in the title (Enter or pad A keeps it, Esc or pad B does not).
+  void Rename();
   void Back();
 
   static void Describe(sky::ClassInfo<Editor>& c);
@@ -101,6 +105,8 @@ class Editor : public sky::Behaviour {
   void ShowTexts();
   void PlaceCamera(bool snap);
   void ReadKeys();
+  // The title's typed name, when the reader takes it: saved at once.
+  void KeepName(const std::string& typed);
   // Selects the piece under the pointer (screen pixels, y up), if any.
   void PickAt(glm::vec2 pointer);
 

@@ -8,6 +8,7 @@
 #include "game/session/PlayerTrackPlay.h"
 #include "game/session/best_times.h"
 #include "game/tracks/MyTracks.h"
+#include "game/tracks/TrackCommands.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/notices.h"
@@ -50,7 +51,19 @@ void MyTracksScreen::Start() {
       page_ = int(i / std::max<size_t>(1, cards.size()));
     }
   SetShown(confirmPanel, false);
+  SetShown(renamePanel, false);
+  SetShown(sharePanel, false);
   ShowCards();
+}
+
+void MyTracksScreen::Update() {
+  sky::TextField* f = nameField.get();
+  const sky::GameObject* panel = renamePanel.get();
+  if (!f || !panel || !panel->activeInHierarchy()) return;
+  if (f->TakeSubmitted())
+    KeepName();
+  else if (!f->editing())
+    CancelName();  // Esc or pad B
 }
 
 void MyTracksScreen::Reload() {
@@ -166,12 +179,15 @@ void MyTracksScreen::Copy() {
     world().notices().Show(std::string(sky::Tr("The track could not be saved: ")) + error);
     return;
   }
-  lastPicked_ = copy.id;
   Reload();
-  for (size_t i = 0; i < tracks_.size(); ++i)
-    if (tracks_[i].id == copy.id)
-      picked_ = int(i), page_ = int(i / std::max<size_t>(1, cards.size()));
+  PickId(copy.id);
   ShowCards();
+}
+
+void MyTracksScreen::PickId(const std::string& id) {
+  lastPicked_ = id;
+  for (size_t i = 0; i < tracks_.size(); ++i)
+    if (tracks_[i].id == id) picked_ = int(i), page_ = int(i / std::max<size_t>(1, cards.size()));
 }
 
 void MyTracksScreen::Delete() {
@@ -216,6 +232,83 @@ void MyTracksScreen::Play() {
     return;
   }
   Editor::Play(world(), *t);
+}
+
+void MyTracksScreen::Rename() {
+  const TrackFile* t = picked();
+  sky::TextField* f = nameField.get();
+  if (!t || !f) {
+    world().notices().Show(sky::Tr("Pick a track first"));
+    return;
+  }
+  if (sky::Text* n = renameNote.get())
+    n->text = sky::Tr("Type a name of 1 to 40 characters. Enter or A: keep; Esc or B: cancel");
+  SetShown(renamePanel, true);
+  f->SetValue(t->name);
+  f->BeginEdit();
+}
+
+void MyTracksScreen::KeepName() {
+  sky::TextField* f = nameField.get();
+  const TrackFile* t = picked();
+  if (!f || !t) return CancelName();
+  f->EndEdit(true);
+  f->TakeSubmitted();
+  const std::string id = t->id;
+  std::string error;
+  if (!MyTracks(MyTracks::RunFolder()).Rename(id, f->value(), &error)) {
+    // Kept in the field to be put right; the file keeps the old name.
+    if (sky::Text* n = renameNote.get()) n->text = std::string(sky::Tr("Not renamed: ")) + error;
+    f->BeginEdit();
+    return;
+  }
+  SetShown(renamePanel, false);
+  Reload();
+  PickId(id);
+  ShowCards();
+}
+
+void MyTracksScreen::CancelName() {
+  if (sky::TextField* f = nameField.get()) f->EndEdit(false);
+  SetShown(renamePanel, false);
+}
+
+void MyTracksScreen::Share() {
+  const TrackFile* t = picked();
+  if (!t) {
+    world().notices().Show(sky::Tr("Pick a track first"));
+    return;
+  }
+  if (sky::Text* s = shareText.get()) {
+    // The folder and the file name apart, so a long path breaks between them.
+    const std::filesystem::path path = MyTracks(MyTracks::RunFolder()).PathOf(t->id);
+    s->text =
+        std::string(sky::Tr("Its file: ")) + path.filename().string() + " " +
+        sky::Tr("in the folder") + " " + path.parent_path().string() + "/\n" +
+        sky::Tr("To add it on another computer, copy the file there and run") + "\n" +
+        "    skyramp --import-track FILE\n" +
+        sky::Tr("or put it in that computer's tracks folder (~/.local/share/skyramp/tracks/).");
+  }
+  if (sky::Text* n = shareNote.get())
+    n->text = sky::Tr(
+        "EXPORT puts a copy in your documents folder (or your home folder), easy to find and "
+        "send.");
+  SetShown(sharePanel, true);
+}
+
+void MyTracksScreen::Export() {
+  const TrackFile* t = picked();
+  if (!t) return CloseShare();
+  const TrackCommandResult r = ExportCopy(*t, ExportFolder());
+  const std::string said =
+      r.ok ? std::string(sky::Tr("Exported to ")) + r.message
+           : std::string(sky::Tr("The track could not be exported: ")) + r.message;
+  if (sky::Text* n = shareNote.get()) n->text = said;
+  world().notices().Show(said);
+}
+
+void MyTracksScreen::CloseShare() {
+  SetShown(sharePanel, false);
 }
 
 void MyTracksScreen::PreviousPage() {
@@ -264,6 +357,12 @@ void MyTracksScreen::Describe(sky::ClassInfo<MyTracksScreen>& c) {
       .field("pageText", &MyTracksScreen::pageText)
       .field("levelText", &MyTracksScreen::levelText)
       .field("emptyText", &MyTracksScreen::emptyText)
+      .field("renamePanel", &MyTracksScreen::renamePanel)
+      .field("sharePanel", &MyTracksScreen::sharePanel)
+      .field("nameField", &MyTracksScreen::nameField)
+      .field("renameNote", &MyTracksScreen::renameNote)
+      .field("shareText", &MyTracksScreen::shareText)
+      .field("shareNote", &MyTracksScreen::shareNote)
       .method("Pick", &MyTracksScreen::Pick)
       .method("NewTrack", &MyTracksScreen::NewTrack)
       .method("Edit", &MyTracksScreen::Edit)
@@ -272,6 +371,12 @@ void MyTracksScreen::Describe(sky::ClassInfo<MyTracksScreen>& c) {
       .method("ConfirmDelete", &MyTracksScreen::ConfirmDelete)
       .method("CancelDelete", &MyTracksScreen::CancelDelete)
       .method("Play", &MyTracksScreen::Play)
+      .method("Rename", &MyTracksScreen::Rename)
+      .method("KeepName", &MyTracksScreen::KeepName)
+      .method("CancelName", &MyTracksScreen::CancelName)
+      .method("Share", &MyTracksScreen::Share)
+      .method("Export", &MyTracksScreen::Export)
+      .method("CloseShare", &MyTracksScreen::CloseShare)
       .method("PreviousPage", &MyTracksScreen::PreviousPage)
       .method("NextPage", &MyTracksScreen::NextPage)
       .method("PreviousLevel", &MyTracksScreen::PreviousLevel)

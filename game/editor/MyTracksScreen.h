@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // MY TRACKS ("MyTracks"): the player's tracks as cards (name, best time,
 // stars), a page at a time, and what can be done with the one picked: NEW,
-// EDIT, COPY, DELETE (after a confirmation), PLAY once it has been finished;
-// and a copy of a built-in level as a start.
+// EDIT, COPY, DELETE (after a confirmation), PLAY once it has been finished,
+// RENAME (a typed line), SHARE (where its file is, how another computer adds
+// it, and EXPORT: a copy where the player finds it); and a copy of a
+// built-in level as a start.
 #pragma once
 
 #include <string>
@@ -11,6 +13,7 @@
 #include "game/tracks/TrackFile.h"
 #include "platform/class_info.h"
 #include "platform/object.h"
+#include "platform/text_field.h"
 #include "platform/ui.h"
 
 namespace skyramp {
@@ -20,8 +23,12 @@ class MyTracksScreen : public sky::Behaviour {
   std::vector<sky::Ref<sky::GameObject>> cards;  // the card buttons of one page
   sky::Ref<sky::GameObject> confirmPanel;        // "Delete ...?"
   sky::Ref<sky::Text> confirmText, pageText, levelText, emptyText;
+  sky::Ref<sky::GameObject> renamePanel, sharePanel;
+  sky::Ref<sky::TextField> nameField;  // the new name, typed on the rename panel
+  sky::Ref<sky::Text> renameNote, shareText, shareNote;
 
   void Start() override;
+  void Update() override;
 
   void Pick(int card);
   void NewTrack();
@@ -31,6 +38,12 @@ class MyTracksScreen : public sky::Behaviour {
   void ConfirmDelete();
   void CancelDelete();
   void Play();
+  void Rename();
+  void KeepName();  // Enter, pad A or KEEP: the typed name, when the reader takes it
+  void CancelName();
+  void Share();
+  void Export();
+  void CloseShare();
   void PreviousPage();
   void NextPage();
   void PreviousLevel();
@@ -49,6 +62,8 @@ class MyTracksScreen : public sky::Behaviour {
   // Saves a new track and opens it in the editor.
   void EditNew(TrackFile file);
   const TrackFile* picked() const;
+  // Picks the track with this id after a reload (the list is sorted by name).
+  void PickId(const std::string& id);
 
   std::vector<TrackFile> tracks_;
   int picked_ = -1;  // index into tracks_

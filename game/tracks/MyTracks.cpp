@@ -107,6 +107,32 @@ bool MyTracks::Remove(const std::string& id, std::string* error) {
   return true;
 }
 
+std::string MyTracks::CheckName(const std::string& typed, std::string* name) {
+  const size_t from = typed.find_first_not_of(' ');
+  std::string trimmed =
+      from == std::string::npos ? "" : typed.substr(from, typed.find_last_not_of(' ') - from + 1);
+  if (const std::string bad = CheckPlainText(trimmed, false); !bad.empty())
+    return "the name " + bad;
+  if (name) *name = std::move(trimmed);
+  return {};
+}
+
+bool MyTracks::Rename(const std::string& id, const std::string& name, std::string* error) {
+  std::string trimmed;
+  if (const std::string bad = CheckName(name, &trimmed); !bad.empty()) {
+    if (error) *error = bad;
+    return false;
+  }
+  std::optional<TrackFile> file = Find(id);
+  if (!file) {
+    if (error) *error = "no track " + id + " in " + dir_.string();
+    return false;
+  }
+  file->name = trimmed;
+  file->track.name = trimmed;
+  return Save(*file, error);
+}
+
 std::optional<TrackFile> MyTracks::Find(const std::string& id) {
   const fs::path path = PathOf(id);
   if (path.empty()) return std::nullopt;

@@ -38,6 +38,13 @@ class MyTracks {
   // track must be one the reader takes back: a bad one is refused, unwritten.
   bool Save(const TrackFile& file, std::string* error);
   bool Remove(const std::string& id, std::string* error);
+  // Gives the track `id` the name, its spaces at both ends left out, when the
+  // reader would take it (plain text, 1..40 characters); saved at once. The
+  // times stay: the road is the same.
+  bool Rename(const std::string& id, const std::string& name, std::string* error);
+  // A name as typed, its spaces at both ends left out, into `name`; why the
+  // reader would refuse it ("the name is empty"), or "".
+  static std::string CheckName(const std::string& typed, std::string* name);
   std::optional<TrackFile> Find(const std::string& id);
 
   // A fresh id and a start straight; not saved yet.

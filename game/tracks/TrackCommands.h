@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "game/tracks/TrackFile.h"
+
 namespace skyramp {
 
 struct TrackCommandResult {
@@ -26,5 +28,20 @@ TrackCommandResult ExportTrack(const std::filesystem::path& assetDir,
 // under a new id (so neither is lost).
 TrackCommandResult ImportTrack(const std::filesystem::path& myTracks,
                                const std::filesystem::path& file);
+
+// Where EXPORT puts a copy for the player to find: the documents folder
+// (XDG_DOCUMENTS_DIR, from the environment or the user-dirs.dirs file), else
+// the download folder, else the home folder; only an absolute folder that is
+// there counts.
+std::filesystem::path ExportFolder();
+// The file name a track is exported under: its name with the characters a
+// file name cannot hold (or should not: '/', '\\', a leading dot, ...) made
+// '-', then ".skyramp-track.json"; " (2)", " (3)" ... before that for the
+// `copy`-th file of that name.
+std::string ExportFileName(const std::string& trackName, int copy);
+// Writes `file` into `folder` under its export name, never over a file that
+// is there (the first free " (N)" is taken); the message names the file.
+TrackCommandResult ExportCopy(const TrackFile& file, const std::filesystem::path& folder,
+                              std::filesystem::path* written = nullptr);
 
 }  // namespace skyramp

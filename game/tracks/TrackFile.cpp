@@ -282,7 +282,12 @@ std::string TrackFileText(const TrackFile& file) {
   return doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-bool WriteTrackFile(const std::filesystem::path& path, const TrackFile& file, std::string* error) {
+namespace {
+
+// The whole file under a temporary name, synced, then moved to `path`: over
+// what is there (`replace`), or only where nothing is.
+bool WriteWhole(const std::filesystem::path& path, const TrackFile& file, bool replace,
+                std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -304,9 +309,18 @@ bool WriteTrackFile(const std::filesystem::path& path, const TrackFile& file, st
   const bool written = done == text.size() && ::fsync(fd) == 0;
   const int writeErr = errno;
   ::close(fd);
-  if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+  bool moved = false;
+  if (written && replace) {
+    moved = std::rename(temp.c_str(), path.c_str()) == 0;
+  } else if (written) {
+    // A hard link fails where a file is already: one made since the caller looked is kept.
+    moved = ::link(temp.c_str(), path.c_str()) == 0;
+    if (moved) ::unlink(temp.c_str());
+  }
+  if (!moved) {
     const int err = written ? errno : writeErr;
     std::remove(temp.c_str());
+    errno = err;  // the caller may ask why (EEXIST: a file is there)
     return fail("cannot write " + path.string() + ": " + std::strerror(err));
   }
   // The rename itself reaches the disk with the folder.
@@ -316,6 +330,17 @@ bool WriteTrackFile(const std::filesystem::path& path, const TrackFile& file, st
     ::close(dfd);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteTrackFile(const std::filesystem::path& path, const TrackFile& file, std::string* error) {
+  return WriteWhole(path, file, true, error);
+}
+
+bool WriteNewTrackFile(const std::filesystem::path& path, const TrackFile& file,
+                       std::string* error) {
+  return WriteWhole(path, file, false, error);
 }
 
 std::optional<std::string> BuiltInTrackAsset(std::string_view levelId) {

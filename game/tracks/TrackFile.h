@@ -58,6 +58,10 @@ std::string TrackFileText(const TrackFile& file);
 // Writes a temporary file beside `path`, syncs it, then renames it over
 // `path`: a crash leaves the old file or the new one, never half of one.
 bool WriteTrackFile(const std::filesystem::path& path, const TrackFile& file, std::string* error);
+// The same, where no file is at `path`: one there is never replaced (the
+// error then says the file exists).
+bool WriteNewTrackFile(const std::filesystem::path& path, const TrackFile& file,
+                       std::string* error);
 
 // Changes with any edit that changes what is driven (pieces, pick-ups, the
 // start); the name does not count. 16 hex digits.

@@ -5,6 +5,8 @@
 // interface scale and the text size; every text must fit its rect at
 // the smallest size the text drawing shrinks to, and no text may run into a widget it is not part
 // of. A new screen is covered by a row in kScreens.
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,12 +15,14 @@
 
 #include "device/font_metrics.h"
 #include "device/fonts.h"
+#include "game/editor/Editor.h"
 #include "game/freeroam/freeMode.h"
 #include "game/monetisation/RewardManager.h"
 #include "game/presentation/SceneCameraRotator.h"
 #include "game/services/GPGManager.h"
 #include "game/session/GamePlay.h"
 #include "game/startup/LoadingScript.h"
+#include "game/tracks/MyTracks.h"
 #include "game/tracks/TrackBuilder.h"
 #include "platform/input.h"
 #include "platform/layout_check.h"
@@ -27,6 +31,7 @@
 #include "platform/notice_layout.h"
 #include "platform/reading_settings.h"
 #include "platform/scene.h"
+#include "platform/text_field.h"
 #include "platform/translate.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -307,6 +312,48 @@ std::vector<Screen> Screens() {
   add("ModeSelection", "first run hint", [](sky::ProfileStore& p) { p.SetInt("TutStates", 4); });
   // --- the player's tracks ----------------------------------------------------------------
   add("MyTracks", "no tracks yet");
+  // A page of tracks under names of 40 of the widest letters, in words as names are, the first
+  // picked.
+  const auto tracks = [](LayoutCheck& t) {
+    const std::string folder = skytest::TempDir() + "/layout-tracks";
+    std::filesystem::remove_all(folder);
+    skyramp::MyTracks::SetRunFolder(folder);
+    skyramp::MyTracks mine(folder);
+    for (int i = 0; i < 6; ++i) {
+      skyramp::TrackFile f =
+          mine.NewTrack("WWWWWWW WWWWWWW WWWWWWW WWWWWWW WWWWWWW" + std::string(1, char('A' + i)));
+      f.track = skyramp::StarterTrack(f.name);
+      std::string error;
+      ASSERT_TRUE(mine.Save(f, &error)) << error;
+    }
+    ASSERT_TRUE(t.w().scenes().LoadNow("MyTracks"));
+    t.Run(0.7);
+    t.Press("Card1");
+  };
+  add("MyTracks", "a page of tracks", {}, tracks);
+  add("MyTracks", "rename, typing", {}, [tracks](LayoutCheck& t) {
+    tracks(t);
+    t.Press("Rename");
+  });
+  add("MyTracks", "rename, a bad name", {}, [tracks](LayoutCheck& t) {
+    tracks(t);
+    t.Press("Rename");
+    skytest::FindAny(t.w(), "Canvas/RenamePanel/Box/Name")
+        ->GetComponent<sky::TextField>()
+        ->SetValue("");
+    t.Press("Keep");
+  });
+  add("MyTracks", "share", {}, [tracks](LayoutCheck& t) {
+    tracks(t);
+    t.Press("Share");
+  });
+  add("MyTracks", "share, exported", {}, [tracks](LayoutCheck& t) {
+    tracks(t);
+    t.Press("Share");
+    ::setenv("XDG_DOCUMENTS_DIR", skyramp::MyTracks::RunFolder().c_str(), 1);
+    t.Press("Export");
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+  });
   add("Editor", "a new track");
   for (const char* grid : {"LevelSelction", "LevelSelctionImpossibe"}) {
     const auto progress = [](sky::ProfileStore& p) {

@@ -29,6 +29,14 @@ def key_button(name, caption, key, r, method, color=BLUE, arg=None, size=22):
     ])
 
 
+def title_field():
+    b = button("Title", None, rect((0, 1), (440, 70), (420, -50)), [call(E, "Rename", has_arg=False)], NAVY, 14,
+               children=[obj("Value", [stretch(12), text_comp("", 30, align="left", wrap=False)], id="title")])
+    b["components"].append({"type": "TextField", "text": "#title", "maxChars": 40})
+    b["id"] = "titlefield"
+    return b
+
+
 def editor_scene():
     left = []
     for i, name in enumerate(PIECES):
@@ -61,8 +69,8 @@ def editor_scene():
             obj("TopBar", [rect((0, 1), (1280, 100), (0, 0), (0, 1), (1, 1)), image(PANEL_BG, raycast=False)]),
             back(button("Back", "BACK", rect((0, 1), (160, 70), (100, -50)), [call(E, "Back", has_arg=False)],
                         RED, size=32)),
-            obj("Title", [rect((0, 1), (440, 70), (420, -50)), text_comp("", 34, align="left", wrap=False)],
-                id="title"),
+            # The track's name; a press types a new one.
+            title_field(),
             obj("Stars", [rect((1, 1), (520, 84), (-280, -50)), text_comp("", 22, GOLD, align="right")],
                 id="stars"),
         ] + left + right + camera + [
@@ -81,6 +89,7 @@ def editor_scene():
                                    outline=2, wrap=False)]),
         ]),
         obj("Editor", [{"type": "Editor", "view": "#view", "camera": "#editcam", "titleText": "#title",
+                        "titleField": "#titlefield",
                         "pieceText": "#piece", "choiceText": "#choice", "messageText": "#message",
                         "starsText": "#stars"}], id=E),
         obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}, {"type": "ButtonSound"}], id="click"),
@@ -93,21 +102,22 @@ CARDS = 6  # a page: two rows of three
 
 
 def my_tracks_scene():
-    def act(name, caption, x, method, color, y=78, w=170):
+    def act(name, caption, x, method, color, y=78, w=162):
         return button(name, caption, rect((0.5, 0), (w, 64), (x, y)), [call(M, method, has_arg=False)], color, 18,
                       size=28)
 
     cards = []
     for i in range(CARDS):
         col, row = i % 3, i // 3
-        c = button("Card%d" % (i + 1), None, rect((0.5, 0.5), (360, 150), (-380 + 380 * col, 130 - 170 * row)),
+        # Clear of the page arrows at the sides; a name of 40 wide letters takes two lines.
+        c = button("Card%d" % (i + 1), None, rect((0.5, 0.5), (340, 160), (-360 + 360 * col, 130 - 170 * row)),
                    [call(M, "Pick", i)], NAVY, 20, children=[
                        # The picked card's gold bar along its top.
                        obj("Picked", [rect((0.5, 1), (300, 10), (0, -6)), image(GOLD, 5, raycast=False)],
                            active=False),
-                       label("Name", "", rect((0.5, 1), (330, 44), (0, -34)), 30),
-                       label("Best", "", rect((0.5, 0), (330, 34), (0, 60)), 22, "#CFE3FF", outline=0),
-                       label("Stars", "", rect((0.5, 0), (330, 40), (0, 22)), 30, GOLD, outline=2)])
+                       label("Name", "", rect((0.5, 1), (316, 60), (0, -50)), 28),
+                       label("Best", "", rect((0.5, 0), (316, 32), (0, 58)), 22, "#CFE3FF", outline=0),
+                       label("Stars", "", rect((0.5, 0), (316, 36), (0, 20)), 30, GOLD, outline=2)])
         cards.append(c)
     confirm = overlay("Confirm", (620, 300), [
         label("Text", "", rect((0.5, 1), (560, 120), (0, -80)), 36, id="confirmtext"),
@@ -116,6 +126,33 @@ def my_tracks_scene():
         first_focus(back(button("No", "KEEP", rect((0.5, 0), (220, 80), (130, 60)),
                                 [call(M, "CancelDelete", has_arg=False)], BLUE, size=32))),
     ], id="confirm")
+    # RENAME: a typed line on its own panel; the panel's buttons end the edit, so a press on
+    # CANCEL does not keep what was typed.
+    # The field is being typed in all the time the panel is up: a light box with dark letters.
+    # Two lines: 40 wide letters do not fit one.
+    name_field = obj("Name", [rect((0.5, 1), (700, 110), (0, -145)), image("#EEF3FA", 12, raycast=False),
+                              {"type": "TextField", "text": "#namefieldtext", "maxChars": 40, "pressKeeps": False}],
+                     [obj("Value", [stretch(14), text_comp("", 30, NAVY, align="left", outline=0)],
+                          id="namefieldtext")], id="namefield")
+    rename = overlay("RenamePanel", (780, 400), [
+        label("Title", "RENAME", rect((0.5, 1), (600, 56), (0, -50)), 40),
+        name_field,
+        label("Note", "", rect((0.5, 1), (720, 60), (0, -240)), 20, GOLD, id="renamenote", outline=2),
+        button("Keep", "KEEP", rect((0.5, 0), (220, 72), (-130, 50)), [call(M, "KeepName", has_arg=False)],
+               GREEN, size=30),
+        back(button("Cancel", "CANCEL", rect((0.5, 0), (220, 72), (130, 50)),
+                    [call(M, "CancelName", has_arg=False)], RED, size=30)),
+    ], id="rename")
+    # SHARE: where the track's file is, how another computer adds it, and EXPORT.
+    share = overlay("SharePanel", (980, 470), [
+        label("Title", "SHARE", rect((0.5, 1), (600, 56), (0, -45)), 40),
+        label("Text", "", rect((0.5, 1), (900, 200), (0, -185)), 22, align="left", id="sharetext", outline=0),
+        label("Note", "", rect((0.5, 0), (900, 60), (0, 140)), 22, GOLD, id="sharenote", outline=2),
+        first_focus(button("Export", "EXPORT", rect((0.5, 0), (240, 72), (-140, 50)),
+                           [call(M, "Export", has_arg=False)], GREEN, size=30)),
+        back(button("Close", "CLOSE", rect((0.5, 0), (240, 72), (140, 50)), [call(M, "CloseShare", has_arg=False)],
+                    RED, size=30)),
+    ], id="share")
     objects = [obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         obj("Background", [stretch(), image(SKY)]),
         back(button("Back", "BACK", rect((0, 1), (200, 90), (120, -65)), [call(M, "Back", has_arg=False)], RED)),
@@ -131,17 +168,21 @@ def my_tracks_scene():
         button("PrevPage", "<", rect((0, 0.5), (70, 120), (50, 45)), [call(M, "PreviousPage", has_arg=False)], DEEP, 20),
         button("NextPage", ">", rect((1, 0.5), (70, 120), (-50, 45)), [call(M, "NextPage", has_arg=False)], DEEP, 20),
         label("Page", "1 / 1", rect((0.5, 0), (200, 30), (0, 150)), 22, id="page"),
-        first_focus(act("New", "NEW", -400, "NewTrack", GREEN)),
-        act("Edit", "EDIT", -210, "Edit", BLUE),
-        act("Copy", "COPY", -20, "Copy", DEEP),
-        act("Delete", "DELETE", 170, "Delete", RED),
-        act("Play", "PLAY", 380, "Play", "#FF8A3D", w=210),
+        first_focus(act("New", "NEW", -516, "NewTrack", GREEN)),
+        act("Edit", "EDIT", -344, "Edit", BLUE),
+        act("Rename", "RENAME", -172, "Rename", BLUE),
+        act("Copy", "COPY", 0, "Copy", DEEP),
+        act("Share", "SHARE", 172, "Share", "#00A38B"),
+        act("Delete", "DELETE", 344, "Delete", RED),
+        act("Play", "PLAY", 516, "Play", "#FF8A3D"),
         label("Hint", "Arrows and Enter, d-pad and A, or click: pick a track, press it again to edit. Esc or B: back",
               rect((0.5, 0), (1100, 28), (0, 22)), 20, outline=2),
-        confirm,
+        confirm, rename, share,
     ]), obj("MyTracks", [{"type": "MyTracksScreen", "cards": ["#card%d" % (i + 1) for i in range(CARDS)],
                           "confirmPanel": "#confirm", "confirmText": "#confirmtext", "pageText": "#page",
-                          "levelText": "#level", "emptyText": "#empty"}], id=M),
+                          "levelText": "#level", "emptyText": "#empty", "renamePanel": "#rename",
+                          "sharePanel": "#share", "nameField": "#namefield", "renameNote": "#renamenote",
+                          "shareText": "#sharetext", "shareNote": "#sharenote"}], id=M),
         obj("ClickSound", [{"type": "AudioSource", "clip": "sounds/click.wav"}, {"type": "ButtonSound"}], id="click")]
     for i, c in enumerate(cards):
         c["id"] = "card%d" % (i + 1)
