@@ -349,11 +349,11 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   const glm::vec2 in0 = shapeLo + inset, in1 = shapeHi - inset;
   if (kind == kShape && s.stroke <= 0.0f && !s.gradient && in1.x - in0.x > 8.0f &&
       in1.y - in0.y > 8.0f && (in1.x - in0.x) * (in1.y - in0.y) >= kSplitArea && in0.y > lo.y) {
-    emit(lo, {hi.x, in0.y}, kShape);                 // top band, the corners in it
-    emit({lo.x, in0.y}, {in0.x, in1.y}, kShape);     // left
+    emit(lo, {hi.x, in0.y}, kShape);              // top band, the corners in it
+    emit({lo.x, in0.y}, {in0.x, in1.y}, kShape);  // left
     emit({in0.x, in0.y}, in1, c.a >= 0.999f ? uint8_t(kOpaque) : uint8_t(0));
-    emit({in1.x, in0.y}, {hi.x, in1.y}, kShape);     // right
-    emit({lo.x, in1.y}, hi, kShape);                 // bottom band
+    emit({in1.x, in0.y}, {hi.x, in1.y}, kShape);  // right
+    emit({lo.x, in1.y}, hi, kShape);              // bottom band
     return;
   }
   emit(lo, hi, kind);

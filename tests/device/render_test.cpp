@@ -548,7 +548,8 @@ TEST_F(RenderTest, ALargeRoundedPanelIsOneEvenShapeWithRoundCorners) {
   // Translucent and opaque, over a white page; 800 x 400 at the centre.
   for (const char* alpha : {"CC", "FF"}) {
     SCOPED_TRACE(alpha);
-    LoadObjects(kCanvas + Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") +
+    LoadObjects(kCanvas +
+                Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") +
                 "," +
                 Widget("Panel", {800, 400}, {0, 0},
                        std::string(R"({"type": "Image", "color": "#1B3A6B)") + alpha +
@@ -556,8 +557,9 @@ TEST_F(RenderTest, ALargeRoundedPanelIsOneEvenShapeWithRoundCorners) {
                 "]}");
     const Frame f = Draw(std::string("large_panel_") + alpha);
     const glm::ivec3 inside = f.At(640, 360);
-    const glm::ivec3 want = alpha[0] == 'F' ? Hex(0x1B3A6B)
-                                            : glm::ivec3(glm::round(glm::vec3(Hex(0x1B3A6B)) * 0.8f + 51.0f));
+    const glm::ivec3 want = alpha[0] == 'F'
+                                ? Hex(0x1B3A6B)
+                                : glm::ivec3(glm::round(glm::vec3(Hex(0x1B3A6B)) * 0.8f + 51.0f));
     EXPECT_TRUE(IsNear(inside, want, 4));
     // Everywhere clear of the corners' arcs (the straight edges' one-pixel
     // ramp left out) the panel is one colour.
