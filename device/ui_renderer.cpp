@@ -281,57 +281,82 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   if (kind & (kTextured | kGlyph)) {
     if (!s.texture) return;
   }
-  // Quads of one kind and texture share a draw. A quad may join an earlier
-  // batch of its kind when it overlaps nothing drawn since (the label of the
-  // next button joins the labels before it): switching shaders is what costs.
-  const GLuint texture = (kind & (kTextured | kGlyph)) ? s.texture : 0;
-  int target = -1;
-  for (int j = static_cast<int>(batches_.size()) - 1; j >= 0; --j) {
-    const Batch& b = batches_[size_t(j)];
-    if (b.kind == kind && b.texture == texture && b.folded == folded) {
-      target = j;
-      break;
-    }
-    if (b.lo.x < hi.x && lo.x < b.hi.x && b.lo.y < hi.y && lo.y < b.hi.y) break;
-  }
-  if (target < 0) {
-    batches_.push_back(Batch{kind, texture, folded, lo, hi, 0});
-    target = static_cast<int>(batches_.size()) - 1;
-  }
-  Batch& batch = batches_[size_t(target)];
-  batch.lo = glm::min(batch.lo, lo);
-  batch.hi = glm::max(batch.hi, hi);
-  ++batch.quads;
-  Quad& quad = quads_.emplace_back();
-  quad.batch = static_cast<uint32_t>(target);
   c = fold(c);
-  Vertex v{};
-  v.hx = half.x;
-  v.hy = half.y;
-  v.color[0] = Byte(c.r);
-  v.color[1] = Byte(c.g);
-  v.color[2] = Byte(c.b);
-  v.color[3] = Byte(c.a);
-  v.radius = std::max(radius, 0.0f);
-  v.fill = s.fill;
-  v.stroke = s.stroke * e.scale;
-  v.soft = std::max(s.soft * e.scale, 1.0f);
-  const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-  const glm::vec2 uvs[4] = {s.uv0, {s.uv1.x, s.uv0.y}, s.uv1, {s.uv0.x, s.uv1.y}};
-  for (int k = 0; k < 4; ++k) {
-    v.x = corners[k].x;
-    v.y = corners[k].y;
-    v.u = uvs[k].x;
-    v.v = uvs[k].y;
-    v.lx = corners[k].x - (shapeLo.x + half.x);
-    v.ly = corners[k].y - (shapeLo.y + half.y);
-    if (s.gradient) {
-      glm::vec4 ck = fold(s.corners[k] * e.tint);
-      ck.a *= e.alpha;
-      for (int j = 0; j < 4; ++j) v.color[j] = Byte(ck[j]);
+  // One quad of the shape: [qlo, qhi] of it, drawn by `k`'s shader.
+  auto emit = [&](glm::vec2 qlo, glm::vec2 qhi, uint8_t k) {
+    if (!(qhi.x > qlo.x && qhi.y > qlo.y)) return;
+    // Quads of one kind and texture share a draw. A quad may join an earlier
+    // batch of its kind when it overlaps nothing drawn since (the label of the
+    // next button joins the labels before it): switching shaders is what costs.
+    const GLuint texture = (k & (kTextured | kGlyph)) ? s.texture : 0;
+    int target = -1;
+    for (int j = static_cast<int>(batches_.size()) - 1; j >= 0; --j) {
+      const Batch& b = batches_[size_t(j)];
+      if (b.kind == k && b.texture == texture && b.folded == folded) {
+        target = j;
+        break;
+      }
+      if (b.lo.x < qhi.x && qlo.x < b.hi.x && b.lo.y < qhi.y && qlo.y < b.hi.y) break;
     }
-    quad.v[k] = v;
+    if (target < 0) {
+      batches_.push_back(Batch{k, texture, folded, qlo, qhi, 0});
+      target = static_cast<int>(batches_.size()) - 1;
+    }
+    Batch& batch = batches_[size_t(target)];
+    batch.lo = glm::min(batch.lo, qlo);
+    batch.hi = glm::max(batch.hi, qhi);
+    ++batch.quads;
+    Quad& quad = quads_.emplace_back();
+    quad.batch = static_cast<uint32_t>(target);
+    Vertex v{};
+    v.hx = half.x;
+    v.hy = half.y;
+    v.color[0] = Byte(c.r);
+    v.color[1] = Byte(c.g);
+    v.color[2] = Byte(c.b);
+    v.color[3] = Byte(c.a);
+    v.radius = std::max(radius, 0.0f);
+    v.fill = s.fill;
+    v.stroke = s.stroke * e.scale;
+    v.soft = std::max(s.soft * e.scale, 1.0f);
+    const glm::vec2 corners[4] = {qlo, {qhi.x, qlo.y}, qhi, {qlo.x, qhi.y}};
+    for (int q = 0; q < 4; ++q) {
+      // Texture coordinates where this corner falls in the shape's.
+      const glm::vec2 t = (corners[q] - shapeLo) / (shapeHi - shapeLo);
+      const glm::vec2 uv = s.uv0 + (s.uv1 - s.uv0) * t;
+      v.x = corners[q].x;
+      v.y = corners[q].y;
+      v.u = uv.x;
+      v.v = uv.y;
+      v.lx = corners[q].x - (shapeLo.x + half.x);
+      v.ly = corners[q].y - (shapeLo.y + half.y);
+      if (s.gradient) {
+        glm::vec4 ck = fold(s.corners[q] * e.tint);
+        ck.a *= e.alpha;
+        for (int j = 0; j < 4; ++j) v.color[j] = Byte(ck[j]);
+      }
+      quad.v[q] = v;
+    }
+  };
+  // A large filled rounded shape of one colour is worked out per pixel only
+  // round its edge: inside, far enough from every corner's arc and edge's
+  // soft ramp, it is plain (and opaque when it hides what is under it). Only
+  // large ones: the five quads break the batches of small ones (a button, a
+  // pill), which then cost more in draws than they save in pixels.
+  constexpr float kSplitArea = 60000.0f;  // pixels inside, about a fifteenth of the screen
+  const float soft = std::max(s.soft * e.scale, 1.0f);
+  const float inset = radius * (1.0f - 0.70710678f) + soft;
+  const glm::vec2 in0 = shapeLo + inset, in1 = shapeHi - inset;
+  if (kind == kShape && s.stroke <= 0.0f && !s.gradient && in1.x - in0.x > 8.0f &&
+      in1.y - in0.y > 8.0f && (in1.x - in0.x) * (in1.y - in0.y) >= kSplitArea && in0.y > lo.y) {
+    emit(lo, {hi.x, in0.y}, kShape);              // top band, the corners in it
+    emit({lo.x, in0.y}, {in0.x, in1.y}, kShape);  // left
+    emit({in0.x, in0.y}, in1, c.a >= 0.999f ? uint8_t(kOpaque) : uint8_t(0));
+    emit({in1.x, in0.y}, {hi.x, in1.y}, kShape);  // right
+    emit({lo.x, in1.y}, hi, kShape);              // bottom band
+    return;
   }
+  emit(lo, hi, kind);
 }
 
 void UiRenderer::DrawSlider(const UiNode& n, const Effect& e) {

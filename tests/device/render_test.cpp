@@ -542,6 +542,37 @@ TEST_F(RenderTest, ImagesHaveCornersFillsSpritesAndButtonLooks) {
   EXPECT_TRUE(IsNear(f.At(1170, 510), navy, 10));
 }
 
+TEST_F(RenderTest, ALargeRoundedPanelIsOneEvenShapeWithRoundCorners) {
+  // Large panels are drawn as a plain inside and a worked-out edge; a seam
+  // where the pieces meet (a gap, or a strip blended twice) must not show.
+  // Translucent and opaque, over a white page; 800 x 400 at the centre.
+  for (const char* alpha : {"CC", "FF"}) {
+    SCOPED_TRACE(alpha);
+    LoadObjects(kCanvas +
+                Widget("Back", {1280, 720}, {0, 0}, R"({"type": "Image", "color": "#FFFFFF"})") +
+                "," +
+                Widget("Panel", {800, 400}, {0, 0},
+                       std::string(R"({"type": "Image", "color": "#1B3A6B)") + alpha +
+                           R"(", "cornerRadius": 40})") +
+                "]}");
+    const Frame f = Draw(std::string("large_panel_") + alpha);
+    const glm::ivec3 inside = f.At(640, 360);
+    const glm::ivec3 want = alpha[0] == 'F'
+                                ? Hex(0x1B3A6B)
+                                : glm::ivec3(glm::round(glm::vec3(Hex(0x1B3A6B)) * 0.8f + 51.0f));
+    EXPECT_TRUE(IsNear(inside, want, 4));
+    // Everywhere clear of the corners' arcs (the straight edges' one-pixel
+    // ramp left out) the panel is one colour.
+    const auto same = Near(inside, 2);
+    EXPECT_EQ(f.Count({241, 201}, {1039, 519}, same), 798 * 318);
+    EXPECT_EQ(f.Count({281, 161}, {999, 559}, same), 718 * 398);
+    // The corners are round: the page shows at the very corner, the panel a little in.
+    EXPECT_TRUE(IsNear(f.At(242, 162), {255, 255, 255}, 6));
+    EXPECT_TRUE(IsNear(f.At(1037, 557), {255, 255, 255}, 6));
+    EXPECT_TRUE(IsNear(f.At(256, 176), inside, 6));
+  }
+}
+
 TEST_F(RenderTest, TextsAlignWrapShrinkAndOutline) {
   auto text = [](const std::string& name, glm::vec2 at, glm::vec2 size, const std::string& fields) {
     return Widget(name, size, at,
