@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/input_events.h"
 #include "platform/input_router.h"
+#include "platform/key_names.h"
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/render_model.h"
@@ -44,8 +45,8 @@ constexpr float kFollow = 8.0f;       // how fast the camera's aim follows the s
 constexpr const char* kSizeNames[kPieceSizes] = {sky::TrLater("SHORT"), sky::TrLater("MEDIUM"),
                                                  sky::TrLater("LONG")};
 
-// The editor's keys by their physical place (USB HID numbers); the hints name
-// them as a US keyboard labels them.
+// The editor's keys by their physical place (USB HID numbers); their badges
+// name them as the player's keyboard labels them (NameKeyBadges).
 enum Keys : int {
   kKey1 = 30,  // 1 .. 7 are 30 .. 36
   kKeyX = 27,
@@ -148,6 +149,7 @@ void HideBannerOverWorkspace(sky::World& world) {
 
 void Editor::Start() {
   HideBannerOverWorkspace(world());
+  NameKeyBadges();
   if (!session()) {
     // Reached without a track (a harness jump straight here): a new one, saved like any other.
     MyTracks folder(MyTracks::RunFolder());
@@ -237,6 +239,26 @@ void Editor::PickAt(glm::vec2 pointer) {
   if (best < 0) return;
   s->editor->Select(best);
   Rebuild();
+}
+
+void Editor::NameKeyBadges() {
+  // The letter and punctuation keys: Del, + and - read the same on every layout.
+  static const std::pair<const char*, int> kBadges[] = {
+      {"Add1", kKey1},           {"Add2", kKey1 + 1},        {"Add3", kKey1 + 2},
+      {"Add4", kKey1 + 3},       {"Add5", kKey1 + 4},        {"Add6", kKey1 + 5},
+      {"Add7", kKey1 + 6},       {"Size", kKeyX},            {"Resize", kKeyC},
+      {"Previous", kKeyComma},   {"Next", kKeyPeriod},       {"MoveEarlier", kKeyLeftBracket},
+      {"MoveLater", kKeyRightBracket}, {"Coins", kKeyG},     {"Nitro", kKeyN},
+      {"Checkpoint", kKeyK},     {"Prop", kKeyP},            {"Undo", kKeyZ},
+      {"Redo", kKeyY},           {"TurnLeft", kKeyQ},        {"TurnRight", kKeyE},
+      {"TestDrive", kKeyT},      {"Verify", kKeyV}};
+  const sky::InputSource* source = world().inputSource();
+  const sky::KeyLayout* layout = source ? source->keyLayout() : nullptr;
+  for (const auto& [button, code] : kBadges)
+    if (sky::GameObject* b = world().Find(std::string("Canvas/") + button))
+      if (sky::Transform* t = b->transform().Find("Key/Text"))
+        if (sky::Text* text = t->gameObject().GetComponent<sky::Text>())
+          text->text = sky::KeyName(sky::Scancode(code), layout);
 }
 
 void Editor::ReadKeys() {

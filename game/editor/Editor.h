@@ -105,6 +105,7 @@ class Editor : public sky::Behaviour {
   void ShowTexts();
   void PlaceCamera(bool snap);
   void ReadKeys();
+  void NameKeyBadges();
   // The title's typed name, when the reader takes it: saved at once.
   void KeepName(const std::string& typed);
   // Selects the piece under the pointer (screen pixels, y up), if any.

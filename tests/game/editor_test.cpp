@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "game/editor/Editor.h"
+#include "platform/key_names.h"
 #include "game/editor/EditorDrive.h"
 #include "game/session/GamePlay.h"
 #include "game/session/PlayerTrackPlay.h"
@@ -113,6 +114,41 @@ TEST_F(EditorScreens, EveryPieceKindByButtonIsBuiltSavedAndReopenedAsItWas) {
   ASSERT_EQ(w->scenes().activeName(), "Editor");
   EXPECT_EQ(skyramp::ContentHash(Editor::session()->editor->track()), skyramp::ContentHash(now));
   EXPECT_EQ(BuiltPieces(*w), 9);
+}
+
+// A layout where the keys at Z's and Y's places carry each other's letters
+// (as a German keyboard does): the badges name what the player's keys say.
+class SwappedZY final : public sky::KeyLayout {
+ public:
+  std::string Label(sky::Scancode key) const override {
+    if (key == sky::Scancode(29)) return "Y";
+    if (key == sky::Scancode(28)) return "Z";
+    return {};
+  }
+};
+class LayoutSource final : public sky::InputSource {
+ public:
+  void Poll(sky::World&) override {}
+  const sky::KeyLayout* keyLayout() const override { return &layout; }
+  SwappedZY layout;
+};
+
+TEST_F(EditorScreens, TheKeyBadgesNameTheKeysAsThePlayersKeyboardLabelsThem) {
+  LayoutSource source;
+  auto w = menutest::Open("ModeSelection");
+  w->SetInputSource(&source);
+  ASSERT_TRUE(Press(*w, "Create"));
+  skytest::RunFor(*w, 0.3);
+  ASSERT_TRUE(Press(*w, "New"));
+  skytest::RunFor(*w, 0.3);
+  auto badge = [&](const char* button) {
+    sky::GameObject* t = skytest::FindAny(*w, std::string("Canvas/") + button + "/Key/Text");
+    return t ? t->GetComponent<sky::Text>()->text : std::string("(none)");
+  };
+  EXPECT_EQ(badge("Undo"), "Y");  // the key at Z's place, which undoes
+  EXPECT_EQ(badge("Redo"), "Z");
+  EXPECT_EQ(badge("Coins"), "G");
+  w->SetInputSource(nullptr);
 }
 
 TEST_F(EditorScreens, KeysAddUndoAndRedoAndACrossingIsRefusedOnScreen) {
