@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/durable_write.h"
 #include "platform/log.h"
 #include "platform/sqlite_profile_backend.h"
 #include "platform/translate.h"
@@ -436,14 +437,7 @@ bool WriteRecoveryFile(const std::string& path, const ProfileValues& changes, st
     error = "cannot create " + temp + ": " + std::strerror(errno);
     return false;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool written = done == text.size() && ::fsync(fd) == 0;
+  const bool written = WriteAllAndSync(fd, text);
   const int writeErr = errno;
   ::close(fd);
   if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "game/tracks/TrackGeometry.h"
+#include "platform/durable_write.h"
 #include "platform/json_text.h"
 
 #ifndef SKYRAMP_GAME_VERSION
@@ -299,14 +300,7 @@ bool WriteWhole(const std::filesystem::path& path, const TrackFile& file, bool r
   const std::string temp = path.string() + ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fail("cannot write " + path.string() + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool written = done == text.size() && ::fsync(fd) == 0;
+  const bool written = sky::WriteAllAndSync(fd, text);
   const int writeErr = errno;
   ::close(fd);
   bool moved = false;
