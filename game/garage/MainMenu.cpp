@@ -440,10 +440,17 @@ void MainMenu::ButtonClick(sky::GameObject* bt) {
     OpenGarage();
   } else if (name == "Setting") {
     btnClickSound();
+    // The Settings panel and its pages reach the screen's bottom edge: no banner over them.
+    if (AdManager* ads = AdManager::Instance(world()).get()) {
+      settingsHidBanner_ = ads->isShowingBanner;
+      ads->HideBanner();
+    }
     SetShown(_settingPanel, true);
     sky::Log::Debug("Setting btn click");
   } else if (name == "SettingExit") {
     SetShown(_settingPanel, false);
+    if (AdManager* ads = AdManager::Instance(world()).get(); ads && settingsHidBanner_) ads->ShowBanner();
+    settingsHidBanner_ = false;
     btnClickSound();
   } else if (name == "Exit") {
     btnClickSound();

@@ -133,6 +133,7 @@ class MainMenu : public sky::Behaviour {
   // The values the coin, score and star texts show now.
   int shownEarn_ = -1, shownScore_ = -1, shownStars_ = -1;
   bool selectHintWanted_ = false;  // the first run's "Tap SELECT" step is on
+  bool settingsHidBanner_ = false;  // the banner was up when Settings opened (it comes back after)
 };
 
 }  // namespace skyramp

@@ -80,6 +80,39 @@ TEST(Menu, TheFirstStartShowsNoBannerBecauseAdvertsAreSwitchedOnAfterTheCheck) {
   EXPECT_FALSE(ads->isShowingRectangle);
 }
 
+// The Settings panel's bottom row (and its pages' BACK and RESET) reach the
+// screen's bottom edge where the banner sits: it goes while Settings is open.
+TEST(Menu, TheBannerStepsAsideWhileSettingsAreOpenAndComesBackAfter) {
+  auto w = skytest::MakeWorld();
+  ASSERT_TRUE(w->scenes().LoadNow("Splash"));
+  w->Frame(1 / 60.0f);
+  auto* ads = skyramp::AdManager::instance.get();
+  ASSERT_NE(ads, nullptr);
+  w->store().SetInt("ADD", 1);
+  w->store().SetInt("TutStates", 16);
+  ASSERT_TRUE(w->scenes().LoadNow("Main"));
+  skytest::RunFor(*w, 0.6);
+  ads->ShowBanner();
+  ASSERT_TRUE(menutest::Press(*w, "Setting"));
+  skytest::RunFor(*w, 0.2);
+  EXPECT_FALSE(ads->isShowingBanner);
+  ASSERT_TRUE(menutest::Press(*w, "Controls"));
+  skytest::RunFor(*w, 0.2);
+  EXPECT_FALSE(ads->isShowingBanner);
+  ASSERT_TRUE(menutest::Press(*w, "ControlsBack"));
+  skytest::RunFor(*w, 0.2);
+  ASSERT_TRUE(menutest::Press(*w, "SettingExit"));
+  skytest::RunFor(*w, 0.2);
+  EXPECT_TRUE(ads->isShowingBanner);
+  // Closed with no banner up, Settings bring none.
+  ads->HideBanner();
+  ASSERT_TRUE(menutest::Press(*w, "Setting"));
+  skytest::RunFor(*w, 0.2);
+  ASSERT_TRUE(menutest::Press(*w, "SettingExit"));
+  skytest::RunFor(*w, 0.2);
+  EXPECT_FALSE(ads->isShowingBanner);
+}
+
 TEST(Menu, AProfileWithAScoreButNoSelectedCarKeepsItsProgress) {
   auto w = menutest::Open("Main", [](sky::ProfileStore& p) {
     p.SetInt("Score", 500);
