@@ -30,7 +30,10 @@ GameObject* LoadContext::FindId(std::string_view id) const {
 // ---------------------------------------------------------------------------
 // Reading files
 
-std::optional<json> SceneLoader::ReadJson(const std::string& path, std::string& error) {
+namespace {
+
+// The file named by its path in every error.
+std::optional<json> ReadJsonNamingPath(const std::string& path, std::string& error) {
   // Content is a regular file of sane size: a path that reaches a device or a
   // FIFO would read forever or block.
   std::error_code ec;
@@ -51,6 +54,16 @@ std::optional<json> SceneLoader::ReadJson(const std::string& path, std::string& 
   std::stringstream buffer;
   buffer << in.rdbuf();
   return ParseJsonText(buffer.str(), path, error);
+}
+
+}  // namespace
+
+std::optional<json> SceneLoader::ReadJson(const std::string& path, std::string& error,
+                                          const std::string& shownName) {
+  std::optional<json> doc = ReadJsonNamingPath(path, error);
+  if (!doc && !shownName.empty() && error.rfind(path, 0) == 0)
+    error = shownName + error.substr(path.size());
+  return doc;
 }
 
 // ---------------------------------------------------------------------------

@@ -92,8 +92,10 @@ class SceneLoader {
   // Builds one object tree (a prefab) into `scene`, inactive until the caller activates it.
   static GameObject* BuildTree(World& world, Scene& scene, const nlohmann::json& objectJson,
                                const std::string& file, std::vector<std::string>* errors);
-  // Reads a JSON file; a parse error names the file, line and column.
-  static std::optional<nlohmann::json> ReadJson(const std::string& path, std::string& error);
+  // Reads a JSON file; a parse error names the file, line and column (the file
+  // by `shownName` when given: an asset's name in place of its full path).
+  static std::optional<nlohmann::json> ReadJson(const std::string& path, std::string& error,
+                                                const std::string& shownName = {});
   // The object tree as JSON, in scene-file form (for `print tree` and tests).
   static nlohmann::json Dump(const GameObject& o);
 

@@ -111,6 +111,14 @@ std::string TempDir() {
   return dir.string();
 }
 
+std::string ProbeButton(const std::string& name, int x, int y) {
+  return R"({"name": ")" + name + R"(", "components": [{"type": "Rect", "sizeDelta": [200, 100],
+    "anchoredPosition": [)" +
+         std::to_string(x) + "," + std::to_string(y) + R"(]},
+    {"type": "Image"}, {"type": "Button", "onClick": [{"target": "#probe", "method": "Hit", "arg": ")" +
+         name + R"("}]}]})";
+}
+
 std::string WriteTempFile(const std::string& name, const std::string& text) {
   const std::string path = TempDir() + "/" + name;
   std::ofstream(path, std::ios::binary) << text;

@@ -30,6 +30,10 @@ sky::GameObject* FindAny(sky::World& world, const std::string& path);
 void RunFor(sky::World& world, double seconds);
 void RunFrames(sky::World& world, int frames);
 
+// A scene object: a 200 x 100 button `name` at (x, y) from the screen centre
+// (canvas units, y up) whose click calls Hit(name) on the object "#probe".
+std::string ProbeButton(const std::string& name, int x, int y);
+
 // Writes `text` to a fresh file under a per-test temp folder; returns the path.
 std::string WriteTempFile(const std::string& name, const std::string& text);
 std::string TempDir();

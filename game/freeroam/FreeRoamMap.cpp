@@ -125,13 +125,8 @@ void DrawBox(sky::Mesh& m, const MapPiece& p, const glm::quat& rot) {
 }  // namespace
 
 bool LoadMapFile(const std::string& path, const std::string& name, MapDescription& out, std::string& error) {
-  std::string why;
-  std::optional<json> doc = sky::SceneLoader::ReadJson(path, why);
-  if (!doc) {
-    if (why.rfind(path, 0) == 0) why = name + why.substr(path.size());
-    error = why;
-    return false;
-  }
+  std::optional<json> doc = sky::SceneLoader::ReadJson(path, error, name);
+  if (!doc) return false;
   const json& d = *doc;
   auto fail = [&](const std::string& where, const std::string& what) {
     error = name + ": " + where + ": " + what;

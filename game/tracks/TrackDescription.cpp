@@ -400,14 +400,9 @@ nlohmann::ordered_json TrackJson(const TrackDescription& d) {
 
 bool LoadTrackFile(const std::string& path, const std::string& name, TrackDescription& out,
                    std::string& error) {
-  std::string why;
-  std::optional<json> doc = sky::SceneLoader::ReadJson(path, why);
-  if (!doc) {
-    // ReadJson names the full path; messages use the asset name.
-    if (why.rfind(path, 0) == 0) why = name + why.substr(path.size());
-    error = why;
-    return false;
-  }
+  // Messages use the asset's name, not its full path.
+  std::optional<json> doc = sky::SceneLoader::ReadJson(path, error, name);
+  if (!doc) return false;
   return ParseTrack(*doc, name, out, error);
 }
 

@@ -33,14 +33,6 @@ class InputProbe : public sky::Component {
   }
 };
 
-// A button `name` of 200 x 100 at (x, y) from the screen centre (canvas units, y up).
-std::string Button(const std::string& name, int x, int y) {
-  return R"({"name": ")" + name + R"(", "components": [{"type": "Rect", "sizeDelta": [200, 100],
-    "anchoredPosition": [)" +
-         std::to_string(x) + "," + std::to_string(y) + R"(]},
-    {"type": "Image"}, {"type": "Button", "onClick": [{"target": "#probe", "method": "Hit", "arg": ")" +
-         name + R"("}]}]})";
-}
 const std::string kNitro =
     R"({"name": "Nitro", "components": [{"type": "Rect", "sizeDelta": [160, 160],
     "anchoredPosition": [500, -200]}, {"type": "Image"}, {"type": "PointerEvents",
@@ -137,7 +129,7 @@ class DeviceInput : public ::testing::Test {
 };
 
 TEST_F(DeviceInput, MouseIsOneTouchThatWorksButtons) {
-  Ui(Button("Play", 0, 0));
+  Ui(skytest::ProbeButton("Play", 0, 0));
   Push(Mouse(SDL_MOUSEBUTTONDOWN, 640, 360));
   Step();
   ASSERT_EQ(in().touchCount(), 1);
@@ -165,7 +157,7 @@ TEST_F(DeviceInput, MouseIsOneTouchThatWorksButtons) {
 }
 
 TEST_F(DeviceInput, FingersAreTouchesOfTheirOwn) {
-  Ui(Button("Pause", -500, 250) + "," + kNitro);
+  Ui(skytest::ProbeButton("Pause", -500, 250) + "," + kNitro);
   Push(Finger(SDL_FINGERDOWN, 77, (640.0f + 500) / 1280, (360.0f + 200) / 720));  // thumb on nitro
   Push(Finger(SDL_FINGERDOWN, 99, (640.0f - 500) / 1280, (360.0f - 250) / 720));  // finger on pause
   Step();
@@ -223,7 +215,8 @@ TEST_F(DeviceInput, KeysMapToTheGameKeysAndAQuickTapCounts) {
 }
 
 TEST_F(DeviceInput, ArrowsMoveTheFocusOnMenusAndSteerOtherwise) {
-  Ui(kBackdrop + "," + Button("Play", -150, 0) + "," + Button("Shop", 150, 0));
+  Ui(kBackdrop + "," + skytest::ProbeButton("Play", -150, 0) + "," +
+     skytest::ProbeButton("Shop", 150, 0));
   Tap(SDL_SCANCODE_DOWN);  // shows the focus on the first button
   EXPECT_EQ(Focused(), "Play");
   Tap(SDL_SCANCODE_D);
@@ -236,7 +229,7 @@ TEST_F(DeviceInput, ArrowsMoveTheFocusOnMenusAndSteerOtherwise) {
 
   // In a driving screen (no backdrop) the arrows only steer; Tab still reaches the buttons.
   InputProbe::calls.clear();
-  Ui(Button("Pause", -500, 250));
+  Ui(skytest::ProbeButton("Pause", -500, 250));
   Tap(SDL_SCANCODE_LEFT);
   Tap(SDL_SCANCODE_RETURN);
   EXPECT_EQ(Focused(), "-");
@@ -285,7 +278,8 @@ TEST_F(DeviceInput, GamepadDrivesAndWorksTheMenus) {
   Push(Pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START));
   Step();
 
-  Ui(kBackdrop + "," + Button("Play", 0, 100) + "," + Button("Garage", 0, -100));
+  Ui(kBackdrop + "," + skytest::ProbeButton("Play", 0, 100) + "," +
+     skytest::ProbeButton("Garage", 0, -100));
   Push(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN));   // shows the focus
   Push(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTY, 30000));  // a flick down
   Push(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A));
@@ -327,7 +321,7 @@ TEST_F(DeviceInput, LosingFocusLetsGoOfEverythingAndQuitEndsTheRun) {
 namespace {
 
 TEST_F(DeviceInput, ANoticeToDismissTakesTheClickAndTheKeysBeforeTheScreen) {
-  Ui(Button("Play", 0, 0));
+  Ui(skytest::ProbeButton("Play", 0, 0));
   Step();
   sky::Notices& notices = world->notices();
   // A click on the button under the notice only dismisses the notice.

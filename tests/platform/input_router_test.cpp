@@ -32,19 +32,12 @@ class RouterProbe : public sky::Component {
   static void Describe(sky::ClassInfo<RouterProbe>& c) { c.method("Hit", &RouterProbe::Hit); }
 };
 
-// A 200 x 100 button at (x, y) from the screen centre (canvas units, y up).
-std::string Button(const std::string& name, int x, int y) {
-  return R"({"name": ")" + name + R"(", "components": [{"type": "Rect", "sizeDelta": [200, 100],
-    "anchoredPosition": [)" +
-         std::to_string(x) + "," + std::to_string(y) + R"(]},
-    {"type": "Image"}, {"type": "Button", "onClick": [{"target": "#probe", "method": "Hit", "arg": ")" +
-         name + R"("}]}]})";
-}
 // A screen-filling image makes a menu screen, where arrows move the focus.
 const std::string kBackdrop = R"({"name": "Backdrop", "components": [{"type": "Rect",
     "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"}]})";
-const std::string kMenu = kBackdrop + "," + Button("Play", -150, 0) + "," + Button("Shop", 150, 0);
-const std::string kDriving = Button("Pause", -500, 250);
+const std::string kMenu = kBackdrop + "," + skytest::ProbeButton("Play", -150, 0) + "," +
+                          skytest::ProbeButton("Shop", 150, 0);
+const std::string kDriving = skytest::ProbeButton("Pause", -500, 250);
 
 InputEvent Press(Scancode k, bool shift = false, bool repeat = false) {
   InputEvent e = InputEvent::KeyPress(k, true);
