@@ -129,7 +129,8 @@ void EffectsRenderer::Quad(std::vector<Vertex>& out, const glm::vec3 c[4], const
 }
 
 void EffectsRenderer::Submit(GlBuffers& buf, const std::vector<Vertex>& verts,
-                             const glm::mat4& viewProj, bool additive, RenderStats& stats) {
+                             const glm::mat4& viewProj, bool additive, RenderStats& stats,
+                             const NdcRect& scissor) {
   if (verts.empty()) return;
   glUniformMatrix4fv(viewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   // The frame's alpha stays opaque either way.
@@ -150,12 +151,13 @@ void EffectsRenderer::Submit(GlBuffers& buf, const std::vector<Vertex>& verts,
     auto at = [&](const Vertex& v) { return viewProj * glm::vec4(v.x, v.y, v.z, 1.0f); };
     for (size_t i = 0; i + 2 < verts.size(); i += 3)
       stats.pixels[kEffectsPass] += TrianglePixels(at(verts[i]), at(verts[i + 1]), at(verts[i + 2]),
-                                                   glm::vec2(float(vp[2]), float(vp[3])));
+                                                   glm::vec2(float(vp[2]), float(vp[3])),
+                                                   Facing::Both, scissor);
   }
 }
 
 void EffectsRenderer::DrawWorld(const glm::mat4& viewProj, const glm::mat4& camWorld,
-                                RenderStats& stats) {
+                                RenderStats& stats, const NdcRect& scissor) {
   if ((systems_.empty() && skids_.empty()) || !Prepare()) return;
   const glm::vec3 right = glm::normalize(glm::vec3(camWorld[0]));
   const glm::vec3 up = glm::normalize(glm::vec3(camWorld[1]));
@@ -200,11 +202,11 @@ void EffectsRenderer::DrawWorld(const glm::mat4& viewProj, const glm::mat4& camW
     }
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    Submit(skidBuffers_, skidVerts_, viewProj, false, stats);
+    Submit(skidBuffers_, skidVerts_, viewProj, false, stats, scissor);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  Submit(buffers_, blend_, viewProj, false, stats);
-  Submit(buffers_, glow_, viewProj, true, stats);
+  Submit(buffers_, blend_, viewProj, false, stats, scissor);
+  Submit(buffers_, glow_, viewProj, true, stats, scissor);
   glBindVertexArray(0);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDisable(GL_BLEND);
@@ -235,7 +237,7 @@ void EffectsRenderer::DrawScreen(RenderStats& stats) {
   glUseProgram(program_);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
-  Submit(buffers_, screen_, glm::mat4(1.0f), true, stats);
+  Submit(buffers_, screen_, glm::mat4(1.0f), true, stats, kWholeViewport);
   glBindVertexArray(0);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDisable(GL_BLEND);

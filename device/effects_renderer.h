@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "device/gl.h"
+#include "device/pixel_estimate.h"
 
 namespace sky {
 class Component;
@@ -35,7 +36,8 @@ class EffectsRenderer {
   bool empty() const { return systems_.empty() && skids_.empty() && lines_.empty(); }
 
   // The world-space effects seen by one camera (`camWorld`: its pose).
-  void DrawWorld(const glm::mat4& viewProj, const glm::mat4& camWorld, RenderStats& stats);
+  void DrawWorld(const glm::mat4& viewProj, const glm::mat4& camWorld, RenderStats& stats,
+                 const NdcRect& scissor = kWholeViewport);
   // The speed streaks over the viewport in use.
   void DrawScreen(RenderStats& stats);
 
@@ -49,7 +51,7 @@ class EffectsRenderer {
   bool Prepare();
   void Quad(std::vector<Vertex>& out, const glm::vec3 c[4], const glm::vec4& color, float shape);
   void Submit(GlBuffers& buf, const std::vector<Vertex>& verts, const glm::mat4& viewProj,
-              bool additive, RenderStats& stats);
+              bool additive, RenderStats& stats, const NdcRect& scissor);
 
   std::vector<const ParticleSystem*> systems_;
   std::vector<const SkidMarks*> skids_;

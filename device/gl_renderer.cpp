@@ -55,14 +55,16 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   // A modal dim over the whole screen is folded into the draws under it.
   CoverFold cover = ui_->Prepare(world, size, router_);
   if (!foldCovers_) cover = {};
+  if (!leaveHiddenOut_) ui_->ForgetOpaqueCover();
   if (scene_->Collect(world, poses)) {
     if (!scene_->CanFold()) cover = {};
     const glm::ivec2 size3d =
         glm::max(glm::ivec2(glm::round(glm::vec2(size) * q.renderScale)), glm::ivec2(1));
+    const glm::ivec4 hidden = HiddenRect(ui_->opaque(), size, size3d);
     if (q.samples <= 1 && size3d == size) {
-      scene_->Draw(world, final_.fbo(), size, q, stats_, cover);
+      scene_->Draw(world, final_.fbo(), size, q, stats_, cover, hidden);
     } else if (scene3d_.Ensure(size3d, q.samples, true)) {
-      scene_->Draw(world, scene3d_.fbo(), size3d, q, stats_, cover);
+      scene_->Draw(world, scene3d_.fbo(), size3d, q, stats_, cover, hidden);
       if (size3d == size) {
         scene3d_.BlitTo(final_.fbo(), size);  // resolves the samples
       } else if (q.samples <= 1) {
@@ -83,6 +85,20 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo());
   ui_->Draw(world, router_, stats_, cover);
   ++frames_;
+}
+
+glm::ivec4 GlRenderer::HiddenRect(const OpaqueCover& opaque, glm::ivec2 size, glm::ivec2 size3d) {
+  if (!opaque.on()) return {};
+  // The UI's pixels run down from the top; the 3D target's up from the bottom.
+  // A scaled image is filtered from its neighbours, so one texel more stays drawn.
+  const glm::vec2 k = glm::vec2(size3d) / glm::vec2(size);
+  const float inset = size3d == size ? 0.0f : 1.0f;
+  const int x0 = int(std::ceil(opaque.min.x * k.x + inset));
+  const int x1 = int(std::floor(opaque.max.x * k.x - inset));
+  const int y0 = int(std::ceil((float(size.y) - opaque.max.y) * k.y + inset));
+  const int y1 = int(std::floor((float(size.y) - opaque.min.y) * k.y - inset));
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void GlRenderer::DrawScaled(const RenderTarget& from, glm::ivec2 size) {

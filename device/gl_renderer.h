@@ -52,6 +52,8 @@ class GlRenderer : public Renderer {
   // Whether a modal dim is folded into the draws under it (on by default; off
   // draws it as a blend over them, which must look the same).
   void FoldCovers(bool on) { foldCovers_ = on; }
+  // Whether the 3D and the UI under an opaque panel are left undrawn (on by default; off for comparisons).
+  void LeaveHiddenOut(bool on) { leaveHiddenOut_ = on; }
   // Called once, after the first frame is shown.
   void OnFirstFrame(std::function<void()> f) { onFirstFrame_ = std::move(f); }
 
@@ -63,6 +65,9 @@ class GlRenderer : public Renderer {
   const UiLayout& layout() const { return ui_->layout(); }
 
  private:
+  // The part of the 3D target (`size3d`, from the bottom left) an opaque UI
+  // rectangle hides on a `size` screen; zero when there is none.
+  static glm::ivec4 HiddenRect(const OpaqueCover& opaque, glm::ivec2 size, glm::ivec2 size3d);
   // Draws `from` (single-sampled) over the whole of final_, scaled with linear filtering.
   void DrawScaled(const RenderTarget& from, glm::ivec2 size);
 
@@ -82,6 +87,7 @@ class GlRenderer : public Renderer {
   bool ok_ = false;
   bool softwareRaster_ = false;
   bool foldCovers_ = true;
+  bool leaveHiddenOut_ = true;
   bool countPixels_ = false;
 };
 

@@ -9,14 +9,17 @@
 namespace sky::device {
 
 double TrianglePixels(const glm::vec4& a, const glm::vec4& b, const glm::vec4& c, glm::vec2 size,
-                      Facing keep) {
+                      Facing keep, const NdcRect& clip) {
   // A triangle clipped by five planes has at most eight corners.
   glm::vec4 poly[12] = {a, b, c}, next[12];
   int n = 3;
   // Inside where dot(plane, p) >= 0: near (z >= -w), then the four edges.
-  static constexpr glm::vec4 kPlanes[5] = {
-      {0, 0, 1, 1}, {1, 0, 0, 1}, {-1, 0, 0, 1}, {0, 1, 0, 1}, {0, -1, 0, 1}};
-  for (const glm::vec4& plane : kPlanes) {
+  const glm::vec4 planes[5] = {{0, 0, 1, 1},
+                               {1, 0, 0, -clip.x},
+                               {-1, 0, 0, clip.z},
+                               {0, 1, 0, -clip.y},
+                               {0, -1, 0, clip.w}};
+  for (const glm::vec4& plane : planes) {
     int m = 0;
     for (int i = 0; i < n; ++i) {
       const glm::vec4& p = poly[i];
@@ -42,7 +45,8 @@ double TrianglePixels(const glm::vec4& a, const glm::vec4& b, const glm::vec4& c
   return std::fabs(area) * double(size.x) * double(size.y) * 0.25;
 }
 
-double MeshPixels(const Mesh& mesh, int slot, const glm::mat4& mvp, glm::vec2 size, Facing keep) {
+double MeshPixels(const Mesh& mesh, int slot, const glm::mat4& mvp, glm::vec2 size, Facing keep,
+                  const NdcRect& clip) {
   size_t first = 0, end = 0;
   mesh.SubMeshRange(slot, first, end);
   const size_t n = mesh.positions.size();
@@ -52,7 +56,7 @@ double MeshPixels(const Mesh& mesh, int slot, const glm::mat4& mvp, glm::vec2 si
     if (i >= n || j >= n || k >= n) continue;
     pixels += TrianglePixels(mvp * glm::vec4(mesh.positions[i], 1.0f),
                              mvp * glm::vec4(mesh.positions[j], 1.0f),
-                             mvp * glm::vec4(mesh.positions[k], 1.0f), size, keep);
+                             mvp * glm::vec4(mesh.positions[k], 1.0f), size, keep, clip);
   }
   return pixels;
 }

@@ -19,12 +19,18 @@ namespace sky::device {
 // Which faces a draw keeps: all, those clockwise on screen, or counter-clockwise.
 enum class Facing { Both, Clockwise, CounterClockwise };
 
+// The part of a viewport a draw is kept to (its scissor), in normalised
+// device coordinates: x0, y0, x1, y1. The whole viewport by default.
+using NdcRect = glm::vec4;
+constexpr NdcRect kWholeViewport{-1.0f, -1.0f, 1.0f, 1.0f};
+
 // The pixels of a `size` viewport one triangle covers, from its clip-space
-// corners; clipped at the near plane and at the viewport's edges.
+// corners; clipped at the near plane and at `clip`'s edges.
 double TrianglePixels(const glm::vec4& a, const glm::vec4& b, const glm::vec4& c, glm::vec2 size,
-                      Facing keep = Facing::Both);
+                      Facing keep = Facing::Both, const NdcRect& clip = kWholeViewport);
 
 // The same over sub-mesh `slot` of a mesh drawn with `mvp`.
-double MeshPixels(const Mesh& mesh, int slot, const glm::mat4& mvp, glm::vec2 size, Facing keep);
+double MeshPixels(const Mesh& mesh, int slot, const glm::mat4& mvp, glm::vec2 size, Facing keep,
+                  const NdcRect& clip = kWholeViewport);
 
 }  // namespace sky::device

@@ -287,6 +287,24 @@ glm::vec3 Rgb(const glm::vec4& c) {
   return glm::vec3(c);
 }
 
+// `view` (x, y, width, height) less `hole`: up to four bands, the full-width
+// ones below and above, then the parts left and right of the hole.
+std::vector<glm::ivec4> BandsAround(const glm::ivec4& view, const glm::ivec4& hole) {
+  const int x0 = view.x, y0 = view.y, x1 = view.x + view.z, y1 = view.y + view.w;
+  const int hx0 = std::clamp(hole.x, x0, x1), hx1 = std::clamp(hole.x + hole.z, x0, x1);
+  const int hy0 = std::clamp(hole.y, y0, y1), hy1 = std::clamp(hole.y + hole.w, y0, y1);
+  if (hole.z <= 0 || hole.w <= 0 || hx0 >= hx1 || hy0 >= hy1) return {view};
+  std::vector<glm::ivec4> bands;
+  auto add = [&](int ax, int ay, int bx, int by) {
+    if (bx > ax && by > ay) bands.push_back({ax, ay, bx - ax, by - ay});
+  };
+  add(x0, y0, x1, hy0);
+  add(x0, hy1, x1, y1);
+  add(x0, hy0, hx0, hy1);
+  add(hx1, hy0, x1, hy1);
+  return bands;
+}
+
 }  // namespace
 
 Quality Quality::ForLevel(int level, bool softwareRaster) {
@@ -548,7 +566,7 @@ bool SceneRenderer::Collect(World& world, const PoseInterpolator* poses) {
 }
 
 void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& q,
-                         RenderStats& stats, const CoverFold& cover) {
+                         RenderStats& stats, const CoverFold& cover, const glm::ivec4& hidden) {
   const RenderSettings& rs = world.render();
   cover_ = cover;
   if (!Prepare()) return;
@@ -579,7 +597,7 @@ void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Qualit
   glClearColor(ground.r, ground.g, ground.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (const CameraItem& cam : cameras_) DrawCamera(world, cam, size, q, stats);
+  for (const CameraItem& cam : cameras_) DrawCamera(world, cam, size, q, hidden, stats);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, size.x, size.y);
   effects_.DrawScreen(stats);
@@ -587,7 +605,7 @@ void SceneRenderer::Draw(World& world, GLuint fbo, glm::ivec2 size, const Qualit
 }
 
 void SceneRenderer::DrawCamera(World& world, const CameraItem& ci, glm::ivec2 size,
-                               const Quality& q, RenderStats& stats) {
+                               const Quality& q, const glm::ivec4& hidden, RenderStats& stats) {
   const Camera& cam = *ci.camera;
   const glm::vec4 vp = glm::clamp(cam.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
   const int x = static_cast<int>(std::lround(vp.x * float(size.x)));
@@ -604,21 +622,37 @@ void SceneRenderer::DrawCamera(World& world, const CameraItem& ci, glm::ivec2 si
 
   const glm::mat4 proj = cam.Projection(float(w) / float(h));
   const glm::mat4 view = Camera::View(ci.world);
-  const glm::mat4 viewProj = proj * view;
   const glm::vec3 eye = glm::vec3(ci.world[3]);
+  // Around an opaque panel the view is drawn as up to four bands (below,
+  // above, left, right), each draw sent once per band: on a software
+  // rasteriser the pixels under the panel cost far more than the extra draws.
+  for (const glm::ivec4& band : BandsAround({x, y, w, h}, hidden)) {
+    glScissor(band.x, band.y, band.z, band.w);
+    scissor_ = {float(band.x - x) / float(w) * 2.0f - 1.0f, float(band.y - y) / float(h) * 2.0f - 1.0f,
+                float(band.x + band.z - x) / float(w) * 2.0f - 1.0f,
+                float(band.y + band.w - y) / float(h) * 2.0f - 1.0f};
+    DrawView(world, ci, proj, view, eye, q, x == 0 && y == 0 && w == size.x && h == size.y, stats);
+  }
+  scissor_ = kWholeViewport;
+}
+
+void SceneRenderer::DrawView(World& world, const CameraItem& ci, const glm::mat4& proj,
+                             const glm::mat4& view, const glm::vec3& eye, const Quality& q,
+                             bool wholeFrame, RenderStats& stats) {
+  const Camera& cam = *ci.camera;
+  const glm::mat4 viewProj = proj * view;
   DrawItems(world, viewProj, eye, false, stats);
   // After the opaque meshes: the sky fills only what they left open. The first
   // camera over the whole frame draws on the frame's clear colour, which is
   // already the sky's ground colour, so it may leave out the rows below.
   // (Only an upright camera has the sky rise from the bottom of the screen to its top.)
   const bool upright = std::fabs(ci.world[0].y) < 0.05f * glm::length(glm::vec3(ci.world[0])) && ci.world[1].y > 0.0f;
-  const bool onClear =
-      upright && &ci == &cameras_.front() && x == 0 && y == 0 && w == size.x && h == size.y;
+  const bool onClear = upright && &ci == &cameras_.front() && wholeFrame;
   if (cam.clearSky) DrawSky(world, proj, view, onClear, stats);
   if (q.shadows == ShadowMode::Blob) DrawBlobs(viewProj, false, stats);
   if (q.shadows == ShadowMode::Map && q.mapOnBodies && shadowReady_) DrawBlobs(viewProj, true, stats);
   DrawItems(world, viewProj, eye, true, stats);
-  effects_.DrawWorld(viewProj, ci.world, stats);
+  effects_.DrawWorld(viewProj, ci.world, stats, scissor_);
 }
 
 SceneRenderer::SkyColours SceneRenderer::SkyColoursOf(const RenderSettings& rs) {
@@ -676,8 +710,11 @@ void SceneRenderer::DrawSky(World& world, const glm::mat4& proj, const glm::mat4
                  reinterpret_cast<const void*>(size_t(skip) * sizeof(uint16_t)));
   stats.Add((skyIndexCount_ - skip) / 3);
   // The rows drawn span the viewport's width; the depth test then keeps only what is open.
-  if (stats.countPixels)
-    stats.pixels[kSkyPass] += (1.0 - skyRowY_[size_t(firstRow)]) * 0.5 * viewport_.x * viewport_.y;
+  if (stats.countPixels) {
+    const float bottom = std::max(skyRowY_[size_t(firstRow)], scissor_.y);
+    const float rows = std::max(scissor_.w - bottom, 0.0f), cols = scissor_.z - scissor_.x;
+    stats.pixels[kSkyPass] += double(rows) * double(cols) * 0.25 * viewport_.x * viewport_.y;
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
 }
@@ -694,7 +731,14 @@ int SceneRenderer::KindOf(const Item& it, const glm::vec3& eye, const RenderSett
 
 void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm::vec3& eye,
                               bool transparent, RenderStats& stats) {
-  const Frustum frustum(viewProj);
+  // Kept to the band being drawn: the scissor's part of the view stretched over it.
+  const glm::vec2 extent(scissor_.z - scissor_.x, scissor_.w - scissor_.y);
+  glm::mat4 band(1.0f);
+  band[0][0] = 2.0f / extent.x;
+  band[1][1] = 2.0f / extent.y;
+  band[3][0] = -(scissor_.x + scissor_.z) / extent.x;
+  band[3][1] = -(scissor_.y + scissor_.w) / extent.y;
+  const Frustum frustum(band * viewProj);
   order_.clear();
   for (Item& it : items_) {
     const float a = it.renderer->color.a * it.renderer->SlotColor(it.slot).a;
@@ -792,7 +836,8 @@ void SceneRenderer::DrawItems(World& world, const glm::mat4& viewProj, const glm
     stats.Add(it->count / 3);
     if (stats.countPixels) {
       const Facing keep = !cull ? Facing::Both : cull == 1 ? Facing::Clockwise : Facing::CounterClockwise;
-      const double px = MeshPixels(*it->mesh, it->slot, viewProj * it->model, viewport_, keep);
+      const double px =
+          MeshPixels(*it->mesh, it->slot, viewProj * it->model, viewport_, keep, scissor_);
       stats.pixels[transparent ? kTransparentPass : kOpaquePass] += px;
     }
   }
@@ -914,7 +959,8 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProj, bool mapped, RenderStat
       auto at = [&](size_t k) {
         return viewProj * glm::vec4(blobVerts_[k], blobVerts_[k + 1], blobVerts_[k + 2], 1.0f);
       };
-      stats.pixels[kTransparentPass] += TrianglePixels(at(v), at(v + 6), at(v + 12), viewport_);
+      stats.pixels[kTransparentPass] +=
+          TrianglePixels(at(v), at(v + 6), at(v + 12), viewport_, Facing::Both, scissor_);
     }
   glBindVertexArray(0);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "device/cover_fold.h"
+#include "device/pixel_estimate.h"
 #include "device/effects_renderer.h"
 #include "device/gl.h"
 #include "device/mesh_cache.h"
@@ -65,8 +66,10 @@ class SceneRenderer {
   bool CanFold() const { return effects_.empty(); }
   // Draws every camera into `fbo` (of `size` pixels), depth first cleared;
   // with `cover` on (only when CanFold), everything as the cover over it will leave it.
+  // `hidden` (x, y, width, height in the target's pixels, from the bottom left)
+  // is left at the clear colour: the UI covers it with an opaque panel.
   void Draw(World& world, GLuint fbo, glm::ivec2 size, const Quality& quality, RenderStats& stats,
-            const CoverFold& cover = {});
+            const CoverFold& cover = {}, const glm::ivec4& hidden = {});
 
  private:
   struct Item {
@@ -110,7 +113,11 @@ class SceneRenderer {
   const MeshProgram& Program(int kind);
   int KindOf(const Item& it, const glm::vec3& eye, const RenderSettings& rs) const;
   void DrawCamera(World& world, const CameraItem& cam, glm::ivec2 size, const Quality& q,
-                  RenderStats& stats);
+                  const glm::ivec4& hidden, RenderStats& stats);
+  // One camera's view, kept to the scissor set (`scissor_`); `wholeFrame`:
+  // the camera fills the frame.
+  void DrawView(World& world, const CameraItem& cam, const glm::mat4& proj, const glm::mat4& view,
+                const glm::vec3& eye, const Quality& q, bool wholeFrame, RenderStats& stats);
   struct SkyColours {
     glm::vec3 top, horizon, ground;
   };
@@ -136,6 +143,7 @@ class SceneRenderer {
   float alpha_ = 0.0f;
   Lighting light_;
   glm::vec2 viewport_{1.0f};  // the camera being drawn's, in pixels
+  NdcRect scissor_ = kWholeViewport;  // the part of it being drawn
 
   bool prepared_ = false, failed_ = false;
   MeshProgram meshPrograms_[16];

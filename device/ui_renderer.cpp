@@ -283,7 +283,7 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
   }
   c = fold(c);
   // One quad of the shape: [qlo, qhi] of it, drawn by `k`'s shader.
-  auto emit = [&](glm::vec2 qlo, glm::vec2 qhi, uint8_t k) {
+  auto emitQuad = [&](glm::vec2 qlo, glm::vec2 qhi, uint8_t k) {
     if (!(qhi.x > qlo.x && qhi.y > qlo.y)) return;
     // Quads of one kind and texture share a draw. A quad may join an earlier
     // batch of its kind when it overlaps nothing drawn since (the label of the
@@ -337,6 +337,15 @@ void UiRenderer::Add(const Shape& shape, const Effect& e) {
       }
       quad.v[q] = v;
     }
+  };
+  // Under the opaque panel drawn later, only the parts of a quad round it.
+  auto emit = [&](glm::vec2 qlo, glm::vec2 qhi, uint8_t k) {
+    const glm::vec2 h0 = glm::max(qlo, opaque_.min), h1 = glm::min(qhi, opaque_.max);
+    if (!underOpaque_ || !(h1.x > h0.x && h1.y > h0.y)) return emitQuad(qlo, qhi, k);
+    emitQuad(qlo, {qhi.x, h0.y}, k);
+    emitQuad({qlo.x, h1.y}, qhi, k);
+    emitQuad({qlo.x, h0.y}, {h0.x, h1.y}, k);
+    emitQuad({h1.x, h0.y}, {qhi.x, h1.y}, k);
   };
   // A large filled rounded shape of one colour is worked out per pixel only
   // round its edge: inside, far enough from every corner's arc and edge's
@@ -570,7 +579,41 @@ CoverFold UiRenderer::Prepare(World& world, glm::ivec2 size, const UiPointerRout
     cover.add = glm::vec3(c) * a;
     break;
   }
+  FindOpaqueCover(router);
   return cover;
+}
+
+void UiRenderer::FindOpaqueCover(const UiPointerRouter* router) {
+  opaque_ = {};
+  // Smaller than this, leaving the 3D out under it would not pay for the
+  // bands the 3D is then drawn in.
+  const float worth = 0.04f * float(screen_.x) * float(screen_.y);
+  float best = worth;
+  const std::vector<UiNode>& nodes = layout_.nodes();
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const UiNode& n = nodes[i];
+    const Image* img = n.image;
+    if (!img || n.slider || n.picker || !img->sprite.empty() || FillMethodOf(*img) != 0) continue;
+    const Effect& e = EffectOf(static_cast<int>(i), router);
+    if (img->color.a * e.tint.a * e.alpha < 1.0f) continue;
+    // Inside the pixel of the edge's smoothing and the round corners: the
+    // wider of the two crosses the corners leave.
+    glm::vec2 lo = n.rect.min * e.scale + e.offset + 1.0f, hi = n.rect.max * e.scale + e.offset - 1.0f;
+    const float r = img->cornerRadius * n.scale * e.scale;
+    const glm::vec2 size = hi - lo;
+    const float wide = size.x * (size.y - 2.0f * r), tall = (size.x - 2.0f * r) * size.y;
+    if (wide >= tall) {
+      lo.y += r;
+      hi.y -= r;
+    } else {
+      lo.x += r;
+      hi.x -= r;
+    }
+    const float area = std::max(hi.x - lo.x, 0.0f) * std::max(hi.y - lo.y, 0.0f);
+    if (area <= best) continue;
+    best = area;
+    opaque_ = {static_cast<int>(i), lo, hi};
+  }
 }
 
 void UiRenderer::Draw(World& world, const UiPointerRouter* router, RenderStats& stats,
@@ -600,6 +643,14 @@ void UiRenderer::Draw(World& world, const UiPointerRouter* router, RenderStats& 
     const UiNode& n = nodes[i];
     const Effect& e = EffectOf(static_cast<int>(i), router);
     if (e.alpha <= 0.0f) continue;
+    underOpaque_ = static_cast<int>(i) < opaque_.node;
+    if (underOpaque_) {
+      // Wholly under the opaque panel drawn later (with room for a shadow or a glyph's outline).
+      const float margin = 12.0f * n.scale;
+      if (opaque_.Hides((n.rect.min - margin) * e.scale + e.offset,
+                        (n.rect.max + margin) * e.scale + e.offset))
+        continue;
+    }
     if (const Image* img = n.image) {
       Shape s;
       s.rect = n.rect;
@@ -642,6 +693,7 @@ void UiRenderer::Draw(World& world, const UiPointerRouter* router, RenderStats& 
       }
     }
   }
+  underOpaque_ = false;
   if (router) {
     if (const Button* b = router->focused(layout_)) {
       const int i = layout_.Find(&b->gameObject());

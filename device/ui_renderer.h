@@ -44,6 +44,10 @@ class UiRenderer {
   void Draw(World& world, const UiPointerRouter* router, RenderStats& stats,
             const CoverFold& cover);
   const UiLayout& layout() const { return layout_; }
+  // The largest rectangle an opaque image of this frame's UI covers (found by
+  // Prepare): the 3D need not be drawn there, nor the UI before it.
+  const OpaqueCover& opaque() const { return opaque_; }
+  void ForgetOpaqueCover() { opaque_ = {}; }
 
  private:
   struct Vertex {
@@ -93,6 +97,7 @@ class UiRenderer {
   friend class PickerPainter;                              // which draws it with Add and the text
   // The world's notices over everything else.
   void DrawNotices(World& world);
+  void FindOpaqueCover(const UiPointerRouter* router);
   void AddText(const std::string& text, const ScreenRect& rect, float fontSize, float scale,
                const glm::vec4& color, const Effect& e);
   void Flush(RenderStats& stats);
@@ -125,6 +130,8 @@ class UiRenderer {
   std::vector<NoticePill> pills_;
   RenderStats* stats_ = nullptr;
   CoverFold cover_;       // this frame's
+  OpaqueCover opaque_;    // this frame's
+  bool underOpaque_ = false;  // while the nodes under it are added
   bool folding_ = false;  // while the nodes under the cover are added
   Text noticeText_;  // set up for each notice line; never part of a scene
 };

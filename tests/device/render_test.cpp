@@ -661,6 +661,55 @@ TEST_F(RenderTest, AFoldedDimLooksAsTheDimBlendedOver) {
   compare("fogged");
 }
 
+// What an opaque panel hides is left undrawn: the 3D round it is drawn in
+// bands, and the UI under it only where it shows. The frame must look the same.
+TEST_F(RenderTest, AnOpaquePanelLeavesWhatItHidesUndrawnAndTheFrameLooksTheSame) {
+  renderer->CountPixels(true);
+  auto compare = [&](const std::string& name, bool hides) {
+    renderer->LeaveHiddenOut(false);
+    const Frame whole = Draw(name + "_whole");
+    const sky::device::RenderStats all = renderer->stats();
+    renderer->LeaveHiddenOut(true);
+    const Frame left = Draw(name + "_left_out");
+    const sky::device::RenderStats some = renderer->stats();
+    int worst = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < left.rgba.size(); ++i)
+      if (std::abs(int(left.rgba[i]) - int(whole.rgba[i])) > worst) {
+        worst = std::abs(int(left.rgba[i]) - int(whole.rgba[i]));
+        at = i / 4;
+      }
+    EXPECT_LE(worst, 2) << name << ": at (" << at % size_t(left.size.x) << ", "
+                        << at / size_t(left.size.x) << ")";
+    const double drawn = some.pixels[sky::device::kOpaquePass] + some.pixels[sky::device::kUiPass];
+    const double before = all.pixels[sky::device::kOpaquePass] + all.pixels[sky::device::kUiPass];
+    if (hides)
+      EXPECT_LT(drawn, before * 0.9) << name << ": nothing was left out";
+    else
+      EXPECT_EQ(drawn, before) << name << ": a panel that lets the 3D show through hid it";
+  };
+  // A new player's menu: the welcome panel over the garage and the buttons.
+  ASSERT_TRUE(world->scenes().LoadNow("Main"));
+  skytest::RunFor(*world, 1.0);
+  compare("welcome", true);
+  // A rounded opaque panel over a world, with a button under its edge; at
+  // full size and with the 3D smaller (doubled, or filtered up round the panel).
+  const std::string panel =
+      Widget("Under", {300, 120}, {-300, 0}, R"({"type": "Image", "color": "#FFC83D", "cornerRadius": 20})") +
+      "," + Widget("Panel", {700, 420}, {0, 0}, R"({"type": "Image", "color": "#1B3A6B", "cornerRadius": 40})");
+  LoadObjects(kWorld + "," + kCanvas + panel + "]}");
+  compare("rounded", true);
+  for (float scale : {0.5f, 0.75f}) {
+    world->render().SetPlayerRenderScale(scale);
+    compare("rounded_at_" + std::to_string(int(scale * 100)), true);
+  }
+  world->render().SetPlayerRenderScale(1.0f);
+  // A panel that lets a little through hides nothing.
+  LoadObjects(kWorld + "," + kCanvas +
+              Widget("Glass", {700, 420}, {0, 0}, R"({"type": "Image", "color": "#1B3A6BF2"})") + "]}");
+  compare("translucent", false);
+}
+
 TEST_F(RenderTest, NoticesDrawOverEveryCanvas) {
   LoadObjects(
       R"({"name": "Modal", "components": [{"type": "Canvas", "sortOrder": 50}], "children": [)" +

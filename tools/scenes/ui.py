@@ -13,7 +13,7 @@ GOLD = "#FFC83D"
 GREEN = "#2FBF71"
 RED = "#E5484D"
 DIM = "#0B1B33B3"
-PANEL = "#1B3A6BF2"
+PANEL = "#1B3A6B"
 
 
 def rect(anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), pivot=None, anchor_max=None):
