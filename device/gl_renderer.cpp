@@ -46,10 +46,15 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   stats_.countPixels = countPixels_;
   if (!ok_) return;
   size = glm::max(size, glm::ivec2(1));
-  if (!final_.Ensure(size, 0, true)) return;
   Quality q = Quality::ForLevel(world.render().qualityLevel(), softwareRaster_);
   // The player's own scale only ever makes the 3D image smaller than the quality's.
   q.renderScale = std::min(q.renderScale, world.render().playerRenderScale());
+  const glm::ivec2 size3d =
+      glm::max(glm::ivec2(glm::round(glm::vec2(size) * q.renderScale)), glm::ivec2(1));
+  // The frame needs a depth buffer only when the 3D is drawn straight into it
+  // (a software rasteriser is quicker on a target without one).
+  const bool direct = q.samples <= 1 && size3d == size;
+  if (!final_.Ensure(size, 0, direct)) return;
   // Moving bodies are drawn where the world's physics puts them between ticks.
   const PoseInterpolator* poses = poses_ ? poses_ : &world.physics();
   // A modal dim over the whole screen is folded into the draws under it.
@@ -58,10 +63,8 @@ void GlRenderer::DrawFrame(World& world, glm::ivec2 size) {
   if (!leaveHiddenOut_) ui_->ForgetOpaqueCover();
   if (scene_->Collect(world, poses)) {
     if (!scene_->CanFold()) cover = {};
-    const glm::ivec2 size3d =
-        glm::max(glm::ivec2(glm::round(glm::vec2(size) * q.renderScale)), glm::ivec2(1));
     const glm::ivec4 hidden = HiddenRect(ui_->opaque(), size, size3d);
-    if (q.samples <= 1 && size3d == size) {
+    if (direct) {
       scene_->Draw(world, final_.fbo(), size, q, stats_, cover, hidden);
     } else if (scene3d_.Ensure(size3d, q.samples, true)) {
       scene_->Draw(world, scene3d_.fbo(), size3d, q, stats_, cover, hidden);
