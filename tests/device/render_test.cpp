@@ -68,6 +68,17 @@ struct Frame {
         }
     return double(n) / double(rgba.size() / 4);
   }
+  // The largest difference of one channel from `other`, and where it is.
+  int WorstDifference(const Frame& other, glm::ivec2& at) const {
+    int worst = 0;
+    at = {0, 0};
+    for (size_t i = 0; i < rgba.size(); ++i)
+      if (std::abs(int(rgba[i]) - int(other.rgba[i])) > worst) {
+        worst = std::abs(int(rgba[i]) - int(other.rgba[i]));
+        at = {int(i / 4 % size_t(size.x)), int(i / 4 / size_t(size.x))};
+      }
+    return worst;
+  }
   // The box around every pixel that matches, inside lo..hi.
   bool Ink(glm::ivec2 lo, glm::ivec2 hi, const std::function<bool(glm::ivec3)>& match,
            glm::ivec2& inkLo, glm::ivec2& inkHi) const {
@@ -635,14 +646,9 @@ TEST_F(RenderTest, AFoldedDimLooksAsTheDimBlendedOver) {
     renderer->FoldCovers(true);
     const Frame folded = Draw(name + "_folded");
     EXPECT_LT(renderer->stats().drawCalls, blendedDraws) << name << ": nothing was folded";
-    int worst = 0;
-    size_t at = 0;
-    for (size_t i = 0; i < folded.rgba.size(); ++i)
-      if (std::abs(int(folded.rgba[i]) - int(blended.rgba[i])) > worst) {
-        worst = std::abs(int(folded.rgba[i]) - int(blended.rgba[i]));
-        at = i / 4;
-      }
-    const int x = int(at % size_t(folded.size.x)), y = int(at / size_t(folded.size.x));
+    glm::ivec2 at;
+    const int worst = folded.WorstDifference(blended, at);
+    const int x = at.x, y = at.y;
     EXPECT_LE(worst, 3) << name << ": at (" << x << ", " << y << ") " << folded.At(x, y).r << ","
                         << folded.At(x, y).g << "," << folded.At(x, y).b << " against "
                         << blended.At(x, y).r << "," << blended.At(x, y).g << ","
@@ -672,15 +678,8 @@ TEST_F(RenderTest, AnOpaquePanelLeavesWhatItHidesUndrawnAndTheFrameLooksTheSame)
     renderer->LeaveHiddenOut(true);
     const Frame left = Draw(name + "_left_out");
     const sky::device::RenderStats some = renderer->stats();
-    int worst = 0;
-    size_t at = 0;
-    for (size_t i = 0; i < left.rgba.size(); ++i)
-      if (std::abs(int(left.rgba[i]) - int(whole.rgba[i])) > worst) {
-        worst = std::abs(int(left.rgba[i]) - int(whole.rgba[i]));
-        at = i / 4;
-      }
-    EXPECT_LE(worst, 2) << name << ": at (" << at % size_t(left.size.x) << ", "
-                        << at / size_t(left.size.x) << ")";
+    glm::ivec2 at;
+    EXPECT_LE(left.WorstDifference(whole, at), 2) << name << ": at (" << at.x << ", " << at.y << ")";
     const double drawn = some.pixels[sky::device::kOpaquePass] + some.pixels[sky::device::kUiPass];
     const double before = all.pixels[sky::device::kOpaquePass] + all.pixels[sky::device::kUiPass];
     if (hides)
