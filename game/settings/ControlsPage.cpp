@@ -69,24 +69,21 @@ Bindings& ControlsPage::table() {
   return world().inputRouter().bindings();
 }
 
-void ControlsPage::Open() {
-  SetShown(settingsPanel, false);
-  gameObject().SetActive(true);
+void ControlsPage::OnEnable() {
+  // The device the player used last is the one shown first.
   device_ = world().input().lastDevice == sky::InputDevice::Gamepad ? BindDevice::Gamepad
                                                                     : BindDevice::Keyboard;
   CloseAsk();
   Refresh();
 }
 
-void ControlsPage::Close() {
-  CloseAsk();
-  gameObject().SetActive(false);
-  SetShown(settingsPanel, true);
-}
-
 void ControlsPage::OnDisable() {
-  // A scene change with a binding waiting leaves the router routing again.
-  if (waiting_ == Waiting::Input) world().inputRouter().CancelCapture();
+  // Leaving the page, or the scene, with a binding waiting leaves the router
+  // routing again (the question, if one was asked, is hidden on the next open).
+  if (waiting_ == Waiting::Input) {
+    world().inputRouter().CancelCapture();
+    world().inputRouter().TakeCaptured();
+  }
   waiting_ = Waiting::Nothing;
 }
 
@@ -311,8 +308,7 @@ void ControlsPage::Refresh() {
 }
 
 void ControlsPage::Describe(sky::ClassInfo<ControlsPage>& c) {
-  c.field("settingsPanel", &ControlsPage::settingsPanel)
-      .field("keyboardTab", &ControlsPage::keyboardTab)
+  c.field("keyboardTab", &ControlsPage::keyboardTab)
       .field("gamepadTab", &ControlsPage::gamepadTab)
       .field("bindings", &ControlsPage::bindings)
       .field("deadZoneParts", &ControlsPage::deadZoneParts)
@@ -322,8 +318,6 @@ void ControlsPage::Describe(sky::ClassInfo<ControlsPage>& c) {
       .field("promptMessage", &ControlsPage::promptMessage)
       .field("promptSwap", &ControlsPage::promptSwap)
       .field("promptClear", &ControlsPage::promptClear)
-      .method("Open", &ControlsPage::Open)
-      .method("Close", &ControlsPage::Close)
       .method("ShowDevice", &ControlsPage::ShowDevice)
       .method("Slot", &ControlsPage::Slot)
       .method("Swap", &ControlsPage::Swap)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The CONTROLS page of the settings panel: each action's two keys or pad
-// inputs, bound by pressing the new one (a conflict asks to swap or cancel),
-// reset per device, the pad's dead zone and the steering mode. Every change
-// applies at once and is kept in the profile.
+// The CONTROLS page of the settings panel (one of SettingsPages' pages): each
+// action's two keys or pad inputs, bound by pressing the new one (a conflict
+// asks to swap or cancel), reset per device, the pad's dead zone and the
+// steering mode. Every change applies at once and is kept in the profile.
 #pragma once
 
 #include <string>
@@ -17,7 +17,6 @@ namespace skyramp {
 
 class ControlsPage : public sky::Behaviour {
  public:
-  sky::Ref<sky::GameObject> settingsPanel;  // hidden while the page is open
   sky::Ref<sky::Image> keyboardTab, gamepadTab;
   std::vector<sky::Ref<sky::GameObject>> bindings;  // two buttons per action, in the table's order
   std::vector<sky::Ref<sky::GameObject>> deadZoneParts;  // shown for the pad only
@@ -29,8 +28,6 @@ class ControlsPage : public sky::Behaviour {
   // A binding waits this long for its key or button.
   static constexpr float kCaptureSeconds = 8.0f;
 
-  void Open();
-  void Close();
   void ShowDevice(int device);  // 0 keyboard, 1 gamepad
   void Slot(int actionSlot);    // action * 2 + slot: waits for the new input
   void Swap();
@@ -40,6 +37,7 @@ class ControlsPage : public sky::Behaviour {
   void DeadZone(int step);
   void SteeringMode(int mode);  // as "CarControl" keeps it: 0 buttons, 1 tilt, 3 wheel
 
+  void OnEnable() override;
   void Update() override;
   void OnDisable() override;
 

@@ -12,39 +12,28 @@
 
 namespace skyramp {
 
-void LanguagePage::Start() {
+void LanguagePage::OnEnable() {
   const std::vector<std::string> offered = LanguageChoices();
   // The places of the buttons in the scene's order; the offered ones fill them
   // from the first on, so a language that is not installed leaves no hole.
-  std::vector<glm::vec2> places;
-  for (const auto& ref : buttons)
-    if (sky::GameObject* b = ref.get())
-      if (auto* r = b->GetComponent<sky::Rect>()) places.push_back(r->anchoredPosition);
+  if (places_.empty())
+    for (const auto& ref : buttons)
+      if (sky::GameObject* b = ref.get())
+        if (auto* r = b->GetComponent<sky::Rect>()) places_.push_back(r->anchoredPosition);
   size_t next = 0;
   for (size_t i = 0; i < buttons.size() && i < codes.size(); ++i) {
     sky::GameObject* b = buttons[i].get();
     if (!b) continue;
     const bool installed = std::find(offered.begin(), offered.end(), codes[i]) != offered.end();
     b->SetActive(installed);
-    if (auto* r = b->GetComponent<sky::Rect>(); r && installed && next < places.size())
-      r->anchoredPosition = places[next++];
+    if (auto* r = b->GetComponent<sky::Rect>(); r && installed && next < places_.size())
+      r->anchoredPosition = places_[next++];
     // A language is named as its speakers write it; "System" is a word to translate.
     if (codes[i] != kSystemChoice && !b->transform().children().empty())
       if (auto* label = b->transform().children()[0]->gameObject().GetComponent<sky::Text>())
         label->text = sky::LanguageName(codes[i]);
   }
   Mark();
-}
-
-void LanguagePage::Open() {
-  if (sky::GameObject* s = settingsPanel.get()) s->SetActive(false);
-  if (sky::GameObject* p = panel.get()) p->SetActive(true);
-  Mark();
-}
-
-void LanguagePage::Close() {
-  if (sky::GameObject* p = panel.get()) p->SetActive(false);
-  if (sky::GameObject* s = settingsPanel.get()) s->SetActive(true);
 }
 
 void LanguagePage::Choose(const std::string& code) {
@@ -68,14 +57,10 @@ void LanguagePage::Mark() {
 }
 
 void LanguagePage::Describe(sky::ClassInfo<LanguagePage>& c) {
-  c.field("panel", &LanguagePage::panel)
-      .field("settingsPanel", &LanguagePage::settingsPanel)
-      .field("buttons", &LanguagePage::buttons)
+  c.field("buttons", &LanguagePage::buttons)
       .field("codes", &LanguagePage::codes)
       .field("chosenColor", &LanguagePage::chosenColor)
       .field("otherColor", &LanguagePage::otherColor)
-      .method("Open", &LanguagePage::Open)
-      .method("Close", &LanguagePage::Close)
       .method("Choose", &LanguagePage::Choose);
 }
 

@@ -24,33 +24,24 @@ void Say(const sky::Ref<sky::Text>& t, const std::string& text) {
 
 }  // namespace
 
-void ScoresServerPage::Start() {
-  ShowChoice();
-  ShowState();
-}
-
-void ScoresServerPage::Open() {
-  if (sky::GameObject* s = settingsPanel.get()) s->SetActive(false);
-  if (sky::GameObject* p = page.get()) p->SetActive(true);
+void ScoresServerPage::OnEnable() {
   if (sky::ScoresSync* sync = world().localGames().scores()) sync->Check();
   nameError_.clear();
   ShowChoice();
   ShowState();
 }
 
-void ScoresServerPage::Close() {
+void ScoresServerPage::OnDisable() {
+  // A line being typed when the page goes keeps what was there before.
   if (sky::TextField* f = address.get()) f->EndEdit(false);
   if (sky::TextField* f = name.get()) f->EndEdit(false);
-  if (sky::GameObject* p = page.get()) p->SetActive(false);
-  if (sky::GameObject* s = settingsPanel.get()) s->SetActive(true);
 }
 
 void ScoresServerPage::Update() {
   if (sky::TextField* f = address.get(); f && f->TakeSubmitted()) SubmitAddress();
   if (sky::TextField* f = name.get(); f && f->TakeSubmitted()) SubmitName();
   // The state reads the games file: a few times a second is enough.
-  const sky::GameObject* p = page.get();
-  if (p && p->activeInHierarchy() && world().time().realtimeSinceStartup >= nextState_) ShowState();
+  if (world().time().realtimeSinceStartup >= nextState_) ShowState();
 }
 
 void ScoresServerPage::Toggle() {
@@ -175,9 +166,7 @@ void ScoresServerPage::ShowState() {
 }
 
 void ScoresServerPage::Describe(sky::ClassInfo<ScoresServerPage>& c) {
-  c.field("page", &ScoresServerPage::page)
-      .field("settingsPanel", &ScoresServerPage::settingsPanel)
-      .field("toggleButton", &ScoresServerPage::toggleButton)
+  c.field("toggleButton", &ScoresServerPage::toggleButton)
       .field("addressButton", &ScoresServerPage::addressButton)
       .field("onOffText", &ScoresServerPage::onOffText)
       .field("address", &ScoresServerPage::address)
@@ -185,8 +174,6 @@ void ScoresServerPage::Describe(sky::ClassInfo<ScoresServerPage>& c) {
       .field("addressNote", &ScoresServerPage::addressNote)
       .field("nameNote", &ScoresServerPage::nameNote)
       .field("state", &ScoresServerPage::state)
-      .method("Open", &ScoresServerPage::Open)
-      .method("Close", &ScoresServerPage::Close)
       .method("Toggle", &ScoresServerPage::Toggle)
       .method("EditAddress", &ScoresServerPage::EditAddress)
       .method("EditName", &ScoresServerPage::EditName);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The SCORES SERVER page of the settings: sharing on or off, the server's
+// The SCORES SERVER page of the settings (one of SettingsPages' pages): sharing on or off, the server's
 // address (typed, checked), the player's name there (typed, checked, renamed
 // on the server), and how the link is doing (connected, runs waiting, the
 // last error). Each change applies at once and is kept in the profile.
@@ -14,18 +14,15 @@ namespace skyramp {
 
 class ScoresServerPage : public sky::Behaviour {
  public:
-  sky::Ref<sky::GameObject> page;          // this page's panel
-  sky::Ref<sky::GameObject> settingsPanel;  // where BACK returns to
   sky::Ref<sky::Button> toggleButton, addressButton;
   sky::Ref<sky::Text> onOffText;
   sky::Ref<sky::TextField> address, name;
   sky::Ref<sky::Text> addressNote, nameNote, state;
 
-  void Start() override;
+  void OnEnable() override;
   void Update() override;
+  void OnDisable() override;
 
-  void Open();
-  void Close();
   void Toggle();
   void EditAddress();
   void EditName();

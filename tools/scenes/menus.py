@@ -257,8 +257,8 @@ def main_scene():
         *page_buttons(-450),
         close_button(click()),
     ], id="settingPanel")
-    scores_page, scores_page_behaviour = scores_server_page()
-    language_panel, language_runner = language_page()
+    scores_page = scores_server_page()
+    language_panel = language_page()
     # Before they go: the four sibling games.
     sibling = [button(f"Sibling{k}", None, rect((0.5, 1), (96, 96), (-165 + 110 * (k - 1), -218)),
                       [call("siblings", f"click{k}", has_arg=False)], WHITE, 20, sprite=f"promo_app{k}")
@@ -329,12 +329,11 @@ def main_scene():
     canvas = obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "menu": True}, stretch()], [
         # Clear, but it makes the screen a menu for keyboard and pad focus.
         obj("Backdrop", [stretch(), image("#00000000")]),
-        main_bg, car_bg, tut1, tut3, setting, *page_panels(), controls_page("settingPanel"), scores_page,
+        main_bg, car_bg, tut1, tut3, setting, *page_panels(), controls_page(), scores_page,
         language_panel, exit_panel, free, unlock, lock_panel, tut0, loading,
     ], id="canvas")
     objects.append(canvas)
     objects.append(settings_pages())
-    objects.append(language_runner)
 
     upgrades = {"type": "UpgradeLevelInc"}
     for stat, field, method in STATS:
@@ -371,7 +370,6 @@ def main_scene():
         "unlockPriceText": "#unlockQuestion",
     }
     objects.append(obj("MainMenu", [menu, {"type": "AudioSource", "volume": 0.6}], id=M))
-    objects.append(scores_page_behaviour)
     objects.append(obj("Promotion", [
         {"type": "MarketingIconScript", "marketingICONS": ["#promoOne", "#promoTwo"]},
         # The sequel's badge from its release day on.

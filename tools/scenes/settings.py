@@ -11,7 +11,7 @@ RIGHT_COLUMN = [5, 8, 9, 10, 11, 12]
 STEERING_MODES = [("BUTTONS", 0), ("WHEEL", 3), ("TILT", 1)]
 
 
-def controls_page(settings_panel_id):
+def controls_page():
     """The CONTROLS page: two bindings per action for the keyboard or the pad,
     the pad's dead zone, the steering mode, and the prompt a binding waits in."""
     C = "controlsPanel"
@@ -53,8 +53,7 @@ def controls_page(settings_panel_id):
     ], id="prompt")
 
     return obj("ControlsPanel", [stretch(), image(DIM), {"type": "Animator", "animation": "fade"},
-                                 {"type": "ControlsPage", "settingsPanel": "#" + settings_panel_id,
-                                  "keyboardTab": "#controlsKeyboard", "gamepadTab": "#controlsGamepad",
+                                 {"type": "ControlsPage", "keyboardTab": "#controlsKeyboard", "gamepadTab": "#controlsGamepad",
                                   "bindings": [f"#bind{a}_{s}" for a in range(len(CONTROL_ACTIONS)) for s in range(2)],
                                   "deadZoneParts": ["#deadZoneLabel", "#deadZoneDown", "#deadZoneUp"],
                                   "deadZoneValue": "#deadZoneValue",
@@ -71,7 +70,7 @@ def controls_page(settings_panel_id):
             button("Reset", "RESET TO DEFAULTS", rect((0.5, 0), (340, 64), (-200, 40)),
                    [call(C, "ResetDevice", has_arg=False)], RED, 20, 26),
             back(button("ControlsBack", "BACK", rect((0.5, 0), (220, 64), (200, 40)),
-                        [call(C, "Close", has_arg=False)], GREEN, 20, 30)),
+                        [call(PAGES_ID, "Close", has_arg=False)], GREEN, 20, 30)),
         ]),
         prompt,
     ], id="controlsPanel", active=False)
@@ -79,10 +78,10 @@ def controls_page(settings_panel_id):
 
 
 
-def scores_server_page(page_id="scoresPage", behaviour="scorespage"):
+def scores_server_page(page_id="scoresPage"):
     """SCORES SERVER: sharing on or off, the server's address, the player's name
     there, and how the link is doing."""
-    P = behaviour
+    P = page_id
 
     def field(name, field_id, button_id, y, method, placeholder, max_chars):
         # A light field with dark letters: it reads as a place to type.
@@ -109,15 +108,15 @@ def scores_server_page(page_id="scoresPage", behaviour="scorespage"):
         label("NameNote", "", rect((0.5, 1), (820, 30), (0, -353)), 20, GOLD, id="scoresNameNote", outline=2),
         obj("State", [rect((0.5, 1), (840, 100), (0, -440)), image(NAVY + "99", 14, raycast=False)], [
             label("Text", "", stretch(10), 22, id="scoresState", outline=0)]),
-        back(button("Back", "BACK", rect((0.5, 0), (220, 76), (0, 50)), [call(P, "Close", has_arg=False)], RED,
-                    size=32)),
+        back(button("Back", "BACK", rect((0.5, 0), (220, 76), (0, 50)), [call(PAGES_ID, "Close", has_arg=False)],
+                    RED, size=32)),
     ], id=page_id)
-    page_behaviour = obj("ScoresServerPage", [{
-        "type": "ScoresServerPage", "page": "#" + page_id, "settingsPanel": "#settingPanel",
+    page["components"].append({
+        "type": "ScoresServerPage",
         "toggleButton": "#scoresToggle", "addressButton": "#scoresAddressButton", "onOffText": "#scoresOnOff",
         "address": "#scoresAddressButton", "name": "#scoresNameButton",
-        "addressNote": "#scoresAddressNote", "nameNote": "#scoresNameNote", "state": "#scoresState"}], id=P)
-    return page, page_behaviour
+        "addressNote": "#scoresAddressNote", "nameNote": "#scoresNameNote", "state": "#scoresState"})
+    return page
 
 
 
@@ -127,33 +126,31 @@ LANGUAGES = ["System", "en", "de", "fr", "es", "pt_BR", "pl", "ru", "qps"]
 
 
 def language_page():
-    """The LANGUAGE page (a panel over Settings) and the object that runs it."""
+    """The LANGUAGE page: a panel in the Settings panel's place."""
     buttons = []
     for k, code in enumerate(LANGUAGES):
         col, row = k % 3, k // 3
         b = button("Lang_" + code, "SYSTEM" if code == "System" else "",
                    rect((0.5, 1), (230, 80), (-245 + 245 * col, -150 - 100 * row)),
-                   [call("languagePage", "Choose", code)], BLUE, size=30, id="lang_" + code)
+                   [call("languagePanel", "Choose", code)], BLUE, size=30, id="lang_" + code)
         buttons.append(first_focus(b) if code == "System" else b)
     panel = overlay("LanguagePanel", (780, 540), [
         label("Title", "LANGUAGE", rect((0.5, 1), (600, 70), (0, -50)), 52),
         *buttons,
         back(button("LanguageBack", "BACK", rect((0.5, 0), (260, 90), (0, 70)),
-                    [call("languagePage", "Close", has_arg=False)], GREEN)),
+                    [call(PAGES_ID, "Close", has_arg=False)], GREEN)),
     ], id="languagePanel")
-    runner = obj("LanguagePage", [{"type": "LanguagePage", "panel": "#languagePanel", "settingsPanel": "#settingPanel",
-                                   "buttons": ["#lang_" + c for c in LANGUAGES], "codes": LANGUAGES,
-                                   "chosenColor": GREEN, "otherColor": BLUE}], id="languagePage")
-    return panel, runner
+    panel["components"].append({"type": "LanguagePage", "buttons": ["#lang_" + c for c in LANGUAGES],
+                                "codes": LANGUAGES, "chosenColor": GREEN, "otherColor": BLUE})
+    return panel
 
 
 PAGES_ID = "settingsPages"
-# (button name, text, the object that opens it): the switcher's own pages (None) open in
-# the panel's place through it; the others are opened by their own page behaviour.
-PAGES = [("Controls", "CONTROLS", "controlsPanel"), ("OpenDisplayPage", "DISPLAY", None),
-         ("OpenReadingPage", "READING", None), ("Language", "LANGUAGE", "languagePage"),
-         ("ScoresServer", "SCORES SERVER", "scorespage")]
-SWITCHED = ["DisplayPage", "ReadingPage"]  # the switcher's pages, in the order of their buttons
+# (button name, text, the page's object id): each opens in the Settings panel's
+# place through the page switcher, in this order.
+PAGES = [("Controls", "CONTROLS", "controlsPanel"), ("OpenDisplayPage", "DISPLAY", "displayPage"),
+         ("OpenReadingPage", "READING", "readingPage"), ("Language", "LANGUAGE", "languagePanel"),
+         ("ScoresServer", "SCORES SERVER", "scoresPage")]
 ROW_W, ROW_GAP = 900, 12
 PAGE_W = (ROW_W - 2 * ROW_GAP) // 3
 
@@ -166,13 +163,9 @@ def page_x(k):
 def page_buttons(y):
     """The page buttons of the Settings panel, three to a row: the first row at `y` from the
     top, the rest on the bottom row, whose third place is the panel's CLOSE (close_button)."""
-    buttons, switched = [], 0
-    for k, (name, text, opener) in enumerate(PAGES):
-        if opener is None:
-            wiring = [call(PAGES_ID, "Open", switched)]
-            switched += 1
-        else:
-            wiring = [call(opener, "Open", has_arg=False)]
+    buttons = []
+    for k, (name, text, _) in enumerate(PAGES):
+        wiring = [call(PAGES_ID, "Open", k)]
         r = rect((0.5, 1), (PAGE_W, 86), (page_x(k), y)) if k < 3 else rect((0.5, 0), (PAGE_W, 90), (page_x(k - 3), 70))
         buttons.append(button(name, text, r, wiring, DEEP, size=30))
     return buttons
@@ -254,5 +247,5 @@ def page_panels():
 def settings_pages():
     """The page switcher: opens a page from its button and comes back to the Settings panel."""
     return obj("SettingsPages", [{"type": "SettingsPages", "settingPanel": "#settingPanel",
-                                  "pages": ["#" + name[0].lower() + name[1:] for name in SWITCHED]}],
+                                  "pages": ["#" + page_id for _, _, page_id in PAGES]}],
                id=PAGES_ID)
