@@ -171,6 +171,24 @@ TEST(ControlsPage, AKeyBoundElsewhereAsksAndSwapsOrCancels) {
   EXPECT_EQ(SlotText(*w, Action::Throttle, 0), "Up");
 }
 
+// BACK pressed (by the mouse) while a binding waits leaves the page and calls
+// the binding off: the next key drives as before, and the page opens clean.
+TEST(ControlsPage, LeavingThePageWhileABindingWaitsCallsItOff) {
+  auto w = OpenPage();
+  PressSlot(*w, Action::Throttle, 1);
+  ASSERT_TRUE(w->inputRouter().capturing());
+  Press(*w, "ControlsBack");
+  skytest::RunFrames(*w, 2);
+  EXPECT_FALSE(Shown(*w, kPage));
+  EXPECT_TRUE(Shown(*w, "Canvas/SettingPanel"));
+  EXPECT_FALSE(w->inputRouter().capturing());
+  Tap(*w, Scancode::D);
+  EXPECT_FALSE(w->store().HasKey("KeyBinding.Throttle")) << "the key after leaving was taken";
+  w = OpenPage(std::move(w));
+  EXPECT_FALSE(Shown(*w, kPrompt));
+  EXPECT_EQ(SlotText(*w, Action::Throttle, 1), "W");
+}
+
 TEST(ControlsPage, NoActionIsLeftWithoutABinding) {
   auto w = OpenPage();
   sky::Bindings& b = w->inputRouter().bindings();
