@@ -266,7 +266,7 @@ struct SceneLoader::Builder {
       // A scene's texts are written in English, as the code's are; shown in the chosen language.
       if (auto* text = dynamic_cast<Text*>(p.component)) {
         text->english = text->text;
-        text->text = Tr(text->english.c_str());
+        text->text = TrC(text->context.c_str(), text->english.c_str());
         text->translated = text->text;
       }
     }
@@ -579,7 +579,7 @@ void RetranslateSceneTexts(World& world) {
     if (o->destroyed()) continue;
     for (Text* t : o->GetComponents<Text>()) {
       if (t->english.empty() || t->text != t->translated) continue;
-      t->text = Tr(t->english.c_str());
+      t->text = TrC(t->context.c_str(), t->english.c_str());
       t->translated = t->text;
     }
   }

@@ -176,6 +176,21 @@ const char* Tr(const char* english) {
   return dgettext(kDomain, english);
 }
 
+const char* TrC(const char* context, const char* english) {
+  if (!context || !*context || !english || !*english) return Tr(english);
+  {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.gettextOn && s.language != kPseudoLanguage) {
+      // gettext's key for a text in a context: the context, EOT, the text.
+      const std::string key = std::string(context) + '\004' + english;
+      const char* found = dgettext(kDomain, key.c_str());
+      if (found != key.c_str() && std::strcmp(found, key.c_str()) != 0) return found;
+    }
+  }
+  return Tr(english);
+}
+
 std::string TrN(const char* singular, const char* plural, unsigned long count) {
   {
     State& s = S();

@@ -16,9 +16,15 @@ namespace sky {
 
 const char* Tr(const char* english);
 std::string TrN(const char* singular, const char* plural, unsigned long count);
+// A text whose English means two things ("MEDIUM" the quality and the piece
+// size), translated in the `context` it is used in; a context the catalogue
+// lacks falls back to the plain text's translation, then to the English.
+const char* TrC(const char* context, const char* english);
 // Marks a text for the template where it is kept in a table; Tr translates it
 // where it is shown (an achievement's name is also its key in games.db).
 constexpr const char* TrLater(const char* english) { return english; }
+// The same for a text TrC translates in `context`.
+constexpr const char* TrLaterC(const char* /*context*/, const char* english) { return english; }
 // `text` with "%1", "%2"... replaced by the values, in order (a translation
 // may move them about).
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> values);

@@ -43,7 +43,8 @@ void Text::Describe(ClassInfo<Text>& c) {
       .field("alignment", &Text::alignment)
       .field("wrap", &Text::wrap)
       .field("outline", &Text::outline)
-      .field("outlineColor", &Text::outlineColor);
+      .field("outlineColor", &Text::outlineColor)
+      .field("context", &Text::context);
 }
 
 TextAlign Text::align() const {

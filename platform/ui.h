@@ -47,6 +47,8 @@ class Text : public Component {
   bool wrap = true;
   float outline = 0.0f;  // outline width in pixels; 0 for none
   glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+  // For translators, where the English means more than one thing (TrC).
+  std::string context;
   // Set by the scene loader: the English the scene gave and the translation it
   // put in `text`, so a change of language can show the new one (while the
   // code has not written a text of its own there).

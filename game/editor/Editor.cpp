@@ -42,8 +42,11 @@ constexpr float kTurnStep = 15.0f;    // degrees a press of a turn key or button
 constexpr float kDragDegrees = 0.3f;  // per pixel of drag
 constexpr float kClickSlop = 6.0f;    // pixels a click may move and still pick
 constexpr float kFollow = 8.0f;       // how fast the camera's aim follows the selection, 1/s
-constexpr const char* kSizeNames[kPieceSizes] = {sky::TrLater("SHORT"), sky::TrLater("MEDIUM"),
-                                                 sky::TrLater("LONG")};
+// Shown through TrC in this context ("MEDIUM" is also a quality setting).
+constexpr const char* kSizeContext = "track piece size";
+constexpr const char* kSizeNames[kPieceSizes] = {sky::TrLaterC("track piece size", "SHORT"),
+                                                 sky::TrLaterC("track piece size", "MEDIUM"),
+                                                 sky::TrLaterC("track piece size", "LONG")};
 
 // The editor's keys by their physical place (USB HID numbers); their badges
 // name them as the player's keyboard labels them (NameKeyBadges).
@@ -356,7 +359,7 @@ void Editor::ShowTexts() {
   if (sky::Text* t = choiceText.get()) {
     std::ostringstream o;
     o << sky::Tr("ADD: ") << sky::Tr(PieceKindLabel(PieceKind(s->kind))) << "  "
-      << sky::Tr(kSizeNames[s->size]);
+      << sky::TrC(kSizeContext, kSizeNames[s->size]);
     t->text = o.str();
   }
   if (sky::Text* t = messageText.get()) t->text = e.message().empty() ? note_ : e.message();

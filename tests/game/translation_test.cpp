@@ -14,6 +14,7 @@
 
 #include "game/settings/language_choice.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/translate.h"
 #include "platform/ui.h"
 #include "tests/game/level_fixture.h"
@@ -129,6 +130,31 @@ TEST_F(Translated, TheLanguagePageSwitchesAtOnceAndKeepsTheChoice) {
   EXPECT_EQ(LabelOf(*menu, "Play"), "PLAY");
   ASSERT_TRUE(menutest::Press(*menu, "LanguageBack"));
   EXPECT_FALSE(menutest::Shown(*menu, "Canvas/LanguagePanel"));
+}
+
+// One English word with two meanings is translated by its context: the
+// garage's STEERING upgrade and the CONTROLS page's STEERING mode, also after
+// a change of language.
+TEST_F(Translated, AWordWithTwoMeaningsIsTranslatedByItsContext) {
+  ASSERT_TRUE(sky::SetLanguage("de"));
+  auto menu = menutest::Open("Main", [](sky::ProfileStore& p) { p.SetInt("TutStates", 16); });
+  const std::string upgrade = "Canvas/CarBg/CarInfo/Stats0/Steering/Name";
+  const std::string mode = "Canvas/ControlsPanel/Box/SteeringLabel";
+  EXPECT_EQ(LabelOf(*menu, upgrade), "LENKUNG");
+  EXPECT_EQ(LabelOf(*menu, mode), "STEUERUNG");
+  ASSERT_TRUE(sky::SetLanguage("en"));
+  sky::RetranslateSceneTexts(*menu);
+  EXPECT_EQ(LabelOf(*menu, mode), "STEERING");
+  ASSERT_TRUE(sky::SetLanguage("de"));
+  sky::RetranslateSceneTexts(*menu);
+  EXPECT_EQ(LabelOf(*menu, mode), "STEUERUNG");
+  EXPECT_EQ(LabelOf(*menu, upgrade), "LENKUNG");
+  // A context the catalogue lacks takes the plain translation, a text it lacks stays English;
+  // the pseudo-language lengthens the English alike.
+  EXPECT_STREQ(sky::TrC("a context nobody wrote", "STEERING"), "LENKUNG");
+  EXPECT_STREQ(sky::TrC("a context nobody wrote", "EXIT"), "EXIT");
+  ASSERT_TRUE(sky::SetLanguage(sky::kPseudoLanguage));
+  EXPECT_STREQ(sky::TrC("how the car is steered: buttons, wheel or tilt", "STEERING"), sky::Tr("STEERING"));
 }
 
 TEST_F(Translated, AStoredLanguageThatCannotBeShownIsLoggedAndLeftAsItWas) {

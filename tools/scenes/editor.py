@@ -102,9 +102,9 @@ CARDS = 6  # a page: two rows of three
 
 
 def my_tracks_scene():
-    def act(name, caption, x, method, color, y=78, w=162):
+    def act(name, caption, x, method, color, y=78, w=162, context=None):
         return button(name, caption, rect((0.5, 0), (w, 64), (x, y)), [call(M, method, has_arg=False)], color, 18,
-                      size=28)
+                      size=28, context=context)
 
     cards = []
     for i in range(CARDS):
@@ -168,7 +168,7 @@ def my_tracks_scene():
         button("PrevPage", "<", rect((0, 0.5), (70, 120), (50, 45)), [call(M, "PreviousPage", has_arg=False)], DEEP, 20),
         button("NextPage", ">", rect((1, 0.5), (70, 120), (-50, 45)), [call(M, "NextPage", has_arg=False)], DEEP, 20),
         label("Page", "1 / 1", rect((0.5, 0), (200, 30), (0, 150)), 22, id="page"),
-        first_focus(act("New", "NEW", -516, "NewTrack", GREEN)),
+        first_focus(act("New", "NEW", -516, "NewTrack", GREEN, context="makes a new track")),
         act("Edit", "EDIT", -344, "Edit", BLUE),
         act("Rename", "RENAME", -172, "Rename", BLUE),
         act("Copy", "COPY", 0, "Copy", DEEP),

@@ -37,6 +37,7 @@ def controls_page():
     ]
     mode_y = row_y(len(LEFT_COLUMN)) - 8
     rows.append(label("SteeringLabel", "STEERING", rect((0.5, 1), (200, 46), (-500, mode_y)), 24, align="left",
+                      context="how the car is steered: buttons, wheel or tilt",
                       outline=2))
     for k, (caption, mode) in enumerate(STEERING_MODES):
         rows.append(button(f"Steering{caption.title()}", caption, rect((0.5, 1), (180, 46), (-300 + 190 * k, mode_y)),

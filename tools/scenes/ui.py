@@ -52,8 +52,11 @@ def obj(name, comps=None, children=None, id=None, active=None, transform=None, t
     return o
 
 
-def text_comp(txt, size=36, color=WHITE, align="center", outline=3, wrap=True):
+def text_comp(txt, size=36, color=WHITE, align="center", outline=3, wrap=True, context=None):
     t = {"type": "Text", "text": txt, "fontSize": size}
+    if context:
+        # For translators: what this English means here, where it means more than one thing.
+        t["context"] = context
     if color != WHITE:
         t["color"] = color
     if align != "center":
@@ -81,8 +84,9 @@ def image(color, radius=0, raycast=True, sprite=None, fill=None, fill_amount=Non
     return i
 
 
-def label(name, txt, r, size=36, color=WHITE, align="center", id=None, active=None, outline=3, wrap=True):
-    return obj(name, [r, text_comp(txt, size, color, align, outline, wrap)], id=id, active=active)
+def label(name, txt, r, size=36, color=WHITE, align="center", id=None, active=None, outline=3, wrap=True,
+          context=None):
+    return obj(name, [r, text_comp(txt, size, color, align, outline, wrap, context)], id=id, active=active)
 
 
 def call(target, method, arg=None, has_arg=True):
@@ -93,13 +97,14 @@ def call(target, method, arg=None, has_arg=True):
 
 
 def button(name, txt, r, wiring, color=BLUE, radius=24, size=40, id=None, active=None,
-           children=None, text_color=WHITE, sprite=None):
+           children=None, text_color=WHITE, sprite=None, context=None):
     """A rounded button: image, button and a label child. `wiring` is a list of calls."""
     kids = []
     if txt is not None:
         # One line (or the caption's own lines): a longer translation is set smaller
         # instead of breaking onto a line the rounded button has no room for.
-        kids.append(obj("Label", [inset_x(radius // 3), text_comp(txt, size, text_color, wrap=False)]))
+        kids.append(obj("Label", [inset_x(radius // 3),
+                                  text_comp(txt, size, text_color, wrap=False, context=context)]))
     kids += children or []
     img = image(color, radius, sprite=sprite)
     return obj(name, [r, img, {"type": "Button", "onClick": wiring}], kids, id=id, active=active)
