@@ -128,8 +128,8 @@ void DisplayPage::TryMode(const sky::DisplayMode& mode) {
   if (mode == before) return;
   std::string why;
   if (!display.SetMode(mode, why)) {
-    world().notices().Show(std::string(sky::Tr("The display cannot show")) + " " + ModeWords(mode) +
-                           ". " + ModeWords(before) + " " + sky::Tr("stays on."));
+    world().notices().Show(sky::Fill(sky::Tr("The display cannot show %1. %2 stays on."),
+                                     {ModeWords(mode), ModeWords(before)}));
     ShowValues();
     return;
   }
@@ -159,7 +159,7 @@ void DisplayPage::Revert() {
     sky::Log::Error("display: cannot go back to ", ModeWords(previous_), ": ", why);
   window_ = previous_.window;
   if (previous_.window == sky::WindowMode::Fullscreen) size_ = previous_.size;
-  world().notices().Show(std::string(sky::Tr("Back to")) + " " + ModeWords(previous_) + ".");
+  world().notices().Show(sky::Fill(sky::Tr("Back to %1."), {ModeWords(previous_)}));
   ShowValues();
 }
 
