@@ -115,16 +115,25 @@ void EditorDrive::Update() {
   const bool fell = gp->failPanel && gp->failPanel->activeInHierarchy();
   if (fell || gp->timer > timeLimit) {
     VerifyResult r;
-    std::string where;
+    std::string near;  // the piece the car was last on, counted from 1
     if (sky::GameObject* car = world().FindWithTag("Player"))
       if (auto* pilot = car->GetComponent<Autopilot>())
         if (const TrackBuilder* track = world().FindObjectOfType<TrackBuilder>();
             track && pilot->progress() >= 0 && pilot->progress() < int(track->centreLine().size()))
-          where = std::string(sky::Tr(" (near piece ")) +
-                  std::to_string(track->centreLine()[size_t(pilot->progress())].piece + 1) + ")";
-    r.message = std::string(fell ? sky::Tr("The autopilot fell off the track")
-                                 : sky::Tr("The autopilot did not reach the finish")) +
-                where + sky::Tr(": the finish cannot be reached as the track is.");
+          near = std::to_string(track->centreLine()[size_t(pilot->progress())].piece + 1);
+    if (fell)
+      r.message = near.empty()
+                      ? sky::Tr("The autopilot fell off the track: the finish cannot be reached as the track is.")
+                      : sky::Fill(sky::Tr("The autopilot fell off the track (near piece %1): the finish "
+                                          "cannot be reached as the track is."),
+                                  {near});
+    else
+      r.message = near.empty()
+                      ? sky::Tr("The autopilot did not reach the finish: the finish cannot be reached as "
+                                "the track is.")
+                      : sky::Fill(sky::Tr("The autopilot did not reach the finish (near piece %1): the finish "
+                                          "cannot be reached as the track is."),
+                                  {near});
     End(std::move(r));
   }
 }

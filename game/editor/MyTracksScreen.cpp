@@ -110,7 +110,7 @@ void MyTracksScreen::ShowCards() {
       text("Best", sky::Tr("not finished yet"));
       text("Stars", "");
     } else {
-      text("Best", best > 0.0f ? std::string(sky::Tr("best ")) + best::TimeText(best)
+      text("Best", best > 0.0f ? sky::Fill(sky::Tr("best %1"), {best::TimeText(best)})
                                : sky::Tr("no best time yet"));
       text("Stars", StarsText(best > 0.0f ? StarsForPlayerTrack(t, best) : 0));
     }
@@ -149,7 +149,7 @@ void MyTracksScreen::EditNew(TrackFile file) {
 void MyTracksScreen::NewTrack() {
   MyTracks folder = MyTracks(MyTracks::RunFolder());
   const std::string name =
-      std::string(sky::Tr("My Track")) + " " + std::to_string(tracks_.size() + 1);
+      sky::Fill(sky::Tr("My Track %1"), {std::to_string(tracks_.size() + 1)});
   TrackFile file = folder.NewTrack(name);
   file.track = StarterTrack(name);
   EditNew(std::move(file));
@@ -173,7 +173,7 @@ void MyTracksScreen::Copy() {
     return;
   }
   TrackFile copy = MyTracks(MyTracks::RunFolder())
-                       .CopyOf(*t, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + t->name));
+                       .CopyOf(*t, PlainTextPrefix(sky::Fill(sky::Tr("Copy of %1"), {t->name})));
   std::string error;
   if (!SaveTrack(copy, &error)) {
     world().notices().Show(std::string(sky::Tr("The track could not be saved: ")) + error);
@@ -197,7 +197,7 @@ void MyTracksScreen::Delete() {
     return;
   }
   if (sky::Text* c = confirmText.get())
-    c->text = std::string(sky::Tr("Delete ")) + "\"" + t->name + "\"?";
+    c->text = sky::Fill(sky::Tr("Delete \"%1\"?"), {t->name});
   SetShown(confirmPanel, true);
 }
 

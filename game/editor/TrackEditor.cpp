@@ -134,8 +134,8 @@ void PlaceFinish(TrackDescription& d) {
 std::string TrackFault(const TrackDescription& d) {
   if (d.pieces.empty()) return sky::Tr("A track needs at least one piece.");
   if (d.pieces.size() > kPlayerTrackLimits.pieces)
-    return std::string(sky::Tr("A track holds at most ")) +
-           std::to_string(kPlayerTrackLimits.pieces) + sky::Tr(" pieces.");
+    return sky::Fill(sky::Tr("A track holds at most %1 pieces."),
+                     {sky::FormatCount(static_cast<long long>(kPlayerTrackLimits.pieces))});
   float length = 0.0f;
   int coins = 0;
   size_t nos = 0, obstacles = 0;
@@ -150,8 +150,7 @@ std::string TrackFault(const TrackDescription& d) {
     return sky::Tr("The track holds too many pick-ups.");
   if (d.pieces.back().type == PieceType::Gap) return sky::Tr("The track cannot end in a gap.");
   if (const std::optional<size_t> piece = FirstCrossingPiece(d))
-    return std::string(sky::Tr("piece ")) + std::to_string(*piece + 1) +
-           sky::Tr(" would cross the track.");
+    return sky::Fill(sky::Tr("piece %1 would cross the track."), {std::to_string(*piece + 1)});
   if (const std::optional<ShapeFault> fault = CheckTrackShape(d)) {
     // The geometry's messages name the file and field; the player gets what it means.
     if (fault->error.find("cannot be jumped") != std::string::npos)
