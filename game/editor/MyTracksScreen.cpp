@@ -343,7 +343,7 @@ void MyTracksScreen::CopyLevel() {
   }
   PlaceFinish(d);
   EditNew(MyTracks(MyTracks::RunFolder())
-              .CopyOf(d, PlainTextPrefix(std::string(sky::Tr("Copy of ")) + d.name)));
+              .CopyOf(d, PlainTextPrefix(sky::Fill(sky::Tr("Copy of %1"), {d.name}))));
 }
 
 void MyTracksScreen::Back() {
