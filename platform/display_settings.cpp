@@ -126,19 +126,24 @@ std::string Display::Apply(const DisplaySettings& s) {
   SetFrameCap(s.frameCap);
   SetRenderScale(s.renderScale);
   if (shown) return {};
-  return std::string(Tr("The display cannot show the kept mode")) + " (" +
-         WindowModeName(s.mode.window) + " " + SizeName(s.mode.size) + "). " +
-         Tr("The game runs in a window; pick another mode in Settings > DISPLAY.");
+  // The mode as the DISPLAY page names it, in the player's language.
+  const glm::ivec2 size = s.mode.size;
+  const std::string mode = std::string(Tr(WindowModeName(s.mode.window).c_str())) + " " +
+                           (size.x <= 0 || size.y <= 0 ? Tr("Desktop") : SizeName(size));
+  return Fill(Tr("The display cannot show the kept mode (%1). The game runs in a window; pick another "
+                 "mode in Settings > DISPLAY."),
+              {mode});
 }
 
 std::string WindowModeName(WindowMode mode) {
+  // English for the log; the same words are the catalogue's names for the modes.
   switch (mode) {
     case WindowMode::Fullscreen:
-      return "Fullscreen";
+      return TrLater("Fullscreen");
     case WindowMode::Borderless:
-      return "Borderless";
+      return TrLater("Borderless");
     default:
-      return "Window";
+      return TrLater("Window");
   }
 }
 

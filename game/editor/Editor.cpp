@@ -364,18 +364,14 @@ void Editor::ShowTexts() {
   }
   if (sky::Text* t = messageText.get()) t->text = e.message().empty() ? note_ : e.message();
   if (sky::Text* t = starsText.get()) {
-    std::ostringstream o;
-    o.setf(std::ios::fixed);
-    o.precision(1);
     if (const std::optional<float> time = s->proved()) {
       const StarTimes bands = StarTimesFor(*time);
-      o << sky::Tr("Finished in ") << *time << " s\n"
-        << sky::Tr("3 stars under ") << bands.threeUnder << " s, " << sky::Tr("2 under ")
-        << bands.twoUnder << " s";
+      t->text = sky::Fill(sky::Tr("Finished in %1 s\n3 stars under %2 s, 2 under %3 s"),
+                          {sky::FormatDecimal(*time, 1), sky::FormatDecimal(bands.threeUnder, 1),
+                           sky::FormatDecimal(bands.twoUnder, 1)});
     } else {
-      o << sky::Tr("Not yet finished: drive it to the end or VERIFY it to play it as a level");
+      t->text = sky::Tr("Not yet finished: drive it to the end or VERIFY it to play it as a level");
     }
-    t->text = o.str();
   }
 }
 

@@ -282,12 +282,12 @@ void MyTracksScreen::Share() {
   if (sky::Text* s = shareText.get()) {
     // The folder and the file name apart, so a long path breaks between them.
     const std::filesystem::path path = MyTracks(MyTracks::RunFolder()).PathOf(t->id);
-    s->text =
-        std::string(sky::Tr("Its file: ")) + path.filename().string() + " " +
-        sky::Tr("in the folder") + " " + path.parent_path().string() + "/\n" +
-        sky::Tr("To add it on another computer, copy the file there and run") + "\n" +
-        "    skyramp --import-track FILE\n" +
-        sky::Tr("or put it in that computer's tracks folder (~/.local/share/skyramp/tracks/).");
+    s->text = sky::Fill(sky::Tr("Its file: %1 in the folder %2/\n"
+                                "To add it on another computer, copy the file there and run\n"
+                                "    %3\n"
+                                "or put it in that computer's tracks folder (%4)."),
+                        {path.filename().string(), path.parent_path().string(),
+                         "skyramp --import-track FILE", "~/.local/share/skyramp/tracks/"});
   }
   if (sky::Text* n = shareNote.get())
     n->text = sky::Tr(

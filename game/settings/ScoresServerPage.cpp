@@ -135,7 +135,7 @@ void ScoresServerPage::ShowState() {
   else if (sync->renaming())
     Say(nameNote, sky::Tr("Sending the name to the server..."));
   else if (!sync->serverName().empty())
-    Say(nameNote, sky::Tr("The server shows you as ") + sync->serverName() + ".");
+    Say(nameNote, sky::Fill(sky::Tr("The server shows you as %1."), {sync->serverName()}));
   else if (!sync->player())
     Say(nameNote, sky::Tr("The server learns it with your first best run."));
   else
@@ -147,17 +147,16 @@ void ScoresServerPage::ShowState() {
   std::string text;
   const std::string& host = sync->url().host;
   if (sync->connected())
-    text = sky::Tr("Connected to ") + host + ".";
+    text = sky::Fill(sky::Tr("Connected to %1."), {host});
   else if (sync->lastError().empty())
-    text = sky::Tr("Connecting to ") + host + "...";
+    text = sky::Fill(sky::Tr("Connecting to %1..."), {host});
   else
-    text = host + sky::Tr(" is not answering.");
+    text = sky::Fill(sky::Tr("%1 is not answering."), {host});
   const int waiting = sync->waitingRuns();
   text += "\n" + sky::TrN("%d run waiting to be sent", "%d runs waiting to be sent",
                           static_cast<unsigned long>(waiting));
   if (const auto wait = sync->waiting(); waiting > 0 && wait.count() > 0)
-    text += sky::Tr(" (next try in ") +
-            std::to_string((wait.count() + 999) / 1000) + " s)";
+    text += sky::Fill(sky::Tr(" (next try in %1 s)"), {std::to_string((wait.count() + 999) / 1000)});
   if (!sync->lastError().empty()) text += std::string("\n") + sky::Tr("Last error: ") + sync->lastError();
   // TrN leaves the count to the caller.
   const size_t at = text.find("%d");
