@@ -13,6 +13,7 @@
 #include "game/settings/SettingsPages.h"
 #include "platform/command_line.h"
 #include "platform/display_settings.h"
+#include "platform/translate.h"
 #include "platform/input_events.h"
 #include "platform/input_router.h"
 #include "platform/notices.h"
@@ -334,6 +335,24 @@ TEST(DisplaySettingsStore, TheCommandLineWinsForTheRunAndTheStoredValuesStay) {
   std::string error;
   EXPECT_FALSE(sky::ParseCommandLine({"--window", "--fullscreen"}, error));
   EXPECT_EQ(error, "--fullscreen and --window cannot be used together");
+}
+
+// A kept mode the display refuses at start is named in the player's language.
+TEST(DisplaySettingsStore, AKeptModeTheDisplayRefusesIsNamedInThePlayersLanguage) {
+  sky::SetLocaleDir(SKYRAMP_TEST_LOCALE_DIR);
+  ASSERT_TRUE(sky::SetLanguage("de"));
+  FakeDisplay device;
+  sky::RenderSettings render;
+  sky::Display display(render);
+  display.SetDevice(&device);
+  sky::DisplaySettings kept;
+  kept.mode = {WindowMode::Fullscreen, {0, 0}};
+  device.refused = {kept.mode};
+  EXPECT_EQ(display.Apply(kept),
+            "Der gespeicherte Modus (Vollbild Desktop-Größe) ist nicht darstellbar. Das Spiel läuft im Fenster.");
+  display.SetDevice(nullptr);
+  sky::SetLanguage(sky::kEnglish);
+  sky::SetLocaleDir("");
 }
 
 TEST(ReadingPage, ScaleTextSizeAndPaletteApplyByButtonAreKeptAndBadValuesIgnored) {
