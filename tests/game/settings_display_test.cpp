@@ -13,13 +13,13 @@
 #include "game/settings/SettingsPages.h"
 #include "platform/command_line.h"
 #include "platform/display_settings.h"
-#include "platform/translate.h"
 #include "platform/input_events.h"
 #include "platform/input_router.h"
 #include "platform/notices.h"
 #include "platform/profile_store.h"
 #include "platform/reading_settings.h"
 #include "platform/render_settings.h"
+#include "platform/translate.h"
 #include "tests/game/menu_helpers.h"
 
 namespace {
