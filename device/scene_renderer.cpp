@@ -289,14 +289,23 @@ glm::vec3 Rgb(const glm::vec4& c) {
 
 // `view` (x, y, width, height) less `hole`: up to four bands, the full-width
 // ones below and above, then the parts left and right of the hole.
-std::vector<glm::ivec4> BandsAround(const glm::ivec4& view, const glm::ivec4& hole) {
+struct Bands {
+  glm::ivec4 band[4];
+  int count = 0;
+  const glm::ivec4* begin() const { return band; }
+  const glm::ivec4* end() const { return band + count; }
+};
+Bands BandsAround(const glm::ivec4& view, const glm::ivec4& hole) {
+  Bands bands;
   const int x0 = view.x, y0 = view.y, x1 = view.x + view.z, y1 = view.y + view.w;
   const int hx0 = std::clamp(hole.x, x0, x1), hx1 = std::clamp(hole.x + hole.z, x0, x1);
   const int hy0 = std::clamp(hole.y, y0, y1), hy1 = std::clamp(hole.y + hole.w, y0, y1);
-  if (hole.z <= 0 || hole.w <= 0 || hx0 >= hx1 || hy0 >= hy1) return {view};
-  std::vector<glm::ivec4> bands;
+  if (hole.z <= 0 || hole.w <= 0 || hx0 >= hx1 || hy0 >= hy1) {
+    bands.band[bands.count++] = view;
+    return bands;
+  }
   auto add = [&](int ax, int ay, int bx, int by) {
-    if (bx > ax && by > ay) bands.push_back({ax, ay, bx - ax, by - ay});
+    if (bx > ax && by > ay) bands.band[bands.count++] = {ax, ay, bx - ax, by - ay};
   };
   add(x0, y0, x1, hy0);
   add(x0, hy1, x1, y1);
@@ -626,12 +635,14 @@ void SceneRenderer::DrawCamera(World& world, const CameraItem& ci, glm::ivec2 si
   // Around an opaque panel the view is drawn as up to four bands (below,
   // above, left, right), each draw sent once per band: on a software
   // rasteriser the pixels under the panel cost far more than the extra draws.
+  const bool wholeFrame = x == 0 && y == 0 && w == size.x && h == size.y;
   for (const glm::ivec4& band : BandsAround({x, y, w, h}, hidden)) {
     glScissor(band.x, band.y, band.z, band.w);
-    scissor_ = {float(band.x - x) / float(w) * 2.0f - 1.0f, float(band.y - y) / float(h) * 2.0f - 1.0f,
+    scissor_ = {float(band.x - x) / float(w) * 2.0f - 1.0f,
+                float(band.y - y) / float(h) * 2.0f - 1.0f,
                 float(band.x + band.z - x) / float(w) * 2.0f - 1.0f,
                 float(band.y + band.w - y) / float(h) * 2.0f - 1.0f};
-    DrawView(world, ci, proj, view, eye, q, x == 0 && y == 0 && w == size.x && h == size.y, stats);
+    DrawView(world, ci, proj, view, eye, q, wholeFrame, stats);
   }
   scissor_ = kWholeViewport;
 }

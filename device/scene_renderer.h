@@ -10,10 +10,10 @@
 #include <glm/glm.hpp>
 
 #include "device/cover_fold.h"
-#include "device/pixel_estimate.h"
 #include "device/effects_renderer.h"
 #include "device/gl.h"
 #include "device/mesh_cache.h"
+#include "device/pixel_estimate.h"
 
 namespace sky {
 class Camera;

@@ -126,17 +126,15 @@ std::string Display::Apply(const DisplaySettings& s) {
   SetFrameCap(s.frameCap);
   SetRenderScale(s.renderScale);
   if (shown) return {};
-  // The mode as the DISPLAY page names it, in the player's language.
-  const glm::ivec2 size = s.mode.size;
-  const std::string mode = std::string(Tr(WindowModeName(s.mode.window).c_str())) + " " +
-                           (size.x <= 0 || size.y <= 0 ? Tr("Desktop") : SizeName(size));
-  return Fill(Tr("The display cannot show the kept mode (%1). The game runs in a window; pick another "
-                 "mode in Settings > DISPLAY."),
-              {mode});
+  return Fill(Tr("The display cannot show the kept mode (%1). "
+                 "The game runs in a window; pick another mode in Settings > DISPLAY."),
+              {ShownMode(s.mode)});
 }
 
-std::string WindowModeName(WindowMode mode) {
-  // English for the log; the same words are the catalogue's names for the modes.
+namespace {
+
+// A mode's English name, which is also its text in the catalogues.
+const char* ModeKey(WindowMode mode) {
   switch (mode) {
     case WindowMode::Fullscreen:
       return TrLater("Fullscreen");
@@ -147,9 +145,33 @@ std::string WindowModeName(WindowMode mode) {
   }
 }
 
+bool IsDesktopSize(glm::ivec2 size) {
+  return size.x <= 0 || size.y <= 0;
+}
+
+}  // namespace
+
+std::string WindowModeName(WindowMode mode) {
+  return ModeKey(mode);
+}
+
 std::string SizeName(glm::ivec2 size) {
-  if (size.x <= 0 || size.y <= 0) return "Desktop";
+  if (IsDesktopSize(size)) return "Desktop";
   return std::to_string(size.x) + " x " + std::to_string(size.y);
+}
+
+std::string ShownModeName(WindowMode mode) {
+  return Tr(ModeKey(mode));
+}
+
+std::string ShownSizeName(glm::ivec2 size) {
+  return IsDesktopSize(size) ? std::string(Tr("Desktop")) : SizeName(size);
+}
+
+std::string ShownMode(const DisplayMode& mode) {
+  std::string words = ShownModeName(mode.window);
+  if (mode.window == WindowMode::Fullscreen) words += " " + ShownSizeName(mode.size);
+  return words;
 }
 
 std::string FrameCapName(int fps) {

@@ -95,9 +95,15 @@ class Display {
   DisplaySettings current_;
 };
 
-// Names for the screens and the log: "Window", "1920 x 1080", "Off", "60 fps".
+// Names for the log and the profile's tools, in English: "Window", "1920 x 1080", "Off", "60 fps".
 std::string WindowModeName(WindowMode mode);
 std::string SizeName(glm::ivec2 size);
 std::string FrameCapName(int fps);
+// The same as the player reads them, in the chosen language: a mode ("Borderless"),
+// a fullscreen size ("Desktop", "1920 x 1080"), and both as the notices name
+// them ("Fullscreen 1024 x 768", "Borderless": the size only in fullscreen).
+std::string ShownModeName(WindowMode mode);
+std::string ShownSizeName(glm::ivec2 size);
+std::string ShownMode(const DisplayMode& mode);
 
 }  // namespace sky

@@ -185,7 +185,7 @@ const char* TrC(const char* context, const char* english) {
       // gettext's key for a text in a context: the context, EOT, the text.
       const std::string key = std::string(context) + '\004' + english;
       const char* found = dgettext(kDomain, key.c_str());
-      if (found != key.c_str() && std::strcmp(found, key.c_str()) != 0) return found;
+      if (found != key.c_str()) return found;  // gettext hands back the key itself when it has none
     }
   }
   return Tr(english);

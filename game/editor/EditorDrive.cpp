@@ -121,19 +121,17 @@ void EditorDrive::Update() {
         if (const TrackBuilder* track = world().FindObjectOfType<TrackBuilder>();
             track && pilot->progress() >= 0 && pilot->progress() < int(track->centreLine().size()))
           near = std::to_string(track->centreLine()[size_t(pilot->progress())].piece + 1);
-    if (fell)
-      r.message = near.empty()
-                      ? sky::Tr("The autopilot fell off the track: the finish cannot be reached as the track is.")
-                      : sky::Fill(sky::Tr("The autopilot fell off the track (near piece %1): the finish "
-                                          "cannot be reached as the track is."),
-                                  {near});
-    else
-      r.message = near.empty()
-                      ? sky::Tr("The autopilot did not reach the finish: the finish cannot be reached as "
-                                "the track is.")
-                      : sky::Fill(sky::Tr("The autopilot did not reach the finish (near piece %1): the finish "
-                                          "cannot be reached as the track is."),
-                                  {near});
+    // [fell][knows the piece]: where the run ended, in one sentence a translation can reorder.
+    static constexpr const char* kVerdicts[2][2] = {
+        {sky::TrLater("The autopilot did not reach the finish: "
+                      "the finish cannot be reached as the track is."),
+         sky::TrLater("The autopilot did not reach the finish (near piece %1): "
+                      "the finish cannot be reached as the track is.")},
+        {sky::TrLater("The autopilot fell off the track: "
+                      "the finish cannot be reached as the track is."),
+         sky::TrLater("The autopilot fell off the track (near piece %1): "
+                      "the finish cannot be reached as the track is.")}};
+    r.message = sky::Fill(sky::Tr(kVerdicts[fell][!near.empty()]), {near});
     End(std::move(r));
   }
 }

@@ -16,29 +16,6 @@ namespace {
 
 constexpr int kRenderScaleStep = 10;
 
-const char* ModeText(sky::WindowMode mode) {
-  switch (mode) {
-    case sky::WindowMode::Fullscreen:
-      return sky::Tr("Fullscreen");
-    case sky::WindowMode::Borderless:
-      return sky::Tr("Borderless");
-    default:
-      return sky::Tr("Window");
-  }
-}
-
-std::string SizeText(glm::ivec2 size) {
-  if (size.x <= 0 || size.y <= 0) return sky::Tr("Desktop");
-  return std::to_string(size.x) + " x " + std::to_string(size.y);
-}
-
-// A mode in words, for the notices: "Fullscreen 1024 x 768", "Borderless".
-std::string ModeWords(const sky::DisplayMode& mode) {
-  std::string words = ModeText(mode.window);
-  if (mode.window == sky::WindowMode::Fullscreen) words += " " + SizeText(mode.size);
-  return words;
-}
-
 void SetText(const sky::Ref<sky::Text>& text, const std::string& value) {
   if (text) text->text = value;
 }
@@ -129,7 +106,7 @@ void DisplayPage::TryMode(const sky::DisplayMode& mode) {
   std::string why;
   if (!display.SetMode(mode, why)) {
     world().notices().Show(sky::Fill(sky::Tr("The display cannot show %1. %2 stays on."),
-                                     {ModeWords(mode), ModeWords(before)}));
+                                     {sky::ShownMode(mode), sky::ShownMode(before)}));
     ShowValues();
     return;
   }
@@ -156,18 +133,18 @@ void DisplayPage::Revert() {
   SetShown(confirmPanel, false);
   std::string why;
   if (!world().display().SetMode(previous_, why))
-    sky::Log::Error("display: cannot go back to ", ModeWords(previous_), ": ", why);
+    sky::Log::Error("display: cannot go back to ", sky::ShownMode(previous_), ": ", why);
   window_ = previous_.window;
   if (previous_.window == sky::WindowMode::Fullscreen) size_ = previous_.size;
-  world().notices().Show(sky::Fill(sky::Tr("Back to %1."), {ModeWords(previous_)}));
+  world().notices().Show(sky::Fill(sky::Tr("Back to %1."), {sky::ShownMode(previous_)}));
   ShowValues();
 }
 
 void DisplayPage::ShowValues() {
   const sky::DisplaySettings& now = world().display().current();
-  SetText(modeText, ModeText(now.mode.window));
-  SetText(sizeText,
-          SizeText(now.mode.window == sky::WindowMode::Fullscreen ? now.mode.size : size_));
+  SetText(modeText, sky::ShownModeName(now.mode.window));
+  const bool fullscreen = now.mode.window == sky::WindowMode::Fullscreen;
+  SetText(sizeText, sky::ShownSizeName(fullscreen ? now.mode.size : size_));
   SetText(vsyncText, now.vsync ? sky::Tr("On") : sky::Tr("Off"));
   SetText(frameCapText,
           now.frameCap <= 0 ? std::string(sky::Tr("Off")) : std::to_string(now.frameCap) + " fps");
