@@ -220,8 +220,14 @@ std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowOptions& options,
   RequestEs3();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // A window never opens larger than the display can show (a 1280x720 window on a 1024x768 screen).
+  SDL_Rect usable{};
+  const glm::ivec2 size =
+      SDL_GetDisplayUsableBounds(0, &usable) == 0
+          ? FitWindowSize(options.size, {usable.w, usable.h})
+          : options.size;
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, options.size.x, options.size.y, flags);
+                                SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (!w->window_) {
     why = std::string("the \"") + SDL_GetCurrentVideoDriver() +
           "\" video driver could not open a window (" + SDL_GetError() + ")";

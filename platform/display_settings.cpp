@@ -151,6 +151,16 @@ bool IsDesktopSize(glm::ivec2 size) {
 
 }  // namespace
 
+glm::ivec2 FitWindowSize(glm::ivec2 wanted, glm::ivec2 usable) {
+  // A window manager's frame: a few pixels at the sides, a title bar on top.
+  constexpr glm::ivec2 kFrame{16, 48};
+  const glm::ivec2 room = usable - kFrame;
+  if (usable.x <= 0 || usable.y <= 0 || wanted.x <= 0 || wanted.y <= 0 || room.x <= 0 || room.y <= 0)
+    return wanted;
+  const float k = std::min({1.0f, float(room.x) / float(wanted.x), float(room.y) / float(wanted.y)});
+  return glm::max(glm::ivec2(glm::floor(glm::vec2(wanted) * k)), glm::ivec2(1));
+}
+
 std::string WindowModeName(WindowMode mode) {
   return ModeKey(mode);
 }

@@ -95,6 +95,11 @@ class Display {
   DisplaySettings current_;
 };
 
+// The size a new window opens at: `wanted`, made smaller in proportion when it
+// would not fit in `usable` (the display less its panels; (0, 0) when unknown)
+// with room for the window's own frame and title bar.
+glm::ivec2 FitWindowSize(glm::ivec2 wanted, glm::ivec2 usable);
+
 // Names for the log and the profile's tools, in English: "Window", "1920 x 1080", "Off", "60 fps".
 std::string WindowModeName(WindowMode mode);
 std::string SizeName(glm::ivec2 size);

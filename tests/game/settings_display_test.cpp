@@ -337,6 +337,25 @@ TEST(DisplaySettingsStore, TheCommandLineWinsForTheRunAndTheStoredValuesStay) {
   EXPECT_EQ(error, "--fullscreen and --window cannot be used together");
 }
 
+// A new window opens at its size where it fits, and smaller in proportion
+// where the display (less its panels and the window's frame) is smaller.
+TEST(DisplaySettingsStore, ANewWindowFitsTheDisplay) {
+  struct Case {
+    glm::ivec2 wanted, usable, opens;
+  };
+  const Case cases[] = {
+      {{1280, 720}, {1920, 1080}, {1280, 720}},
+      {{1280, 720}, {1024, 768}, {1008, 567}},
+      {{1280, 720}, {800, 600}, {784, 441}},
+      {{1280, 720}, {1366, 720}, {1194, 672}},
+      {{1280, 720}, {0, 0}, {1280, 720}},  // the display's size unknown
+      {{1280, 720}, {10, 10}, {1280, 720}},  // no room at all: SDL places it as it can
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sky::FitWindowSize(c.wanted, c.usable), c.opens)
+        << c.usable.x << "x" << c.usable.y;
+}
+
 // A kept mode the display refuses at start is named in the player's language.
 TEST(DisplaySettingsStore, AKeptModeTheDisplayRefusesIsNamedInThePlayersLanguage) {
   sky::SetLocaleDir(SKYRAMP_TEST_LOCALE_DIR);
